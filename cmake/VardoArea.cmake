@@ -1,0 +1,29 @@
+# vardo_area(<name> DEPS <targets...>): the static library vardo_<name> from every source of the folder.
+function(vardo_area name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/window/")
+  add_library(vardo_${name} STATIC ${sources})
+  target_include_directories(vardo_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(vardo_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# vardo_test_area(<name> DEPS <targets...>): one GoogleTest executable per test folder, found by ctest.
+function(vardo_test_area name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${name} PRIVATE
+    VARDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VARDO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VARDO_RESOURCES=${CMAKE_SOURCE_DIR}/data")
+endfunction()
+
+# vardo_bench(<name> SOURCES <files...> DEPS <targets...>): a Google Benchmark program (built, never run by ctest).
+function(vardo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(bench_${name} PRIVATE VARDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
