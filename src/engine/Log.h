@@ -1,0 +1,31 @@
+#pragma once
+// The engine's log: messages go to every registered hook; errors also go to stderr.
+#include <functional>
+#include <string_view>
+
+namespace tarnwick::engine {
+
+enum class LogLevel { Info, Warning, Error, Assert, Exception };
+
+std::string_view ToString(LogLevel level);
+
+class Log {
+public:
+    using Hook = std::function<void(LogLevel, std::string_view message, std::string_view stackTrace)>;
+
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Assert(std::string_view message);
+    // An exception caught by the engine (a component update or a task): the game continues.
+    static void Exception(std::string_view message, std::string_view stackTrace = {});
+    static void Write(LogLevel level, std::string_view message, std::string_view stackTrace = {});
+
+    // Replaces every hook by this one.
+    static int SetHook(Hook hook);
+    static int AddHook(Hook hook);
+    static void RemoveHook(int id);
+    static void ClearHooks();
+};
+
+}  // namespace tarnwick::engine

@@ -1,0 +1,36 @@
+#pragma once
+// Where the program keeps its own files and where it finds its read-only resources.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarnwick::engine {
+
+// The writable data folder: $VARDO_DATA_DIR, else $XDG_DATA_HOME/vardo, else ~/.local/share/vardo.
+// Created when missing.
+std::filesystem::path DataFolder();
+
+// The read-only resources: $VARDO_RESOURCES, else a "data" folder next to the executable
+// or one or two levels above it.
+std::filesystem::path ResourcesFolder();
+
+// A text resource by path ("Translations/Vardo", "Leaders"): the exact file, else the path with
+// ".xml", ".txt" or ".json" appended. Empty when absent or when the path leaves the resources.
+std::optional<std::string> LoadTextResource(std::string_view path);
+
+// Every file of a resource folder ("Civilizations") as (file stem, text), sorted by stem.
+std::vector<std::pair<std::string, std::string>> LoadTextResources(std::string_view folder);
+
+// Whole file as text; empty when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
+
+// Writes through a temporary file in the same folder renamed over the target, so a crash
+// never leaves a half-written file. False (and nothing changed) on failure.
+// ownerOnly makes the file readable and writable by its owner alone.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
+                         bool ownerOnly = false);
+
+}  // namespace tarnwick::engine
