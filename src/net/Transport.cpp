@@ -43,8 +43,10 @@ public:
         std::function<void()> finished;
     };
 
-    Connection(tcp::socket socket, std::size_t maxMessageSize, std::size_t maxQueuedBytes)
-        : socket_(std::move(socket)),
+    Connection(std::shared_ptr<asio::io_context> io, tcp::socket socket, std::size_t maxMessageSize,
+               std::size_t maxQueuedBytes)
+        : io_(std::move(io)),
+          socket_(std::move(socket)),
           flushTimer_(socket_.get_executor()),
           assembler_(maxMessageSize),
           maxQueuedBytes_(maxQueuedBytes) {}
@@ -197,6 +199,8 @@ private:
         Guarded(handlers.finished);
     }
 
+    // The socket needs its context until it is gone, and a ClientData may outlive the server.
+    std::shared_ptr<asio::io_context> io_;
     tcp::socket socket_;
     asio::steady_timer flushTimer_;
     FrameAssembler assembler_;
@@ -236,15 +240,15 @@ void JoinOrDetach(std::thread& thread) {
 }
 
 struct ServerRuntime {
-    asio::io_context io;
-    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
+    asio::executor_work_guard<asio::io_context::executor_type> work{io->get_executor()};
     std::vector<std::shared_ptr<tcp::acceptor>> acceptors;
     std::vector<std::thread> threads;
     bool stopping = false;  // guarded by the server's lockObject_
 };
 
 struct ClientSession {
-    asio::io_context io;
+    std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
     std::shared_ptr<Connection> connection;
     std::thread thread;
     // Set once ConnectionClosed is taken care of, by the reader or by Disconnect.
@@ -296,7 +300,7 @@ bool Server::Start() {
     int boundPort = port;
     try {
         for (const InterfaceInfo& entry : interfaces) {
-            auto acceptor = std::make_shared<tcp::acceptor>(asio::make_strand(runtime->io));
+            auto acceptor = std::make_shared<tcp::acceptor>(asio::make_strand(*runtime->io));
             const tcp::endpoint endpoint(asio::ip::make_address_v4(entry.ipAddress), static_cast<unsigned short>(boundPort));
             acceptor->open(endpoint.protocol());
             acceptor->set_option(tcp::acceptor::reuse_address(true));
@@ -319,14 +323,14 @@ bool Server::Start() {
     for (std::size_t i = 0; i < runtime->acceptors.size(); ++i) Accept(runtime, i);
     int threads = threadCount;
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
-    for (int i = 0; i < threads; ++i) runtime->threads.emplace_back([runtime] { runtime->io.run(); });
+    for (int i = 0; i < threads; ++i) runtime->threads.emplace_back([runtime] { runtime->io->run(); });
     ServerStarted.Raise();
     return true;
 }
 
 void Server::Accept(const std::shared_ptr<detail::ServerRuntime>& runtime, std::size_t listener) {
     auto acceptor = runtime->acceptors[listener];
-    acceptor->async_accept(asio::make_strand(runtime->io), [this, runtime, acceptor, listener](
+    acceptor->async_accept(asio::make_strand(*runtime->io), [this, runtime, acceptor, listener](
                                                                const asio::error_code& ec, tcp::socket socket) {
         if (ec) {
             asio::error_code ignored;
@@ -343,7 +347,8 @@ void Server::Accept(const std::shared_ptr<detail::ServerRuntime>& runtime, std::
         asio::error_code ignored;
         const auto remote = socket.remote_endpoint(ignored);
         cData->remoteAddress_ = remote.address().to_string() + ":" + std::to_string(remote.port());
-        cData->connection_ = std::make_shared<detail::Connection>(std::move(socket), maxMessageSize, maxQueuedBytes);
+        cData->connection_ =
+            std::make_shared<detail::Connection>(runtime->io, std::move(socket), maxMessageSize, maxQueuedBytes);
         Serve(runtime, std::move(cData));
         Accept(runtime, listener);
     });
@@ -448,11 +453,12 @@ bool Client::ConnectRemembered() {
     if (ec || srvPort <= 0 || srvPort > 65535) return false;
 
     auto session = std::make_shared<detail::ClientSession>();
-    tcp::socket socket(asio::make_strand(session->io));
+    tcp::socket socket(asio::make_strand(*session->io));
     socket.connect(tcp::endpoint(parsed, static_cast<unsigned short>(srvPort)), ec);
     if (ec) return false;
     detail::SetBufferSizes(socket, buffer);
-    session->connection = std::make_shared<detail::Connection>(std::move(socket), maxMessageSize, maxQueuedBytes);
+    session->connection =
+        std::make_shared<detail::Connection>(session->io, std::move(socket), maxMessageSize, maxQueuedBytes);
 
     std::weak_ptr<detail::ClientSession> weak = session;
     detail::Connection::Handlers handlers;
@@ -465,7 +471,7 @@ bool Client::ConnectRemembered() {
     };
     session->connection->Start(std::move(handlers));
     // The thread keeps its session alive until it has run out of work.
-    session->thread = std::thread([session] { session->io.run(); });
+    session->thread = std::thread([session] { session->io->run(); });
     {
         std::lock_guard lock(mutex_);
         session_ = session;

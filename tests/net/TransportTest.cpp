@@ -70,14 +70,14 @@ bool CheckMessage(const std::string& text, int& from, int& seq) {
 }  // namespace
 
 TEST(net, TransportRelaysThousandsOfMessagesInOrderWithoutInterleaving) {
+    Waiter waiter;  // outlives the server, whose last events may still reach it
     constexpr int kClients = 4;
     constexpr int kMessages = 600;
 
-    Server server;
-    UseLoopback(server);
-    Waiter waiter;
     std::mutex clientsMutex;
     std::vector<std::shared_ptr<ClientData>> connections;
+    Server server;
+    UseLoopback(server);
     server.ClientConnected.Subscribe([&](const std::shared_ptr<ClientData>& c) {
         waiter.Notify([&] {
             std::lock_guard lock(clientsMutex);
@@ -136,9 +136,9 @@ TEST(net, TransportRelaysThousandsOfMessagesInOrderWithoutInterleaving) {
 }
 
 TEST(net, TransportReportsConnectionsAndTheirEnd) {
+    Waiter waiter;
     Server server;
     UseLoopback(server);
-    Waiter waiter;
     int connected = 0, disconnected = 0;
     std::vector<std::string> serverGot;
     server.ClientConnected.Subscribe([&](const auto&) { waiter.Notify([&] { ++connected; }); });
@@ -184,9 +184,9 @@ TEST(net, TransportClientWithoutConnection) {
 }
 
 TEST(net, TransportPeerCloseEndsTheOtherSide) {
+    Waiter waiter;
     Server server;
     UseLoopback(server);
-    Waiter waiter;
     std::shared_ptr<ClientData> accepted;
     std::vector<std::string> serverGot;
     int disconnected = 0;
@@ -223,10 +223,10 @@ TEST(net, TransportPeerCloseEndsTheOtherSide) {
 }
 
 TEST(net, TransportCutsOffOnlyThePeerOverTheSizeLimit) {
+    Waiter waiter;
     Server server;
     UseLoopback(server);
     server.maxMessageSize = 1000;
-    Waiter waiter;
     std::vector<std::string> serverGot;
     server.DataReceived.Subscribe([&](const std::string& m, const std::shared_ptr<ClientData>& c) {
         server.SendData("echo " + m, c);
@@ -252,9 +252,9 @@ TEST(net, TransportCutsOffOnlyThePeerOverTheSizeLimit) {
 }
 
 TEST(net, TransportHandlerFailureDropsOnlyThatMessage) {
+    Waiter waiter;
     Server server;
     UseLoopback(server);
-    Waiter waiter;
     std::vector<std::string> got;
     server.DataReceived.Subscribe([&](const std::string& m, const auto&) {
         if (m == "bad") throw std::runtime_error("handler failed");
@@ -316,6 +316,7 @@ TEST(net, TransportOrderInterfacesKeepsOrderWithinAType) {
 }
 
 TEST(net, TransportStopAndStartAgain) {
+    Waiter waiter;
     Server server;
     server.port = 0;
     // An address that is not on this machine: the listener cannot open.
@@ -324,7 +325,6 @@ TEST(net, TransportStopAndStartAgain) {
     EXPECT_FALSE(server.IsUp());
 
     UseLoopback(server);
-    Waiter waiter;
     int connected = 0, disconnected = 0, stopped = 0;
     server.ClientConnected.Subscribe([&](const auto&) { waiter.Notify([&] { ++connected; }); });
     server.ClientDisconnected.Subscribe([&](const auto&) { waiter.Notify([&] { ++disconnected; }); });
