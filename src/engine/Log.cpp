@@ -32,6 +32,16 @@ std::string_view ToString(LogLevel level) {
     return "Unknown";
 }
 
+std::string DescribeException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 void Log::Write(LogLevel level, std::string_view message, std::string_view stackTrace) {
     if (level != LogLevel::Info && level != LogLevel::Warning)
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(ToString(level).size()),

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's log: messages go to every registered hook; errors also go to stderr.
+#include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tarnwick::engine {
@@ -8,6 +10,9 @@ namespace tarnwick::engine {
 enum class LogLevel { Info, Warning, Error, Assert, Exception };
 
 std::string_view ToString(LogLevel level);
+
+// The message of a caught exception, for the log.
+std::string DescribeException(std::exception_ptr error);
 
 class Log {
 public:
