@@ -1,0 +1,176 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec4.hpp>
+#include <pugixml.hpp>
+
+#include "model/GameEnums.h"
+#include "model/GameRecords.h"
+#include "model/HexWorldParam.h"
+#include "model/SaveGameInfo.h"
+#include "model/SceneHandles.h"
+#include "model/Translation.h"
+
+namespace tarnwick::shared::net {
+class VardoServer;
+class VardoClient;
+class VardoChatClient;
+class Party;
+class WorldServer;
+}  // namespace tarnwick::shared::net
+namespace tarnwick::shared::ui {
+class UIMainMenu;
+}
+
+namespace tarnwick::vardo {
+
+using Color = glm::vec4;
+
+// The crash report the web service receives.
+struct ErrorLogAPI {
+  std::string version;
+  std::string message;
+  std::string stackTrace;
+  std::string savedGame;
+  std::string className;
+  std::string method;
+  std::optional<int32_t> unitSelected;
+  std::optional<int32_t> citySelected;
+  std::string platform;
+  int32_t lastUnitSelected = 0;
+  int32_t lastTargetUnitSelected = 0;
+  int32_t lastCitySelected = 0;
+  int32_t lastTargetCitySelected = 0;
+};
+
+// Scene-side actions that the process-wide state triggers (crash report answers).
+struct IGlobalHooks {
+  virtual ~IGlobalHooks() = default;
+  virtual void DetachCrashReportAnswers() {}
+  virtual void SendErrorLog(const ErrorLogAPI&) {}
+  virtual bool GameCrashed() { return false; }
+  virtual void SaveCrashedGame() {}
+  // The camera controller's instance and other scene singletons.
+  virtual void ClearSceneInstances() {}
+};
+
+// State that outlives scenes and belongs to the whole process.
+class Global {
+ public:
+  VARDO_NESTED_ENUM(GameStateEnum, Nothing, World, UnitSelected, InCity, Battle, Advertisement, Settings,
+                    Diplomacy, InputBox, Trade)
+
+  static inline float saveGameVersion = 0.38f;
+  static inline std::string mapVersion = "1.0";
+  static inline std::string serverVersion = "1.20";
+  static inline bool buildForXiaomi = false;
+  // Paths under the data folder; set by InitPaths.
+  static inline std::string savedGameError;
+  static inline std::string savedGameFolder;
+  static inline std::string mapsFolder;
+  static inline std::string savedGameConfig;
+  static inline std::string savedGameTempDropBoxFolder;
+  static inline std::string errorLogFile;
+  static inline std::unique_ptr<shared::hex::HexWorldParam> worldParam;
+  static inline std::vector<std::shared_ptr<shared::game::Player>> players;
+  static inline shared::game::Player* userPlayer = nullptr;
+  static inline GameStateEnum gameState = GameStateEnum::Nothing;
+  static inline int turnNumber = 1;
+  static inline std::vector<std::shared_ptr<shared::game::BuildingType>> uniqueBuildings;
+  // Service identifiers and keys are configuration, empty unless the environment provides them.
+  static inline std::string projectId;
+  static inline std::string adsKey;
+  static inline std::string adsAndroidGameId;
+  static inline std::string adsIOSGameId;
+  static inline std::string adsPlacementFull = "video";
+  static inline std::string adsPlacementReward = "rewardedVideo";
+  static inline std::string savedGameToLoad;
+  static inline std::shared_ptr<shared::game::SaveGameInfo> savedGameSelected;
+  static inline std::vector<std::shared_ptr<shared::game::SaveGameInfo>> savedGames;
+  static inline int currentMapId = 0;
+  static inline int currentCityId = 0;
+  static inline int currentUnitId = 0;
+  static inline int unitLayer = 9;
+  static inline bool isDebug = false;
+  static inline int constructionCostRatio = 4;
+  static inline std::string autoSavePattern = "Autosave {0} Turn {1}";
+  static inline std::unique_ptr<std::vector<shared::game::CivilizationAbility>> abilities;
+  static inline Color playerColor{0, 1, 0, 1};
+  static inline std::vector<Color> playerColors = {
+      {0, 1, 0, 1},       {0, 1, 1, 1},          {1, 0, 1, 1},       {1, 235.0f / 255, 4.0f / 255, 1},
+      {0, 0, 1, 1},       {0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1},       {1, 0.5f, 0, 1},
+      {0, 0.5f, 0, 1},    {1, 0.62f, 1, 1},      {0, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 1, 1},
+      {0.5f, 0.25f, 0, 1}, {0.77f, 0.77f, 0.77f, 1}};
+  static inline int civilizationPoints = 6;
+  static inline std::string mainMenuScene = "MainMenu";
+  static inline std::string vardoApiKey;
+  static inline std::unique_ptr<ErrorLogAPI> errorLog;
+  static inline bool gameCrashed = false;
+  static inline std::vector<std::shared_ptr<shared::game::Civilization>> civilizations;
+  static inline std::shared_ptr<shared::game::Civilization> civSelected;
+  static inline std::optional<std::string> customMapSelected;
+  static inline shared::game::Player* playerTurn = nullptr;
+  static inline int32_t playerId = 0;
+  static inline bool advisorsDisabled = false;
+  static inline std::string deviceId;
+  static inline shared::net::NetGameLocationEnum netGameLocation = shared::net::NetGameLocationEnum::Standalone;
+  static inline std::recursive_mutex lockObject;
+  static inline shared::net::VardoServer* vardoServer = nullptr;
+  static inline shared::net::VardoClient* vardoClient = nullptr;
+  static inline shared::net::VardoChatClient* vardoChatClient = nullptr;
+  static inline shared::net::PartyMode partyMode = shared::net::PartyMode::Created;
+  static inline std::shared_ptr<shared::net::Party> party;
+  static inline shared::ui::UIMainMenu* mainMenu = nullptr;
+  static inline std::optional<std::string> netFileGame;
+  static inline std::shared_ptr<shared::net::WorldServer> worldServer;
+  static inline std::string qel2AdId = "qel2ad";
+  static inline std::string dropBoxAppKey;
+  static inline std::string dropBoxAppSecret;
+  static inline std::unique_ptr<std::vector<shared::ui::Key>> translations;
+  static inline std::shared_ptr<shared::net::Party> onlinePartySelected;
+  static inline int hackGold = 0;
+  static inline bool hackTechnology = false;
+  static inline int hackProduction = 1;
+  static inline bool hackWar = false;
+
+  static inline IGlobalHooks* hooks = nullptr;
+
+  // Paths under a data folder (the engine's by default), the device id and the service
+  // configuration. Runs by itself on first use; tests call it with a folder of their own.
+  static void InitPaths();
+  static void InitPaths(const std::filesystem::path& dataFolder);
+  // Service identifiers and keys come from the environment (VARDO_PROJECT_ID, VARDO_ADS_KEY,
+  // VARDO_ADS_ANDROID_GAME_ID, VARDO_ADS_IOS_GAME_ID, VARDO_API_KEY, VARDO_DROPBOX_APP_KEY,
+  // VARDO_DROPBOX_APP_SECRET); a feature whose key is empty stays off. Never logged.
+  static void InitServiceKeys();
+
+  static void ClearVariables();
+  static void LoadTranslations();
+  static const std::string& GetAdsGameId();
+  static void LoadGameConfig();
+  // Applies the children of the settings document element. An element whose text does not
+  // convert is skipped (its setting keeps its value) and the rest still apply; false then.
+  static bool LoadGameConfig10(const pugi::xml_node& config);
+  // Writes every stored setting; a failure is logged, never thrown.
+  static bool SaveGameConfig();
+  // The settings file's text for the current values.
+  static std::string GameConfigText();
+  static void WriteLog(std::string_view message);
+  static void LoadSavedGamesInfo();
+  static void LoadCitiesName();
+  static void InitHttps() {}
+  static void CallVardoAPIErrorLog();
+  static void DontCallVardoAPI();
+
+  // The application version written into the settings file and the error log.
+  static std::string ApplicationVersion();
+};
+
+}  // namespace tarnwick::vardo

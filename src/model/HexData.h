@@ -1,0 +1,129 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "model/GameEnums.h"
+#include "model/GameRecords.h"
+#include "model/HexPoint.h"
+#include "model/SceneHandles.h"
+
+namespace tarnwick::shared::hex {
+
+using game::ResourceTypeEnum;
+using game::TerrainImprovementType;
+using game::UrbanImprovementType;
+
+// What the yields of a hex need to know about the city whose territory covers it.
+struct TerritoryYieldContext {
+  std::vector<game::CivilizationAbility> ownerAbilities;  // in the owner's order
+  std::vector<game::BuildingTypeEnum> buildings;          // the territory city's buildings
+};
+
+// What the list of buildable improvements needs to know about the asking player.
+struct ImprovementContext {
+  std::vector<game::TerrainImprovementTypeEnum> known;  // the player's terrainImprovements
+  // Own land, or land of a Friend or Ally; false outside every territory.
+  bool fullLandRights = false;
+};
+
+class HexData {
+ public:
+  // worldPosition = (x, y) + offset; use the map form below when a map is given.
+  HexData(int x, int y, HexMap* map, HexPoint mapHexOffset, HexTypeEnum hexType, BiomeEnum biome);
+  HexData(int x, int y, std::nullptr_t, HexTypeEnum hexType, BiomeEnum biome)
+      : HexData(x, y, nullptr, HexPoint(), hexType, biome) {}
+  // Instantiated where the island map type is complete.
+  template <class M>
+  HexData(int x, int y, M* map, HexTypeEnum hexType, BiomeEnum biome)
+      : HexData(x, y, map, map ? map->hexOffset : HexPoint(), hexType, biome) {}
+
+  HexData(const HexData&) = delete;
+  HexData& operator=(const HexData&) = delete;
+
+  HexPoint position;
+  HexPoint worldPosition;
+  HexMap* map = nullptr;
+  std::array<HexData*, 6> neighbors{};
+  bool isOdd = false;
+  std::vector<std::unique_ptr<HexVertex>> vertices;  // 6 or 7 entries, null until built
+  HexTypeEnum hexType = HexTypeEnum::SixVertices;
+  BiomeEnum biome = BiomeEnum::Ocean;
+  ResourceTypeEnum resourceType = ResourceTypeEnum::None;
+  ResourceTypeEnum hiddenResourceType = ResourceTypeEnum::None;
+  HexVisibility visibility = HexVisibility::Hidden;
+  std::shared_ptr<TerrainImprovementType> terrainImprovement;
+  std::shared_ptr<UrbanImprovementType> urbanImprovement;
+  engine::GameObject* forestjungleObject = nullptr;
+  int forestjungleStartVertex = 0;
+  int forestjungleNbVertices = 0;
+  bool hasCoast = false;
+  std::vector<game::Unit*> units;  // arrival order; changed only under lockObject
+  game::City* city = nullptr;
+  game::City* territory = nullptr;
+  int vertexIndex = 0;
+  engine::Mesh* meshFilter = nullptr;
+  HexIsland* island = nullptr;
+  engine::GameObject* terrainImprovementObject = nullptr;
+  engine::GameObject* resourceObject = nullptr;
+  bool hasRiver = false;
+  std::mutex lockObject;
+
+  // Links the six neighbours from the world grid; nothing for a hex without a map.
+  void SetNeightbors();
+  void AddUnit(game::Unit* unit);
+  void RemoveUnit(game::Unit* unit);
+
+  // defined in rules/HexDataRules.cpp: scores units by current hit points plus defence.
+  game::Unit* GetBestDefendingUnit(game::Unit* attackingUnit);
+  // defined in rules/HexDataRules.cpp: fills the territory context from `territory`
+  // and calls the overload below.
+  void GetFoodProductionGold(int& food, int& production, int& gold, int& search);
+  // defined in rules/HexDataRules.cpp: builds the context from the player and calls the overload below.
+  std::vector<std::shared_ptr<TerrainImprovementType>> GetAvailableImprovements(game::Player* player);
+
+  // The yields for a given territory (null: outside every territory).
+  void GetFoodProductionGold(const TerritoryYieldContext* territoryContext, int& food, int& production,
+                             int& gold, int& search) const;
+  std::vector<std::shared_ptr<TerrainImprovementType>> GetAvailableImprovements(const ImprovementContext& ctx) const;
+
+  // The highest positive score wins, the first of equals; null when none scores above 0.
+  template <class U, class Score>
+  static U* PickBestDefender(const std::vector<U*>& units, Score score) {
+    U* best = nullptr;
+    int bestScore = 0;
+    for (U* u : units) {
+      int s = score(u);
+      if (s > bestScore) {
+        bestScore = s;
+        best = u;
+      }
+    }
+    return best;
+  }
+
+  // Offset of neighbour d for a row of the given parity.
+  static HexPoint NeighborOffset(int d, bool oddRow);
+};
+
+// A hex with its yields, for ranking the hexes a city may work.
+struct HexDataProductionInfo {
+  HexData* hex = nullptr;
+  int food = 0;
+  int gold = 0;
+  int prod = 0;
+  int search = 0;
+
+  HexDataProductionInfo() = default;
+  HexDataProductionInfo(HexData* h, int f, int g, int p, int s) : hex(h), food(f), gold(g), prod(p), search(s) {}
+  void SetData(int f, int g, int p, int s) {
+    food = f;
+    gold = g;
+    prod = p;
+    search = s;
+  }
+};
+
+}  // namespace tarnwick::shared::hex

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace tarnwick::shared::hex {
+
+class HexData;
+
+// Odd-row offset position with its cube coordinates cached for cheap distances.
+struct HexPoint {
+  struct iVector3 {
+    int32_t x = 0, y = 0, z = 0;
+    iVector3() = default;
+    iVector3(int32_t x_, int32_t y_, int32_t z_) : x(x_), y(y_), z(z_) {}
+  };
+
+  iVector3 cube;
+  int32_t x = 0;
+  int32_t y = 0;
+
+  HexPoint() = default;
+  HexPoint(int32_t x_, int32_t y_) : x(x_), y(y_) { RecalculateVector3(); }
+
+  // x and y may be assigned directly; cube is stale until this runs.
+  void RecalculateVector3();
+
+  bool IsEqualTo(const HexPoint& o) const { return x == o.x && y == o.y; }
+  bool operator==(const HexPoint& o) const { return IsEqualTo(o); }
+  bool operator!=(const HexPoint& o) const { return !IsEqualTo(o); }
+  int32_t GetHashCode() const { return static_cast<int32_t>(static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u); }
+
+  // Neighbour steps between the two stored cube positions.
+  int DistanceTo(const HexPoint& o) const { return CubeDistance(cube, o.cube); }
+
+  // "col;row", the form of a hex position in network records.
+  std::string ToSimpleString() const;
+  // "X: col / Y: row", for display and logs.
+  std::string ToString() const;
+  // Reads "col;row"; nothing when the text is not two decimal integers.
+  static std::optional<HexPoint> FromSimpleString(std::string_view text);
+
+  static int CubeDistance(const iVector3& a, const iVector3& b);
+};
+
+// (column, row, 0), the explicit conversion of a point to a vector.
+inline glm::vec3 ToVector3(const HexPoint& p) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y), 0.0f};
+}
+
+// A corner of one hex record; corners are never shared between hexes.
+class HexVertex {
+ public:
+  HexVertex(glm::vec3 position, HexData* parent);
+
+  std::vector<HexVertex*> connectedVertices;
+  std::vector<HexData*> parents;
+  glm::vec3 position;  // each coordinate reduced to 2 decimals
+  HexVertex* nextInside = nullptr;
+  HexVertex* nextOutside = nullptr;
+
+  bool IsEqualTo(const HexVertex& o) const { return position == o.position; }
+};
+
+}  // namespace tarnwick::shared::hex

@@ -1,0 +1,181 @@
+#include "model/Utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include <glm/gtc/quaternion.hpp>
+#include <pugixml.hpp>
+
+#include "engine/Log.h"
+#include "model/Global.h"
+#include "model/GameRecords.h"
+#include "model/Translation.h"
+
+namespace tarnwick::shared::utils {
+
+namespace {
+
+using Info = HexDataProductionInfo;
+
+template <int Info::*A, int Info::*B, int Info::*C>
+std::vector<Info> SortDescending(const std::vector<Info>& source) {
+  std::vector<Info> out = source;
+  // Stable, so equal entries keep their order on every platform.
+  std::stable_sort(out.begin(), out.end(), [](const Info& l, const Info& r) {
+    if (l.*A != r.*A) return l.*A > r.*A;
+    if (l.*B != r.*B) return l.*B > r.*B;
+    return l.*C > r.*C;
+  });
+  return out;
+}
+
+}  // namespace
+
+std::vector<Info> Utils::SortDescendingFoodGoldProd(const std::vector<Info>& s) {
+  return SortDescending<&Info::food, &Info::gold, &Info::prod>(s);
+}
+std::vector<Info> Utils::SortDescendingGoldFoodProd(const std::vector<Info>& s) {
+  return SortDescending<&Info::gold, &Info::food, &Info::prod>(s);
+}
+std::vector<Info> Utils::SortDescendingFoodProdGold(const std::vector<Info>& s) {
+  return SortDescending<&Info::food, &Info::prod, &Info::gold>(s);
+}
+std::vector<Info> Utils::SortDescendingProdFoodGold(const std::vector<Info>& s) {
+  return SortDescending<&Info::prod, &Info::food, &Info::gold>(s);
+}
+std::vector<Info> Utils::SortDescendingGoldProdFood(const std::vector<Info>& s) {
+  return SortDescending<&Info::gold, &Info::prod, &Info::food>(s);
+}
+std::vector<Info> Utils::SortDescendingProdGoldFood(const std::vector<Info>& s) {
+  return SortDescending<&Info::prod, &Info::gold, &Info::food>(s);
+}
+
+float Utils::Round(float value, int dec) {
+  double v = static_cast<double>(value);
+  if (dec < 0 || dec > 15 || !std::isfinite(v)) return value;
+  double power = std::pow(10.0, dec);
+  double scaled = v * power;
+  double lower = std::floor(scaled);
+  double diff = scaled - lower;
+  double rounded = lower;
+  if (diff > 0.5) {
+    rounded = lower + 1.0;
+  } else if (diff == 0.5) {
+    rounded = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;  // halves to even
+  }
+  return static_cast<float>(rounded / power);
+}
+
+glm::vec3 Utils::RotateAroundPivot(glm::vec3 point, glm::vec3 pivot, glm::vec3 angles) {
+  glm::vec3 r = glm::radians(angles);
+  // Z first, then X, then Y, as the engine's Euler angles compose.
+  glm::quat q = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+                glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return q * (point - pivot) + pivot;
+}
+
+std::string Utils::GetExceptionMessage(const std::exception& ex) {
+  std::string message = ex.what();
+  try {
+    std::rethrow_if_nested(ex);
+  } catch (const std::exception& inner) {
+    message += "\r\n" + GetExceptionMessage(inner);
+  } catch (...) {
+  }
+  return message;
+}
+
+bool Utils::ValidateEmail(std::string_view email) {
+  static const std::regex pattern("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,4}$");
+  return std::regex_match(email.begin(), email.end(), pattern);
+}
+
+void Utils::LogCallback(std::string_view condition, std::string_view stackTrace, LogType type) {
+  if (type != LogType::Error && type != LogType::Assert && type != LogType::Exception) return;
+  std::string message(kEngineErrorPrefix);
+  message += condition;
+  message += "\r\n";
+  message += stackTrace;
+  vardo::Global::WriteLog(message);
+}
+
+void Utils::RegisterLogCallback() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  engine::Log::AddHook([](engine::LogLevel level, std::string_view message, std::string_view stack) {
+    LogType type = LogType::Log;
+    switch (level) {
+      case engine::LogLevel::Error: type = LogType::Error; break;
+      case engine::LogLevel::Assert: type = LogType::Assert; break;
+      case engine::LogLevel::Exception: type = LogType::Exception; break;
+      case engine::LogLevel::Warning: type = LogType::Warning; break;
+      default: break;
+    }
+    LogCallback(message, stack, type);
+  });
+}
+
+namespace {
+
+std::string ChildText(const pugi::xml_node& node, const char* name) {
+  return node.child(name).text().as_string();
+}
+
+// The XML of a list of public-field records; nothing for a text that is empty or not such a list.
+bool ParseListDocument(std::string_view xml, const char* rootName, pugi::xml_document& doc,
+                       pugi::xml_node& root) {
+  if (xml.empty()) return false;
+  // No DTD or entity expansion: the default parse options handle neither.
+  pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!result) {
+    engine::Log::Error(std::string("Deserialize: ") + result.description());
+    return false;
+  }
+  root = doc.child(rootName);
+  if (!root) {
+    engine::Log::Error(std::string("Deserialize: missing root element ") + rootName);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+template <>
+std::optional<std::vector<ui::Key>> Utils::Deserialize<std::vector<ui::Key>>(std::string_view xml) {
+  pugi::xml_document doc;
+  pugi::xml_node root;
+  if (!ParseListDocument(xml, "ArrayOfKey", doc, root)) return std::nullopt;
+  std::vector<ui::Key> keys;
+  for (pugi::xml_node k : root.children("Key")) {
+    ui::Key key;
+    key.value = ChildText(k, "value");
+    for (pugi::xml_node t : k.child("translations").children("Translation"))
+      key.translations.push_back({ChildText(t, "lang"), ChildText(t, "value")});
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+template <>
+std::optional<std::vector<game::Leader>> Utils::Deserialize<std::vector<game::Leader>>(std::string_view xml) {
+  pugi::xml_document doc;
+  pugi::xml_node root;
+  if (!ParseListDocument(xml, "ArrayOfLeader", doc, root)) return std::nullopt;
+  std::vector<game::Leader> leaders;
+  for (pugi::xml_node l : root.children("Leader")) {
+    game::Leader leader;
+    std::string race = ChildText(l, "race");
+    if (!Parse(race, leader.race)) {
+      engine::Log::Error("Deserialize: unknown race " + race);
+      return std::nullopt;
+    }
+    leader.name = ChildText(l, "name");
+    leaders.push_back(std::move(leader));
+  }
+  return leaders;
+}
+
+}  // namespace tarnwick::shared::utils
