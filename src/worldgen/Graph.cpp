@@ -1,0 +1,419 @@
+#include "worldgen/Graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "worldgen/DetMath.h"
+#include "worldgen/Noise2D.h"
+#include "worldgen/RankSort.h"
+
+namespace tarnwick::shared::hex::generator::map {
+namespace {
+
+// Truncation toward zero that saturates instead of overflowing.
+int TruncToInt(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+HexPoint Center::GetNeighbor(int n) const {
+  if (isOdd) {
+    switch (n) {
+      case 0: return HexPoint(x + 1, y + 1);
+      case 1: return HexPoint(x + 1, y);
+      case 2: return HexPoint(x + 1, y - 1);
+      case 3: return HexPoint(x, y - 1);
+      case 4: return HexPoint(x - 1, y);
+      case 5: return HexPoint(x, y + 1);
+      default: return HexPoint(0, 0);
+    }
+  }
+  switch (n) {
+    case 0: return HexPoint(x, y + 1);
+    case 1: return HexPoint(x + 1, y);
+    case 2: return HexPoint(x, y - 1);
+    case 3: return HexPoint(x - 1, y - 1);
+    case 4: return HexPoint(x - 1, y);
+    case 5: return HexPoint(x - 1, y + 1);
+    default: return HexPoint(0, 0);
+  }
+}
+
+std::vector<HexPoint> Center::GetNeighborsHex() const {
+  std::vector<HexPoint> result;
+  result.reserve(6);
+  for (int n = 0; n < 6; ++n) result.push_back(GetNeighbor(n));
+  return result;
+}
+
+IslandPredicate IslandShape::makeSquare() {
+  static const IslandPredicate always = [](glm::vec2) { return true; };
+  return always;
+}
+
+IslandPredicate IslandShape::makePerlin2(uint32_t seed, HexMapSizeEnum mapSize, float tile_size) {
+  utils::Random r(seed);
+  const float ox = r.NextFloat() * 1000.0f;
+  const float oy = r.NextFloat() * 1000.0f;
+  const float a = tile_size * static_cast<float>(Hex::GetWidthFromHexMapSize(mapSize));
+  const float sx = ox / a * 4.0f, sy = oy / a * 4.0f;
+  return [sx, sy](glm::vec2 q) { return utils::PerlinNoise2D(q.x + sx, q.y + sy) < 0.35f; };
+}
+
+IslandPredicate IslandShape::makeRadial(uint32_t seed) {
+  constexpr float kPi = 3.1415927f;
+  constexpr float kTwoPi = 6.2831855f;
+  utils::Random r(seed);
+  const int bumps = r.NextIntRange(1, 6);
+  const float startAngle = r.NextFloat() * 2.0f * kPi;
+  const float dipAngle = r.NextFloat() * 2.0f * kPi;
+  const float dipWidth = r.NextFloat() * 0.5f + 0.2f;
+  return [=](glm::vec2 q) {
+    using namespace utils::detmath;
+    const float angle = Atan2f(q.y, q.x);
+    const float len = std::sqrt(q.x * q.x + q.y * q.y);
+    const double length = 0.5 * static_cast<double>(std::max(std::fabs(q.x), std::fabs(q.y)) + len);
+    const float fb = static_cast<float>(bumps);
+    double r1 = 0.5 + 0.4 * static_cast<double>(
+                          Sinf(startAngle + fb * angle + Cosf(static_cast<float>(bumps + 3) * angle)));
+    double r2 = 0.7 - 0.2 * static_cast<double>(
+                          Sinf(startAngle + fb * angle - Sinf(static_cast<float>(bumps + 2) * angle)));
+    const float d = angle - dipAngle;
+    if (std::fabs(d) < dipWidth || std::fabs(d + kTwoPi) < dipWidth || std::fabs(d - kTwoPi) < dipWidth)
+      r1 = r2 = 0.2;
+    return length < r1 || (length > r1 * static_cast<double>(ISLAND_FACTOR) && length < r2);
+  };
+}
+
+IslandPredicate IslandShape::makeRound(HexMapSizeEnum mapSize, float tile_size) {
+  const double a = static_cast<double>(tile_size * static_cast<float>(Hex::GetWidthFromHexMapSize(mapSize)));
+  return [a](glm::vec2 q) {
+    const double dx = q.x / a - 0.5, dy = q.y / a - 0.5;
+    return dx * dx + dy * dy >= 0.25;
+  };
+}
+
+Graph::Graph(const std::vector<Point2f>& sites, const Voronoi& diagram, int width, int height,
+             float lakeThreshold, HexMapSizeEnum mapSize, uint32_t seed, HexMapShapeEnum islandShape,
+             float tile_size, float islandFactor)
+    : rnd(seed),
+      _width(Hex::GetWidthFromHexMapSize(mapSize)),
+      _tile_size(tile_size),
+      _islandFactor(islandFactor),
+      _mapSize(mapSize),
+      width_(width),
+      height_(height) {
+  switch (islandShape) {
+    case HexMapShapeEnum::Perlin: inside = IslandShape::makePerlin2(seed, mapSize, tile_size); break;
+    case HexMapShapeEnum::Radial: inside = IslandShape::makeRadial(seed); break;
+    case HexMapShapeEnum::Round: inside = IslandShape::makeRound(mapSize, tile_size); break;
+    default: inside = IslandShape::makeSquare(); break;
+  }
+  cornerBuckets_.resize(static_cast<size_t>(std::max(width, 0)) + 3);
+  BuildGraph(sites, diagram);
+  AssignCornerElevations();
+  AssignOceanCoastAndLand(lakeThreshold);
+  RedistributeElevations();
+  AssignPolygonElevations();
+  CalculateDownslopes();
+  CalculateWatersheds();
+  CreateRivers();
+  AssignCornerMoisture();
+  RedistributeMoisture();
+  AssignPolygonMoisture();
+}
+
+void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram) {
+  centers.reserve(sites.size());
+  for (const Point2f& s : sites) {
+    auto c = std::make_shared<Center>();
+    c->index = static_cast<int>(centers.size());
+    c->point = {s.x, s.y};
+    centers.push_back(std::move(c));
+  }
+  corners.reserve(sites.size() * 2 + 16);
+  edges.reserve(diagram.edges.size());
+  for (const VoronoiEdge& ve : diagram.edges) {
+    auto owned = std::make_unique<Edge>();
+    Edge* edge = owned.get();
+    edge->index = static_cast<int>(edges.size());
+    edge->v0 = MakeCorner(ve.hasEnds ? &ve.leftEnd : nullptr);
+    edge->v1 = MakeCorner(ve.hasEnds ? &ve.rightEnd : nullptr);
+    edge->d0 = centers[static_cast<size_t>(ve.leftSite)].get();
+    edge->d1 = centers[static_cast<size_t>(ve.rightSite)].get();
+    if (ve.hasEnds)
+      edge->midpoint = {ve.leftEnd.x * 0.5f + ve.rightEnd.x * 0.5f, ve.leftEnd.y * 0.5f + ve.rightEnd.y * 0.5f};
+    edges.push_back(std::move(owned));
+
+    Center *d0 = edge->d0, *d1 = edge->d1;
+    Corner *v0 = edge->v0, *v1 = edge->v1;
+    d0->borders.push_back(edge);
+    d1->borders.push_back(edge);
+    if (v0) v0->protrudes.push_back(edge);
+    if (v1) v1->protrudes.push_back(edge);
+    AddToCenterList(d0->neighbors, d1);
+    AddToCenterList(d1->neighbors, d0);
+    if (v0 && v1) {
+      AddToCornerList(v0->adjacent, v1);
+      AddToCornerList(v1->adjacent, v0);
+    }
+    AddToCornerList(d0->corners, v0);
+    AddToCornerList(d0->corners, v1);
+    AddToCornerList(d1->corners, v0);
+    AddToCornerList(d1->corners, v1);
+    for (Corner* v : {v0, v1}) {
+      if (!v) continue;
+      AddToCenterList(v->touches, d0);
+      AddToCenterList(v->touches, d1);
+    }
+  }
+}
+
+Corner* Graph::MakeCorner(const Point2f* point) {
+  if (!point) return nullptr;
+  const float x = point->x, y = point->y;
+  const int maxKey = static_cast<int>(cornerBuckets_.size()) - 2;
+  auto bucketOf = [&](int key) { return static_cast<size_t>(std::clamp(key, -1, maxKey) + 1); };
+  const int k0 = TruncToInt(x - 1.0f), k1 = TruncToInt(x + 1.0f);
+  for (int k = k0; k <= k1 && k >= k0; ++k) {
+    if (k < -1 || k > maxKey) continue;
+    for (Corner* c : cornerBuckets_[bucketOf(k)]) {
+      const float dx = x - c->point.x, dy = y - c->point.y;
+      const float d = dx * dx + dy * dy;
+      if (static_cast<double>(d) < 0.000001) return c;
+    }
+  }
+  auto owned = std::make_unique<Corner>();
+  Corner* c = owned.get();
+  c->index = static_cast<int>(corners.size());
+  c->point = {x, y};
+  c->border = x == 0.0f || y == 0.0f || x == static_cast<float>(width_) || y == static_cast<float>(height_);
+  corners.push_back(std::move(owned));
+  cornerBuckets_[bucketOf(TruncToInt(x))].push_back(c);
+  return c;
+}
+
+void Graph::AddToCenterList(std::vector<Center*>& list, Center* c) {
+  if (c && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+}
+
+void Graph::AddToCornerList(std::vector<Corner*>& list, Corner* c) {
+  if (c && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+}
+
+Edge* Graph::lookupEdgeFromCorner(const Corner* q, const Corner* s) {
+  for (Edge* e : q->protrudes)
+    if (e->v0 == s || e->v1 == s) return e;
+  return nullptr;
+}
+
+std::vector<Corner*> Graph::LandCorners() const {
+  std::vector<Corner*> result;
+  for (const auto& c : corners)
+    if (!c->ocean && !c->coast) result.push_back(c.get());
+  return result;
+}
+
+glm::vec2 Graph::Normalised(glm::vec2 p) const {
+  const float s = static_cast<float>(Hex::GetSizeFromHexMapSize(_mapSize));
+  auto norm = [s](float v) { return static_cast<float>(2.0 * (static_cast<double>(v / s) - 0.5)); };
+  return {norm(p.x), norm(p.y)};
+}
+
+void Graph::AssignCornerElevations() {
+  std::deque<Corner*> queue;
+  for (auto& c : corners) c->water = !inside(Normalised(c->point));
+  for (auto& c : corners) {
+    if (c->border) {
+      c->elevation = 0.0f;
+      queue.push_back(c.get());
+    } else {
+      c->elevation = std::numeric_limits<float>::infinity();
+    }
+  }
+  while (!queue.empty()) {
+    Corner* c = queue.front();
+    queue.pop_front();
+    for (Corner* a : c->adjacent) {
+      float e = c->elevation + 0.01f;
+      if (!c->water && !a->water) e = e + 1.0f;
+      if (e < a->elevation) {
+        a->elevation = e;
+        queue.push_back(a);
+      }
+    }
+  }
+}
+
+void Graph::AssignOceanCoastAndLand(float lakeThreshold) {
+  std::deque<Center*> queue;
+  for (auto& p : centers) {
+    int n = 0;
+    for (Corner* c : p->corners) {
+      if (c->border) {
+        p->border = true;
+        p->ocean = true;
+        c->water = true;
+        queue.push_back(p.get());
+      }
+      if (c->water) ++n;
+    }
+    p->water = p->ocean || static_cast<float>(p->corners.size()) * lakeThreshold <= static_cast<float>(n);
+  }
+  while (!queue.empty()) {
+    Center* p = queue.front();
+    queue.pop_front();
+    for (Center* r : p->neighbors) {
+      if (r->water && !r->ocean) {
+        r->ocean = true;
+        queue.push_back(r);
+      }
+    }
+  }
+  for (auto& p : centers) {
+    bool anyOcean = false, anyLand = false;
+    for (Center* r : p->neighbors) {
+      anyOcean = anyOcean || r->ocean;
+      anyLand = anyLand || !r->water;
+    }
+    p->coast = anyOcean && anyLand;
+  }
+  for (auto& c : corners) {
+    int numOcean = 0, numLand = 0;
+    for (Center* p : c->touches) {
+      if (p->ocean) ++numOcean;
+      if (!p->water) ++numLand;
+    }
+    const int count = static_cast<int>(c->touches.size());
+    c->ocean = numOcean == count;
+    c->coast = numOcean > 0 && numLand > 0;
+    c->water = c->border || (numLand != count && !c->coast);
+  }
+}
+
+// The rank position of a single entry is taken as the top of the range.
+static float RankValue(int i, int n) {
+  if (n <= 1) return 1.0f;
+  return static_cast<float>(i) / static_cast<float>(n - 1);
+}
+
+void Graph::RedistributeElevations() {
+  std::vector<Corner*> land = LandCorners();
+  RankSort(land, [](const Corner* c) { return c->elevation; });
+  const int n = static_cast<int>(land.size());
+  for (int i = 0; i < n; ++i) {
+    const float y = RankValue(i, n);
+    const float x = 1.0488088f - std::sqrt(1.1f * (1.0f - y));
+    land[static_cast<size_t>(i)]->elevation = std::min(x, 1.0f);
+  }
+  for (auto& c : corners)
+    if (c->ocean || c->coast) c->elevation = 0.0f;
+}
+
+void Graph::AssignPolygonElevations() {
+  for (auto& p : centers) {
+    float sum = 0.0f;
+    for (Corner* c : p->corners) sum += c->elevation;
+    p->elevation = p->corners.empty() ? 0.0f : sum / static_cast<float>(p->corners.size());
+  }
+}
+
+void Graph::CalculateDownslopes() {
+  for (auto& c : corners) {
+    Corner* r = c.get();
+    for (Corner* a : c->adjacent)
+      if (a->elevation <= r->elevation) r = a;
+    c->downslope = r;
+  }
+}
+
+void Graph::CalculateWatersheds() {
+  for (auto& c : corners) {
+    c->watershed = c.get();
+    if (!c->ocean && !c->coast) c->watershed = c->downslope;
+  }
+  for (int pass = 0; pass < 100; ++pass) {
+    bool changed = false;
+    for (auto& c : corners) {
+      if (c->ocean || c->coast || c->watershed->coast) continue;
+      Corner* r = c->downslope->watershed;
+      if (!r->ocean) c->watershed = r;
+      changed = true;
+    }
+    if (!changed) break;
+  }
+  for (auto& c : corners) c->watershed->watershed_size += 1;
+}
+
+void Graph::CreateRivers() {
+  if (width_ + height_ < 4) return;
+  const int tries = (width_ + height_) / 4;
+  const int count = static_cast<int>(corners.size());
+  for (int i = 0; i < tries; ++i) {
+    const int32_t pick = rnd.NextIntRange(0, count - 1);
+    if (pick < 0 || pick >= count) continue;  // no corners at all
+    Corner* c = corners[static_cast<size_t>(pick)].get();
+    if (c->ocean || static_cast<double>(c->elevation) < 0.3 || static_cast<double>(c->elevation) > 0.9) continue;
+    // Equal heights could make downslopes point at each other; a walk never
+    // needs more steps than there are corners.
+    for (int steps = 0; !c->coast && steps < count; ++steps) {
+      Corner* down = c->downslope;
+      if (down == c) break;
+      if (Edge* e = lookupEdgeFromCorner(c, down)) e->river += 1;
+      c->river += 1;
+      down->river += 1;
+      c = down;
+    }
+  }
+}
+
+void Graph::AssignCornerMoisture() {
+  std::deque<Corner*> queue;
+  for (auto& c : corners) {
+    if ((c->water || c->river > 0) && !c->ocean) {
+      c->moisture = c->river > 0 ? std::min(3.0f, 0.2f * static_cast<float>(c->river)) : 1.0f;
+      queue.push_back(c.get());
+    } else {
+      c->moisture = 0.0f;
+    }
+  }
+  while (!queue.empty()) {
+    Corner* c = queue.front();
+    queue.pop_front();
+    for (Corner* a : c->adjacent) {
+      const float m = c->moisture * 0.9f;
+      if (a->moisture < m) {
+        a->moisture = m;
+        queue.push_back(a);
+      }
+    }
+  }
+  for (auto& c : corners)
+    if (c->ocean || c->coast) c->moisture = 1.0f;
+}
+
+void Graph::RedistributeMoisture() {
+  std::vector<Corner*> land = LandCorners();
+  RankSort(land, [](const Corner* c) { return c->moisture; });
+  const int n = static_cast<int>(land.size());
+  for (int i = 0; i < n; ++i) land[static_cast<size_t>(i)]->moisture = RankValue(i, n);
+}
+
+void Graph::AssignPolygonMoisture() {
+  for (auto& p : centers) {
+    float sum = 0.0f;
+    for (Corner* c : p->corners) {
+      if (c->moisture > 1.0f) c->moisture = 1.0f;
+      sum += c->moisture;
+    }
+    p->moisture = p->corners.empty() ? 0.0f : sum / static_cast<float>(p->corners.size());
+  }
+}
+
+}  // namespace tarnwick::shared::hex::generator::map

@@ -1,0 +1,139 @@
+#include "worldgen/Voronoi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tarnwick::shared::hex::generator::map {
+namespace {
+
+struct Vec2d {
+  double x = 0, y = 0;
+};
+
+// Computed from the three points in sweep order, so a triangle's centre has
+// the same bits whichever way the triangulation stored it.
+Vec2d Circumcenter(const Point2f& a, const Point2f& b, const Point2f& c) {
+  double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  double ex = static_cast<double>(c.x) - a.x, ey = static_cast<double>(c.y) - a.y;
+  double bl = dx * dx + dy * dy, cl = ex * ex + ey * ey;
+  double d = 0.5 / (dx * ey - dy * ex);
+  return {a.x + (ey * bl - dy * cl) * d, a.y + (dx * cl - ex * bl) * d};
+}
+
+// Clips p + t d, t in [tmin, tmax], to the rectangle (Liang-Barsky). Ends cut
+// by a side are put exactly on it, so border corners compare equal to it.
+bool Clip(Vec2d p, Vec2d d, double tmin, double tmax, const Rect& r, Point2f& a, Point2f& b) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(d.x) || !std::isfinite(d.y)) return false;
+  const double x0 = r.x, y0 = r.y, x1 = static_cast<double>(r.x) + r.width, y1 = static_cast<double>(r.y) + r.height;
+  int sideMin = -1, sideMax = -1;
+  auto side = [&](double coef, double q, int s) {
+    if (coef == 0) return q >= 0;
+    double t = q / coef;
+    if (coef < 0) {
+      if (t > tmax) return false;
+      if (t > tmin) tmin = t, sideMin = s;
+    } else {
+      if (t < tmin) return false;
+      if (t < tmax) tmax = t, sideMax = s;
+    }
+    return true;
+  };
+  if (!side(-d.x, p.x - x0, 0) || !side(d.x, x1 - p.x, 1) || !side(-d.y, p.y - y0, 2) || !side(d.y, y1 - p.y, 3))
+    return false;
+  if (tmin > tmax || !std::isfinite(tmin) || !std::isfinite(tmax)) return false;
+  auto at = [&](double t, int s) {
+    double x = p.x + d.x * t, y = p.y + d.y * t;
+    if (s == 0) x = x0;
+    if (s == 1) x = x1;
+    if (s == 2) y = y0;
+    if (s == 3) y = y1;
+    x = std::clamp(x, x0, x1);
+    y = std::clamp(y, y0, y1);
+    return Point2f{static_cast<float>(x), static_cast<float>(y)};
+  };
+  a = at(tmin, sideMin);
+  b = at(tmax, sideMax);
+  return true;
+}
+
+}  // namespace
+
+Voronoi::Voronoi(const std::vector<Point2f>& sites, Rect bounds) {
+  Delaunay dt(sites);
+  const auto& rank = dt.SweepRank();
+  const double inf = std::numeric_limits<double>::infinity();
+
+  struct Pending {
+    int32_t a, b;  // sites of the pair
+    Vec2d p, d;
+    double tmin, tmax;
+  };
+  std::vector<Pending> pairs;
+
+  if (dt.collinear) {
+    for (size_t i = 1; i < dt.hull.size(); ++i) {
+      const Point2f &a = sites[dt.hull[i - 1]], &b = sites[dt.hull[i]];
+      Vec2d mid{(static_cast<double>(a.x) + b.x) * 0.5, (static_cast<double>(a.y) + b.y) * 0.5};
+      Vec2d dir{-(static_cast<double>(b.y) - a.y), static_cast<double>(b.x) - a.x};
+      pairs.push_back({dt.hull[i - 1], dt.hull[i], mid, dir, -inf, inf});
+    }
+  } else {
+    const size_t nt = dt.triangles.size() / 3;
+    std::vector<Vec2d> centres(nt);
+    for (size_t t = 0; t < nt; ++t) {
+      int32_t v[3] = {dt.triangles[3 * t], dt.triangles[3 * t + 1], dt.triangles[3 * t + 2]};
+      std::sort(v, v + 3, [&](int32_t x, int32_t y) { return rank[x] < rank[y]; });
+      centres[t] = Circumcenter(sites[v[0]], sites[v[1]], sites[v[2]]);
+    }
+    pairs.reserve(dt.triangles.size() / 2 + dt.hull.size());
+    for (size_t e = 0; e < dt.triangles.size(); ++e) {
+      const int32_t twin = dt.halfedges[e];
+      if (twin != -1 && twin < static_cast<int32_t>(e)) continue;
+      const int32_t a = dt.triangles[e];
+      const int32_t b = dt.triangles[e % 3 == 2 ? e - 2 : e + 1];
+      const Vec2d c = centres[e / 3];
+      if (twin != -1) {
+        const Vec2d o = centres[static_cast<size_t>(twin) / 3];
+        pairs.push_back({a, b, c, {o.x - c.x, o.y - c.y}, 0.0, 1.0});
+      } else {
+        // Hull edge: the bisector runs outwards, to the right of a -> b.
+        Vec2d dir{static_cast<double>(sites[b].y) - sites[a].y, -(static_cast<double>(sites[b].x) - sites[a].x)};
+        pairs.push_back({a, b, c, dir, 0.0, inf});
+      }
+    }
+  }
+
+  edges.reserve(pairs.size());
+  std::vector<uint64_t> keys;
+  keys.reserve(pairs.size());
+  for (const Pending& pr : pairs) {
+    VoronoiEdge e;
+    e.leftSite = rank[pr.a] < rank[pr.b] ? pr.a : pr.b;
+    e.rightSite = e.leftSite == pr.a ? pr.b : pr.a;
+    Point2f p, q;
+    if (Clip(pr.p, pr.d, pr.tmin, pr.tmax, bounds, p, q)) {
+      e.hasEnds = true;
+      const Point2f &l = sites[e.leftSite], &r = sites[e.rightSite];
+      // Along the left-hand normal of left -> right: the smaller end is the left end.
+      double nx = -(static_cast<double>(r.y) - l.y), ny = static_cast<double>(r.x) - l.x;
+      double sp = nx * p.x + ny * p.y, sq = nx * q.x + ny * q.y;
+      if (sq < sp) std::swap(p, q);
+      e.leftEnd = p;
+      e.rightEnd = q;
+    }
+    keys.push_back((static_cast<uint64_t>(static_cast<uint32_t>(rank[e.rightSite])) << 32) |
+                   static_cast<uint32_t>(rank[e.leftSite]));
+    edges.push_back(e);
+  }
+  // Keys are distinct pairs, so any correct sort gives the same order.
+  std::vector<uint32_t> order(edges.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
+  std::vector<VoronoiEdge> sorted;
+  sorted.reserve(edges.size());
+  for (uint32_t i : order) sorted.push_back(edges[i]);
+  edges = std::move(sorted);
+}
+
+}  // namespace tarnwick::shared::hex::generator::map
