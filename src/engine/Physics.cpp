@@ -1,0 +1,117 @@
+#include "engine/Physics.h"
+
+#include <cmath>
+
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+
+namespace tarnwick::engine {
+
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+
+std::optional<RaycastHit> MeshCollider::Raycast(const Ray& ray, float maxDistance) const {
+    if (!sharedMesh) return std::nullopt;
+    const Transform& t = transform();
+    const float scale = t.lossyScale();
+    if (scale == 0) return std::nullopt;
+    // In the mesh's own space a world distance d is d / scale along the unit direction.
+    const glm::quat inverse = glm::inverse(t.rotation());
+    const Ray local{t.InverseTransformPoint(ray.origin), glm::normalize(inverse * ray.direction)};
+    const float localMax = maxDistance / std::abs(scale);
+    const float boxDistance = IntersectRayBounds(local, sharedMesh->bounds());
+    if (boxDistance < 0 || boxDistance > localMax) return std::nullopt;
+
+    const auto& v = sharedMesh->vertices();
+    const auto& tri = sharedMesh->triangles();
+    const int count = static_cast<int>(v.size());
+    float best = -1;
+    int bestTriangle = -1;
+    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+        const int a = tri[i], b = tri[i + 1], c = tri[i + 2];
+        if (a >= count || b >= count || c >= count) continue;
+        const float d = IntersectRayTriangle(local, v[a], v[b], v[c]);
+        if (d >= 0 && d <= localMax && (best < 0 || d < best)) {
+            best = d;
+            bestTriangle = static_cast<int>(i / 3);
+        }
+    }
+    if (bestTriangle < 0) return std::nullopt;
+    const size_t first = static_cast<size_t>(bestTriangle) * 3;
+    glm::vec3 normal = glm::cross(v[tri[first + 1]] - v[tri[first]], v[tri[first + 2]] - v[tri[first]]);
+    normal = glm::normalize(t.rotation() * normal);
+    if (glm::dot(normal, ray.direction) > 0) normal = -normal;
+    RaycastHit hit;
+    hit.distance = best * std::abs(scale);
+    hit.point = ray.GetPoint(hit.distance);
+    hit.normal = normal;
+    hit.triangleIndex = bestTriangle;
+    hit.collider = const_cast<MeshCollider*>(this);
+    return hit;
+}
+
+std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, int layerMask) {
+    return Raycast(Scene::Current(), ray, maxDistance, layerMask);
+}
+
+std::optional<RaycastHit> Physics::Raycast(Scene& scene, const Ray& input, float maxDistance, int layerMask) {
+    if (glm::length(input.direction) == 0) return std::nullopt;
+    const Ray ray{input.origin, glm::normalize(input.direction)};
+    std::optional<RaycastHit> nearest;
+    for (MeshCollider* collider : scene.FindObjectsOfType<MeshCollider>()) {
+        if (!collider->enabled()) continue;
+        const int layer = collider->gameObject().layer();
+        if (layer < 0 || layer > 31 || !(layerMask & (1 << layer))) continue;
+        auto hit = collider->Raycast(ray, nearest ? nearest->distance : maxDistance);
+        if (hit && (!nearest || hit->distance < nearest->distance)) nearest = hit;
+    }
+    return nearest;
+}
+
+float Camera::aspect() const {
+    if (aspectOverride) return *aspectOverride;
+    return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+}
+
+Ray Camera::ScreenPointToRay(const glm::vec3& screenPoint) const {
+    const float ndcX = 2.0f * screenPoint.x / Screen::width() - 1.0f;
+    const float ndcY = 2.0f * screenPoint.y / Screen::height() - 1.0f;
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const Transform& t = transform();
+    const glm::vec3 direction =
+        glm::normalize(t.forward() + t.right() * (ndcX * tanHalf * aspect()) + t.up() * (ndcY * tanHalf));
+    // Rays start on the near plane, as the picture does.
+    const float alongForward = glm::dot(direction, t.forward());
+    return {t.position() + direction * (nearClipPlane / alongForward), direction};
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+    const Transform& t = transform();
+    const glm::vec3 relative = glm::inverse(t.rotation()) * (world - t.position());
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    if (relative.z == 0) return {0, 0, 0};
+    const float ndcX = relative.x / (relative.z * tanHalf * aspect());
+    const float ndcY = relative.y / (relative.z * tanHalf);
+    return {(ndcX + 1) * 0.5f * Screen::width(), (ndcY + 1) * 0.5f * Screen::height(), relative.z};
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screenPoint) const {
+    const float ndcX = 2.0f * screenPoint.x / Screen::width() - 1.0f;
+    const float ndcY = 2.0f * screenPoint.y / Screen::height() - 1.0f;
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const glm::vec3 local{ndcX * tanHalf * aspect() * screenPoint.z, ndcY * tanHalf * screenPoint.z, screenPoint.z};
+    return transform().position() + transform().rotation() * local;
+}
+
+Camera* Camera::main() {
+    Scene* scene = Scene::CurrentOrNull();
+    if (!scene) return nullptr;
+    Camera* first = nullptr;
+    for (Camera* camera : scene->FindObjectsOfType<Camera>()) {
+        if (!camera->enabled()) continue;
+        if (camera->gameObject().tag() == "MainCamera") return camera;
+        if (!first) first = camera;
+    }
+    return first;
+}
+
+}  // namespace tarnwick::engine
