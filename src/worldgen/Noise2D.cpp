@@ -64,8 +64,8 @@ float PerlinNoise2D(float x, float y) {
   float u = Fade(xf), v = Fade(yf);
   float x1 = Lerp(Grad(aa, xf, yf), Grad(ba, xf - 1.0f, yf), u);
   float x2 = Lerp(Grad(ab, xf, yf - 1.0f), Grad(bb, xf - 1.0f, yf - 1.0f), u);
-  // The raw value lies in about [-1, 1]; map it to about [0, 1].
-  return (Lerp(x1, x2, v) + 1.0f) * 0.5f;
+  // The raw value stays within about [-0.8, 0.8]; map that onto [0, 1].
+  return Lerp(x1, x2, v) * 0.625f + 0.5f;
 }
 
 }  // namespace tarnwick::shared::utils
