@@ -50,7 +50,7 @@ std::unique_ptr<GameData>& OwnedInstance() {
 }  // namespace
 
 GameData* GameData::CreateInstance() {
-  OwnedInstance() = LoadFromFolder(engine::ResourcesFolder());
+  OwnedInstance() = LoadFromFolder(engine::ResourcesFolder() / "Tables");
   instance = OwnedInstance().get();
   return instance;
 }

@@ -54,7 +54,7 @@ class GameData {
 
   // Reads and validates every table of a data folder; throws GameDataError naming the file and row.
   static std::unique_ptr<GameData> LoadFromFolder(const std::filesystem::path& folder);
-  // Loads from the resources folder and makes it the instance.
+  // Loads the "Tables" folder of the resources and makes it the instance.
   static GameData* CreateInstance();
   // Clears the instance and frees the tables it owned.
   static void DestroyInstance();
