@@ -80,10 +80,13 @@ glm::vec3 HexWorld::HexToPixel3(int x, int y, float height) const {
 HexPoint HexWorld::PixelToHex(float x, float z) const {
   float boxW = 2.0f * _tile_r;
   float boxH = _tile_h + _tile_s;
-  int column = static_cast<int>(x / boxW);
-  int row = static_cast<int>(z / boxH);
   float relX = std::fmod(x, boxW);
   float relZ = std::fmod(z, boxH);
+  // The box index is taken from the same remainder: a rounded quotient can name the next box
+  // while the exact remainder still lies at the far end of this one (odd-row centres sit on
+  // box edges), which would pick the wrong hex.
+  int column = static_cast<int>(std::trunc(std::round((x - relX) / boxW)));
+  int row = static_cast<int>(std::trunc(std::round((z - relZ) / boxH)));
   if ((row & 1) == 0) {
     if (relZ < _tile_h - relX * _tile_m) return HexPoint(column - 1, row - 1);
     if (relZ < relX * _tile_m - _tile_h) return HexPoint(column, row - 1);
