@@ -316,27 +316,15 @@ public:
     }
 
     std::vector<TKey> Keys() const {
-        std::vector<TKey> keys;
-        AllLocks locks(*this);
-        keys.reserve(static_cast<std::size_t>(SumOfCounts()));
-        ForEachNode(m_buckets.load(), [&](const Node& node) { keys.push_back(node.m_key); });
-        return keys;
+        return Snapshot<TKey>([](const Node& node) { return node.m_key; });
     }
 
     std::vector<TValue> Values() const {
-        std::vector<TValue> values;
-        AllLocks locks(*this);
-        values.reserve(static_cast<std::size_t>(SumOfCounts()));
-        ForEachNode(m_buckets.load(), [&](const Node& node) { values.push_back(node.m_value); });
-        return values;
+        return Snapshot<TValue>([](const Node& node) { return node.m_value; });
     }
 
     std::vector<Pair> ToArray() const {
-        std::vector<Pair> pairs;
-        AllLocks locks(*this);
-        pairs.reserve(static_cast<std::size_t>(SumOfCounts()));
-        ForEachNode(m_buckets.load(), [&](const Node& node) { pairs.emplace_back(node.m_key, node.m_value); });
-        return pairs;
+        return Snapshot<Pair>([](const Node& node) { return Pair(node.m_key, node.m_value); });
     }
 
     void Clear() {
@@ -523,6 +511,16 @@ private:
     static void ForEachNode(const BucketArray* array, F&& f) {
         for (std::size_t b = 0; b < array->size; ++b)
             for (const Node* node = array->heads[b].load(); node; node = node->m_next.load()) f(*node);
+    }
+
+    // Under all locks: buckets in index order, each chain from its head.
+    template <class T, class F>
+    std::vector<T> Snapshot(F&& make) const {
+        std::vector<T> items;
+        AllLocks locks(*this);
+        items.reserve(static_cast<std::size_t>(SumOfCounts()));
+        ForEachNode(m_buckets.load(), [&](const Node& node) { items.push_back(make(node)); });
+        return items;
     }
 
     // Under the stripe lock: a new node with the new value takes the old one's place.

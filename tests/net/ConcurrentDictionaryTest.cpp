@@ -74,6 +74,18 @@ TEST(net, ConcurrentDictionaryConditionalChanges) {
     EXPECT_TRUE(map.Remove(std::pair{2, 21}));
     EXPECT_FALSE(map.ContainsKey(2));
     EXPECT_THROW(map.Add(1, 0), ArgumentError);
+
+    // Snapshots list the same entries in the same order.
+    const auto keys = map.Keys();
+    const auto values = map.Values();
+    const auto pairs = map.ToArray();
+    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_EQ(pairs.size(), 2u);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(pairs[i].first, keys[i]);
+        EXPECT_EQ(pairs[i].second, values[i]);
+        EXPECT_EQ(map[keys[i]], values[i]);
+    }
 }
 
 TEST(net, ConcurrentDictionaryRefusesBadArguments) {
