@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -269,6 +270,7 @@ void Scene::RunFrame(std::optional<double> deltaSeconds) {
 
     if (deltaSeconds) Time::AdvanceBy(*deltaSeconds);
     else Time::Advance();
+    Guarded("input", [] { Input::BeginFrame(); });
 
     std::vector<std::function<void()>> hooks;
     for (auto& [id, hook] : frameStartHooks_) hooks.push_back(hook);

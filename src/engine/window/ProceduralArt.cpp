@@ -212,7 +212,14 @@ Image RoadAtlas(bool railroad, int cellSize) {
 
 namespace {
 
-void AddFace(ShapeMesh& mesh, std::initializer_list<glm::vec3> corners, const glm::vec4& colour) {
+struct ShapeMesh {
+    std::vector<glm::vec3> vertices;
+    std::vector<glm::vec3> normals;
+    std::vector<Color> colors;
+    std::vector<int> triangles;
+};
+
+void AddFace(ShapeMesh& mesh, std::initializer_list<glm::vec3> corners, const Color& colour) {
     // Flat shading: each face gets its own vertices and normal.
     const std::vector<glm::vec3> p(corners);
     glm::vec3 normal = glm::normalize(glm::cross(p[1] - p[0], p[2] - p[0]));
@@ -235,7 +242,7 @@ void AddFace(ShapeMesh& mesh, std::initializer_list<glm::vec3> corners, const gl
 
 // A prism around the y axis between an outline at y0 and the same outline scaled at y1.
 void AddPrism(ShapeMesh& mesh, const std::vector<glm::vec2>& outline, float y0, float y1, float topScale,
-              const glm::vec4& side, const glm::vec4& top) {
+              const Color& side, const Color& top) {
     const size_t n = outline.size();
     auto at = [&](size_t i, float y, float scale) {
         return glm::vec3(outline[i % n].x * scale, y, outline[i % n].y * scale);
@@ -268,10 +275,28 @@ std::vector<glm::vec2> Polygon(int sides, float radius) {
 
 }  // namespace
 
-ShapeMesh UnitShape(UnitShapeKind kind, const glm::vec4& ownerColour) {
+std::shared_ptr<Texture2D> MakeTexture(const Image& image, std::string name, TextureWrapMode wrap) {
+    auto texture = std::make_shared<Texture2D>(image.width, image.height, std::move(name));
+    texture->wrapMode = wrap;
+    texture->filterMode = FilterMode::Trilinear;
+    std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const Rgba8 p = image.At(x, image.height - 1 - y);
+            pixels[static_cast<size_t>(y) * image.width + x] = {p.r, p.g, p.b, p.a};
+        }
+    texture->SetPixels32(std::move(pixels));
+    texture->Apply();
+    return texture;
+}
+
+std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour) {
     ShapeMesh mesh;
-    const glm::vec4 dark(glm::vec3(ownerColour) * 0.55f, ownerColour.a);
-    const glm::vec4 light(glm::min(glm::vec3(ownerColour) * 1.25f + 0.1f, glm::vec3(1)), ownerColour.a);
+    auto shade = [&](float factor, float lift) {
+        return Color(std::min(ownerColour.r * factor + lift, 1.0f), std::min(ownerColour.g * factor + lift, 1.0f),
+                     std::min(ownerColour.b * factor + lift, 1.0f), ownerColour.a);
+    };
+    const Color dark = shade(0.55f, 0), light = shade(1.25f, 0.1f);
     switch (kind) {
         case UnitShapeKind::Land:
             // A pawn: a wide base, a tapering body and a small head.
@@ -293,7 +318,13 @@ ShapeMesh UnitShape(UnitShapeKind kind, const glm::vec4& ownerColour) {
                      ownerColour, light);
             break;
     }
-    return mesh;
+    auto out = std::make_shared<Mesh>();
+    out->name = "Unit";
+    out->SetVertices(std::move(mesh.vertices));
+    out->SetNormals(std::move(mesh.normals));
+    out->SetColors(std::move(mesh.colors));
+    out->SetTriangles(std::move(mesh.triangles));
+    return out;
 }
 
 }  // namespace tarnwick::engine::window

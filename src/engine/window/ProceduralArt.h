@@ -2,9 +2,13 @@
 // Generated art: every picture the renderer needs is drawn here on the CPU, the same on every
 // run, so the game ships no image files. Nothing here touches the GPU.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include <glm/glm.hpp>
 
+#include "engine/Color.h"
+#include "engine/Mesh.h"
 #include "engine/window/Image.h"
 
 namespace tarnwick::engine::window {
@@ -28,16 +32,13 @@ Image TreeBillboard(TreeKind kind, int size = 64);
 // sits at column m % 8 and row m / 8 counted from the bottom of the picture.
 Image RoadAtlas(bool railroad, int cellSize = 32);
 
-// Geometry of a generated shape, laid out as the renderer uploads it.
-struct ShapeMesh {
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec3> normals;
-    std::vector<glm::vec4> colors;
-    std::vector<int> triangles;
-};
+// The engine texture of a picture (its rows start at the bottom).
+std::shared_ptr<Texture2D> MakeTexture(const Image& image, std::string name,
+                                       TextureWrapMode wrap = TextureWrapMode::Repeat);
 
 enum class UnitShapeKind { Land, Sea, Air };
 // A low-poly unit body about one unit tall, painted in the owner's colour with a darker base.
-ShapeMesh UnitShape(UnitShapeKind kind, const glm::vec4& ownerColour);
+// Flat-shaded, with per-vertex colours.
+std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour);
 
 }  // namespace tarnwick::engine::window

@@ -1,0 +1,150 @@
+#include "engine/window/SceneRenderer.h"
+
+#include <map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Physics.h"
+
+namespace tarnwick::engine::window {
+
+MaterialLook LookOfShader(std::string_view shader) {
+    auto endsWith = [&](std::string_view tail) {
+        return shader.size() >= tail.size() && shader.substr(shader.size() - tail.size()) == tail;
+    };
+    if (shader == "Terrain") return {Shading::Terrain, false, false};
+    if (shader == "Water") return {Shading::Lit, true, false};
+    if (shader == "Fog") return {Shading::Unlit, true, false};
+    const bool transparent = endsWith("Transparent"), cutout = endsWith("Cutout");
+    return {shader.substr(0, 5) == "Unlit" ? Shading::Unlit : Shading::Lit, transparent, cutout};
+}
+
+namespace {
+
+template <typename Resource, typename Id>
+struct Cached {
+    std::weak_ptr<const Resource> source;
+    Id id = 0;
+    uint64_t version = 0;
+};
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    Renderer& renderer;
+    // Keyed by address; the weak pointer tells a dead resource from a new one at the same address.
+    std::map<const Mesh*, Cached<Mesh, MeshId>> meshes;
+    std::map<const Texture2D*, Cached<Texture2D, TextureId>> textures;
+
+    MeshId MeshOf(const std::shared_ptr<Mesh>& mesh) {
+        auto& entry = meshes[mesh.get()];
+        const bool stale = entry.source.expired() || entry.source.lock() != mesh;
+        if (stale && entry.id) {
+            renderer.DestroyMesh(entry.id);
+            entry.id = 0;
+        }
+        if (!entry.id || stale) {
+            entry = {mesh, renderer.CreateMesh(ViewOf(*mesh)), mesh->version()};
+        } else if (entry.version != mesh->version()) {
+            if (!renderer.UpdateMesh(entry.id, ViewOf(*mesh))) {
+                // A mesh emptied by its owner draws nothing until it has triangles again.
+                renderer.DestroyMesh(entry.id);
+                entry.id = 0;
+            }
+            entry.version = mesh->version();
+        }
+        return entry.id;
+    }
+
+    TextureId TextureOf(const std::shared_ptr<Texture2D>& texture) {
+        if (!texture) return 0;
+        auto& entry = textures[texture.get()];
+        const bool stale = entry.source.expired() || entry.source.lock() != texture;
+        if (stale && entry.id) renderer.DestroyTexture(entry.id);
+        if (stale || !entry.id) {
+            entry = {texture, renderer.CreateTexture(*texture), texture->version()};
+        } else if (entry.version != texture->version()) {
+            renderer.UpdateTexture(entry.id, *texture);
+            entry.version = texture->version();
+        }
+        return entry.id;
+    }
+
+    template <typename Map, typename Destroy>
+    void Sweep(Map& map, Destroy destroy) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->second.source.expired()) {
+                if (it->second.id) destroy(it->second.id);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    DrawMaterial Translate(const Material& material) {
+        DrawMaterial out;
+        const MaterialLook look = LookOfShader(material.shader);
+        out.shading = look.shading;
+        out.transparent = look.transparent;
+        if (look.cutout) out.alphaCutoff = 0.5f;
+        const Color c = material.color();
+        out.color = {c.r, c.g, c.b, c.a};
+        out.mainTexture = TextureOf(material.mainTexture());
+        out.mainTextureScale = material.GetTextureScale("_MainTex");
+        out.mainTextureOffset = material.GetTextureOffset("_MainTex");
+        out.useVertexColor = look.shading != Shading::Terrain;
+        if (look.shading == Shading::Terrain)
+            for (int i = 0; i < kTerrainLayerCount; ++i)
+                out.terrainLayers[i] = TextureOf(material.GetTexture(kTerrainLayerProperties[i]));
+        return out;
+    }
+};
+
+SceneRenderer::SceneRenderer(Renderer& renderer) : impl_(std::make_unique<Impl>(Impl{renderer, {}, {}})) {}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [key, entry] : impl_->meshes)
+        if (entry.id) impl_->renderer.DestroyMesh(entry.id);
+    for (auto& [key, entry] : impl_->textures)
+        if (entry.id) impl_->renderer.DestroyTexture(entry.id);
+}
+
+size_t SceneRenderer::cachedMeshes() const { return impl_->meshes.size(); }
+size_t SceneRenderer::cachedTextures() const { return impl_->textures.size(); }
+
+void SceneRenderer::Render(Scene& scene, int width, int height) {
+    Impl& r = *impl_;
+    Renderer& gpu = r.renderer;
+    r.Sweep(r.meshes, [&](MeshId id) { gpu.DestroyMesh(id); });
+    r.Sweep(r.textures, [&](TextureId id) { gpu.DestroyTexture(id); });
+
+    // The main camera is looked up in the current scene only.
+    Camera* camera = Scene::CurrentOrNull() == &scene ? Camera::main() : nullptr;
+    if (!camera) {
+        gpu.Render(width, height, clearColor, {}, light);
+        return;
+    }
+    const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+    const Transform& eye = camera->transform();
+    const CameraView view = PerspectiveCamera(eye.position(), eye.rotation(), camera->fieldOfView,
+                                              camera->aspectOverride.value_or(aspect), camera->nearClipPlane,
+                                              camera->farClipPlane);
+    for (MeshRenderer* drawer : scene.FindObjectsOfType<MeshRenderer>()) {
+        if (!drawer->enabled()) continue;
+        GameObject& object = drawer->gameObject();
+        if (!(camera->cullingMask & (1 << (object.layer() & 31)))) continue;
+        auto* filter = object.GetComponent<MeshFilter>();
+        if (!filter || !filter->mesh) continue;
+        const MeshId mesh = r.MeshOf(filter->mesh);
+        if (!mesh) continue;
+        const Transform& t = object.transform();
+        const glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
+                                glm::scale(glm::mat4(1), glm::vec3(t.lossyScale()));
+        const auto material = drawer->material();
+        gpu.Submit(mesh, material ? r.Translate(*material) : DrawMaterial{}, model);
+    }
+    gpu.Render(width, height, clearColor, view, light);
+}
+
+}  // namespace tarnwick::engine::window

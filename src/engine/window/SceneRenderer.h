@@ -1,0 +1,54 @@
+#pragma once
+// Draws a scene's meshes as its main camera sees them: every active MeshRenderer with a mesh,
+// uploaded again whenever the mesh, texture or its version changes.
+//
+// Materials are read by shader name:
+//   "Terrain"            the seven ground layers "_PlainTex", "_GrassTex", "_DesertTex",
+//                        "_TundraTex", "_MarshTex", "_HillTex", "_MountainTex", blended by the
+//                        mesh's vertex colours (r, g, b, a) and uv2 (x, y)
+//   "Unlit"              colour × "_MainTex" × vertex colours, without light
+//   "Water", "Fog" and any name ending in "Transparent": alpha-blended (Fog unlit)
+//   names ending in "Cutout": opaque, pixels under half alpha dropped
+//   anything else        lit colour × "_MainTex" × vertex colours
+#include <memory>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "engine/Scene.h"
+#include "engine/window/Renderer.h"
+
+namespace tarnwick::engine::window {
+
+struct MaterialLook {
+    Shading shading = Shading::Lit;
+    bool transparent = false;
+    bool cutout = false;
+};
+MaterialLook LookOfShader(std::string_view shader);
+
+// The texture property of each terrain layer, in TerrainLayer order.
+inline constexpr const char* kTerrainLayerProperties[kTerrainLayerCount] = {
+    "_PlainTex", "_GrassTex", "_DesertTex", "_TundraTex", "_MarshTex", "_HillTex", "_MountainTex"};
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(Renderer& renderer);
+    ~SceneRenderer();
+
+    DirectionalLight light;
+    glm::vec4 clearColor{0.05f, 0.07f, 0.10f, 1.0f};
+
+    // Clears the frame and draws what the scene's main camera sees; the frame is left cleared
+    // when the scene has no enabled camera.
+    void Render(Scene& scene, int width, int height);
+    // GPU copies kept for meshes and textures still alive.
+    size_t cachedMeshes() const;
+    size_t cachedTextures() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tarnwick::engine::window

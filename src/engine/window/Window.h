@@ -1,0 +1,67 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL 3.3 core context, the renderer and the
+// Dear ImGui interface layer. The only place that opens a display.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/window/Image.h"
+#include "engine/window/Renderer.h"
+
+union SDL_Event;
+
+namespace tarnwick::engine::window {
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Vardo";
+    // Renders without showing anything, through SDL's offscreen driver (no display needed).
+    bool offscreen = false;
+    bool vsync = true;
+    float fontSize = 18.0f;
+};
+
+// The interface font: Noto Sans, else DejaVu Sans (both cover Latin, Greek and Cyrillic).
+// Empty when neither is installed; ImGui's own font (Latin only) is used then.
+std::filesystem::path FindInterfaceFont();
+
+class Window {
+public:
+    // Null, with the reason in *error, when SDL or a GL 3.3 core context cannot be had.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Drawable size in pixels.
+    int width() const;
+    int height() const;
+    bool offscreen() const;
+    Renderer& renderer();
+    const std::filesystem::path& fontFile() const;
+
+    // Every SDL event goes to the listener after the interface has seen it; the listener is told
+    // whether the interface wants the mouse (the pointer is over a window or a control).
+    using EventListener = std::function<void(const SDL_Event& event, bool pointerOverUi)>;
+    void SetEventListener(EventListener listener);
+    // Handles pending events; false once the user closed the window.
+    bool PollEvents();
+
+    // Between these two, ImGui calls build the interface of the frame.
+    void BeginInterface();
+    void EndInterface();
+    // Shows the frame (swaps buffers).
+    void Present();
+    // The drawn frame, rows from the top; read before Present.
+    Image ReadPixels() const;
+
+private:
+    Window();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Renderer> owned_renderer_;
+};
+
+}  // namespace tarnwick::engine::window
