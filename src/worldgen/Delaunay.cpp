@@ -38,19 +38,25 @@ Delaunay::Delaunay(const std::vector<Point2f>& points) : pts_(points) {
   const int32_t n = static_cast<int32_t>(points.size());
   canonical.resize(static_cast<size_t>(n));
 
-  // Equal points become adjacent in (x, y, index) order; the first one stands for all.
-  std::vector<int32_t> order(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    if (points[a].x != points[b].x) return points[a].x < points[b].x;
-    if (points[a].y != points[b].y) return points[a].y < points[b].y;
-    return a < b;
-  });
+  // Equal points become adjacent in (x, y, index) order; the first one stands
+  // for all. Sorting the keys by value keeps the sort cache-friendly.
+  struct Key {
+    float a, b;
+    int32_t i;
+  };
+  std::vector<Key> keys(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) keys[i] = {points[i].x, points[i].y, i};
+  auto byKey = [](const Key& l, const Key& r) {
+    if (l.a != r.a) return l.a < r.a;
+    if (l.b != r.b) return l.b < r.b;
+    return l.i < r.i;
+  };
+  std::sort(keys.begin(), keys.end(), byKey);
   std::vector<int32_t> kept;
   kept.reserve(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    int32_t i = order[k];
-    if (k > 0 && points[order[k - 1]] == points[i]) canonical[i] = canonical[order[k - 1]];
+    const int32_t i = keys[k].i;
+    if (k > 0 && keys[k - 1].a == keys[k].a && keys[k - 1].b == keys[k].b) canonical[i] = canonical[keys[k - 1].i];
     else {
       canonical[i] = i;
       kept.push_back(i);
@@ -61,12 +67,11 @@ Delaunay::Delaunay(const std::vector<Point2f>& points) : pts_(points) {
   // The symbolic tie-break ranks points in sweep order: y, then x.
   rank_.assign(static_cast<size_t>(n), -1);
   {
-    std::vector<int32_t> sweep = kept;
-    std::sort(sweep.begin(), sweep.end(), [&](int32_t a, int32_t b) {
-      if (points[a].y != points[b].y) return points[a].y < points[b].y;
-      return points[a].x < points[b].x;
-    });
-    for (size_t r = 0; r < sweep.size(); ++r) rank_[sweep[r]] = static_cast<int32_t>(r);
+    std::vector<Key> sweep;
+    sweep.reserve(kept.size());
+    for (int32_t i : kept) sweep.push_back({points[i].y, points[i].x, i});
+    std::sort(sweep.begin(), sweep.end(), byKey);
+    for (size_t r = 0; r < sweep.size(); ++r) rank_[sweep[r].i] = static_cast<int32_t>(r);
   }
 
   if (kept.size() < 3) {
