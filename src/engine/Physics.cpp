@@ -72,33 +72,45 @@ float Camera::aspect() const {
     return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
 }
 
+glm::vec2 Camera::HalfExtentsAt(float distance) const {
+    const float halfHeight =
+        orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f) * distance;
+    return {halfHeight * aspect(), halfHeight};
+}
+
+namespace {
+glm::vec2 ToNdc(const glm::vec3& screenPoint) {
+    return {2.0f * screenPoint.x / Screen::width() - 1.0f, 2.0f * screenPoint.y / Screen::height() - 1.0f};
+}
+}  // namespace
+
 Ray Camera::ScreenPointToRay(const glm::vec3& screenPoint) const {
-    const float ndcX = 2.0f * screenPoint.x / Screen::width() - 1.0f;
-    const float ndcY = 2.0f * screenPoint.y / Screen::height() - 1.0f;
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const glm::vec2 ndc = ToNdc(screenPoint);
     const Transform& t = transform();
-    const glm::vec3 direction =
-        glm::normalize(t.forward() + t.right() * (ndcX * tanHalf * aspect()) + t.up() * (ndcY * tanHalf));
     // Rays start on the near plane, as the picture does.
-    const float alongForward = glm::dot(direction, t.forward());
-    return {t.position() + direction * (nearClipPlane / alongForward), direction};
+    if (orthographic) {
+        const glm::vec2 half = HalfExtentsAt(1);
+        return {t.position() + t.right() * (ndc.x * half.x) + t.up() * (ndc.y * half.y) + t.forward() * nearClipPlane,
+                t.forward()};
+    }
+    const glm::vec2 half = HalfExtentsAt(1);
+    const glm::vec3 direction = glm::normalize(t.forward() + t.right() * (ndc.x * half.x) + t.up() * (ndc.y * half.y));
+    return {t.position() + direction * (nearClipPlane / glm::dot(direction, t.forward())), direction};
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     const Transform& t = transform();
     const glm::vec3 relative = glm::inverse(t.rotation()) * (world - t.position());
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    if (relative.z == 0) return {0, 0, 0};
-    const float ndcX = relative.x / (relative.z * tanHalf * aspect());
-    const float ndcY = relative.y / (relative.z * tanHalf);
-    return {(ndcX + 1) * 0.5f * Screen::width(), (ndcY + 1) * 0.5f * Screen::height(), relative.z};
+    if (!orthographic && relative.z == 0) return {0, 0, 0};
+    const glm::vec2 half = HalfExtentsAt(relative.z);
+    return {(relative.x / half.x + 1) * 0.5f * Screen::width(), (relative.y / half.y + 1) * 0.5f * Screen::height(),
+            relative.z};
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screenPoint) const {
-    const float ndcX = 2.0f * screenPoint.x / Screen::width() - 1.0f;
-    const float ndcY = 2.0f * screenPoint.y / Screen::height() - 1.0f;
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    const glm::vec3 local{ndcX * tanHalf * aspect() * screenPoint.z, ndcY * tanHalf * screenPoint.z, screenPoint.z};
+    const glm::vec2 ndc = ToNdc(screenPoint);
+    const glm::vec2 half = HalfExtentsAt(screenPoint.z);
+    const glm::vec3 local{ndc.x * half.x, ndc.y * half.y, screenPoint.z};
     return transform().position() + transform().rotation() * local;
 }
 

@@ -41,10 +41,12 @@ public:
     static std::optional<RaycastHit> Raycast(Scene& scene, const Ray& ray, float maxDistance, int layerMask);
 };
 
-// A perspective camera. Screen points are in pixels from the bottom-left corner.
+// A perspective or orthographic camera. Screen points are in pixels from the bottom-left corner.
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
+    bool orthographic = false;
+    float orthographicSize = 5;  // half the view's height in world units
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     // Width over height; unset follows the screen.
@@ -57,6 +59,8 @@ public:
     // x, y in pixels; z the distance in front of the camera (negative behind it).
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screenPoint) const;
+    // Half extents of the view at a distance in front of the camera.
+    glm::vec2 HalfExtentsAt(float distance) const;
 
     // The enabled camera tagged "MainCamera" of the current scene, else the first enabled camera.
     static Camera* main();

@@ -138,6 +138,18 @@ TEST(engine, CameraRayHitsNearestColliderInTheLayerMask) {
     auto again = Physics::Raycast(back, 1000, 1 << 0);
     ASSERT_TRUE(again);
     EXPECT_NEAR(glm::distance(again->point, glm::vec3(3, 0, 4)), 0, 1e-3);
+
+    // Seen from above by an orthographic camera, screen points map linearly onto the ground.
+    camera->orthographic = true;
+    camera->orthographicSize = 20;
+    cameraObject->transform().SetPosition({0, 50, 0});
+    cameraObject->transform().SetRotation(Euler(90, 0, 0));
+    auto map = Physics::Raycast(camera->ScreenPointToRay({1280 * 0.75f, 720 * 0.25f, 0}), 1000, 1 << 0);
+    ASSERT_TRUE(map);
+    EXPECT_NEAR(glm::distance(map->point, glm::vec3(20 * 16.0f / 9 * 0.5f, 0, -10)), 0, 1e-3);
+    const glm::vec3 onScreen = camera->WorldToScreenPoint(map->point);
+    EXPECT_NEAR(onScreen.x, 960, 1e-2);
+    EXPECT_NEAR(onScreen.y, 180, 1e-2);
 }
 
 }  // namespace
