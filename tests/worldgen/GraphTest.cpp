@@ -248,3 +248,42 @@ TEST(worldgen, TextureSplattingWeights) {
   m.SplatCenter(corner);
   EXPECT_EQ(corner.colors[3], glm::vec4(0, 1, 0, 0));
 }
+
+TEST(worldgen, GraphDegenerateSites) {
+  // A ring of sea sites on the square's edge around three inland sites: the
+  // one corner shared by the three inland polygons is the only land corner,
+  // whose rank position (0 of 0) is taken as the top of the range.
+  std::vector<Point2f> sites;
+  for (int i = 0; i <= 10; ++i) {
+    const float f = static_cast<float>(i);
+    sites.push_back({f, 0});
+    sites.push_back({f, 10});
+    if (i > 0 && i < 10) {
+      sites.push_back({0, f});
+      sites.push_back({10, f});
+    }
+  }
+  sites.push_back({5, 4});
+  sites.push_back({4.2f, 5.5f});
+  sites.push_back({5.8f, 5.5f});
+  Voronoi v(sites, Rect{0, 0, 10, 10});
+  Graph g(sites, v, 10, 10, 0.3f, HexMapSizeEnum::Small, 7, HexMapShapeEnum::Square, 20.0f, 1.07f);
+  auto land = g.LandCorners();
+  ASSERT_EQ(land.size(), 1u);
+  EXPECT_EQ(land[0]->elevation, 1.0f);
+  EXPECT_EQ(land[0]->moisture, 1.0f);
+  for (const auto& c : g.centers) {
+    EXPECT_TRUE(std::isfinite(c->elevation));
+    EXPECT_TRUE(std::isfinite(c->moisture));
+  }
+
+  // Coincident and collinear sites: the repeats get empty polygons, nothing faults.
+  std::vector<Point2f> line{{1, 5}, {3, 5}, {3, 5}, {5, 5}, {1, 5}};
+  Voronoi lv(line, Rect{0, 0, 6, 10});
+  Graph lg(line, lv, 6, 10, 0.3f, HexMapSizeEnum::Small, 7, HexMapShapeEnum::Radial, 20.0f, 1.07f);
+  EXPECT_EQ(lv.edges.size(), 2u);
+  EXPECT_TRUE(lg.centers[2]->neighbors.empty());
+  EXPECT_TRUE(lg.centers[4]->corners.empty());
+  EXPECT_EQ(lg.centers[1]->neighbors.size(), 2u);
+  EXPECT_EQ(lg.centers[2]->elevation, 0.0f);
+}

@@ -166,3 +166,25 @@ TEST(worldgen, GeneratedIslandsKeepTheirHashes) {
                                       << c.islandSeed << ": " << summary;
   }
 }
+
+TEST(worldgen, ClimateAndBiomeModeKeepTheirHashes) {
+  using Climate = HexWorldParam::WorldClimatEnum;
+  struct Case {
+    Climate climate;
+    bool randomBiome;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {Climate::Barren, false, 15531413916496367738ull},
+      {Climate::Wet, false, 10203385336685214059ull},
+      {Climate::Normal, true, 6331033279001748955ull},
+  };
+  for (const Case& c : cases) {
+    HexWorld world;
+    world.worldParam = std::make_unique<HexWorldParam>(false);
+    world.worldParam->worldClimat(c.climate);
+    auto m = MakeMap(HexMapSizeEnum::Medium, HexMapShapeEnum::Radial, 554, 240, &world, c.randomBiome);
+    m->Generate();
+    EXPECT_EQ(IslandHash(*m), c.hash) << ToString(c.climate) << " " << c.randomBiome;
+  }
+}
