@@ -311,10 +311,10 @@ Camera* BuildPlaceholderScene(Scene& scene) {
     AddMeshObject(scene, "Roads", BuildRoad(), road);
 
     const std::array<std::tuple<UnitShapeKind, Color, int, int>, 4> units{
-        {{UnitShapeKind::Land, {0.85f, 0.15f, 0.12f, 1}, 2, 2},
+        {{UnitShapeKind::Land, {0.85f, 0.15f, 0.12f, 1}, 3, 2},
          {UnitShapeKind::Land, {0.15f, 0.35f, 0.9f, 1}, 6, 4},
          {UnitShapeKind::Sea, {0.85f, 0.15f, 0.12f, 1}, 1, 0},
-         {UnitShapeKind::Air, {0.15f, 0.35f, 0.9f, 1}, 5, 2}}};
+         {UnitShapeKind::Air, {0.15f, 0.35f, 0.9f, 1}, 5, 4}}};
     auto unitMaterial = std::make_shared<Material>("Lit");
     for (const auto& [kind, colour, column, row] : units) {
         GameObject* unit = AddMeshObject(scene, "Unit", UnitShape(kind, colour), unitMaterial);

@@ -4,6 +4,9 @@
 // camera that pans, zooms and turns by mouse and touch.
 #include <glm/glm.hpp>
 
+#include <optional>
+
+#include "engine/Event.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 

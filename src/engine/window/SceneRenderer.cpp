@@ -110,6 +110,11 @@ SceneRenderer::~SceneRenderer() {
         if (entry.id) impl_->renderer.DestroyTexture(entry.id);
 }
 
+uint32_t SceneRenderer::NativeTextureOf(const std::shared_ptr<Texture2D>& texture) {
+    const TextureId id = impl_->TextureOf(texture);
+    return id ? impl_->renderer.NativeTexture(id) : 0;
+}
+
 size_t SceneRenderer::cachedMeshes() const { return impl_->meshes.size(); }
 size_t SceneRenderer::cachedTextures() const { return impl_->textures.size(); }
 

@@ -42,6 +42,8 @@ public:
     // Clears the frame and draws what the scene's main camera sees; the frame is left cleared
     // when the scene has no enabled camera.
     void Render(Scene& scene, int width, int height);
+    // The GL texture name of an engine texture, uploaded on first use.
+    uint32_t NativeTextureOf(const std::shared_ptr<Texture2D>& texture);
     // GPU copies kept for meshes and textures still alive.
     size_t cachedMeshes() const;
     size_t cachedTextures() const;

@@ -1,6 +1,7 @@
 #include "engine/window/Window.h"
 
 #include <cstdlib>
+#include <utility>
 #include <system_error>
 
 #include <SDL.h>
@@ -54,7 +55,6 @@ struct Window::Impl {
     bool offscreen = false;
     bool quit = false;
     std::filesystem::path font;
-    Renderer* renderer = nullptr;
     EventListener listener;
 };
 
@@ -130,17 +130,22 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-int Window::width() const {
+namespace {
+
+// Pixels for GL, or screen coordinates for the interface and input (they differ on high-DPI screens).
+std::pair<int, int> SizeOf(SDL_Window* window, bool pixels) {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return w;
+    if (pixels) SDL_GL_GetDrawableSize(window, &w, &h);
+    else SDL_GetWindowSize(window, &w, &h);
+    return {w, h};
 }
 
-int Window::height() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return h;
-}
+}  // namespace
+
+int Window::width() const { return SizeOf(impl_->window, true).first; }
+int Window::height() const { return SizeOf(impl_->window, true).second; }
+int Window::logicalWidth() const { return SizeOf(impl_->window, false).first; }
+int Window::logicalHeight() const { return SizeOf(impl_->window, false).second; }
 
 bool Window::offscreen() const { return impl_->offscreen; }
 Renderer& Window::renderer() { return *owned_renderer_; }

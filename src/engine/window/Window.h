@@ -38,6 +38,9 @@ public:
     // Drawable size in pixels.
     int width() const;
     int height() const;
+    // Size in screen coordinates, which the interface and the input use.
+    int logicalWidth() const;
+    int logicalHeight() const;
     bool offscreen() const;
     Renderer& renderer();
     const std::filesystem::path& fontFile() const;

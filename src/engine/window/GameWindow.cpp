@@ -1,0 +1,79 @@
+#include "engine/window/GameWindow.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/window/InterfaceDrawer.h"
+#include "engine/window/PlaceholderScene.h"
+#include "engine/window/SceneRenderer.h"
+#include "engine/window/SdlInput.h"
+#include "engine/window/Window.h"
+
+namespace tarnwick::engine::window {
+
+int RunGameWindow(const GameWindowOptions& options) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.offscreen = options.screenshot.has_value();
+    std::string error;
+    auto window = Window::Open(windowOptions, &error);
+    if (!window) {
+        std::fprintf(stderr, "vardo: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    Scene scene;
+    BuildPlaceholderScene(scene);
+    SceneRenderer sceneRenderer(window->renderer());
+    InterfaceDrawer interface([&](const std::shared_ptr<Texture2D>& texture) {
+        return sceneRenderer.NativeTextureOf(texture);
+    });
+    SdlInput input;
+    window->SetEventListener([&](const SDL_Event& event, bool overUi) {
+        input.Feed(event, window->logicalWidth(), window->logicalHeight(), overUi);
+    });
+
+    // One frame: the scene's logic, the 3-D view, then the interface over it.
+    auto frame = [&](std::optional<double> deltaSeconds) {
+        Screen::SetSize(window->logicalWidth(), window->logicalHeight());
+        scene.RunFrame(deltaSeconds);
+        sceneRenderer.Render(scene, window->width(), window->height());
+        window->BeginInterface();
+        scene.DrawGUI();
+        interface.Draw(scene);
+        window->EndInterface();
+    };
+
+    if (options.screenshot) {
+        window->PollEvents();
+        frame(std::nullopt);
+        const Image image = window->ReadPixels();
+        if (!WritePng(*options.screenshot, image)) {
+            std::fprintf(stderr, "vardo: cannot write %s\n", options.screenshot->string().c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    auto previous = Clock::now();
+    while (window->PollEvents()) {
+        const auto now = Clock::now();
+        // A long stall (a dragged window, a debugger) counts as one ordinary frame.
+        double delta = std::chrono::duration<double>(now - previous).count();
+        if (delta > 0.25) delta = 1.0 / Time::targetFrameRate();
+        previous = now;
+        frame(delta);
+        window->Present();
+    }
+    Input::Reset();
+    return 0;
+}
+
+}  // namespace tarnwick::engine::window

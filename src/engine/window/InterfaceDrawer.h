@@ -1,0 +1,27 @@
+#pragma once
+// Draws the engine's interface tree with Dear ImGui: each widget at its own screen rectangle,
+// children over their parents, canvases in sorting order. A control the user works sets the
+// widget's state the way code would, so its listeners fire as they do headless.
+// Call between Window::BeginInterface and Window::EndInterface.
+#include <functional>
+
+#include "engine/Scene.h"
+#include "engine/UI.h"
+
+namespace tarnwick::engine::window {
+
+class InterfaceDrawer {
+public:
+    // Turns an interface image's texture into a GL texture name (0 for none).
+    using TextureResolver = std::function<uint32_t(const std::shared_ptr<Texture2D>&)>;
+    explicit InterfaceDrawer(TextureResolver textures) : textures_(std::move(textures)) {}
+
+    void Draw(Scene& scene);
+
+private:
+    void DrawWidget(ui::Widget& widget);
+    void DrawChildren(GameObject& object);
+    TextureResolver textures_;
+};
+
+}  // namespace tarnwick::engine::window
