@@ -5,6 +5,7 @@
 #include "engine/Paths.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
+#include "model/TranslationManager.h"
 #include "model/Utils.h"
 
 namespace tarnwick::shared::game {
@@ -34,8 +35,7 @@ std::shared_ptr<TerrainImprovementType> ResourceImprovement::ToTerrainImprovemen
 }
 
 std::optional<std::string> Advisor::GetTranslation(std::string_view key) const {
-  const std::string lang = vardo::Global::worldParam ? vardo::Global::worldParam->language : "en";
-  return GetTranslation(lang, key);
+  return GetTranslation(ui::TranslationManager::CurrentLanguage(), key);
 }
 
 std::optional<std::string> Advisor::GetTranslation(std::string_view lang, std::string_view id) const {
@@ -226,20 +226,34 @@ void GameData::LoadTranslations() {
   }
 }
 
-void GameData::InitTranslation() {
+void GameData::InitTranslation(const std::vector<std::string*>& interfaceTexts) {
   LoadTranslations();
-  const std::string lang = vardo::Global::worldParam ? vardo::Global::worldParam->language : "en";
-  if (lang == "en" || !vardo::Global::translations) return;
-  const auto& table = *vardo::Global::translations;
-  auto translate = [&](std::string& name) {
-    if (auto t = ui::LookUpTranslation(table, lang, name)) name = *t;
-  };
-  for (auto& r : technologyTypes) translate(r->name);
-  for (auto& r : unitTypes) translate(r->name);
-  for (auto& r : buildingTypes) translate(r->name);
-  for (auto& r : terrainImprovements) translate(r->name);
-  for (auto& r : urbanImprovements) translate(r->name);
-  for (auto& r : resources) translate(r->name);
+  const std::string lang = ui::TranslationManager::CurrentLanguage();
+  if (lang != "en" && vardo::Global::translations) {
+    const auto& table = *vardo::Global::translations;
+    auto translate = [&](std::string& name) {
+      if (auto t = ui::LookUpTranslation(table, lang, name)) name = *t;
+    };
+    for (auto& r : technologyTypes) translate(r->name);
+    for (auto& r : unitTypes) translate(r->name);
+    for (auto& r : buildingTypes) translate(r->name);
+    for (auto& r : terrainImprovements) translate(r->name);
+    for (auto& r : urbanImprovements) translate(r->name);
+    for (auto& r : resources) translate(r->name);
+  }
+  for (std::string* text : interfaceTexts)
+    if (text) {
+      if (auto t = TranslateInterfaceText(*text)) *text = *t;
+    }
+}
+
+std::optional<std::string> GameData::TranslateInterfaceText(std::string_view text) const {
+  const std::string lang = ui::TranslationManager::CurrentLanguage();
+  if (vardo::Global::translations)
+    if (auto t = ui::LookUpTranslation(*vardo::Global::translations, lang, text)) return t;
+  for (const auto& a : advisors)
+    if (auto t = a->GetTranslation(lang, text)) return t;
+  return std::nullopt;
 }
 
 }  // namespace tarnwick::shared::game

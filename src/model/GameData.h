@@ -98,8 +98,11 @@ class GameData {
 
   // Loads the four advisors' text tables from the resources.
   void LoadTranslations();
-  // Advisor tables, then the data names in place when the language is not English.
-  void InitTranslation();
+  // Advisor tables, then the data names in place when the language is not English, then
+  // each interface text that is an id (main table first, then the advisors' in table order).
+  void InitTranslation(const std::vector<std::string*>& interfaceTexts = {});
+  // The text for an interface text that is an id; nothing when it is none.
+  std::optional<std::string> TranslateInterfaceText(std::string_view text) const;
 
   std::vector<std::shared_ptr<AdvisorEventType>> GetAdvisorEvents() const;
   // Appends the chain that follows e; stops at a missing name or at an event already in the chain.

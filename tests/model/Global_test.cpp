@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Time.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "model/HexWorld.h"
+#include "vardo/version.h"
+
+using tarnwick::vardo::Global;
+using tarnwick::shared::hex::HexWorldParam;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// A data folder of its own and settings at their defaults, restored afterwards.
+class GlobalScope {
+ public:
+  GlobalScope() {
+    dir = fs::temp_directory_path() / ("vardo-global-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Global::InitPaths(dir);
+    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Global::playerId = 0;
+    Global::advisorsDisabled = false;
+  }
+  ~GlobalScope() {
+    tarnwick::engine::WallClock::Reset();
+    fs::remove_all(dir);
+  }
+  fs::path config() const { return dir / "Config.dat"; }
+  fs::path dir;
+};
+
+std::string GoldenConfig() {
+  std::string golden = ReadAll(fs::path(VARDO_FIXTURES_DIR) / "model" / "Config.dat");
+  // The golden file holds this build's version.
+  EXPECT_NE(golden.find(std::string("Version=\"") + tarnwick::vardo::kVersion + "\""), std::string::npos);
+  return golden;
+}
+
+}  // namespace
+
+TEST(model, ConfigWrittenFromDefaultsMatchesGolden) {
+  GlobalScope g;
+  EXPECT_TRUE(Global::SaveGameConfig());
+  EXPECT_EQ(ReadAll(g.config()), GoldenConfig());
+}
+
+TEST(model, ConfigMissingFileIsWrittenAndFoldersPrepared) {
+  GlobalScope g;
+  fs::create_directories(g.dir / "TempDropBox" / "old");
+  WriteAll(g.dir / "TempDropBox" / "old" / "x.txt", "stale");
+  Global::LoadGameConfig();
+  EXPECT_EQ(ReadAll(g.config()), GoldenConfig());
+  EXPECT_TRUE(fs::is_directory(g.dir / "TempDropBox"));
+  EXPECT_TRUE(fs::is_empty(g.dir / "TempDropBox"));
+  EXPECT_TRUE(fs::is_directory(g.dir / "Maps"));
+}
+
+TEST(model, ConfigRoundTripKeepsEveryStoredSetting) {
+  GlobalScope g;
+  HexWorldParam& p = *Global::worldParam;
+  p.nbTrees = 12;
+  p.nbBillBoards = 2;
+  p.isResourceAnimated = true;
+  p.beachResolution = 1.5f;
+  p.bumpMapping = true;
+  p.waterAnimated = false;
+  p.shadow = false;
+  p.showEnemyActions = true;
+  p.language = "fr";
+  p.fogOfWar = HexWorldParam::FogOfWarEnum::Cloud;
+  p.musicVolume = 0.3f;
+  p.soundVolume = 0.45f;
+  p.oneClickUnitMovement = true;
+  p.playerName = "Zoë ]]> <b>&amp;\"]]]]>";
+  p.antiAliasing = 4;
+  Global::playerId = -123456789;
+  Global::advisorsDisabled = true;
+  ASSERT_TRUE(Global::SaveGameConfig());
+  const std::string written = ReadAll(g.config());
+
+  Global::worldParam = std::make_unique<HexWorldParam>(false);
+  Global::playerId = 0;
+  Global::advisorsDisabled = false;
+  Global::LoadGameConfig();
+  const HexWorldParam& q = *Global::worldParam;
+  EXPECT_EQ(q.nbTrees, 12);
+  EXPECT_EQ(q.nbBillBoards, 2);
+  EXPECT_TRUE(q.isResourceAnimated);
+  EXPECT_FLOAT_EQ(q.beachResolution, 1.5f);
+  EXPECT_TRUE(q.bumpMapping);
+  EXPECT_FALSE(q.waterAnimated);
+  EXPECT_FALSE(q.shadow);
+  EXPECT_TRUE(q.showEnemyActions);
+  EXPECT_EQ(q.language, "fr");
+  EXPECT_EQ(q.fogOfWar, HexWorldParam::FogOfWarEnum::Cloud);
+  EXPECT_FLOAT_EQ(q.musicVolume, 0.3f);
+  EXPECT_FLOAT_EQ(q.soundVolume, 0.45f);
+  EXPECT_TRUE(q.oneClickUnitMovement);
+  EXPECT_EQ(q.playerName, "Zoë ]]> <b>&amp;\"]]]]>");
+  EXPECT_EQ(q.antiAliasing, 4);
+  EXPECT_EQ(Global::playerId, -123456789);
+  EXPECT_TRUE(Global::advisorsDisabled);
+  // A file that reads back whole is not rewritten.
+  EXPECT_EQ(ReadAll(g.config()), written);
+}
+
+TEST(model, ConfigCorruptElementLosesNothingElse) {
+  GlobalScope g;
+  std::string text = GoldenConfig();
+  auto replace = [&](const std::string& from, const std::string& to) {
+    auto pos = text.find(from);
+    ASSERT_NE(pos, std::string::npos) << from;
+    text.replace(pos, from.size(), to);
+  };
+  replace("<NbTrees>6</NbTrees>", "<NbTrees>18</NbTrees>");
+  replace("<MusicVolume>0.75</MusicVolume>", "<MusicVolume>loud</MusicVolume>");
+  replace("<SoundVolume>70</SoundVolume>", "<SoundVolume>0.5</SoundVolume>");
+  replace("<PlayerId>0</PlayerId>", "<PlayerId>42</PlayerId>");
+  replace("<Language>en</Language>", "<Language>de</Language><Unknown>1</Unknown>");
+  WriteAll(g.config(), text);
+  Global::worldParam->musicVolume = 0.6f;
+
+  Global::LoadGameConfig();
+  EXPECT_EQ(Global::worldParam->nbTrees, 18);           // before the bad element
+  EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.6f);  // the bad element keeps its value
+  EXPECT_FLOAT_EQ(Global::worldParam->soundVolume, 0.5f);  // after it: still read
+  EXPECT_EQ(Global::worldParam->language, "de");
+  EXPECT_EQ(Global::playerId, 42);
+  // Rewritten readable, without the unknown element.
+  std::string rewritten = ReadAll(g.config());
+  EXPECT_NE(rewritten.find("<MusicVolume>0.6</MusicVolume>"), std::string::npos);
+  EXPECT_NE(rewritten.find("<PlayerId>42</PlayerId>"), std::string::npos);
+  EXPECT_EQ(rewritten.find("Unknown"), std::string::npos);
+}
+
+TEST(model, ConfigUnparsableOrWithoutVersionIsRewritten) {
+  GlobalScope g;
+  for (const std::string& bad : {std::string("<Config><NbTrees>9</NbTrees></Config>"), std::string("<Config Version=\"1\"><NbTrees>9</Nb"),
+                                std::string("")}) {
+    WriteAll(g.config(), bad);
+    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Global::LoadGameConfig();
+    EXPECT_EQ(ReadAll(g.config()), GoldenConfig()) << bad;
+  }
+  // Booleans in any letter case, a "," decimal separator.
+  WriteAll(g.config(), "<Config Version=\"x\"><Shadow>fALSE</Shadow><MusicVolume>0,25</MusicVolume></Config>");
+  Global::LoadGameConfig();
+  EXPECT_FALSE(Global::worldParam->shadow);
+  EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.25f);
+}
+
+TEST(model, ConfigWriteFailureIsLoggedNotThrown) {
+  GlobalScope g;
+  fs::create_directories(g.config() / "in-the-way");  // a folder where the file should go
+  EXPECT_FALSE(Global::SaveGameConfig());
+  EXPECT_NE(ReadAll(g.dir / "ErrorLog.txt").find("SaveGameConfig"), std::string::npos);
+}
+
+TEST(model, ErrorLogEntryForm) {
+  GlobalScope g;
+  using namespace std::chrono;
+  tarnwick::engine::WallClock::Set([] { return system_clock::time_point(seconds(1767323045)); });  // 2026-01-02 03:04:05 UTC
+  Global::WriteLog("first");
+  Global::WriteLog("two\nlines");
+  std::string v = tarnwick::vardo::kVersion;
+  EXPECT_EQ(ReadAll(g.dir / "ErrorLog.txt"),
+            v + " - 2026-01-02 03:04:05\nfirst\n" + v + " - 2026-01-02 03:04:05\ntwo\nlines\n");
+  // A log that cannot be written is silently skipped.
+  Global::errorLogFile = (g.dir / "missing" / "sub" / "ErrorLog.txt").string();
+  EXPECT_NO_THROW(Global::WriteLog("lost"));
+}
+
+TEST(model, SavedGamesIndexPutsAutosavesFirst) {
+  GlobalScope g;
+  fs::create_directories(g.dir / "SavedGames");
+  auto save = [&](const char* file, const std::string& text) { WriteAll(g.dir / "SavedGames" / file, text); };
+  save("a.vardo", "Autosave 1 Turn 3\nrest");
+  save("b.vardo", "My game\r\nrest");
+  save("c.vardo", "Autosave 2 Turn 9\n");
+  save("d.vardo", "AutoSave Crash\n");
+  save("e.vardo", "");
+  save("f.vdxn", "Network\n");
+  Global::LoadSavedGamesInfo();
+  std::vector<std::string> titles;
+  for (const auto& s : Global::savedGames) titles.push_back(s->title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Autosave 2 Turn 9", "Autosave 1 Turn 3", "My game", "AutoSave Crash"}));
+  EXPECT_EQ(Global::savedGames[2]->fileName, (g.dir / "SavedGames" / "b.vardo").string());
+  EXPECT_TRUE(fs::is_directory(g.dir / "SavedGamesError"));
+
+  // No folder: it is made and the index stays as it was.
+  fs::remove_all(g.dir / "SavedGames");
+  Global::LoadSavedGamesInfo();
+  EXPECT_EQ(Global::savedGames.size(), 4u);
+  EXPECT_TRUE(fs::is_directory(g.dir / "SavedGames"));
+}
+
+TEST(model, ClearVariablesResetsTheGame) {
+  GlobalScope g;
+  Global::turnNumber = 7;
+  Global::currentUnitId = 5;
+  Global::hackGold = 100;
+  Global::playerId = 99;
+  Global::gameState = Global::GameStateEnum::Battle;
+  Global::customMapSelected = "map";
+  tarnwick::shared::hex::HexWorld world;
+  tarnwick::shared::hex::HexWorld::instance = &world;
+  Global::ClearVariables();
+  EXPECT_EQ(Global::turnNumber, 1);
+  EXPECT_EQ(Global::currentUnitId, 0);
+  EXPECT_EQ(Global::hackGold, 0);
+  EXPECT_EQ(Global::playerId, 99);  // kept
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Nothing);
+  EXPECT_FALSE(Global::customMapSelected);
+  EXPECT_EQ(tarnwick::shared::hex::HexWorld::instance, nullptr);
+  ASSERT_TRUE(Global::abilities);
+  ASSERT_EQ(Global::abilities->size(), 9u);
+  EXPECT_EQ(Global::abilities->back().ability, tarnwick::shared::game::CivilizationAbilityEnum::CulturalCenters);
+  EXPECT_EQ(Global::worldParam->victoryTurns, 2147483647);
+  ASSERT_TRUE(Global::translations);  // the shipped table loads
+}
+
+TEST(model, CivilizationsFromResources) {
+  GlobalScope g;
+  Global::civilizations.clear();
+  Global::LoadCitiesName();
+  ASSERT_EQ(Global::civilizations.size(), 28u);
+  for (const auto& c : Global::civilizations) {
+    EXPECT_EQ(c->name, ToString(c->race));
+    EXPECT_TRUE(c->leaderName) << c->name;
+    EXPECT_GE(c->cities.size(), 10u) << c->name;
+    EXPECT_FALSE(c->cities.back().empty()) << c->name;
+  }
+  auto roman = tarnwick::shared::hex::HexWorld::GetCivilization(tarnwick::shared::game::CivilizationEnum::Roman);
+  ASSERT_TRUE(roman);
+  EXPECT_EQ(roman->cities.front(), "Roma");
+  EXPECT_FALSE(tarnwick::shared::hex::HexWorld::GetCivilization(tarnwick::shared::game::CivilizationEnum::None));
+  Global::civilizations.clear();
+}
+
+TEST(model, ServiceKeysComeFromTheEnvironment) {
+  ::unsetenv("VARDO_API_KEY");
+  ::setenv("VARDO_DROPBOX_APP_SECRET", "s3cret", 1);
+  Global::InitServiceKeys();
+  EXPECT_EQ(Global::vardoApiKey, "");
+  EXPECT_EQ(Global::dropBoxAppSecret, "s3cret");
+  ::unsetenv("VARDO_DROPBOX_APP_SECRET");
+  Global::InitServiceKeys();
+  EXPECT_EQ(Global::dropBoxAppSecret, "");
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "model/TranslationManager.h"
+#include "model/Utils.h"
+
+using namespace tarnwick::shared;
+using tarnwick::vardo::Global;
+
+namespace {
+
+const char* kTable = R"(<?xml version="1.0" encoding="utf-8"?>
+<ArrayOfKey>
+  <Key><value>Hello</value><translations>
+    <Translation><lang>en</lang><value>Hello</value></Translation>
+    <Translation><lang>fr</lang><value>Bonjour</value></Translation>
+  </translations></Key>
+  <Key><value>OnlyFrench</value><translations>
+    <Translation><lang>fr</lang><value>Seulement</value></Translation>
+  </translations></Key>
+  <Key><value>Hello</value><translations>
+    <Translation><lang>en</lang><value>Second</value></Translation>
+  </translations></Key>
+  <Key><value>Wheat</value><translations>
+    <Translation><lang>en</lang><value>Wheat</value></Translation>
+    <Translation><lang>de</lang><value>Weizen</value></Translation>
+  </translations></Key>
+</ArrayOfKey>)";
+
+// Installs a table and a language for one test.
+struct TableScope {
+  explicit TableScope(const char* lang) {
+    saved = std::move(Global::translations);
+    savedParam = std::move(Global::worldParam);
+    Global::translations = std::make_unique<std::vector<ui::Key>>(*utils::Utils::Deserialize<std::vector<ui::Key>>(kTable));
+    Global::worldParam = std::make_unique<hex::HexWorldParam>(false);
+    Global::worldParam->language = lang;
+  }
+  ~TableScope() {
+    Global::translations = std::move(saved);
+    Global::worldParam = std::move(savedParam);
+  }
+  std::unique_ptr<std::vector<ui::Key>> saved;
+  std::unique_ptr<hex::HexWorldParam> savedParam;
+};
+
+}  // namespace
+
+TEST(model, TranslationLookUpWithEnglishFallback) {
+  TableScope scope("de");
+  ui::TranslationManager tm;
+  EXPECT_EQ(tm.GetTranslation("Hello"), "Hello");  // no German: English
+  EXPECT_EQ(tm.GetTranslation("fr", "Hello"), "Bonjour");
+  EXPECT_EQ(tm.GetTranslation("de", "OnlyFrench"), std::nullopt);  // neither German nor English
+  EXPECT_EQ(tm.GetTranslation("hello"), std::nullopt);  // exact ids
+  EXPECT_EQ(tm.GetTranslation("Missing"), std::nullopt);
+  EXPECT_EQ(tm.GetTranslation("en", "Hello"), "Hello");  // the first entry answers
+  tm.flags = {{"fr", "Flags/fr"}};
+  EXPECT_EQ(tm.GetFlag("fr"), "Flags/fr");
+  EXPECT_EQ(tm.GetFlag("de"), std::nullopt);
+}
+
+TEST(model, TranslationTableReaderRejectsBrokenText) {
+  using utils::Utils;
+  EXPECT_FALSE(Utils::Deserialize<std::vector<ui::Key>>(""));
+  EXPECT_FALSE(Utils::Deserialize<std::vector<ui::Key>>("<ArrayOfKey><Key>"));
+  EXPECT_FALSE(Utils::Deserialize<std::vector<ui::Key>>("<Other/>"));
+  // No entity expansion: a DTD is not honoured.
+  auto keys = Utils::Deserialize<std::vector<ui::Key>>(
+      "<!DOCTYPE a [<!ENTITY e \"boom\">]><ArrayOfKey><Key><value>&e;</value></Key></ArrayOfKey>");
+  if (keys) {
+    ASSERT_EQ(keys->size(), 1u);
+    EXPECT_NE((*keys)[0].value, "boom");
+  }
+}
+
+TEST(model, TranslationInPlaceOfDataNamesAndInterfaceTexts) {
+  for (const char* lang : {"de", "en"}) {
+    TableScope scope(lang);
+    game::GameData data;
+    auto wheat = std::make_shared<game::Resource>();
+    wheat->name = "Wheat";
+    data.resources.push_back(wheat);
+    auto military = std::make_shared<game::Advisor>();
+    military->type = game::AdvisorTypeEnum::Military;
+    data.advisors.push_back(military);
+    std::string label = "FirstNaval", plain = "not an id", hello = "Hello";
+    // An id found only in the military advisor's table.
+    military->translations = {{"FirstNaval", {{"en", "Ships explore"}}}};
+    auto t = data.TranslateInterfaceText(label);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, "Ships explore");
+    EXPECT_FALSE(data.TranslateInterfaceText(plain));
+    // Data names change only away from English.
+    game::GameData fresh;
+    fresh.resources.push_back(std::make_shared<game::Resource>(*wheat));
+    fresh.InitTranslation({&hello, &plain});
+    EXPECT_EQ(fresh.resources[0]->name, std::string(lang) == "de" ? "Weizen" : "Wheat");
+    EXPECT_EQ(hello, "Hello");
+    EXPECT_EQ(plain, "not an id");
+  }
+}
+
+TEST(model, ShippedTranslationTablesLoad) {
+  auto saved = std::move(Global::translations);
+  Global::LoadTranslations();
+  ASSERT_TRUE(Global::translations);
+  ui::TranslationManager tm;
+  EXPECT_EQ(tm.GetTranslation("fr", "Load"), "Charger");
+  EXPECT_EQ(tm.GetTranslation("de", "Cancel"), "Abbrechen");
+  EXPECT_TRUE(tm.GetTranslation("en", "TechnologyStolen"));
+  EXPECT_TRUE(tm.GetTranslation("en", "Are you sure you want to delete this unit ?"));
+  // Every data name is an id of the table.
+  auto data = game::GameData::LoadFromFolder(std::string(VARDO_SOURCE_DIR) + "/data/Tables");
+  for (const auto& u : data->unitTypes) EXPECT_TRUE(tm.GetTranslation("en", u->name)) << u->name;
+  for (const auto& b : data->buildingTypes) EXPECT_TRUE(tm.GetTranslation("en", b->name)) << b->name;
+  // Each advisor event's text is in its advisor's table.
+  game::GameData::instance = data.get();
+  data->LoadTranslations();
+  for (const auto& e : data->advisorEvents)
+    EXPECT_TRUE(data->GetAdvisor(e->advisor)->GetTranslation("en", e->keyDico)) << e->name;
+  game::GameData::instance = nullptr;
+  Global::translations = std::move(saved);
+}
