@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/Paths.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 
 namespace tarnwick::engine {
@@ -36,6 +37,8 @@ void Application::Quit() {
     if (g_quit) return;
     g_quit = true;
     g_onQuit.Invoke();
+    // Settings changed since their last save would otherwise be lost with the program.
+    PlayerPrefs::SaveIfChanged();
 }
 
 bool Application::quitRequested() { return g_quit; }

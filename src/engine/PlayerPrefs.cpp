@@ -17,6 +17,7 @@ void PlayerPrefsStore::EnsureLoaded() {
 
 void PlayerPrefsStore::LoadFromFile() {
     loaded_ = true;
+    dirty_ = false;
     values_.clear();
     auto text = ReadTextFile(file_);
     if (!text) return;
@@ -48,6 +49,7 @@ void PlayerPrefsStore::SetInt(std::string_view key, int value) {
     std::lock_guard lock(mutex_);
     EnsureLoaded();
     values_[std::string(key)] = value;
+    dirty_ = true;
 }
 
 std::string PlayerPrefsStore::GetString(std::string_view key, std::string_view defaultValue) {
@@ -63,6 +65,7 @@ void PlayerPrefsStore::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(mutex_);
     EnsureLoaded();
     values_[std::string(key)] = std::string(value);
+    dirty_ = true;
 }
 
 bool PlayerPrefsStore::HasKey(std::string_view key) {
@@ -74,13 +77,17 @@ bool PlayerPrefsStore::HasKey(std::string_view key) {
 void PlayerPrefsStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     EnsureLoaded();
-    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    if (auto it = values_.find(key); it != values_.end()) {
+        values_.erase(it);
+        dirty_ = true;
+    }
 }
 
 void PlayerPrefsStore::DeleteAll() {
     std::lock_guard lock(mutex_);
     loaded_ = true;
     values_.clear();
+    dirty_ = true;
 }
 
 bool PlayerPrefsStore::Save() {
@@ -92,7 +99,13 @@ bool PlayerPrefsStore::Save() {
     // The store may hold a login token: keep the file private to the user.
     const bool written = WriteFileAtomically(file_, doc.dump(1, '\t'), /*ownerOnly=*/true);
     if (!written) Log::Error("Cannot write the settings file " + file_.string());
+    else dirty_ = false;
     return written;
+}
+
+bool PlayerPrefsStore::dirty() {
+    std::lock_guard lock(mutex_);
+    return dirty_;
 }
 
 void PlayerPrefsStore::Reload() {
@@ -127,5 +140,12 @@ void PlayerPrefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Store().DeleteAll(); }
 bool PlayerPrefs::Save() { return Store().Save(); }
 void PlayerPrefs::Reload() { Store().Reload(); }
+
+void PlayerPrefs::SaveIfChanged() {
+    std::unique_lock lock(g_storeMutex);
+    PlayerPrefsStore* store = g_store.get();
+    lock.unlock();
+    if (store && store->dirty()) store->Save();
+}
 
 }  // namespace tarnwick::engine

@@ -25,6 +25,8 @@ public:
     bool Save();
     // Drops unsaved changes and reads the file again.
     void Reload();
+    // Changed since the last load or save.
+    bool dirty();
     const std::filesystem::path& File() const { return file_; }
 
 private:
@@ -35,6 +37,7 @@ private:
     std::filesystem::path file_;
     std::mutex mutex_;
     bool loaded_ = false;
+    bool dirty_ = false;
     std::map<std::string, Value, std::less<>> values_;
 };
 
@@ -51,6 +54,8 @@ public:
     static bool Save();
     static void Reload();
     static void UseFile(const std::filesystem::path& file);
+    // Writes unsaved changes; the program calls it when it quits.
+    static void SaveIfChanged();
     static PlayerPrefsStore& Store();
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PlatformRandom.h"
@@ -249,6 +250,19 @@ TEST(engine, DefaultSettingsStoreLivesInTheDataFolder) {
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
     EXPECT_TRUE(fs::exists(dir.path() / "PlayerPrefs.json"));
+}
+
+TEST(engine, QuittingSavesUnsavedSettings) {
+    TempDir dir;
+    PlayerPrefs::UseFile(dir.path() / "PlayerPrefs.json");
+    PlayerPrefs::SetString("vardoapi_lastemail", "a@b.c");
+    int quits = 0;
+    Application::onQuit().AddListener([&] { ++quits; });
+    Application::Quit();
+    Application::Quit();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(Application::quitRequested());
+    EXPECT_EQ(PlayerPrefsStore(dir.path() / "PlayerPrefs.json").GetString("vardoapi_lastemail"), "a@b.c");
 }
 
 }  // namespace
