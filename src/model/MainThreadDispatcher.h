@@ -1,0 +1,64 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "model/GameEnums.h"
+
+namespace tarnwick::shared::utils {
+
+// The one way other threads hand work to the main thread. The queue exists before any
+// dispatcher object; the live dispatcher drains it at the start of every frame.
+class MainThreadDispatcher : public engine::Component {
+ public:
+  using Action = std::function<void()>;
+  using TaskFactory = std::function<engine::Task()>;
+
+  static MainThreadDispatcher* Instance() { return instance_; }
+  static bool Exists() { return instance_ != nullptr; }
+
+  // Callable from any thread; runs on the main thread at a later frame, in order of arrival.
+  static void Enqueue(Action action);
+  // The task is started on the dispatcher at the next frame step.
+  static void EnqueueTask(TaskFactory task);
+
+  // Runs what was queued before this call. The lock is held only to take the batch, never
+  // while an action runs, so producers are not blocked by long actions; what is queued
+  // meanwhile, also by the actions themselves, waits for the next frame.
+  void Drain();
+  // Actions waiting (for tests and diagnostics).
+  static size_t Pending();
+
+  // Network shutdown and presence, set by the network layer.
+  struct NetworkHooks {
+    std::function<void()> disconnectChatClient;
+    std::function<void()> disconnectClient;
+    std::function<void()> stopServer;
+    // Sets the local network player's status and sends it to the server.
+    std::function<void(game::PlayerStatusEnum)> sendPlayerStatus;
+  };
+  static inline NetworkHooks network;
+
+  void OnApplicationQuit();
+  void OnApplicationPause(bool paused);
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  struct Entry {
+    Action action;
+    TaskFactory task;
+  };
+  static std::mutex& Lock();
+  static std::deque<Entry>& Queue();
+  static inline MainThreadDispatcher* instance_ = nullptr;
+  int frameHook_ = -1;
+  engine::ListenerId quitListener_ = 0;
+  engine::ListenerId pauseListener_ = 0;
+};
+
+}  // namespace tarnwick::shared::utils
