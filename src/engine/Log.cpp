@@ -12,6 +12,7 @@ struct Registry {
     std::mutex mutex;
     std::vector<std::pair<int, Log::Hook>> hooks;
     int nextId = 1;
+    int mainHook = 0;
 };
 
 Registry& Hooks() {
@@ -65,9 +66,11 @@ void Log::Exception(std::string_view message, std::string_view stackTrace) {
 
 int Log::SetHook(Hook hook) {
     std::lock_guard lock(Hooks().mutex);
-    Hooks().hooks.clear();
+    const int previous = Hooks().mainHook;
+    std::erase_if(Hooks().hooks, [previous](const auto& entry) { return entry.first == previous; });
     int id = Hooks().nextId++;
     Hooks().hooks.emplace_back(id, std::move(hook));
+    Hooks().mainHook = id;
     return id;
 }
 

@@ -26,7 +26,7 @@ public:
     static void Exception(std::string_view message, std::string_view stackTrace = {});
     static void Write(LogLevel level, std::string_view message, std::string_view stackTrace = {});
 
-    // Replaces every hook by this one.
+    // The main hook: replaces the one set before, keeps those added with AddHook.
     static int SetHook(Hook hook);
     static int AddHook(Hook hook);
     static void RemoveHook(int id);

@@ -152,6 +152,20 @@ TEST(engine, LogHooksReceiveLevelsAndCanBeRemoved) {
                                  {LogLevel::Exception, "x"}}));
 }
 
+TEST(engine, LogMainHookReplacesOnlyItself) {
+    std::vector<std::string> kept, first, second;
+    int added = Log::AddHook([&](LogLevel, std::string_view m, std::string_view) { kept.emplace_back(m); });
+    Log::SetHook([&](LogLevel, std::string_view m, std::string_view) { first.emplace_back(m); });
+    Log::Info("a");
+    int main = Log::SetHook([&](LogLevel, std::string_view m, std::string_view) { second.emplace_back(m); });
+    Log::Info("b");
+    Log::RemoveHook(main);
+    Log::RemoveHook(added);
+    EXPECT_EQ(kept, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"b"}));
+}
+
 TEST(engine, LogHookMayRemoveItselfWhileCalled) {
     int calls = 0, id = 0;
     id = Log::AddHook([&](LogLevel, std::string_view, std::string_view) {
