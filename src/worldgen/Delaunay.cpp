@@ -34,7 +34,7 @@ int OrientOf(const std::vector<Point2f>& p, int32_t a, int32_t b, int32_t c) {
 
 }  // namespace
 
-Delaunay::Delaunay(const std::vector<Point2f>& points) : pts_(points) {
+Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t>& insertLast) : pts_(points) {
   const int32_t n = static_cast<int32_t>(points.size());
   canonical.resize(static_cast<size_t>(n));
 
@@ -140,8 +140,15 @@ Delaunay::Delaunay(const std::vector<Point2f>& points) : pts_(points) {
 
   std::vector<std::pair<double, int32_t>> byDistance;
   byDistance.reserve(kept.size());
+  std::vector<int32_t> skipped;
+  std::vector<bool> later(static_cast<size_t>(n), false);
+  for (int32_t i : insertLast)
+    if (i >= 0 && i < n && canonical[i] == i && i != i0 && i != i1 && i != i2 && !later[i]) {
+      later[i] = true;
+      skipped.push_back(i);
+    }
   for (int32_t i : kept) {
-    if (i == i0 || i == i1 || i == i2) continue;
+    if (i == i0 || i == i1 || i == i2 || later[i]) continue;
     double dx = points[i].x - cx_, dy = points[i].y - cy_;
     byDistance.emplace_back(dx * dx + dy * dy, i);
   }
@@ -168,7 +175,6 @@ Delaunay::Delaunay(const std::vector<Point2f>& points) : pts_(points) {
   hullHash_[HashKey(points[i2].x, points[i2].y)] = i2;
   AddTriangle(i0, i1, i2, -1, -1, -1);
 
-  std::vector<int32_t> skipped;
   for (const auto& entry : byDistance) {
     const int32_t i = entry.second;
     const Point2f& p = points[i];

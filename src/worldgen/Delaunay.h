@@ -16,7 +16,12 @@ struct Point2f {
 
 class Delaunay {
  public:
-  explicit Delaunay(const std::vector<Point2f>& points);
+  explicit Delaunay(const std::vector<Point2f>& points) : Delaunay(points, {}) {}
+  // The points of insertLast skip the sweep and are inserted afterwards by
+  // locating their triangle, the path a point found inside the hull takes;
+  // each must lie inside the hull of the others. Tests use it to check that
+  // both paths give the same triangulation.
+  Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t>& insertLast);
 
   // Three point indices per triangle, counter-clockwise (y up).
   std::vector<int32_t> triangles;

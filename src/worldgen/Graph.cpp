@@ -1,6 +1,7 @@
 #include "worldgen/Graph.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -179,11 +180,15 @@ Corner* Graph::MakeCorner(const Point2f* point) {
   if (!point) return nullptr;
   const float x = point->x, y = point->y;
   const int maxKey = static_cast<int>(cornerBuckets_.size()) - 2;
-  auto bucketOf = [&](int key) { return static_cast<size_t>(std::clamp(key, -1, maxKey) + 1); };
-  const int k0 = TruncToInt(x - 1.0f), k1 = TruncToInt(x + 1.0f);
-  for (int k = k0; k <= k1 && k >= k0; ++k) {
-    if (k < -1 || k > maxKey) continue;
-    for (Corner* c : cornerBuckets_[bucketOf(k)]) {
+  auto bucketOf = [&](int64_t key) { return static_cast<size_t>(std::clamp<int64_t>(key, -1, maxKey) + 1); };
+  const int64_t k0 = TruncToInt(x - 1.0f), k1 = TruncToInt(x + 1.0f);
+  // Positions outside the square (never met in islands) share the end buckets.
+  size_t last = SIZE_MAX;
+  for (int64_t k = k0; k <= k1; ++k) {
+    const size_t bucket = bucketOf(k);
+    if (bucket == last) continue;
+    last = bucket;
+    for (Corner* c : cornerBuckets_[bucket]) {
       const float dx = x - c->point.x, dy = y - c->point.y;
       const float d = dx * dx + dy * dy;
       if (static_cast<double>(d) < 0.000001) return c;

@@ -104,6 +104,36 @@ TEST(worldgen, DelaunayCocircularIsCanonical) {
   }
 }
 
+TEST(worldgen, DelaunayInsertionInsideHullAgrees) {
+  // Points inserted after the sweep, into a triangle or onto an inner or
+  // hull edge (the lattice's cocircular cells put many on edges), give the same triangulation.
+  std::vector<Point2f> grid;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 7; ++x) grid.push_back({static_cast<float>(x), static_cast<float>(y)});
+  auto reference = TriangleSet(Delaunay(grid));
+  std::vector<int32_t> inner;
+  for (int y = 1; y < 6; ++y)
+    for (int x = 1; x < 6; ++x)
+      if ((x + y) % 2 == 0) inner.push_back(y * 7 + x);
+  // Two on the hull's sides, between their neighbours.
+  inner.push_back(3);
+  inner.push_back(3 * 7);
+  Delaunay late(grid, inner);
+  ExpectDelaunay(grid, late);
+  EXPECT_EQ(TriangleSet(late), reference);
+
+  auto random = RandomPoints(9, 200, 50.0f);
+  random.push_back({-1, -1});
+  random.push_back({60, -1});
+  random.push_back({60, 60});
+  random.push_back({-1, 60});
+  std::vector<int32_t> first;
+  for (int32_t i = 0; i < 120; ++i) first.push_back(i);
+  Delaunay lateRandom(random, first);
+  ExpectDelaunay(random, lateRandom);
+  EXPECT_EQ(TriangleSet(lateRandom), TriangleSet(Delaunay(random)));
+}
+
 TEST(worldgen, DelaunayDegenerateInputs) {
   struct Case {
     const char* name;
