@@ -69,6 +69,12 @@ struct Island {
     Island() {
         world.param = &param;
         param.resourcesAmount = 0;
+        // Tree art as the world scene prepares it once: two pictures side by side and a shadow in an atlas.
+        auto picture = std::make_shared<tarnwick::engine::Texture2D>(32, 64);
+        world.forests = world.jungles = {picture, picture};
+        world.treeShadowTexture = std::make_shared<tarnwick::engine::Texture2D>(32, 32);
+        world.forestTexture = world.jungleTexture = std::make_shared<tarnwick::engine::Texture2D>(128, 64);
+        world.forestRects = world.jungleRects = {{0, 0, 0.25f, 1}, {0.25f, 0, 0.25f, 1}, {0.5f, 0, 0.25f, 0.5f}};
     }
 
     std::vector<GameObject*> Children(const std::string& name) const {
