@@ -1,7 +1,9 @@
 #pragma once
 // The running program: version, quit and pause, graphics quality levels and device facts.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Event.h"
@@ -45,6 +47,21 @@ public:
     static std::string deviceUniqueIdentifier();
     static int systemMemorySize();  // MB
     static bool supports2DArrayTextures() { return true; }
+};
+
+enum class ShowResult { Finished, Skipped, Failed };
+
+// The advertisement service. This platform has none: nothing is supported or ready, and a
+// placement asked for anyway reports Failed at once.
+class Advertisement {
+public:
+    static bool isSupported() { return false; }
+    static bool isInitialized() { return false; }
+    static void Initialize(std::string_view /*gameId*/, bool /*testMode*/) {}
+    static bool IsReady(std::string_view /*placement*/) { return false; }
+    static void Show(std::string_view /*placement*/, const std::function<void(ShowResult)>& done) {
+        if (done) done(ShowResult::Failed);
+    }
 };
 
 }  // namespace tarnwick::engine

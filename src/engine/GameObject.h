@@ -14,6 +14,7 @@ namespace tarnwick::engine {
 class GameObject;
 class Scene;
 class Component;
+struct Collision;
 
 // A reference that turns null once its object is destroyed, so holders never touch freed memory.
 template <typename T>
@@ -133,6 +134,8 @@ public:
     virtual void Update() {}
     virtual void OnGUI() {}
     virtual void OnDestroy() {}
+    // The object's moving body first touched a collider, or a body first touched this object.
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
     // A named operation sent to the object (GameObject::SendMessage); true when handled.
     virtual bool OnMessage(std::string_view /*name*/) { return false; }
 

@@ -53,18 +53,47 @@ std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, in
     return Raycast(Scene::Current(), ray, maxDistance, layerMask);
 }
 
-std::optional<RaycastHit> Physics::Raycast(Scene& scene, const Ray& input, float maxDistance, int layerMask) {
+std::optional<RaycastHit> Physics::Raycast(Scene& scene, const Ray& ray, float maxDistance, int layerMask) {
+    return Cast(scene, ray, maxDistance, layerMask, nullptr);
+}
+
+std::optional<RaycastHit> Physics::Cast(Scene& scene, const Ray& input, float maxDistance, int layerMask,
+                                        const GameObject* ignore) {
     if (glm::length(input.direction) == 0) return std::nullopt;
     const Ray ray{input.origin, glm::normalize(input.direction)};
     std::optional<RaycastHit> nearest;
     for (MeshCollider* collider : scene.FindObjectsOfType<MeshCollider>()) {
         if (!collider->enabled()) continue;
+        if (ignore && collider->transform().IsChildOf(ignore->transform())) continue;
         const int layer = collider->gameObject().layer();
         if (layer < 0 || layer > 31 || !(layerMask & (1 << layer))) continue;
         auto hit = collider->Raycast(ray, nearest ? nearest->distance : maxDistance);
         if (hit && (!nearest || hit->distance < nearest->distance)) nearest = hit;
     }
     return nearest;
+}
+
+void Physics::Step(Scene& scene) {
+    for (Rigidbody* body : scene.FindObjectsOfType<Rigidbody>()) {
+        if (!body->enabled()) continue;
+        const glm::vec3 now = body->transform().position();
+        const std::optional<glm::vec3> before = std::exchange(body->last_, now);
+        if (!body->detectCollisions || !before) continue;
+        const float moved = glm::distance(*before, now);
+        if (moved <= 0) continue;  // at rest: contacts stay as they were
+        auto hit = Cast(scene, Ray{*before, (now - *before) / moved}, moved, body->collisionMask, &body->gameObject());
+        MeshCollider* other = hit ? hit->collider : nullptr;
+        if (other == body->touching_.get()) continue;
+        body->touching_ = other;
+        if (!other) continue;
+        // Both objects hear it; either may be destroyed by a listener.
+        ObjectRef<GameObject> mover(&body->gameObject()), target(&other->gameObject());
+        for (Component* c : std::vector<Component*>(mover->GetComponents<Component>()))
+            if (mover && !c->destroyed()) c->OnCollisionEnter({target.get(), hit->point, hit->normal});
+        if (!target) continue;
+        for (Component* c : std::vector<Component*>(target->GetComponents<Component>()))
+            if (target && mover && !c->destroyed()) c->OnCollisionEnter({mover.get(), hit->point, -hit->normal});
+    }
 }
 
 float Camera::aspect() const {

@@ -32,6 +32,27 @@ public:
 
 inline constexpr int kAllLayers = ~0;
 
+// What a component hears when its object's moving body first touches a collider.
+struct Collision {
+    GameObject* gameObject = nullptr;  // the other object
+    glm::vec3 point{0};                // the first contact point
+    glm::vec3 normal{0, 1, 0};
+};
+
+// A body moved by code. Each frame the way it went since the previous frame is swept against the
+// mesh colliders of its collision mask, so fast missiles cannot pass through; the first contact
+// with a collider raises OnCollisionEnter on both objects' components, once until they separate.
+class Rigidbody : public Component {
+public:
+    int collisionMask = kAllLayers;
+    bool detectCollisions = true;
+
+private:
+    friend class Physics;
+    std::optional<glm::vec3> last_;
+    ObjectRef<MeshCollider> touching_;
+};
+
 class Physics {
 public:
     // The nearest hit among the active colliders of the scene whose object's layer is in the mask.
@@ -39,6 +60,12 @@ public:
                                              float maxDistance = std::numeric_limits<float>::infinity(),
                                              int layerMask = kAllLayers);
     static std::optional<RaycastHit> Raycast(Scene& scene, const Ray& ray, float maxDistance, int layerMask);
+    // Sweeps the scene's bodies and raises their collisions; the frame loop calls it before updates.
+    static void Step(Scene& scene);
+
+private:
+    static std::optional<RaycastHit> Cast(Scene& scene, const Ray& ray, float maxDistance, int layerMask,
+                                          const GameObject* ignore);
 };
 
 // A perspective or orthographic camera. Screen points are in pixels from the bottom-left corner.

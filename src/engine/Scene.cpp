@@ -4,6 +4,7 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Time.h"
 
 namespace tarnwick::engine {
@@ -275,6 +276,7 @@ void Scene::RunFrame(std::optional<double> deltaSeconds) {
     std::vector<std::function<void()>> hooks;
     for (auto& [id, hook] : frameStartHooks_) hooks.push_back(hook);
     for (auto& hook : hooks) Guarded("a frame-start hook", hook);
+    Guarded("a collision", [this] { Physics::Step(*this); });
 
     // Components added during the pass start next frame.
     const size_t count = updates_.size();

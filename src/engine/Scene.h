@@ -74,9 +74,10 @@ public:
     std::vector<GameObject*> Objects() const;
     std::vector<GameObject*> RootObjects() const;
 
-    // Frame loop. Each frame: scene time advances; frame-start hooks; Start of new components,
-    // then Update of every active component in registration order; tasks waiting for a frame,
-    // for time or for a condition; end-of-frame tasks; deferred destruction; a pending scene load.
+    // Frame loop. Each frame: scene time advances and input is read; frame-start hooks; collisions
+    // of moving bodies; Start of new components, then Update of every active component in
+    // registration order; tasks waiting for a frame, for time or for a condition; end-of-frame
+    // tasks; deferred destruction; a pending scene load.
     int AddFrameStartHook(std::function<void()> hook);
     void RemoveFrameStartHook(int id);
     // A fixed step of 1 / target frame rate, or the measured frame time when given.
