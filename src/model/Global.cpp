@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <system_error>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Time.h"
@@ -166,7 +168,10 @@ HexWorldParam& Param() {
 
 std::string Global::ApplicationVersion() { return kVersion; }
 
-void Global::InitPaths() { InitPaths(engine::DataFolder()); }
+void Global::InitPaths() {
+  InitPaths(engine::DataFolder());
+  if (deviceId.empty()) deviceId = engine::SystemInfo::deviceUniqueIdentifier();
+}
 
 void Global::InitPaths(const fs::path& dataFolder) {
   std::string p = dataFolder.string();
@@ -177,9 +182,6 @@ void Global::InitPaths(const fs::path& dataFolder) {
   savedGameTempDropBoxFolder = p + "/TempDropBox/";
   errorLogFile = p + "/ErrorLog.txt";
   pathsReady = true;
-  if (deviceId.empty()) {
-    if (auto id = engine::ReadTextFile("/etc/machine-id")) deviceId = std::string(Trim(*id));
-  }
   InitServiceKeys();
 }
 
@@ -359,6 +361,14 @@ void Global::WriteLog(std::string_view message) {
   } catch (...) {
     // Logging never reports and never stops the caller.
   }
+}
+
+void Global::EnsurePlayerId() {
+  if (playerId != 0) return;
+  std::random_device device;
+  std::uniform_int_distribution<int32_t> draw(INT32_MIN, INT32_MAX);
+  while (playerId == 0) playerId = draw(device);
+  SaveGameConfig();
 }
 
 void Global::LoadSavedGamesInfo() {

@@ -163,6 +163,9 @@ class Global {
   // The settings file's text for the current values.
   static std::string GameConfigText();
   static void WriteLog(std::string_view message);
+  // Gives the device its local-network id when it has none yet, and stores it. The id is drawn
+  // at random: one made from the clock is easy to guess and two devices can share it.
+  static void EnsurePlayerId();
   static void LoadSavedGamesInfo();
   static void LoadCitiesName();
   static void InitHttps() {}

@@ -1,8 +1,7 @@
 #include "model/HexWorldParam.h"
 
-#include <cctype>
-#include <cstdlib>
 
+#include "engine/Application.h"
 #include "engine/PlatformRandom.h"
 
 namespace tarnwick::shared::hex {
@@ -132,26 +131,13 @@ std::string HexWorldParam::LanguageCodeFromSystemLanguage(std::string_view lang)
 }
 
 std::string HexWorldParam::DeviceSystemLanguage() {
-  const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::string locale;
-  for (const char* v : vars) {
-    const char* value = std::getenv(v);
-    if (value && *value) {
-      locale = value;
-      break;
-    }
-  }
-  std::string prefix;
-  for (char c : locale) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) break;
-    prefix.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
+  const std::string code = engine::Application::systemLanguage();
   static const std::pair<std::string_view, std::string_view> names[] = {
-      {"zh", "Chinese"}, {"nl", "Dutch"},   {"fr", "French"},     {"de", "German"},  {"it", "Italian"},
-      {"ja", "Japanese"}, {"ko", "Korean"}, {"pl", "Polish"},     {"pt", "Portuguese"}, {"ru", "Russian"},
-      {"es", "Spanish"}, {"tr", "Turkish"}, {"nb", "Norwegian"},  {"en", "English"}};
-  for (const auto& [code, name] : names)
-    if (code == prefix) return std::string(name);
+      {"zh", "Chinese"}, {"nl", "Dutch"},   {"fr", "French"},  {"de", "German"},     {"it", "Italian"},
+      {"ja", "Japanese"}, {"ko", "Korean"}, {"pl", "Polish"},  {"pt", "Portuguese"}, {"ru", "Russian"},
+      {"es", "Spanish"}, {"tr", "Turkish"}, {"en", "English"}};
+  for (const auto& [c, name] : names)
+    if (c == code) return std::string(name);
   return "Unknown";
 }
 

@@ -79,7 +79,7 @@ class HexWorldParam {
   static const std::vector<std::pair<game::ResourceTypeEnum, int>>& DefaultResourceRarities();
   // "pt" for "Portuguese", ...; "en" for any language without a code of its own.
   static std::string LanguageCodeFromSystemLanguage(std::string_view systemLanguage);
-  // The device's language name ("French", "German", ...) from the locale environment.
+  // The device's language name ("French", "German", ...; "Unknown" for others).
   static std::string DeviceSystemLanguage();
 
  private:

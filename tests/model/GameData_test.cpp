@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/GameData.h"
+#include "model/Global.h"
 #include "model/HexWorld.h"
 #include "model/HexWorldParam.h"
 
@@ -287,4 +288,41 @@ TEST(model, GameDataResearchTurnsAndGrowthFood) {
   EXPECT_EQ(HexWorld::NumTurnsToSearch(nullptr, 0, 10), 0);
   EXPECT_EQ(HexWorld::FoodRequiredForCitySize(1), 15);
   EXPECT_EQ(HexWorld::FoodRequiredForCitySize(10), 78);
+}
+
+TEST(model, GameDataAdvisorEventsDueAtStart) {
+  GameData data;
+  auto advisor = [&](AdvisorTypeEnum t, bool on) {
+    auto a = std::make_shared<Advisor>();
+    a->type = t;
+    a->activated = on;
+    data.advisors.push_back(a);
+  };
+  advisor(AdvisorTypeEnum::Domestic, true);
+  advisor(AdvisorTypeEnum::Military, false);
+  auto event = [&](AdvisorTypeEnum a, const char* name, AdvisorEventTypeEnum t, const char* next) {
+    auto e = std::make_shared<AdvisorEventType>();
+    e->advisor = a;
+    e->name = name;
+    e->eventType = t;
+    e->nextEvent = next;
+    e->checkEveryTurnNumber = 2;
+    data.advisorEvents.push_back(e);
+  };
+  event(AdvisorTypeEnum::Domestic, "Start", AdvisorEventTypeEnum::WhenGameStarted, "Then");
+  event(AdvisorTypeEnum::Domestic, "Then", AdvisorEventTypeEnum::Explanation, "Gone");  // names no event: the chain ends
+  event(AdvisorTypeEnum::Military, "Start", AdvisorEventTypeEnum::WhenGameStarted, "");  // inactive advisor
+  event(AdvisorTypeEnum::Domestic, "Later", AdvisorEventTypeEnum::WhenGameStarted, "");
+  auto names = [](const std::vector<std::shared_ptr<AdvisorEventType>>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(e->name);
+    return out;
+  };
+  tarnwick::vardo::Global::turnNumber = 1;
+  EXPECT_EQ(names(data.GetAdvisorEvents()), (std::vector<std::string>{"Start", "Then", "Later"}));
+  tarnwick::vardo::Global::turnNumber = 2;
+  EXPECT_TRUE(data.GetAdvisorEvents().empty());
+  tarnwick::vardo::Global::turnNumber = 1;
+  data.DisableAdvisors();
+  EXPECT_TRUE(data.GetAdvisorEvents().empty());
 }

@@ -265,3 +265,15 @@ TEST(model, ServiceKeysComeFromTheEnvironment) {
   Global::InitServiceKeys();
   EXPECT_EQ(Global::dropBoxAppSecret, "");
 }
+
+TEST(model, FirstStartWritesAPlayerId) {
+  GlobalScope g;
+  Global::LoadGameConfig();
+  EXPECT_NE(ReadAll(g.config()).find("<PlayerId>0</PlayerId>"), std::string::npos);
+  Global::EnsurePlayerId();
+  EXPECT_NE(Global::playerId, 0);
+  EXPECT_NE(ReadAll(g.config()).find("<PlayerId>" + std::to_string(Global::playerId) + "</PlayerId>"), std::string::npos);
+  const int32_t id = Global::playerId;
+  Global::EnsurePlayerId();  // kept once made
+  EXPECT_EQ(Global::playerId, id);
+}
