@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetFixture.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -28,7 +30,7 @@ std::set<int> WalkKeys(const Map& map) {
 
 }  // namespace
 
-TEST(net, ConcurrentDictionaryAddLookupRemove) {
+TEST_F(net, ConcurrentDictionaryAddLookupRemove) {
     ConcurrentDictionary<std::string, std::shared_ptr<int>> map;
     auto first = std::make_shared<int>(1);
     auto second = std::make_shared<int>(2);
@@ -53,7 +55,7 @@ TEST(net, ConcurrentDictionaryAddLookupRemove) {
     EXPECT_THROW(map["party"], KeyNotFoundError);
 }
 
-TEST(net, ConcurrentDictionaryConditionalChanges) {
+TEST_F(net, ConcurrentDictionaryConditionalChanges) {
     ConcurrentDictionary<int, int> map;
     map.Add(1, 10);
     EXPECT_FALSE(map.TryUpdate(1, 11, 99));
@@ -88,7 +90,7 @@ TEST(net, ConcurrentDictionaryConditionalChanges) {
     }
 }
 
-TEST(net, ConcurrentDictionaryRefusesBadArguments) {
+TEST_F(net, ConcurrentDictionaryRefusesBadArguments) {
     const auto message = [](auto&& action) {
         try {
             action();
@@ -122,7 +124,7 @@ TEST(net, ConcurrentDictionaryRefusesBadArguments) {
     EXPECT_TRUE(texts.IsEmpty());
 }
 
-TEST(net, ConcurrentDictionaryGrowsThroughTheFixedSizes) {
+TEST_F(net, ConcurrentDictionaryGrowsThroughTheFixedSizes) {
     // Four processors: 16 stripes over 31 buckets.
     ConcurrentDictionary<int, int> map(16, 31);
     map.TryAdd(0, 0);
@@ -157,7 +159,7 @@ TEST(net, ConcurrentDictionaryGrowsThroughTheFixedSizes) {
     EXPECT_EQ(large.ConcurrencyLevel(), 4);
 }
 
-TEST(net, ConcurrentDictionaryWalkKeepsTheArrayItCaptured) {
+TEST_F(net, ConcurrentDictionaryWalkKeepsTheArrayItCaptured) {
     ConcurrentDictionary<int, int> map(4, 31);
     for (int key = 0; key < 10; ++key) map.TryAdd(key, key);
     const std::set<int> all = WalkKeys(map);
@@ -204,7 +206,7 @@ TEST(net, ConcurrentDictionaryWalkKeepsTheArrayItCaptured) {
     EXPECT_TRUE(map.IsEmpty());
 }
 
-TEST(net, ConcurrentDictionaryStaysConsistentUnderConcurrentUse) {
+TEST_F(net, ConcurrentDictionaryStaysConsistentUnderConcurrentUse) {
     ConcurrentDictionary<int, std::shared_ptr<const int>> map(4, 31);
     constexpr int kThreads = 6;
     constexpr int kKeysPerThread = 1500;

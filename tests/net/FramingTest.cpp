@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetFixture.h"
+
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ struct FramingCase {
 
 }  // namespace
 
-TEST(net, FramingAssemblesMessagesAcrossReads) {
+TEST_F(net, FramingAssemblesMessagesAcrossReads) {
     const std::vector<FramingCase> cases = {
         {"two back to back in one read", 100, {"<A/>\0<B/>\0"s}, {{"<A/>", "<B/>"}}, false},
         {"whole message and half of the next", 100, {"one\0tw"s, "o\0"s}, {{"one"}, {"two"}}, false},
@@ -49,7 +51,7 @@ TEST(net, FramingAssemblesMessagesAcrossReads) {
     }
 }
 
-TEST(net, FramingRefusesInputAfterOverflow) {
+TEST_F(net, FramingRefusesInputAfterOverflow) {
     FrameAssembler assembler(3);
     std::vector<std::string> out;
     EXPECT_FALSE(assembler.Feed("abcd", out));
@@ -58,7 +60,7 @@ TEST(net, FramingRefusesInputAfterOverflow) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST(net, FramingEveryByteSplitGivesTheSameMessages) {
+TEST_F(net, FramingEveryByteSplitGivesTheSameMessages) {
     // A stream cut at every possible pair of points must give the same messages.
     const std::string stream = EncodeFrame("<C06 Version=\"1.20\" />") + EncodeFrame("") + EncodeFrame("h\xC3\xA9llo");
     const std::vector<std::string> expected = {"<C06 Version=\"1.20\" />", "", "h\xC3\xA9llo"};
@@ -75,7 +77,7 @@ TEST(net, FramingEveryByteSplitGivesTheSameMessages) {
     }
 }
 
-TEST(net, FramingDecodesBadUtf8WithReplacementCharacters) {
+TEST_F(net, FramingDecodesBadUtf8WithReplacementCharacters) {
     const std::string replacement = "\xEF\xBF\xBD";
     const struct {
         std::string in, out;

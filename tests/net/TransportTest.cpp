@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetFixture.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -69,7 +71,7 @@ bool CheckMessage(const std::string& text, int& from, int& seq) {
 
 }  // namespace
 
-TEST(net, TransportRelaysThousandsOfMessagesInOrderWithoutInterleaving) {
+TEST_F(net, TransportRelaysThousandsOfMessagesInOrderWithoutInterleaving) {
     Waiter waiter;  // outlives the server, whose last events may still reach it
     constexpr int kClients = 4;
     constexpr int kMessages = 600;
@@ -135,7 +137,7 @@ TEST(net, TransportRelaysThousandsOfMessagesInOrderWithoutInterleaving) {
         for (int from = 0; from < kClients; ++from) EXPECT_EQ(lastSeen[i][from], kMessages - 1);
 }
 
-TEST(net, TransportReportsConnectionsAndTheirEnd) {
+TEST_F(net, TransportReportsConnectionsAndTheirEnd) {
     Waiter waiter;
     Server server;
     UseLoopback(server);
@@ -170,7 +172,7 @@ TEST(net, TransportReportsConnectionsAndTheirEnd) {
     EXPECT_TRUE(server.AllClients().empty());
 }
 
-TEST(net, TransportClientWithoutConnection) {
+TEST_F(net, TransportClientWithoutConnection) {
     Client client;
     int closed = 0;
     client.ConnectionClosed.Subscribe([&] { ++closed; });
@@ -183,7 +185,7 @@ TEST(net, TransportClientWithoutConnection) {
     EXPECT_FALSE(client.Connect("not an address", 1));
 }
 
-TEST(net, TransportPeerCloseEndsTheOtherSide) {
+TEST_F(net, TransportPeerCloseEndsTheOtherSide) {
     Waiter waiter;
     Server server;
     UseLoopback(server);
@@ -222,7 +224,7 @@ TEST(net, TransportPeerCloseEndsTheOtherSide) {
     EXPECT_EQ(serverGot, std::vector<std::string>{"whole"});
 }
 
-TEST(net, TransportCutsOffOnlyThePeerOverTheSizeLimit) {
+TEST_F(net, TransportCutsOffOnlyThePeerOverTheSizeLimit) {
     Waiter waiter;
     Server server;
     UseLoopback(server);
@@ -251,7 +253,7 @@ TEST(net, TransportCutsOffOnlyThePeerOverTheSizeLimit) {
     EXPECT_EQ(serverGot.size(), 1u);
 }
 
-TEST(net, TransportHandlerFailureDropsOnlyThatMessage) {
+TEST_F(net, TransportHandlerFailureDropsOnlyThatMessage) {
     Waiter waiter;
     Server server;
     UseLoopback(server);
@@ -270,7 +272,7 @@ TEST(net, TransportHandlerFailureDropsOnlyThatMessage) {
     EXPECT_FALSE(client->SendData(std::string("a\0b", 3)));
 }
 
-TEST(net, TransportStartChoosesAndOrdersInterfaces) {
+TEST_F(net, TransportStartChoosesAndOrdersInterfaces) {
     {
         Server server;
         server.port = 0;
@@ -303,7 +305,7 @@ TEST(net, TransportStartChoosesAndOrdersInterfaces) {
     EXPECT_FALSE(stranger.Connect("127.0.0.4", server.LocalPort()));
 }
 
-TEST(net, TransportOrderInterfacesKeepsOrderWithinAType) {
+TEST_F(net, TransportOrderInterfacesKeepsOrderWithinAType) {
     std::vector<InterfaceInfo> list = {{InterfaceTypeEnum::Wireless, "w1"},
                                        {InterfaceTypeEnum::Ethernet, "e1"},
                                        {InterfaceTypeEnum::Modem, "m1"},
@@ -315,7 +317,7 @@ TEST(net, TransportOrderInterfacesKeepsOrderWithinAType) {
     EXPECT_EQ(order, (std::vector<std::string>{"e1", "e2", "w1", "w2", "m1"}));
 }
 
-TEST(net, TransportStopAndStartAgain) {
+TEST_F(net, TransportStopAndStartAgain) {
     Waiter waiter;
     Server server;
     server.port = 0;
