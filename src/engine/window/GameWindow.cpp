@@ -7,9 +7,11 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/window/InterfaceDrawer.h"
+#include "engine/window/MixerAudio.h"
 #include "engine/window/PlaceholderScene.h"
 #include "engine/window/SceneRenderer.h"
 #include "engine/window/SdlInput.h"
@@ -34,6 +36,12 @@ int RunGameWindow(const GameWindowOptions& options) {
     InterfaceDrawer interface([&](const std::shared_ptr<Texture2D>& texture) {
         return sceneRenderer.NativeTextureOf(texture);
     });
+    // One frame for a screenshot needs no sound.
+    std::unique_ptr<MixerAudio> audio;
+    if (!options.screenshot) {
+        audio = std::make_unique<MixerAudio>(ResourcesFolder() / "Sounds");
+        Audio::SetBackend(audio.get());
+    }
     SdlInput input;
     window->SetEventListener([&](const SDL_Event& event, bool overUi) {
         input.Feed(event, window->logicalWidth(), window->logicalHeight(), overUi);

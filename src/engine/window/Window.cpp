@@ -148,6 +148,11 @@ int Window::logicalWidth() const { return SizeOf(impl_->window, false).first; }
 int Window::logicalHeight() const { return SizeOf(impl_->window, false).second; }
 
 bool Window::offscreen() const { return impl_->offscreen; }
+
+std::string Window::rendererName() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+}
 Renderer& Window::renderer() { return *owned_renderer_; }
 const std::filesystem::path& Window::fontFile() const { return impl_->font; }
 void Window::SetEventListener(EventListener listener) { impl_->listener = std::move(listener); }
@@ -176,6 +181,8 @@ void Window::EndInterface() {
     glViewport(0, 0, width(), height());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
+
+void Window::Finish() { glFinish(); }
 
 void Window::Present() { SDL_GL_SwapWindow(impl_->window); }
 

@@ -42,6 +42,8 @@ public:
     int logicalWidth() const;
     int logicalHeight() const;
     bool offscreen() const;
+    // The GL implementation drawing the frames ("llvmpipe ..." for Mesa's software one).
+    std::string rendererName() const;
     Renderer& renderer();
     const std::filesystem::path& fontFile() const;
 
@@ -55,6 +57,8 @@ public:
     // Between these two, ImGui calls build the interface of the frame.
     void BeginInterface();
     void EndInterface();
+    // Waits until everything drawn so far is on the frame.
+    void Finish();
     // Shows the frame (swaps buffers).
     void Present();
     // The drawn frame, rows from the top; read before Present.
