@@ -57,8 +57,12 @@ TEST(engine, ToggleGroupKeepsOneToggleOn) {
     EXPECT_FALSE(group->AnyTogglesOn());
     EXPECT_EQ(changes, (C{{"AnimatedCloud", false}}));
 
-    // A destroyed member leaves the group.
+    // A copy of a member joins the group; a destroyed member leaves it.
+    GameObject* copy = scene.Instantiate(toggles[0]->gameObject(), &panel->transform());
+    EXPECT_EQ(copy->GetComponent<ui::Toggle>()->group(), group);
+    EXPECT_EQ(group->toggles().size(), 4u);
     scene.DestroyImmediate(&toggles[0]->gameObject());
+    scene.DestroyImmediate(copy);
     EXPECT_EQ(group->toggles().size(), 2u);
 }
 
