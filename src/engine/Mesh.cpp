@@ -10,6 +10,12 @@ namespace tarnwick::engine {
 
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
     vertices_ = std::move(vertices);
+    // Triangles may never name a vertex that is gone: whoever draws or casts rays would read past the end.
+    const int count = vertexCount();
+    if (std::any_of(triangles_.begin(), triangles_.end(), [count](int i) { return i >= count; })) {
+        Log::Warning("Mesh " + name + ": fewer vertices than its triangles use; triangles cleared");
+        triangles_.clear();
+    }
     RecalculateBounds();
     ++version_;
 }

@@ -28,8 +28,9 @@ public:
     const std::vector<int>& triangles() const { return triangles_; }
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
-    // Setting the vertices recomputes the bounds. Triangles that name a missing vertex are
-    // refused (logged) and leave the old triangles.
+    // Setting the vertices recomputes the bounds, and drops triangles that would name a vertex
+    // no longer there. Triangles that name a missing vertex are refused (logged) and leave the
+    // old triangles.
     void SetVertices(std::vector<glm::vec3> vertices);
     void SetNormals(std::vector<glm::vec3> normals);
     void SetTangents(std::vector<glm::vec4> tangents);

@@ -37,6 +37,9 @@ TEST(engine, MeshNormalsBoundsAndAppend) {
     EXPECT_FALSE(square->SetTriangles({0, 1, 4}));
     EXPECT_FALSE(square->SetTriangles({0, 1}));
     EXPECT_EQ(square->triangles().size(), 6u);
+    Mesh shrunk = *square;
+    shrunk.SetVertices({{0, 0, 0}, {1, 0, 0}});
+    EXPECT_TRUE(shrunk.triangles().empty());
 
     Mesh merged;
     merged.Append(*square);
