@@ -1,7 +1,5 @@
 #include "net/server/Protocol.h"
 
-#include <cctype>
-#include <charconv>
 #include <sstream>
 
 namespace tarnwick::shared::net {
@@ -59,43 +57,6 @@ std::string CopyChildren(std::string_view code, const pugi::xml_node& root) {
   out += code;
   out += '>';
   return out;
-}
-
-std::string EscapeXml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::optional<int> ParseInt(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-  return value;
-}
-
-std::optional<bool> ParseBool(std::string_view text) {
-  auto equalsNoCase = [&](std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-    }
-    return true;
-  };
-  if (equalsNoCase("true")) return true;
-  if (equalsNoCase("false")) return false;
-  return std::nullopt;
 }
 
 }  // namespace tarnwick::shared::net

@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -139,14 +138,5 @@ std::string ChildrenMarkup(const pugi::xml_node& root);
 
 // <code>children of root</code>.
 std::string CopyChildren(std::string_view code, const pugi::xml_node& root);
-
-// Escapes & < > " ' for an attribute value or text.
-std::string EscapeXml(std::string_view text);
-
-// Strict signed 32-bit decimal: the whole text must be the number.
-std::optional<int> ParseInt(std::string_view text);
-
-// "True"/"False" in any letter case.
-std::optional<bool> ParseBool(std::string_view text);
 
 }  // namespace tarnwick::shared::net

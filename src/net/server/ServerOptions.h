@@ -1,0 +1,31 @@
+#pragma once
+
+// Command line of the standalone server program.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::shared::net {
+
+struct ServerOptions {
+  int port = 43495;
+  // Empty: every usable interface.
+  std::vector<std::string> bindAddresses;
+  bool showVersion = false;
+  bool showHelp = false;
+};
+
+// The options, or the reason they cannot be used.
+struct ParsedServerOptions {
+  std::optional<ServerOptions> options;
+  std::string error;
+};
+
+// Accepts --port N (0 picks a free port), --bind ADDRESS (repeatable, also
+// --bind=ADDRESS and --port=N), --version and --help.
+ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args);
+
+const char* ServerUsage();
+
+}  // namespace tarnwick::shared::net

@@ -1,0 +1,188 @@
+#pragma once
+
+// The game server a device hosts for a party on the local network. It keeps the
+// parties and the initialized users, answers the clients' commands and passes
+// game events between the members of a party; it never simulates the game.
+//
+// Commands of one connection run in order on that connection's transport thread,
+// those of different connections concurrently. Party state changes under the
+// party's lock; messages go out after the lock is released.
+
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "net/Event.h"
+#include "net/Transport.h"
+#include "net/server/Protocol.h"
+#include "net/server/Seats.h"
+
+namespace tarnwick::shared::net {
+
+// Where the server's messages go: the transport, or a recorder in tests.
+class IMessageSink {
+ public:
+  virtual ~IMessageSink() = default;
+  // False when the message cannot go out (no such connection, peer gone).
+  virtual bool SendData(std::string_view message, const std::shared_ptr<ClientData>& cData) = 0;
+};
+
+class VardoServer {
+ public:
+  using PlayerPtr = std::shared_ptr<game::Player>;
+  using PartyPtr = std::shared_ptr<Party>;
+  using Connection = std::shared_ptr<ClientData>;
+
+  // Declared for the lobby; the server's own bound is maxSeatsInParty.
+  static constexpr int maxPlayersInParty = 8;
+  // Humans and computer players of one party; barbarians come on top.
+  static constexpr int maxSeatsInParty = 14;
+  static constexpr int maxBarbarianSeats = 1;
+  // Parties listed by one "C00".
+  static constexpr int maxOpenPartiesListed = 10;
+
+  // A server on its own transport.
+  VardoServer();
+  // The command handling alone, speaking through `sink` (tests, benchmarks).
+  explicit VardoServer(IMessageSink& sink);
+  ~VardoServer();
+  VardoServer(const VardoServer&) = delete;
+  VardoServer& operator=(const VardoServer&) = delete;
+
+  // The process's server, created on first use.
+  static VardoServer& Instance();
+
+  // The transport, to set its port and bind addresses before StartServer.
+  // Only a server made without a sink has one.
+  Server* Transport() { return server_.get(); }
+
+  bool StartServer();
+  void StopServer();
+  std::optional<InterfaceInfo> InterfaceConnected() const;
+  void ResetEvents();
+
+  Event<> ServerStarted;
+  Event<> ServerStopped;
+
+  // Transport events.
+  void Server_ClientConnected(const Connection& cData);
+  void Server_DataReceived(const std::string& data, const Connection& cData);
+  void Server_ClientDisconnected(const Connection& cData);
+
+  // Looks, for the host and tests.
+  PartyPtr FindParty(const std::string& id) const;
+  PlayerPtr FindPlayer(int userId) const;
+  std::size_t PartyCount() const;
+  std::size_t PlayerCount() const;
+
+ private:
+  struct Binding;
+  struct Context;
+  class Mail;
+  using Handler = void (VardoServer::*)(Context&);
+
+  static const std::unordered_map<std::string_view, Handler>& Handlers();
+
+  // Bindings between connections, players and the party a player sits in.
+  PlayerPtr PlayerOf(const Connection& cData) const;
+  Connection ConnectionOf(const game::Player& player) const;
+  PartyPtr PartyOf(const game::Player& player) const;
+  void SetParty(const game::Player& player, const PartyPtr& party);
+  void Bind(const Connection& cData, const PlayerPtr& player);
+  bool Send(const Connection& cData, std::string_view message);
+  bool SendTo(const game::Player& player, std::string_view message);
+  void Reply(Context& ctx, std::string_view message);
+  void ReplyError(Context& ctx, std::string_view text, ReplyForm form = ReplyForm::Tight);
+
+  // Guards: false after sending their error reply.
+  bool CheckUserInitialized(Context& ctx);
+  bool CheckPlayerParty(Context& ctx);
+  bool IsUserInParty(Context& ctx);
+  bool PartyIsRunning(Context& ctx);
+  PartyPtr CheckPartyId(Context& ctx, std::string_view id);
+  bool IsCreator(const Context& ctx) const;
+  // True when `actorId` is the sender's, or the sender created the party and the
+  // actor is one of its computer players or its barbarians.
+  bool MayActFor(const Context& ctx, int actorId) const;
+
+  // Addressing; the party's lock must be held where a Mail is filled.
+  void DeleteParty(const PartyPtr& party);
+  void AddToParty(Mail& mail, const Party& party, const game::Player* sender, const std::string& message) const;
+  void AddPartyChanged(Mail& mail, const Party& party, const game::Player* excepted) const;
+  void AddPartyStatus(Mail& mail, const Party& party) const;
+  void CheckPartyStatus(Mail& mail, const PartyPtr& party);
+  // The slot that plays after `from` (an index of party.players; none: from the
+  // first slot on), skipping seats that cannot play; none when no other slot can.
+  PlayerPtr NextInTurn(const Party& party, std::optional<std::size_t> from) const;
+  bool CanTakeTurn(const Party& party, const game::Player& player) const;
+  bool HasRoomFor(const Party& party, const game::Player& newcomer) const;
+  // Passes the turn on when `leaver` (still in the list) is in action.
+  void PassTurnIfInAction(Mail& mail, Party& party, const game::Player& leaver);
+
+  // Lobby.
+  void FC_GetOpenParties(Context& ctx);
+  void FC_GetPartyDetails(Context& ctx);
+  void FC_JoinParty(Context& ctx);
+  void FC_StartParty(Context& ctx);
+  void FC_CreateParty(Context& ctx);
+  void FC_SetPartySettings(Context& ctx);
+  void FC_InitPlayer(Context& ctx);
+  void FC_ExitParty(Context& ctx);
+  void FC_RejectPlayer(Context& ctx);
+  void FC_SetPlayerStatus(Context& ctx);
+  void FC_AddPlayerInParty(Context& ctx);
+  void FC_UpdateParty(Context& ctx);
+  void FC_UpdatePlayer(Context& ctx);
+  void FC_SendPartyDetails(Context& ctx);
+  void FC_SetPlayerCivilization(Context& ctx);
+  void FC_GetLostParties(Context& ctx);
+  void FC_ReconnectParty(Context& ctx);
+
+  // In game.
+  void Relay(Context& ctx, std::string_view message, bool reply, const char* actorPath);
+  void FC_MoveUnit(Context& ctx);
+  void FC_SendWorldConfig(Context& ctx);
+  void FC_CreateUnit(Context& ctx);
+  void FC_CreateCity(Context& ctx);
+  void FC_UpdateLand(Context& ctx);
+  void FC_UpdateCity(Context& ctx);
+  void FC_UpdateUnit(Context& ctx);
+  void FC_DeleteUnit(Context& ctx);
+  void FC_DeleteCity(Context& ctx);
+  void FC_EndOfTurn(Context& ctx);
+  void FC_UpdateDiplomacy(Context& ctx);
+  void Proposition(Context& ctx, std::string_view message, bool answer);
+  void FC_SendDiplomacyProposition(Context& ctx);
+  void FC_AcceptRejectDiplomacyProposition(Context& ctx);
+  void FC_InitBattle(Context& ctx);
+  void FC_UpdatePlayerInParty(Context& ctx);
+  void FC_SendTradeProposition(Context& ctx);
+  void FC_AcceptRejectTradeProposition(Context& ctx);
+  void FC_SendNotification(Context& ctx);
+  void FC_Eliminated(Context& ctx);
+  void FC_SetCitySpy(Context& ctx);
+  void FC_SendSpyResult(Context& ctx);
+
+  class TransportSink;
+
+  std::unique_ptr<Server> server_;
+  std::unique_ptr<IMessageSink> ownSink_;
+  IMessageSink& sink_;
+
+  PartyTable parties_;
+  PlayerTable players_;
+
+  // Leaf lock: never held while a party lock is taken.
+  mutable std::mutex bindingsMutex_;
+  std::unordered_map<const game::Player*, Binding> bindings_;
+};
+
+}  // namespace tarnwick::shared::net

@@ -1,0 +1,134 @@
+// The server on real sockets, on 127.0.0.1 and a port the system picks.
+
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "LoopbackClient.h"
+#include "ServerHarness.h"
+#include "net/server/VardoServer.h"
+
+namespace tarnwick::shared::net::testing {
+namespace {
+
+class ServerOnLoopback {
+ public:
+  explicit ServerOnLoopback(std::size_t maxMessageSize = kDefaultMaxMessageSize) {
+    Server& transport = *vardo.Transport();
+    transport.port = 0;
+    transport.bindAddresses = {"127.0.0.1"};
+    transport.maxMessageSize = maxMessageSize;
+    started = vardo.StartServer();
+  }
+  ~ServerOnLoopback() { vardo.StopServer(); }
+  int Port() { return vardo.Transport()->LocalPort(); }
+
+  VardoServer vardo;
+  bool started = false;
+};
+
+std::unique_ptr<LoopbackClient> LoggedIn(int port, int id) {
+  auto client = std::make_unique<LoopbackClient>();
+  EXPECT_TRUE(client->Connect(port));
+  client->Send("<C06><Id>" + std::to_string(id) + "</Id><Name><![CDATA[Player " + std::to_string(id) +
+               "]]></Name><Version>1.20</Version></C06>");
+  EXPECT_EQ(client->NextOrFail(), "<C06 Status=\"OK\"/>");
+  return client;
+}
+
+TEST_F(server, LoopbackPartyFromLobbyToTurns) {
+  ServerOnLoopback host;
+  ASSERT_TRUE(host.started);
+  auto a = LoggedIn(host.Port(), 11);
+  auto b = LoggedIn(host.Port(), 22);
+  a->Send("<C04><Id>L1</Id><Name><![CDATA[Loop]]></Name><Players><Player><Id>11</Id><Control>Human</Control>"
+          "</Player><Player><Control>Human</Control></Player><Player><Id>-1</Id><Control>IA</Control></Player>"
+          "</Players><PlayerTurn>11</PlayerTurn></C04>");
+  EXPECT_EQ(a->NextOrFail().rfind("<C04 Status=\"OK\"><Id>L1</Id>", 0), 0u);
+  b->Send("<C00/>");
+  EXPECT_NE(b->NextOrFail().find("<Id>L1</Id>"), std::string::npos);
+  b->Send("<C02 Id=\"L1\" />");
+  EXPECT_EQ(b->NextOrFail().rfind("<C02 Status=\"OK\">", 0), 0u);
+  EXPECT_EQ(a->NextOrFail().rfind("<S04>", 0), 0u);
+  a->Send("<C03/>");
+  EXPECT_EQ(a->NextOrFail(), "<C03 Status=\"OK\"/>");
+  EXPECT_EQ(b->NextOrFail(), "<S05/>");
+  a->Send("<C19><Status>Ready</Status></C19>");
+  b->Send("<C19><Status>Ready</Status></C19>");
+  EXPECT_EQ(a->NextStartingWith("<S09><Status>Playing"), b->NextStartingWith("<S09><Status>Playing"));
+
+  a->Send("<C10><Id>3</Id><Owner>11</Owner><List><Point>4;5</Point></List></C10>");
+  EXPECT_EQ(b->NextOrFail(), "<S10><Id>3</Id><Owner>11</Owner><List><Point>4;5</Point></List></S10>");
+  a->Send("<C25 Player=\"11\" />");
+  EXPECT_EQ(a->NextOrFail(), "<S25><Player>22</Player></S25>");
+  EXPECT_EQ(b->NextOrFail(), "<S25><Player>22</Player></S25>");
+  b->Send("<C25 Player=\"22\" />");
+  EXPECT_EQ(a->NextOrFail(), "<S25><Player>-1</Player></S25>");
+  EXPECT_EQ(b->NextOrFail(), "<S25><Player>-1</Player></S25>");
+  a->Send("<C25 Player=\"-1\" />");
+  EXPECT_EQ(b->NextOrFail(), "<S25><Player>11</Player></S25>");
+
+  // The guest's connection ends: the creator hears of it and the game pauses.
+  b->Disconnect();
+  EXPECT_EQ(a->NextStartingWith("<S06"), "<S06 Id=\"22\"/>");
+  EXPECT_EQ(a->NextStartingWith("<S09>").rfind("<S09><Status>Paused</Status>", 0), 0u);
+}
+
+// Writes raw bytes, without the transport's framing.
+class RawSocket {
+ public:
+  explicit RawSocket(int port) : socket_(io_) {
+    socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+  }
+  void Write(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+  void Close() { socket_.close(); }
+  // Reads whatever comes until the server closes the connection.
+  bool ClosedByPeer() {
+    char bytes[4096];
+    asio::error_code ec;
+    while (!ec) socket_.read_some(asio::buffer(bytes), ec);
+    return ec == asio::error::eof || ec == asio::error::connection_reset;
+  }
+
+ private:
+  asio::io_context io_;
+  asio::ip::tcp::socket socket_;
+};
+
+TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
+  ServerOnLoopback host(4096);
+  ASSERT_TRUE(host.started);
+  auto good = LoggedIn(host.Port(), 1);
+  good->Send("<C04><Id>Keep</Id><Players><Player><Id>1</Id><Control>Human</Control></Player></Players></C04>");
+  EXPECT_EQ(good->NextOrFail().rfind("<C04 Status=\"OK\">", 0), 0u);
+
+  {
+    RawSocket junk(host.Port());
+    junk.Write(std::string("<C06><Id>5</Id><Name>x</Name></C06>") + '\0');
+    junk.Write(std::string("<C00><unclosed>") + '\0' + "plain words" + '\0' + "<C77/>" + '\0' + "<C00/>" + '\0');
+    junk.Write(std::string(8000, 'x'));  // past the size limit: the server cuts this peer off
+    EXPECT_TRUE(junk.ClosedByPeer());
+  }
+  {
+    RawSocket halfway(host.Port());
+    halfway.Write("<C06><Id>6</Id><Na");
+    halfway.Close();
+  }
+  good->Send("<C01>Keep</C01>");
+  EXPECT_EQ(good->NextOrFail().rfind("<C01 Status=\"OK\" ><Id>Keep</Id>", 0), 0u);
+  auto later = LoggedIn(host.Port(), 2);
+  later->Send("<C00/>");
+  EXPECT_EQ(later->NextOrFail(), "<C00 Status=\"OK\"></C00>");
+  // The peer that was cut off leaves no user behind (its end is handled on a transport thread).
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (host.vardo.FindPlayer(5) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(host.vardo.FindPlayer(5));
+}
+
+}  // namespace
+}  // namespace tarnwick::shared::net::testing
