@@ -32,7 +32,14 @@ struct State {
     glm::vec2 scroll{0}, pendingScroll{0};
     std::optional<bool> overUI;
 
-    Event<const Gesture&> touchStart, touchUp, swipe, pinch, pinchIn, pinchOut;
+    Event<const Gesture&> touchStart, touchUp, swipe, pinch, pinchIn, pinchOut, longPress;
+    // The single finger that may still become a long press.
+    struct Press {
+        int finger = -1;
+        glm::vec2 origin{0};
+        double began = 0;
+        bool raised = false;
+    } press;
 };
 
 State& S() {
@@ -125,14 +132,24 @@ void ApplyMouse() {
     s.scroll = std::exchange(s.pendingScroll, glm::vec2(0));
 }
 
-void RaiseGestures() {
+void RaiseGestures(double now) {
     State& s = S();
+    if (s.touches.size() != 1) s.press.finger = -1;
     if (s.touches.size() == 1) {
         const Touch t = s.touches.front();
         Gesture g;
         g.position = t.position;
         g.swipeDelta = t.deltaPosition;
         g.isOverGui = Input::IsPointerOverUI(t.fingerId);
+        auto& press = s.press;
+        if (t.phase == TouchPhase::Began) press = {t.fingerId, t.position, now, false};
+        else if (press.finger != t.fingerId || glm::distance(t.position, press.origin) > Input::kLongPressPixels)
+            press.finger = -1;
+        else if (!press.raised && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled &&
+                 now - press.began >= Input::kLongPressSeconds - 1e-9) {
+            press.raised = true;
+            s.longPress.Invoke(g);
+        }
         if (t.phase == TouchPhase::Began) s.touchStart.Invoke(g);
         else if (t.phase == TouchPhase::Moved) s.swipe.Invoke(g);
         else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) s.touchUp.Invoke(g);
@@ -192,7 +209,7 @@ void Input::SetPointerOverUIOverride(std::optional<bool> over) { S().overUI = ov
 void Input::BeginFrame() {
     ApplyTouches(Time::timeAsDouble());
     ApplyMouse();
-    RaiseGestures();
+    RaiseGestures(Time::timeAsDouble());
 }
 
 void Input::Reset() {
@@ -208,6 +225,7 @@ void Input::Reset() {
     s.pendingButtons.clear();
     s.scroll = s.pendingScroll = glm::vec2(0);
     s.overUI.reset();
+    s.press = {};
 }
 
 Event<const Gesture&>& Input::onTouchStart() { return S().touchStart; }
@@ -216,5 +234,6 @@ Event<const Gesture&>& Input::onSwipe() { return S().swipe; }
 Event<const Gesture&>& Input::onPinch() { return S().pinch; }
 Event<const Gesture&>& Input::onPinchIn() { return S().pinchIn; }
 Event<const Gesture&>& Input::onPinchOut() { return S().pinchOut; }
+Event<const Gesture&>& Input::onLongPress() { return S().longPress; }
 
 }  // namespace tarnwick::engine

@@ -68,9 +68,14 @@ public:
     static Event<const Gesture&>& onPinch();     // every change of the two fingers' distance
     static Event<const Gesture&>& onPinchIn();   // fingers closing
     static Event<const Gesture&>& onPinchOut();  // fingers opening
+    // Once per touch: a single finger held within kLongPressPixels of where it began for
+    // kLongPressSeconds of scene time.
+    static Event<const Gesture&>& onLongPress();
 
     static constexpr float kMultiTapSeconds = 0.3f;
     static constexpr float kMultiTapPixels = 40;
+    static constexpr float kLongPressSeconds = 0.5f;
+    static constexpr float kLongPressPixels = 10;
 };
 
 }  // namespace tarnwick::engine

@@ -221,6 +221,29 @@ TEST(engine, TouchPhasesTapsAndPinch) {
     scene.RunFrame();
     EXPECT_EQ(Input::GetTouch(0).tapCount, 1);
 
+    // Held still for half a second: one long press; a finger that wanders off never gives one.
+    int longPresses = 0;
+    const ListenerId hold = Input::onLongPress().AddListener([&](const Gesture&) { ++longPresses; });
+    Input::EndTouch(0);
+    scene.RunFrames(2);
+    Input::BeginTouch(0, {300, 300});
+    scene.RunFrames(15);
+    EXPECT_EQ(longPresses, 0);
+    scene.RunFrames(30);
+    EXPECT_EQ(longPresses, 1);
+    Input::EndTouch(0);
+    scene.RunFrames(2);
+    Input::BeginTouch(0, {300, 300});
+    scene.RunFrame();
+    Input::MoveTouch(0, {330, 300});
+    scene.RunFrames(30);
+    EXPECT_EQ(longPresses, 1);
+    Input::onLongPress().RemoveListener(hold);
+    Input::EndTouch(0);
+    scene.RunFrames(2);
+    Input::BeginTouch(0, {105, 98});
+    scene.RunFrame();
+
     // Two fingers: opening them reports a positive change of distance, closing a negative one.
     Input::BeginTouch(1, {200, 98});
     scene.RunFrame();
