@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/Paths.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
 #include "model/TranslationManager.h"
@@ -245,6 +247,12 @@ void GameData::InitTranslation(const std::vector<std::string*>& interfaceTexts) 
     if (text) {
       if (auto t = TranslateInterfaceText(*text)) *text = *t;
     }
+}
+
+void GameData::InitTranslation(engine::Scene& scene) {
+  std::vector<std::string*> texts;
+  for (auto* label : scene.FindObjectsOfType<engine::ui::Label>(true)) texts.push_back(&label->text);
+  InitTranslation(texts);
 }
 
 std::optional<std::string> GameData::TranslateInterfaceText(std::string_view text) const {

@@ -13,6 +13,9 @@
 namespace tarnwick::shared::hex {
 class HexWorldParam;
 }
+namespace tarnwick::engine {
+class Scene;
+}
 
 namespace tarnwick::shared::game {
 
@@ -103,6 +106,8 @@ class GameData {
   void InitTranslation(const std::vector<std::string*>& interfaceTexts = {});
   // The text for an interface text that is an id; nothing when it is none.
   std::optional<std::string> TranslateInterfaceText(std::string_view text) const;
+  // The same for every label of a scene, inactive ones included.
+  void InitTranslation(engine::Scene& scene);
 
   std::vector<std::shared_ptr<AdvisorEventType>> GetAdvisorEvents() const;
   // Appends the chain that follows e; stops at a missing name or at an event already in the chain.

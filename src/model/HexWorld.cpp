@@ -53,6 +53,10 @@ void HexWorld::InitRatios() {
     railRoadRatio = static_cast<float>(rails->ratio);
 }
 
+void HexWorld::InitTranslation() {
+  if (game::GameData::instance) game::GameData::instance->InitTranslation();
+}
+
 HexData* HexWorld::GetHexData(int x, int y) const {
   if (x < 0 || y < 0 || x >= _worldHexWidth || y >= _worldHexHeight) return nullptr;
   return _hexes[static_cast<size_t>(x)][static_cast<size_t>(y)].get();
@@ -102,22 +106,60 @@ HexPoint HexWorld::PixelToHex(float x, float z) const {
 
 namespace {
 
+// Marks of the hexes reached by one ring walk, by grid index; a new generation clears them all.
+class ReachedMarks {
+ public:
+  void Begin(int width, int height) {
+    size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (marks_.size() != n) {
+      marks_.assign(n, 0);
+      generation_ = 0;
+    }
+    if (++generation_ == 0) {
+      std::fill(marks_.begin(), marks_.end(), 0);
+      generation_ = 1;
+    }
+    width_ = width;
+    height_ = height;
+  }
+  // True the first time a hex is reached.
+  bool Reach(const HexData* h) {
+    const HexPoint& p = h->worldPosition;
+    if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) return outside_.insert(h).second;
+    uint32_t& m = marks_[static_cast<size_t>(p.x) * static_cast<size_t>(height_) + static_cast<size_t>(p.y)];
+    if (m == generation_) return false;
+    m = generation_;
+    return true;
+  }
+  void End() { outside_.clear(); }
+
+ private:
+  std::vector<uint32_t> marks_;
+  uint32_t generation_ = 0;
+  int width_ = 0, height_ = 0;
+  std::unordered_set<const HexData*> outside_;  // hexes linked in but not on the grid
+};
+
 // Rings grown over the neighbour links; calls visit(hex, ring) in ring and discovery order.
 template <class Visit>
-void GrowRings(HexData* center, int radius, Visit visit) {
-  std::unordered_set<const HexData*> reached{center};
+void GrowRings(const HexWorld& world, HexData* center, int radius, Visit visit) {
+  thread_local ReachedMarks reached;
+  reached.Begin(world.worldHexWidth(), world.worldHexHeight());
+  reached.Reach(center);
   std::vector<HexData*> ring{center};
+  std::vector<HexData*> next;
   for (int r = 1; r <= radius && !ring.empty(); ++r) {
-    std::vector<HexData*> next;
+    next.clear();
     for (HexData* h : ring) {
       for (HexData* n : h->neighbors) {
-        if (!n || !reached.insert(n).second) continue;
+        if (!n || !reached.Reach(n)) continue;
         next.push_back(n);
         visit(n, r);
       }
     }
-    ring = std::move(next);
+    ring.swap(next);
   }
+  reached.End();
 }
 
 }  // namespace
@@ -128,7 +170,7 @@ std::vector<HexData*> HexWorld::GetHexDataInRadius(const HexPoint& center, int r
   if (!c) return result;
   result.push_back(c);
   if (radius <= 0) return result;
-  GrowRings(c, radius, [&](HexData* h, int) { result.push_back(h); });
+  GrowRings(*this, c, radius, [&](HexData* h, int) { result.push_back(h); });
   return result;
 }
 
@@ -136,7 +178,7 @@ std::vector<HexData*> HexWorld::GetHexDataInRadius(const HexPoint& center, int r
   std::vector<HexData*> result;
   HexData* c = GetHexData(center);
   if (!c) return result;
-  GrowRings(c, radiusMax, [&](HexData* h, int ring) {
+  GrowRings(*this, c, radiusMax, [&](HexData* h, int ring) {
     if (ring >= radiusMin) result.push_back(h);
   });
   return result;
@@ -148,7 +190,7 @@ std::vector<HexPoint> HexWorld::GetHexPointInRadius(const HexPoint& center, int 
   if (!c) return result;
   if (centerInclusive) result.push_back(center);
   if (radius <= 0) return result;
-  GrowRings(c, radius, [&](HexData* h, int) { result.push_back(h->worldPosition); });
+  GrowRings(*this, c, radius, [&](HexData* h, int) { result.push_back(h->worldPosition); });
   return result;
 }
 

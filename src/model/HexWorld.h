@@ -12,6 +12,7 @@
 #include "model/HexPoint.h"
 #include "model/HexWorldParam.h"
 #include "model/SceneHandles.h"
+#include "model/TranslationManager.h"
 
 namespace tarnwick::shared::hex {
 
@@ -69,6 +70,7 @@ class HexWorld {
   std::vector<game::UnitGrade> unitGrades;
   std::vector<game::UnitAbility> unitAbilities;
   std::vector<game::CombatResultType> combatResults;
+  ui::TranslationManager translationManager;
 
   IWorldSceneHooks* sceneHooks();
   void SetSceneHooks(IWorldSceneHooks* hooks) { _sceneHooks = hooks; }
@@ -80,6 +82,10 @@ class HexWorld {
   // Road and railroad ratios from the urban improvement table.
   void InitRatios();
 
+  // Translates the data names and texts once, when the world scene starts.
+  void InitTranslation();
+
+  const std::vector<std::vector<std::shared_ptr<HexData>>>& hexes() const { return _hexes; }
   int worldHexWidth() const { return _worldHexWidth; }
   int worldHexHeight() const { return _worldHexHeight; }
   HexGrid* hexGrid() const { return _hexGrid; }

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "engine/Log.h"
+#include "engine/UI.h"
 #include "model/Global.h"
 #include "model/GameRecords.h"
 #include "model/Translation.h"
@@ -84,6 +85,13 @@ std::string Utils::GetExceptionMessage(const std::exception& ex) {
   } catch (...) {
   }
   return message;
+}
+
+engine::ui::Rect Utils::GetScreenRect(const engine::ui::Widget& element) {
+  engine::ui::Rect r = element.screenRect();
+  float x0 = std::min(r.x, r.x + r.width), x1 = std::max(r.x, r.x + r.width);
+  float y0 = std::min(r.y, r.y + r.height), y1 = std::max(r.y, r.y + r.height);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 bool Utils::ValidateEmail(std::string_view email) {

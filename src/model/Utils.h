@@ -12,6 +12,10 @@
 namespace tarnwick::shared::ui {
 struct Key;
 }
+namespace tarnwick::engine::ui {
+struct Rect;
+class Widget;
+}
 namespace tarnwick::shared::game {
 struct Leader;
 }
@@ -64,6 +68,9 @@ class Utils {
 
   // The message, then each nested exception's message, joined by CR LF.
   static std::string GetExceptionMessage(const std::exception& ex);
+
+  // The screen box around the element's four corners.
+  static engine::ui::Rect GetScreenRect(const engine::ui::Widget& element);
 
   static bool ValidateEmail(std::string_view email);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Scene.h"
+#include "engine/UI.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/TranslationManager.h"
@@ -122,4 +124,19 @@ TEST(model, ShippedTranslationTablesLoad) {
     EXPECT_TRUE(data->GetAdvisor(e->advisor)->GetTranslation("en", e->keyDico)) << e->name;
   game::GameData::instance = nullptr;
   Global::translations = std::move(saved);
+}
+
+TEST(model, TranslationOfSceneLabels) {
+  TableScope scope("fr");
+  tarnwick::engine::Scene scene;
+  auto* shown = scene.CreateGameObject("shown")->AddComponent<tarnwick::engine::ui::Label>();
+  auto* hiddenObject = scene.CreateGameObject("hidden");
+  auto* hidden = hiddenObject->AddComponent<tarnwick::engine::ui::Label>();
+  hiddenObject->SetActive(false);
+  shown->text = "Hello";
+  hidden->text = "Hello";
+  game::GameData data;
+  data.InitTranslation(scene);
+  EXPECT_EQ(shown->text, "Bonjour");
+  EXPECT_EQ(hidden->text, "Bonjour");
 }
