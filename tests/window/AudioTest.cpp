@@ -1,4 +1,4 @@
-// Sound through SDL2_mixer on SDL's dummy device, and the silent fallback.
+// Sound on the mixer's dummy device, and the silent fallback.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,0 +1,95 @@
+// The interface tree drawn through Dear ImGui over the 3-D frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "GlFixture.h"
+#include "engine/UI.h"
+#include "engine/window/InterfaceDrawer.h"
+
+namespace eng = tarnwick::engine;
+namespace win = tarnwick::engine::window;
+namespace ui = tarnwick::engine::ui;
+
+namespace {
+
+template <typename T>
+T* AddWidget(eng::Scene& scene, eng::GameObject* parent, const char* name, glm::vec2 at, glm::vec2 size) {
+    eng::GameObject* object = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+    T* widget = object->AddComponent<T>();
+    widget->anchoredPosition = at;
+    widget->size = size;
+    return widget;
+}
+
+// Pixels of the rectangle that differ clearly from the colour.
+int Differing(const win::Image& frame, const ui::Rect& r, win::Rgba8 colour) {
+    int count = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            const win::Rgba8 p = frame.At(x, y);
+            if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) > 30) ++count;
+        }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(window, InterfaceDrawsEveryShownWidget) {
+    REQUIRE_GL();
+    eng::Scene scene;
+    eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {10, 10}, {600, 330});
+    eng::GameObject* p = &panel->gameObject();
+    std::map<std::string, ui::Widget*> shown;
+    auto* label = AddWidget<ui::Label>(scene, p, "Label", {10, 10}, {280, 30});
+    label->text = "Kraków Αθήνα Москва";
+    label->fontSize = 20;
+    shown["label"] = label;
+    auto* button = AddWidget<ui::Button>(scene, p, "Button", {10, 50}, {200, 34});
+    AddWidget<ui::Label>(scene, &button->gameObject(), "Text", {0, 0}, {200, 34})->text = "Play";
+    shown["button"] = button;
+    auto* toggle = AddWidget<ui::Toggle>(scene, p, "Toggle", {10, 95}, {30, 30});
+    toggle->SetIsOn(true);
+    shown["toggle"] = toggle;
+    auto* slider = AddWidget<ui::Slider>(scene, p, "Slider", {10, 135}, {260, 24});
+    slider->SetValue(0.5f);
+    shown["slider"] = slider;
+    auto* dropdown = AddWidget<ui::Dropdown>(scene, p, "Dropdown", {10, 170}, {260, 24});
+    dropdown->AddOptions({"Small", "Large"});
+    shown["dropdown"] = dropdown;
+    auto* field = AddWidget<ui::InputField>(scene, p, "Field", {10, 205}, {260, 24});
+    field->SetText("Name");
+    shown["field"] = field;
+    auto* image = AddWidget<ui::Image>(scene, p, "Image", {300, 10}, {120, 60});
+    image->color = {1, 0, 0, 1};
+    shown["image"] = image;
+    auto* scroll = AddWidget<ui::ScrollView>(scene, p, "Scroll", {300, 90}, {200, 100});
+    auto* content = AddWidget<ui::Panel>(scene, &scroll->gameObject(), "Content", {0, 0}, {200, 400});
+    scroll->content = &content->gameObject();
+    AddWidget<ui::Image>(scene, &content->gameObject(), "Row", {10, 10}, {150, 30})->color = {0, 1, 0, 1};
+    shown["scroll"] = scroll;
+    auto* hidden = AddWidget<ui::Image>(scene, p, "Hidden", {300, 220}, {120, 60});
+    hidden->color = {1, 1, 0, 1};
+    hidden->SetActive(false);
+
+    win::SceneRenderer renderer(gl().renderer());
+    renderer.clearColor = {1, 1, 1, 1};
+    win::InterfaceDrawer interface([&](const auto& texture) { return renderer.NativeTextureOf(texture); });
+    renderer.Render(scene, gl().width(), gl().height());
+    gl().BeginInterface();
+    interface.Draw(scene);
+    gl().EndInterface();
+    const win::Image frame = gl().ReadPixels();
+
+    // The panel's own colour, sampled where no child lies.
+    const win::Rgba8 background = frame.At(590, 320);
+    EXPECT_GT(Differing(frame, {0, 0, 5, 5}, background), 0)
+        << "the panel is not drawn over the cleared frame";
+    for (const auto& [name, widget] : shown)
+        EXPECT_GT(Differing(frame, widget->screenRect(), background), 10) << name << " not drawn";
+    EXPECT_EQ(Differing(frame, hidden->screenRect(), background), 0);
+    EXPECT_EQ(frame.At(360, 40), (win::Rgba8{255, 0, 0, 255}));
+}
