@@ -7,12 +7,6 @@ using namespace render_test;
 
 namespace {
 
-std::vector<std::string> OneLandHex(char biome) {
-    auto rows = Water(5);
-    rows[2][2] = biome;
-    return rows;
-}
-
 std::vector<CoastMeshData> Beach(HexMap& map, float resolution) {
     GetCoasts(map);
     map.ptHexes.assign(static_cast<size_t>(map.width), std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(map.height)));

@@ -3,19 +3,14 @@
 #include <set>
 
 #include "TerrainFixture.h"
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
 #include "render/HexGeometry.h"
+#include "render/ReliefLattice.h"
 
 using namespace render_test;
-
-namespace {
-
-std::vector<std::string> OneLandHex(char biome) {
-    auto rows = Water(5);
-    rows[2][2] = biome;
-    return rows;
-}
-
-}  // namespace
 
 TEST(render, FlatHexBlockAndItsRecords) {
     Island island;
@@ -96,4 +91,134 @@ TEST(render, OneLandHexBeach) {
         EXPECT_EQ(drawn, 1);
     }
     EXPECT_FALSE(land.hasCoast);
+}
+
+namespace {
+
+// Collects what the builders write to the engine's log.
+struct LogLines {
+    std::vector<std::string> lines;
+    int id = tarnwick::engine::Log::AddHook(
+        [this](tarnwick::engine::LogLevel, std::string_view m, std::string_view) { lines.emplace_back(m); });
+    ~LogLines() { tarnwick::engine::Log::RemoveHook(id); }
+    int Count(const std::string& text) const { return static_cast<int>(std::count(lines.begin(), lines.end(), text)); }
+};
+
+}  // namespace
+
+TEST(render, TerrainBudgetBoundary) {
+    // 98 x 98 hexes: flat hexes (7 vertices) and hills (61 at the content level) filled in visiting order.
+    const struct {
+        int flat, hills, level;
+        bool retried;
+    } cases[] = {{9134, 1, 2, false}, {9134, 1, 4, false}, {9108, 4, 2, true}, {9108, 4, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flat << " flat, " << c.hills << " hills, level " << c.level);
+        const int n = 98;
+        auto rows = Water(n);
+        int flat = c.flat, hills = c.hills;
+        for (int y = 1; y < n - 1; ++y)
+            for (int x = 1; x < n - 1; ++x) {
+                if (hills > 0) {
+                    rows[y][x] = 'h';
+                    --hills;
+                } else if (flat > 0) {
+                    rows[y][x] = 'g';
+                    --flat;
+                }
+            }
+        Island island;
+        island.world.tessellationLevel = c.level;
+        auto map = DrawnMap(rows, 31);
+        LogLines log;
+        auto mesh = GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
+        EXPECT_EQ(log.Count("Too big") > 0, c.retried);
+        // A retry draws the island's new seeds from its game stream.
+        EXPECT_EQ(map->_seed != 31u, c.retried);
+        if (!c.retried) {
+            EXPECT_EQ(mesh->vertexCount(), 7 * c.flat + c.hills * ReliefLattice::VertexCount(c.level));
+            EXPECT_EQ(map->width, 98);
+        }
+        for (int t : mesh->triangles()) ASSERT_LT(t, mesh->vertexCount());
+    }
+}
+
+TEST(render, CoastPiecesLineEveryShoreSide) {
+    // A lake with land on all six sides, and a coast piece template of a few vertices.
+    Island island;
+    GameObject* piece = island.scene.CreateGameObject("CoastPiece");
+    auto pieceMesh = std::make_shared<tarnwick::engine::Mesh>();
+    pieceMesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+    pieceMesh->SetTriangles({0, 1, 2});
+    piece->AddComponent<tarnwick::engine::MeshFilter>()->mesh = pieceMesh;
+    piece->AddComponent<tarnwick::engine::MeshRenderer>()->SetMaterial(std::make_shared<tarnwick::engine::Material>("Coast"));
+    island.world.coast = piece;
+    island.param.resourcesAmount = 100;
+    auto map = DrawnMap({".......", ".ggggg.", ".ggggg.", ".gglgg.", ".ggggg.", ".ggggg.", "......."});
+    GenerateMap(*map, *island.object, nullptr, island.world);
+
+    const auto coasts = island.Children("AllCoast");
+    ASSERT_EQ(coasts.size(), 1u);
+    const auto merged = island.MeshOf(coasts.front());
+    // Every shore side of every water hex got one piece; the lake's six come in side order.
+    int sides = 0;
+    for (const auto& c : map->centers)
+        for (bool b : c->isCoast) sides += b;
+    EXPECT_EQ(merged->vertexCount(), 3 * sides);
+    EXPECT_EQ(coasts.front()->GetComponent<tarnwick::engine::MeshRenderer>()->material()->shader, "Coast");
+    const HexMetrics m = HexMetrics::FromSize(20.0f);
+    const glm::vec3 lake = m.Center(3, 3);
+    int lakePieces = 0;
+    for (int v = 0; v < merged->vertexCount(); v += 3) {
+        const glm::vec3 origin = merged->vertices()[v];
+        if (glm::length(glm::vec2(origin.x - lake.x, origin.z - lake.z)) > m._tile_s) continue;
+        // Piece k stands on the middle of side k, 0.4 down, turned by 30 + 60k degrees.
+        const int k = lakePieces++;
+        const glm::vec3 mid = (m.Corner(lake, k) + m.Corner(lake, (k + 1) % 6)) * 0.5f;
+        EXPECT_NEAR(origin.x, mid.x, 1e-3f) << k;
+        EXPECT_NEAR(origin.z, mid.z, 1e-3f) << k;
+        EXPECT_NEAR(origin.y, -0.4f, 1e-5f);
+        const glm::vec3 along = merged->vertices()[v + 1] - origin;
+        const float angle = std::atan2(along.x, along.z) * 57.29578f;  // bearing of the piece's x axis
+        EXPECT_NEAR(std::fmod(angle + 360.0f, 360.0f), std::fmod(30.0f + 60.0f * k + 90.0f, 360.0f), 1e-2f) << k;
+    }
+    EXPECT_EQ(lakePieces, 6);
+    for (const auto& hex : map->lstHexes) EXPECT_EQ(hex->resourceType, tarnwick::shared::game::ResourceTypeEnum::None);
+    EXPECT_TRUE(map->hexMountains.empty());
+    EXPECT_TRUE(map->lstBorders.empty());
+}
+
+TEST(render, SplatCornersTakeTheTwoNeighboursAroundThem) {
+    // A grassland hex with one desert neighbour in direction d: exactly corners d and d + 1 mix.
+    for (int d = 0; d < 6; ++d) {
+        SCOPED_TRACE(d);
+        auto map = DrawnMap({"ggggg", "ggggg", "ggggg", "ggggg", "ggggg"});
+        const HexPoint p = map->GetCenter(2, 2)->GetNeighbor(d);
+        map->GetCenter(p.x, p.y)->biome = BiomeEnum::Desert;
+        map->SetTextureSplatting();
+        const Center& c = *map->GetCenter(2, 2);
+        for (int k = 0; k < 7; ++k) {
+            const bool mixed = k == d || k == (d + 1) % 6;
+            EXPECT_EQ(c.colors[k], mixed ? glm::vec4(0.5f, 0.5f, 0, 0) : glm::vec4(1, 0, 0, 0)) << k;
+        }
+        // The desert hex's two shared corners carry the same weights.
+        const Center& n = *map->GetCenter(p.x, p.y);
+        EXPECT_EQ(n.colors[(d + 3) % 6], glm::vec4(0.5f, 0.5f, 0, 0));
+        EXPECT_EQ(n.colors[(d + 4) % 6], glm::vec4(0.5f, 0.5f, 0, 0));
+    }
+    // Three biomes at a corner take the third level: Hill, Ocean and Mountain.
+    auto map = DrawnMap({".....", ".....", "..h..", ".....", "....."});
+    const HexPoint up = map->GetCenter(2, 2)->GetNeighbor(0);
+    map->GetCenter(up.x, up.y)->biome = BiomeEnum::Mountain;
+    map->SetTextureSplatting();
+    EXPECT_EQ(map->GetCenter(2, 2)->uvs[1], glm::vec2(0.666f, 0.333f));
+}
+
+TEST(render, CustomMapSplattingVisitsTheListedCentres) {
+    auto map = DrawnMap(OneLandHex('d'));
+    for (auto& c : map->centers) c->colors.fill(glm::vec4(9.0f));
+    map->centers.resize(13);  // only the first 13 cells belong to the island
+    SetTextureSplattingForCustomMap(*map);
+    EXPECT_EQ(map->centers[12]->colors[6], glm::vec4(0, 1, 0, 0));
+    EXPECT_EQ(map->GetCenter(3, 2)->colors[0], glm::vec4(9.0f));
 }

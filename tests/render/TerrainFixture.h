@@ -60,6 +60,13 @@ inline std::unique_ptr<HexMap> DrawnMap(const std::vector<std::string>& rows, ui
 // A square of water n hexes wide with the given biome letter at the listed positions.
 inline std::vector<std::string> Water(int n) { return std::vector<std::string>(static_cast<size_t>(n), std::string(static_cast<size_t>(n), '.')); }
 
+// A single land hex in the middle of a 5 x 5 sea.
+inline std::vector<std::string> OneLandHex(char biome) {
+    auto rows = Water(5);
+    rows[2][2] = biome;
+    return rows;
+}
+
 struct Island {
     Scene scene;
     GameObject* object = scene.CreateGameObject("Island");
