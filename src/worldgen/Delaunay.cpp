@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -28,6 +29,42 @@ double Circumradius2(const Point2f& a, const Point2f& b, const Point2f& c) {
   return std::isfinite(r) ? r : std::numeric_limits<double>::infinity();
 }
 
+// Order-preserving map of a float onto an unsigned integer; -0 and +0 meet.
+uint32_t SortableBits(float f) {
+  if (f == 0.0f) f = 0.0f;
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+struct KeyedIndex {
+  uint64_t key;
+  int32_t index;
+};
+
+// Stable LSD radix sort: equal keys keep their input order, which gives the
+// index tie-break for free and no dependence on std::sort. Digits are 8 bits
+// for small inputs, 16 for large ones, so the counting tables stay cheap.
+void RadixSort(std::vector<KeyedIndex>& items) {
+  const int bits = items.size() < 65536 ? 8 : 16;
+  const uint64_t mask = (1ull << bits) - 1;
+  std::vector<KeyedIndex> buffer(items.size());
+  std::vector<uint32_t> count(static_cast<size_t>(mask) + 1);
+  for (int shift = 0; shift < 64; shift += bits) {
+    std::fill(count.begin(), count.end(), 0u);
+    for (const KeyedIndex& it : items) ++count[(it.key >> shift) & mask];
+    if (items.empty() || count[(items[0].key >> shift) & mask] == items.size()) continue;  // one digit only
+    uint32_t sum = 0;
+    for (uint32_t& c : count) {
+      uint32_t v = c;
+      c = sum;
+      sum += v;
+    }
+    for (const KeyedIndex& it : items) buffer[count[(it.key >> shift) & mask]++] = it;
+    items.swap(buffer);
+  }
+}
+
 int OrientOf(const std::vector<Point2f>& p, int32_t a, int32_t b, int32_t c) {
   return geom::Orient(p[a].x, p[a].y, p[b].x, p[b].y, p[c].x, p[c].y);
 }
@@ -38,40 +75,24 @@ Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t
   const int32_t n = static_cast<int32_t>(points.size());
   canonical.resize(static_cast<size_t>(n));
 
-  // Equal points become adjacent in (x, y, index) order; the first one stands
-  // for all. Sorting the keys by value keeps the sort cache-friendly.
-  struct Key {
-    float a, b;
-    int32_t i;
-  };
-  std::vector<Key> keys(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) keys[i] = {points[i].x, points[i].y, i};
-  auto byKey = [](const Key& l, const Key& r) {
-    if (l.a != r.a) return l.a < r.a;
-    if (l.b != r.b) return l.b < r.b;
-    return l.i < r.i;
-  };
-  std::sort(keys.begin(), keys.end(), byKey);
-  std::vector<int32_t> kept;
+  // One sort in sweep order (y, x, then index) puts equal points side by side,
+  // the first one standing for all, and ranks the kept points for the tie-break.
+  std::vector<KeyedIndex> keys(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i)
+    keys[i] = {(static_cast<uint64_t>(SortableBits(points[i].y)) << 32) | SortableBits(points[i].x), i};
+  RadixSort(keys);
+  rank_.assign(static_cast<size_t>(n), -1);
+  std::vector<int32_t> kept;  // in sweep order
   kept.reserve(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    const int32_t i = keys[k].i;
-    if (k > 0 && keys[k - 1].a == keys[k].a && keys[k - 1].b == keys[k].b) canonical[i] = canonical[keys[k - 1].i];
-    else {
+    const int32_t i = keys[k].index;
+    if (k > 0 && keys[k - 1].key == keys[k].key) {
+      canonical[i] = canonical[keys[k - 1].index];
+    } else {
       canonical[i] = i;
+      rank_[i] = static_cast<int32_t>(kept.size());
       kept.push_back(i);
     }
-  }
-  std::sort(kept.begin(), kept.end());
-
-  // The symbolic tie-break ranks points in sweep order: y, then x.
-  rank_.assign(static_cast<size_t>(n), -1);
-  {
-    std::vector<Key> sweep;
-    sweep.reserve(kept.size());
-    for (int32_t i : kept) sweep.push_back({points[i].y, points[i].x, i});
-    std::sort(sweep.begin(), sweep.end(), byKey);
-    for (size_t r = 0; r < sweep.size(); ++r) rank_[sweep[r].i] = static_cast<int32_t>(r);
   }
 
   if (kept.size() < 3) {
@@ -104,9 +125,9 @@ Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t
   }
   best = std::numeric_limits<double>::infinity();
   for (int32_t i : kept) {
-    if (i == i0 || i == i1 || OrientOf(points, i0, i1, i) == 0) continue;
+    if (i == i0 || i == i1) continue;
     double r = Circumradius2(points[i0], points[i1], points[i]);
-    if (i2 < 0 || r < best) best = r, i2 = i;
+    if ((i2 < 0 || r < best) && OrientOf(points, i0, i1, i) != 0) best = r, i2 = i;
   }
   if (i2 < 0) {
     BuildCollinear(kept);
@@ -117,8 +138,13 @@ Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t
   for (bool again = true; again;) {
     again = false;
     if (OrientOf(points, i0, i1, i2) < 0) std::swap(i1, i2);
+    const float tx0 = std::min({points[i0].x, points[i1].x, points[i2].x});
+    const float tx1 = std::max({points[i0].x, points[i1].x, points[i2].x});
+    const float ty0 = std::min({points[i0].y, points[i1].y, points[i2].y});
+    const float ty1 = std::max({points[i0].y, points[i1].y, points[i2].y});
     for (int32_t p : kept) {
       if (p == i0 || p == i1 || p == i2) continue;
+      if (points[p].x < tx0 || points[p].x > tx1 || points[p].y < ty0 || points[p].y > ty1) continue;
       int o1 = OrientOf(points, i0, i1, p), o2 = OrientOf(points, i1, i2, p), o3 = OrientOf(points, i2, i0, p);
       if (o1 < 0 || o2 < 0 || o3 < 0) continue;
       if (o1 == 0) i1 = p;
@@ -138,7 +164,8 @@ Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t
     cy_ = a.y + (dx * cl - ex * bl) * d;
   }
 
-  std::vector<std::pair<double, int32_t>> byDistance;
+  // By distance from the seed circle's centre, ties in sweep order.
+  std::vector<KeyedIndex> byDistance;
   byDistance.reserve(kept.size());
   std::vector<int32_t> skipped;
   std::vector<bool> later(static_cast<size_t>(n), false);
@@ -150,9 +177,13 @@ Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t
   for (int32_t i : kept) {
     if (i == i0 || i == i1 || i == i2 || later[i]) continue;
     double dx = points[i].x - cx_, dy = points[i].y - cy_;
-    byDistance.emplace_back(dx * dx + dy * dy, i);
+    double d = dx * dx + dy * dy;
+    uint64_t bits = 0;
+    if (d > 0) std::memcpy(&bits, &d, sizeof bits);  // non-negative doubles sort as their bits
+    if (std::isnan(d)) bits = ~0ull;
+    byDistance.push_back({bits, i});
   }
-  std::sort(byDistance.begin(), byDistance.end());
+  RadixSort(byDistance);
 
   const size_t hashSize = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(kept.size()))));
   hullPrev_.assign(static_cast<size_t>(n), -1);
@@ -175,14 +206,15 @@ Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t
   hullHash_[HashKey(points[i2].x, points[i2].y)] = i2;
   AddTriangle(i0, i1, i2, -1, -1, -1);
 
-  for (const auto& entry : byDistance) {
-    const int32_t i = entry.second;
+  for (const KeyedIndex& entry : byDistance) {
+    const int32_t i = entry.index;
     const Point2f& p = points[i];
     int32_t start = 0;
-    const int32_t key = HashKey(p.x, p.y);
+    size_t slot = static_cast<size_t>(HashKey(p.x, p.y));
     for (size_t j = 0; j < hashSize; ++j) {
-      start = hullHash_[(static_cast<size_t>(key) + j) % hashSize];
+      start = hullHash_[slot];
       if (start != -1 && start != hullNext_[start]) break;
+      if (++slot == hashSize) slot = 0;
     }
     start = hullPrev_[start];
     int32_t e = start, q;

@@ -94,8 +94,11 @@ Voronoi::Voronoi(const std::vector<Point2f>& sites, Rect bounds) {
       const int32_t b = dt.triangles[e % 3 == 2 ? e - 2 : e + 1];
       const Vec2d c = centres[e / 3];
       if (twin != -1) {
-        const Vec2d o = centres[static_cast<size_t>(twin) / 3];
-        pairs.push_back({a, b, c, {o.x - c.x, o.y - c.y}, 0.0, 1.0});
+        // Clipped from the lower of the two centres, so the ends do not
+        // depend on how the triangulation numbered its triangles.
+        Vec2d from = c, to = centres[static_cast<size_t>(twin) / 3];
+        if (to.y < from.y || (to.y == from.y && to.x < from.x)) std::swap(from, to);
+        pairs.push_back({a, b, from, {to.x - from.x, to.y - from.y}, 0.0, 1.0});
       } else {
         // Hull edge: the bisector runs outwards, to the right of a -> b.
         Vec2d dir{static_cast<double>(sites[b].y) - sites[a].y, -(static_cast<double>(sites[b].x) - sites[a].x)};
