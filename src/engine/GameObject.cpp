@@ -55,6 +55,11 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
+    // A destroyed object's memory goes with its tree: nothing may move in or out of it.
+    if (owner_->destroyed() || (parent && parent->owner_->destroyed())) {
+        Log::Error("Cannot move " + owner_->name() + " into or out of a destroyed object");
+        return;
+    }
     if (parent && parent->IsChildOf(*this)) {
         Log::Error("Cannot put " + owner_->name() + " under its own descendant");
         return;

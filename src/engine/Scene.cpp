@@ -191,9 +191,10 @@ void Scene::DestroyNow(GameObject* object) {
         o->destroyed_ = true;
         o->life_.reset();
     }
+    // By index: OnDestroy may add components.
     for (GameObject* o : subtree)
-        for (auto& component : o->components_)
-            if (!component->destroyed_) Retire(component.get());
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (!o->components_[i]->destroyed_) Retire(o->components_[i].get());
     if (Transform* parent = object->transform().parent_) std::erase(parent->children_, &object->transform());
     object->transform().parent_ = nullptr;
     for (GameObject* o : subtree) {

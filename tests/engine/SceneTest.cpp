@@ -249,6 +249,31 @@ struct SelfDestroying : Component {
     }
 };
 
+// Tries to keep a child alive and to add to the tree while it is being destroyed.
+struct Rescuer : Component {
+    Transform* shelter = nullptr;
+    void OnDestroy() override {
+        transform().GetChild(0)->SetParent(shelter);
+        scene().CreateGameObject("late", &transform());
+    }
+};
+
+TEST(engine, NothingLeavesOrJoinsATreeBeingDestroyed) {
+    Harness h;
+    Scene& scene = h.scene;
+    GameObject* shelter = scene.CreateGameObject("shelter");
+    GameObject* doomed = scene.CreateGameObject("doomed");
+    scene.CreateGameObject("child", &doomed->transform());
+    doomed->AddComponent<Rescuer>()->shelter = &shelter->transform();
+    scene.DestroyImmediate(doomed);
+    scene.RunFrame();  // frees the tree
+    EXPECT_EQ(shelter->transform().childCount(), 0);
+    EXPECT_EQ(scene.Find("child"), nullptr);
+    GameObject* late = scene.Find("late");
+    ASSERT_NE(late, nullptr);  // made, but as a root object
+    EXPECT_EQ(late->transform().parent(), nullptr);
+}
+
 TEST(engine, TaskDestroyingItsOwnObjectFinishesItsStepOnly) {
     Harness h;
     Scene& scene = h.scene;
