@@ -6,9 +6,8 @@
 
 #include "engine/Scene.h"
 #include "engine/Screen.h"
-#include "engine/window/InterfaceDrawer.h"
+#include "engine/window/FramePainter.h"
 #include "engine/window/PlaceholderScene.h"
-#include "engine/window/SceneRenderer.h"
 #include "engine/window/Window.h"
 
 namespace eng = tarnwick::engine;
@@ -25,15 +24,11 @@ static void BM_Frame1280x720(benchmark::State& state) {
     eng::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
     eng::Scene scene;
     win::BuildPlaceholderScene(scene);
-    win::SceneRenderer renderer(window->renderer());
-    win::InterfaceDrawer interface([&](const auto& texture) { return renderer.NativeTextureOf(texture); });
+    win::FramePainter painter(*window);
     for (auto _ : state) {
         window->PollEvents();
         scene.RunFrame();
-        renderer.Render(scene, window->width(), window->height());
-        window->BeginInterface();
-        interface.Draw(scene);
-        window->EndInterface();
+        painter.Paint(scene);
         window->Finish();
         window->Present();
     }

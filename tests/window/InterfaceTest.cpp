@@ -6,7 +6,7 @@
 
 #include "GlFixture.h"
 #include "engine/UI.h"
-#include "engine/window/InterfaceDrawer.h"
+#include "engine/window/FramePainter.h"
 
 namespace eng = tarnwick::engine;
 namespace win = tarnwick::engine::window;
@@ -75,13 +75,9 @@ TEST_F(window, InterfaceDrawsEveryShownWidget) {
     hidden->color = {1, 1, 0, 1};
     hidden->SetActive(false);
 
-    win::SceneRenderer renderer(gl().renderer());
-    renderer.clearColor = {1, 1, 1, 1};
-    win::InterfaceDrawer interface([&](const auto& texture) { return renderer.NativeTextureOf(texture); });
-    renderer.Render(scene, gl().width(), gl().height());
-    gl().BeginInterface();
-    interface.Draw(scene);
-    gl().EndInterface();
+    win::FramePainter painter(gl());
+    painter.sceneRenderer().clearColor = {1, 1, 1, 1};
+    painter.Paint(scene);
     const win::Image frame = gl().ReadPixels();
 
     // The panel's own colour, sampled where no child lies.

@@ -9,7 +9,7 @@
 #include <stb_image.h>
 
 #include "GlFixture.h"
-#include "engine/window/InterfaceDrawer.h"
+#include "engine/window/FramePainter.h"
 #include "engine/window/PlaceholderScene.h"
 
 namespace eng = tarnwick::engine;
@@ -45,13 +45,12 @@ TEST_F(window, PlaceholderFrameShowsLandAndSea) {
     REQUIRE_GL();
     eng::Scene scene;
     win::BuildPlaceholderScene(scene);
-    win::SceneRenderer renderer(gl().renderer());
-    win::InterfaceDrawer interface([&](const auto& texture) { return renderer.NativeTextureOf(texture); });
-    renderer.Render(scene, gl().width(), gl().height());
-    gl().BeginInterface();
-    interface.Draw(scene);
-    gl().EndInterface();
+    win::FramePainter painter(gl());
+    painter.Paint(scene);
     const win::Image frame = gl().ReadPixels();
+    // The panel in the top-left corner lies over the sea.
+    const win::Rgba8 panel = frame.At(24, 60);
+    EXPECT_LT(panel.r + panel.g + panel.b, 100);
 
     const auto file = std::filesystem::temp_directory_path() / "vardo-window-test.png";
     ASSERT_TRUE(win::WritePng(file, frame));

@@ -10,10 +10,9 @@
 #include "engine/Paths.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-#include "engine/window/InterfaceDrawer.h"
+#include "engine/window/FramePainter.h"
 #include "engine/window/MixerAudio.h"
 #include "engine/window/PlaceholderScene.h"
-#include "engine/window/SceneRenderer.h"
 #include "engine/window/SdlInput.h"
 #include "engine/window/Window.h"
 
@@ -32,10 +31,7 @@ int RunGameWindow(const GameWindowOptions& options) {
     }
     Scene scene;
     BuildPlaceholderScene(scene);
-    SceneRenderer sceneRenderer(window->renderer());
-    InterfaceDrawer interface([&](const std::shared_ptr<Texture2D>& texture) {
-        return sceneRenderer.NativeTextureOf(texture);
-    });
+    FramePainter painter(*window);
     // One frame for a screenshot needs no sound.
     std::unique_ptr<MixerAudio> audio;
     if (!options.screenshot) {
@@ -47,15 +43,11 @@ int RunGameWindow(const GameWindowOptions& options) {
         input.Feed(event, window->logicalWidth(), window->logicalHeight(), overUi);
     });
 
-    // One frame: the scene's logic, the 3-D view, then the interface over it.
+    // One frame: the scene's logic, then its picture.
     auto frame = [&](std::optional<double> deltaSeconds) {
         Screen::SetSize(window->logicalWidth(), window->logicalHeight());
         scene.RunFrame(deltaSeconds);
-        sceneRenderer.Render(scene, window->width(), window->height());
-        window->BeginInterface();
-        scene.DrawGUI();
-        interface.Draw(scene);
-        window->EndInterface();
+        painter.Paint(scene);
     };
 
     if (options.screenshot) {
