@@ -188,3 +188,23 @@ TEST(worldgen, ClimateAndBiomeModeKeepTheirHashes) {
     EXPECT_EQ(IslandHash(*m), c.hash) << ToString(c.climate) << " " << c.randomBiome;
   }
 }
+
+TEST(worldgen, PreviewBuildsHexRecordsFromLocalParameters) {
+  auto m = MakeMap(HexMapSizeEnum::Small, HexMapShapeEnum::Radial, 1, 2);
+  m->localParam = std::make_unique<HexWorldParam>(false);
+  m->localParam->worldClimat(HexWorldParam::WorldClimatEnum::Wet);
+  m->GenerateHexData();
+  EXPECT_TRUE(m->lstHexes.empty());
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8; ++col) {
+      const auto& hex = m->ptHexes[static_cast<size_t>(col)][static_cast<size_t>(row)];
+      ASSERT_NE(hex, nullptr);
+      const Center& c = *m->centers[static_cast<size_t>(row * 8 + col)];
+      EXPECT_EQ(hex->biome, c.biome);
+      EXPECT_EQ(c.biome, HexMap::DecideBiome(c, HexWorldParam::WorldClimatEnum::Wet));
+      EXPECT_EQ(hex->hexType, HexTypeEnum::SevenVertices);
+      EXPECT_EQ(hex->position, HexPoint(col, row));
+      // The preview draws no blend weights.
+      EXPECT_EQ(c.colors[6], glm::vec4(0.0f));
+    }
+}
