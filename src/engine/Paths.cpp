@@ -1,6 +1,7 @@
 #include "engine/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -76,8 +77,10 @@ std::optional<std::string> ReadTextFile(const fs::path& file) {
 }
 
 bool WriteFileAtomically(const fs::path& file, std::string_view contents, bool ownerOnly) {
+    // Unique per process and call, so two writers never share a temporary file.
+    static std::atomic<unsigned> counter{0};
     fs::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid());
+    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

@@ -63,8 +63,9 @@ void WaitAwaiter::await_suspend(Task::Handle h) {
 }
 
 TaskScheduler::~TaskScheduler() {
-    for (auto& entry : entries_)
-        if (entry->root) std::exchange(entry->root, {}).destroy();
+    // By index: a task's locals may start or stop tasks as they go.
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i]->root) std::exchange(entries_[i]->root, {}).destroy();
 }
 
 TaskId TaskScheduler::Start(Task task, const void* owner, std::weak_ptr<void> ownerLife) {
