@@ -130,5 +130,22 @@ TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
   EXPECT_FALSE(host.vardo.FindPlayer(5));
 }
 
+// Stopping ends every connection the way a lost connection ends, so the tables
+// never keep users or parties that nobody can reach; the server starts again.
+TEST_F(server, LoopbackStopEndsEveryConnection) {
+  ServerOnLoopback host;
+  ASSERT_TRUE(host.started);
+  auto creator = LoggedIn(host.Port(), 1);
+  creator->Send("<C04><Id>S</Id><Players><Player><Id>1</Id><Control>Human</Control></Player></Players></C04>");
+  EXPECT_EQ(creator->NextOrFail().rfind("<C04 Status=\"OK\">", 0), 0u);
+  host.vardo.StopServer();
+  EXPECT_EQ(host.vardo.PlayerCount(), 0u);
+  EXPECT_FALSE(host.vardo.FindParty("S"));
+  ASSERT_TRUE(host.vardo.StartServer());
+  auto again = LoggedIn(host.Port(), 1);
+  again->Send("<C00/>");
+  EXPECT_EQ(again->NextOrFail(), "<C00 Status=\"OK\"></C00>");
+}
+
 }  // namespace
 }  // namespace tarnwick::shared::net::testing

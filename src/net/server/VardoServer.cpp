@@ -29,7 +29,9 @@ struct VardoServer::Context {
   PartyPtr party;  // the sender's party when the command came in
 };
 
-// Messages collected under a party lock and sent once it is released.
+// Messages collected under a party lock and sent before it is released: the
+// members then hear of the party's changes in the order they were made. Sends
+// only queue the message, so a slow peer holds up nobody.
 class VardoServer::Mail {
  public:
   void Add(Connection cData, std::string message) {
@@ -276,8 +278,8 @@ void VardoServer::Server_ClientDisconnected(const Connection& cData) {
       party->status = PartyStatusEnum::Paused;
       AddPartyStatus(mail, *party);
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
   if (creator) DeleteParty(party);
 }
 
@@ -406,8 +408,8 @@ void VardoServer::DeleteParty(const PartyPtr& party) {
       if (PartyOf(*member) == party) SetParty(*member, nullptr);
       mail.Add(cData, "<S02/>");
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::AddToParty(Mail& mail, const Party& party, const Player* sender, const std::string& message) const {
@@ -643,8 +645,8 @@ void VardoServer::FC_ReconnectParty(Context& ctx) {
         party->playerInAction = ctx.sender;
       AddToParty(mail, *party, ctx.sender.get(), "<S34 UserId=\"" + std::to_string(senderId) + "\" />");
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_GetPartyDetails(Context& ctx) {
@@ -688,8 +690,8 @@ void VardoServer::FC_JoinParty(Context& ctx) {
         AddPartyChanged(mail, *party, ctx.sender.get());
       }
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_ExitParty(Context& ctx) {
@@ -708,8 +710,8 @@ void VardoServer::FC_ExitParty(Context& ctx) {
     if (seat != party->players.end()) ReplaceSeat(*party, *seat, seats::NewFreeSeat());
     SetParty(*ctx.sender, nullptr);
     mail.Add(ctx.cData, "<C07 Status=\"OK\" />");
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_RejectPlayer(Context& ctx) {
@@ -755,8 +757,8 @@ void VardoServer::FC_RejectPlayer(Context& ctx) {
     } else {
       mail.Add(ctx.cData, ErrorReply(ctx.code, errors::NotAllowed));
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_SetPartySettings(Context& ctx) {
@@ -807,8 +809,8 @@ void VardoServer::FC_StartParty(Context& ctx) {
         if (member && member != party->creator && seats::IsHuman(*member)) mail.Add(ConnectionOf(*member), "<S05/>");
       mail.Add(ctx.cData, OkReply(ctx.code));
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_SetPlayerStatus(Context& ctx) {
@@ -820,8 +822,8 @@ void VardoServer::FC_SetPlayerStatus(Context& ctx) {
     std::lock_guard lock(ctx.party->lockObject);
     seats::SetStatus(*ctx.sender, status);
     CheckPartyStatus(mail, ctx.party);
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_AddPlayerInParty(Context& ctx) {
@@ -844,8 +846,8 @@ void VardoServer::FC_AddPlayerInParty(Context& ctx) {
       AddPartyChanged(mail, *party, ctx.sender.get());
       mail.Add(ctx.cData, "<C20 Status=\"OK\">" + seats::WriteLobbyPlayer(*record) + "</C20>");
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_UpdateParty(Context& ctx) {
@@ -899,8 +901,8 @@ void VardoServer::FC_UpdateParty(Context& ctx) {
     }
     AddPartyChanged(mail, *party, ctx.sender.get());
     mail.Add(ctx.cData, OkReply(ctx.code));
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_UpdatePlayer(Context& ctx) {
@@ -947,8 +949,8 @@ void VardoServer::FC_UpdatePlayer(Context& ctx) {
         mail.Add(ctx.cData, OkReply(ctx.code));
       }
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_SendPartyDetails(Context& ctx) {
@@ -967,8 +969,8 @@ void VardoServer::FC_SendPartyDetails(Context& ctx) {
     } else if (const PlayerPtr member = SeatOf(*party, target)) {
       mail.Add(ConnectionOf(*member), message);
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_SetPlayerCivilization(Context& ctx) {
@@ -991,8 +993,8 @@ void VardoServer::FC_SetPlayerCivilization(Context& ctx) {
       mail.Add(ctx.cData, reply);
       AddPartyChanged(mail, *party, ctx.sender.get());
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 // ---------------------------------------------------------------- in game
@@ -1008,8 +1010,8 @@ void VardoServer::Relay(Context& ctx, std::string_view message, bool reply, cons
   {
     std::lock_guard lock(ctx.party->lockObject);
     AddToParty(mail, *ctx.party, ctx.sender.get(), std::string(message));
+    mail.Post(*this);
   }
-  mail.Post(*this);
   if (reply) Reply(ctx, OkReply(ctx.code));
 }
 
@@ -1052,8 +1054,8 @@ void VardoServer::FC_SendWorldConfig(Context& ctx) {
       AddToParty(mail, *ctx.party, ctx.sender.get(), CopyChildren(fs_WorldConfig, ctx.root));
       mail.Add(ctx.cData, OkReply(ctx.code));
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::FC_EndOfTurn(Context& ctx) {
@@ -1079,8 +1081,8 @@ void VardoServer::FC_EndOfTurn(Context& ctx) {
       party.playerInAction = next;
       AddToParty(mail, party, nullptr, PlayerTurnMessage(*next));
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 void VardoServer::Proposition(Context& ctx, std::string_view message, bool answer) {
@@ -1152,8 +1154,8 @@ void VardoServer::FC_SendNotification(Context& ctx) {
     } else {
       AddToParty(mail, *ctx.party, ctx.sender.get(), message);
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
   Reply(ctx, OkReply(ctx.code));
 }
 
@@ -1185,8 +1187,8 @@ void VardoServer::FC_Eliminated(Context& ctx) {
         SetParty(*eliminated, nullptr);
       }
     }
+    mail.Post(*this);
   }
-  mail.Post(*this);
 }
 
 }  // namespace tarnwick::shared::net
