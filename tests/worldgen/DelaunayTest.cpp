@@ -180,14 +180,3 @@ TEST(worldgen, VoronoiEdgesOfFourSites) {
   EXPECT_EQ(v.edges[0].rightEnd, (Point2f{2, 2}));
   EXPECT_EQ(v.edges[2].leftEnd, v.edges[2].rightEnd);
 }
-
-TEST(worldgen, VoronoiBisectorOutsideRectangleHasNoEnds) {
-  // Sites 0 and 2 are neighbours but their bisector only meets the plane below the box.
-  std::vector<Point2f> sites{{0, 10}, {10, 10}, {5, 10.5f}};
-  Voronoi v(sites, Rect{0, 9, 10, 10});
-  bool sawMissing = false;
-  for (const auto& e : v.edges)
-    if (!e.hasEnds) sawMissing = true;
-  EXPECT_EQ(v.edges.size(), 3u);
-  EXPECT_TRUE(sawMissing);
-}

@@ -287,3 +287,21 @@ TEST(worldgen, GraphDegenerateSites) {
   EXPECT_EQ(lg.centers[1]->neighbors.size(), 2u);
   EXPECT_EQ(lg.centers[2]->elevation, 0.0f);
 }
+
+TEST(worldgen, GraphEdgeOutsideSquareStillLinksNeighbours) {
+  std::vector<Point2f> sites{{0, 10}, {10, 10}, {5, 10.5f}};
+  Voronoi v(sites, Rect{0, 9, 10, 10});
+  Graph g(sites, v, 10, 10, 0.3f, HexMapSizeEnum::Small, 1, HexMapShapeEnum::Square, 20.0f, 1.07f);
+  int missing = 0;
+  for (const auto& e : g.edges) {
+    EXPECT_NE(std::find(e->d0->neighbors.begin(), e->d0->neighbors.end(), e->d1), e->d0->neighbors.end());
+    if (e->v0) continue;
+    ++missing;
+    EXPECT_EQ(e->midpoint, glm::vec2(0.0f));
+    EXPECT_EQ(e->river, 0);
+    for (Center* c : {e->d0, e->d1})
+      EXPECT_NE(std::find(c->borders.begin(), c->borders.end(), e.get()), c->borders.end());
+  }
+  EXPECT_EQ(missing, 1);
+  for (const auto& k : g.corners) EXPECT_FALSE(k->touches.empty());
+}
