@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
+#include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -39,9 +42,19 @@ int RunGameWindow(const GameWindowOptions& options) {
         Audio::SetBackend(audio.get());
     }
     SdlInput input;
+    bool paused = false;
     window->SetEventListener([&](const SDL_Event& event, bool overUi) {
         input.Feed(event, window->logicalWidth(), window->logicalHeight(), overUi);
+        // A minimised window is a game sent to the background.
+        if (event.type != SDL_WINDOWEVENT) return;
+        const bool minimised = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+        if ((minimised || event.window.event == SDL_WINDOWEVENT_RESTORED) && minimised != paused) {
+            paused = minimised;
+            Application::onPause().Invoke(paused);
+        }
     });
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0) Screen::SetDpi(dpi);
 
     // One frame: the scene's logic, then its picture.
     auto frame = [&](std::optional<double> deltaSeconds) {
@@ -63,15 +76,25 @@ int RunGameWindow(const GameWindowOptions& options) {
 
     using Clock = std::chrono::steady_clock;
     auto previous = Clock::now();
-    while (window->PollEvents()) {
+    while (!Application::quitRequested()) {
+        // Closing the window quits the way the game itself does, so quit listeners still run.
+        if (!window->PollEvents()) {
+            Application::Quit();
+            break;
+        }
         const auto now = Clock::now();
+        const int fps = std::max(Time::targetFrameRate(), 1);
         // A long stall (a dragged window, a debugger) counts as one ordinary frame.
         double delta = std::chrono::duration<double>(now - previous).count();
-        if (delta > 0.25) delta = 1.0 / Time::targetFrameRate();
+        if (delta > 0.25) delta = 1.0 / fps;
         previous = now;
         frame(delta);
         window->Present();
+        // Without vertical sync the loop would spin; hold it to the target frame rate.
+        const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+        if (spent < 1.0 / fps) SDL_Delay(static_cast<Uint32>((1.0 / fps - spent) * 1000));
     }
+    Audio::SetBackend(nullptr);
     Input::Reset();
     return 0;
 }
