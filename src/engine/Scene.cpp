@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/GUI.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -324,6 +325,7 @@ bool Scene::RunUntil(const std::function<bool()>& predicate, int maxFrames) {
 }
 
 void Scene::DrawGUI() {
+    GUI::BeginPass();
     for (size_t i = 0; i < updates_.size(); ++i) {
         Component* c = updates_[i];
         if (c && c->isActiveAndEnabled()) Guarded("OnGUI", [c] { c->OnGUI(); });

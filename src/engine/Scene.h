@@ -86,7 +86,8 @@ public:
     // Runs frames until the predicate holds (checked before each frame); false when maxFrames ran out.
     bool RunUntil(const std::function<bool()>& predicate, int maxFrames);
     bool inFrame() const { return inFrame_; }
-    // Immediate-mode interface pass of every active component (the window back end calls it).
+    // Immediate-mode interface pass of every active component (the window back end calls it):
+    // clears the GUI command list, then runs each OnGUI.
     void DrawGUI();
 
     // Tasks that belong to the scene rather than to one component.

@@ -3,6 +3,7 @@
 
 #include "engine/Application.h"
 #include "engine/Audio.h"
+#include "engine/GUI.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -317,6 +318,39 @@ TEST(engine, QualityLevelsStepWithinTheirRange) {
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
     EXPECT_EQ(changes, (std::vector<int>{2, 0}));
     QualitySettings::onLevelChanged().RemoveListener(id);
+}
+
+// Draws a bar cut by a group to a share of its width, as a progress bar does.
+struct Bar : Component {
+    std::shared_ptr<Texture2D> full = std::make_shared<Texture2D>(4, 1, "full");
+    float percent = 50;
+    void OnGUI() override {
+        GUI::BeginGroup({20, 680, 1240 * percent / 100, 20});
+        GUI::DrawTexture({0, 0, 1240, 20}, full, ScaleMode::ScaleToFit);
+        GUI::EndGroup();
+        GUI::Label({5, 5, 50, 15}, "50%");
+    }
+};
+
+TEST(engine, ImmediateDrawingIsRecordedPerPass) {
+    Screen::SetSize(1280, 720);
+    Scene scene;
+    auto* bar = scene.CreateGameObject("ProgressLoading")->AddComponent<Bar>();
+    scene.DrawGUI();
+    ASSERT_EQ(GUI::commands().size(), 2u);
+    const GuiCommand& texture = GUI::commands()[0];
+    EXPECT_EQ(texture.rect, (ui::Rect{20, 680, 1240, 20}));
+    EXPECT_EQ(GUI::Visible(texture), (ui::Rect{20, 680, 620, 20}));
+    EXPECT_EQ(GUI::commands()[1].text, "50%");
+    EXPECT_EQ(GUI::commands()[1].clip, (ui::Rect{0, 0, 1280, 720}));
+
+    bar->percent = 0;
+    scene.DrawGUI();  // a new pass starts from an empty list
+    ASSERT_EQ(GUI::commands().size(), 2u);
+    EXPECT_EQ(GUI::Visible(GUI::commands()[0]).width, 0);
+    bar->gameObject().SetActive(false);
+    scene.DrawGUI();
+    EXPECT_TRUE(GUI::commands().empty());
 }
 
 }  // namespace
