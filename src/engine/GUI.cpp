@@ -36,31 +36,30 @@ void Emit(GuiCommand command) {
     g_commands.push_back(std::move(command));
 }
 
-}  // namespace
-
-Color GUI::color = Color::white();
-
-void GUI::DrawTexture(const ui::Rect& rect, std::shared_ptr<Texture2D> texture, ScaleMode scaleMode, bool alphaBlend) {
-    if (!texture) return;
-    GuiCommand c;
-    c.kind = GuiCommand::Kind::Texture;
-    c.rect = rect;
-    c.texture = std::move(texture);
-    c.scaleMode = scaleMode;
-    c.alphaBlend = alphaBlend;
-    Emit(std::move(c));
-}
-
-void GUI::DrawTextureWithTexCoords(const ui::Rect& rect, std::shared_ptr<Texture2D> texture,
-                                   const ui::Rect& texCoords, bool alphaBlend) {
+void EmitTexture(const ui::Rect& rect, std::shared_ptr<Texture2D> texture, const ui::Rect& texCoords,
+                 ScaleMode scaleMode, bool alphaBlend) {
     if (!texture) return;
     GuiCommand c;
     c.kind = GuiCommand::Kind::Texture;
     c.rect = rect;
     c.texture = std::move(texture);
     c.texCoords = texCoords;
+    c.scaleMode = scaleMode;
     c.alphaBlend = alphaBlend;
     Emit(std::move(c));
+}
+
+}  // namespace
+
+Color GUI::color = Color::white();
+
+void GUI::DrawTexture(const ui::Rect& rect, std::shared_ptr<Texture2D> texture, ScaleMode scaleMode, bool alphaBlend) {
+    EmitTexture(rect, std::move(texture), {0, 0, 1, 1}, scaleMode, alphaBlend);
+}
+
+void GUI::DrawTextureWithTexCoords(const ui::Rect& rect, std::shared_ptr<Texture2D> texture,
+                                   const ui::Rect& texCoords, bool alphaBlend) {
+    EmitTexture(rect, std::move(texture), texCoords, ScaleMode::StretchToFill, alphaBlend);
 }
 
 void GUI::Label(const ui::Rect& rect, std::string_view text, const GuiStyle& style) {
