@@ -136,6 +136,10 @@ void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram
     auto c = std::make_shared<Center>();
     c->index = static_cast<int>(centers.size());
     c->point = {s.x, s.y};
+    // Hex-like polygons: about six of each; one allocation per list.
+    c->neighbors.reserve(7);
+    c->borders.reserve(7);
+    c->corners.reserve(7);
     centers.push_back(std::move(c));
   }
   corners.reserve(sites.size() * 2 + 16);
@@ -198,6 +202,9 @@ Corner* Graph::MakeCorner(const Point2f* point) {
   Corner* c = owned.get();
   c->index = static_cast<int>(corners.size());
   c->point = {x, y};
+  c->touches.reserve(3);  // three inside the square, fewer on its edge
+  c->protrudes.reserve(3);
+  c->adjacent.reserve(3);
   c->border = x == 0.0f || y == 0.0f || x == static_cast<float>(width_) || y == static_cast<float>(height_);
   corners.push_back(std::move(owned));
   cornerBuckets_[bucketOf(TruncToInt(x))].push_back(c);
