@@ -7,6 +7,7 @@
 
 #include "net/Party.h"
 #include "net/PartyXml.h"
+#include "engine/Mesh.h"
 #include "net/Transport.h"
 #include "rules/Spy.h"
 #include "worldgen/HexMap.h"
@@ -393,4 +394,31 @@ TEST_F(net, PartyFromSavedGameRefusesABrokenFile) {
     EXPECT_ANY_THROW(nu::GetPartyFromSavedGame(folder / "missing.vdxn"));
     // Cut in the middle of the second player.
     EXPECT_THROW(nu::GetPartyFromSavedGame(folder / "SavedGame-truncated.vdxn"), FormatError);
+}
+
+TEST_F(net, WorldServerIconBecomesASprite) {
+    tarnwick::shared::net::WorldServer server;
+    server.LoadIcon();
+    EXPECT_FALSE(server.sprite);  // no icon bytes
+
+    server.icon = {0x01, 0x02, 0x03};
+    server.LoadIcon();
+    EXPECT_FALSE(server.sprite);  // not an image
+
+    // 2 x 2: red, green on the top row; blue, white below.
+    server.icon = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+                   0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d,
+                   0x24, 0x00, 0x00, 0x00, 0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0,
+                   0x1f, 0x0c, 0x81, 0x34, 0x18, 0x00, 0x00, 0x49, 0xc8, 0x09, 0xf7, 0xf9, 0xab, 0xb6, 0x0d, 0x00,
+                   0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    server.LoadIcon();
+    ASSERT_TRUE(server.sprite);
+    const auto& texture = *server.sprite->texture;
+    EXPECT_EQ(texture.width(), 2);
+    EXPECT_EQ(texture.height(), 2);
+    EXPECT_EQ(server.sprite->width, 2.0f);
+    EXPECT_EQ(server.sprite->pivotX, 0.5f);
+    // Textures count rows from the bottom.
+    EXPECT_EQ(texture.GetPixel32(0, 0), (tarnwick::engine::Color32{0, 0, 255, 255}));
+    EXPECT_EQ(texture.GetPixel32(1, 1), (tarnwick::engine::Color32{0, 255, 0, 255}));
 }

@@ -13,6 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "net/Transport.h"
 
 using namespace tarnwick::shared::net;
@@ -197,11 +202,20 @@ TEST_F(net, TransportPeerCloseEndsTheOtherSide) {
     server.ClientDisconnected.Subscribe([&](const auto&) { waiter.Notify([&] { ++disconnected; }); });
     ASSERT_TRUE(server.Start());
 
-    // The client ends with half a message on the wire: it is never delivered.
+    // A peer sends a whole message and half of the next, then closes: the
+    // whole one arrives, the half never does, and the end is reported.
     {
-        auto client = ConnectedClient(server);
-        ASSERT_TRUE(waiter.WaitFor([&] { return accepted != nullptr; }));
-        ASSERT_TRUE(client->SendData("whole"));
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(server.LocalPort()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string bytes("whole\0hal", 9);
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        ASSERT_TRUE(waiter.WaitFor([&] { return !serverGot.empty(); }));
+        ::close(fd);
     }
     ASSERT_TRUE(waiter.WaitFor([&] { return disconnected == 1; }));
 
