@@ -265,6 +265,10 @@ void Scene::RemoveFrameStartHook(int id) { frameStartHooks_.erase(id); }
 TaskId Scene::StartTask(Task task) { return tasks_.Start(std::move(task), nullptr, {}); }
 
 void Scene::RunFrame(std::optional<double> deltaSeconds) {
+    if (inFrame_) {
+        Log::Error("A frame cannot run inside another frame");
+        return;
+    }
     struct FrameGuard {
         bool& flag;
         explicit FrameGuard(bool& f) : flag(f) { flag = true; }
