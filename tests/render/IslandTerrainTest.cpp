@@ -222,3 +222,30 @@ TEST(render, CustomMapSplattingVisitsTheListedCentres) {
     EXPECT_EQ(map->centers[12]->colors[6], glm::vec4(0, 1, 0, 0));
     EXPECT_EQ(map->GetCenter(3, 2)->colors[0], glm::vec4(9.0f));
 }
+
+TEST(render, EveryHexRollsAndEveryLandHexTurns) {
+    // Water hexes roll for a resource too; every land hex, flat or not, draws one rotation.
+    const struct {
+        std::vector<std::string> rows;
+        int land;
+    } cases[] = {{Water(5), 0}, {{".....", ".gfd.", ".pj..", ".....", "....."}, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.land);
+        Island island;
+        island.param.resourcesAmount = 0;
+        auto map = DrawnMap(c.rows, 77);
+        auto mesh = GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
+        tarnwick::shared::utils::Random game(77), looks(77);
+        for (int i = 0; i < 25; ++i) game.NextUIntRange(0, 100);
+        for (int i = 0; i < c.land; ++i) looks.NextFloatRange(0, 360);
+        EXPECT_EQ(map->_random->seed, game.seed);
+        EXPECT_EQ(map->_randomMountain->seed, looks.seed);
+        EXPECT_EQ(mesh->vertexCount(), 7 * c.land);
+        EXPECT_EQ(map->lstHexes.size(), 25u);
+        if (c.land == 0) {
+            EXPECT_TRUE(island.Children("AllCoast").empty());
+            EXPECT_FALSE(island.MeshOf(island.Children("AllMountain").front()));
+            EXPECT_FALSE(island.MeshOf(island.Children("AllForest").front()));
+        }
+    }
+}
