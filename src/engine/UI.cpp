@@ -267,6 +267,27 @@ void ScrollView::SetNormalizedPosition(glm::vec2 position) {
     onValueChanged.Invoke(position_);
 }
 
+int ScrollView::pageCount() const {
+    const GameObject* list = content.get();
+    return list ? list->transform().childCount() : 0;
+}
+
+int ScrollView::currentPage() const {
+    const int pages = pageCount();
+    if (pages < 2) return 0;
+    // Vertical positions run from 1 at the top; horizontal ones from 0 at the left.
+    const float along = vertical ? 1 - position_.y : position_.x;
+    return std::clamp(static_cast<int>(std::lround(along * static_cast<float>(pages - 1))), 0, pages - 1);
+}
+
+void ScrollView::GoToPage(int page) {
+    const int pages = pageCount();
+    if (pages < 1) return;
+    const float along = pages < 2 ? 0 : static_cast<float>(std::clamp(page, 0, pages - 1)) / static_cast<float>(pages - 1);
+    if (vertical) SetVerticalNormalizedPosition(1 - along);
+    else SetHorizontalNormalizedPosition(along);
+}
+
 // ---- EventSystem ----
 
 GameObject* EventSystem::currentSelectedGameObject() { return g_selectedLife.expired() ? nullptr : g_selected; }

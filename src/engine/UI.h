@@ -209,6 +209,12 @@ public:
     void SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({position_.x, y}); }
     void SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, position_.y}); }
 
+    // As a snapping list: one page per child of the content, page 0 at the top (or the left).
+    int pageCount() const;
+    int currentPage() const;
+    // Scrolls to the page (kept within the pages) and reports the new position.
+    void GoToPage(int page);
+
 private:
     glm::vec2 position_{0, 1};
 };

@@ -117,6 +117,26 @@ TEST(engine, SettingAControlValueFiresItsListenerOnce) {
     EXPECT_EQ(field->displayText(), "***");
 }
 
+TEST(engine, SnappingListReportsAndScrollsToPages) {
+    Scene scene;
+    auto* list = AddWidget<ui::ScrollView>(scene, "hourScroll", nullptr);
+    GameObject* content = scene.CreateGameObject("hoursContent", &list->transform());
+    list->content = content;
+    EXPECT_EQ(list->currentPage(), 0);
+    for (int hour = 23; hour >= 0; --hour) scene.CreateGameObject(std::to_string(hour), &content->transform());
+    std::vector<glm::vec2> moves;
+    list->onValueChanged.AddListener([&](glm::vec2 p) { moves.push_back(p); });
+    list->GoToPage(23 - 7);
+    EXPECT_EQ(list->currentPage(), 16);
+    list->GoToPage(99);
+    EXPECT_EQ(list->currentPage(), 23);
+    EXPECT_EQ(list->verticalNormalizedPosition(), 0);
+    list->GoToPage(23);  // already there: no report
+    list->SetVerticalNormalizedPosition(0.98f);  // dragged close to the top
+    EXPECT_EQ(list->currentPage(), 0);
+    EXPECT_EQ(moves.size(), 3u);
+}
+
 TEST(engine, ButtonListenersRunInOrderAndCanRemoveThemselves) {
     Scene scene;
     GameObject* box = scene.CreateGameObject("InputBox");
