@@ -1,5 +1,6 @@
 #include "worldgen/DetMath.h"
 
+#include <array>
 #include <cmath>
 
 namespace tarnwick::shared::utils::detmath {
@@ -14,11 +15,21 @@ constexpr double kPio2Lo = 2.02226624879595063154e-21;
 constexpr double kTwoOverPi = 6.36619772367581382433e-01;
 
 // Taylor series on |r| <= pi/4; the truncation error is far below a float ulp.
+// Coefficient ratios are folded at compile time (exact IEEE divisions).
+template <int Offset>
+constexpr std::array<double, 10> Ratios() {
+  std::array<double, 10> r{};
+  for (int n = 1; n <= 9; ++n) r[n] = 1.0 / static_cast<double>((2 * n - Offset) * (2 * n + 1 - Offset));
+  return r;
+}
+constexpr auto kSinRatios = Ratios<0>();  // 1 / ((2n)(2n+1))
+constexpr auto kCosRatios = Ratios<1>();  // 1 / ((2n-1)(2n))
+
 double SinPoly(double r) {
   double r2 = r * r;
   double term = r, sum = r;
   for (int n = 1; n <= 9; ++n) {
-    term = -term * r2 / static_cast<double>((2 * n) * (2 * n + 1));
+    term = -term * r2 * kSinRatios[n];
     sum = sum + term;
   }
   return sum;
@@ -28,7 +39,7 @@ double CosPoly(double r) {
   double r2 = r * r;
   double term = 1.0, sum = 1.0;
   for (int n = 1; n <= 9; ++n) {
-    term = -term * r2 / static_cast<double>((2 * n - 1) * (2 * n));
+    term = -term * r2 * kCosRatios[n];
     sum = sum + term;
   }
   return sum;
