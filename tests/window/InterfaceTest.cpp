@@ -89,3 +89,11 @@ TEST_F(window, InterfaceDrawsEveryShownWidget) {
     EXPECT_EQ(Differing(frame, hidden->screenRect(), background), 0);
     EXPECT_EQ(frame.At(360, 40), (win::Rgba8{255, 0, 0, 255}));
 }
+
+TEST_F(window, InterfaceFontCoversLatinGreekAndCyrillic) {
+    REQUIRE_GL();
+    if (win::FindInterfaceFont().empty()) GTEST_SKIP() << "neither Noto Sans nor DejaVu Sans is installed";
+    for (char32_t c : {U'A', U'z', U'é', U'ł', U'ő', U'Ω', U'λ', U'Ж', U'ё', U'€', U'…'})
+        EXPECT_TRUE(gl().HasGlyph(c)) << static_cast<uint32_t>(c);
+    EXPECT_FALSE(gl().HasGlyph(U'中'));  // no CJK: it would only bloat the atlas
+}

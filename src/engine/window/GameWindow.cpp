@@ -41,10 +41,11 @@ int RunGameWindow(const GameWindowOptions& options) {
         audio = std::make_unique<MixerAudio>(ResourcesFolder() / "Sounds");
         Audio::SetBackend(audio.get());
     }
-    SdlInput input;
+    PointerInput input;
     bool paused = false;
     window->SetEventListener([&](const SDL_Event& event, bool overUi) {
-        input.Feed(event, window->logicalWidth(), window->logicalHeight(), overUi);
+        if (const auto pointer = ToPointerEvent(event))
+            input.Feed(*pointer, window->logicalWidth(), window->logicalHeight(), overUi);
         // A minimised window is a game sent to the background.
         if (event.type != SDL_WINDOWEVENT) return;
         const bool minimised = event.window.event == SDL_WINDOWEVENT_MINIMIZED;

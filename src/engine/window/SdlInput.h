@@ -1,16 +1,14 @@
 #pragma once
-// SDL's mouse, wheel and finger events fed into the engine's Input. Inside the back end only.
+// SDL's events in the platform-free form the input feeder takes. Inside the back end only.
 #include <SDL.h>
+
+#include <optional>
+
+#include "engine/window/PointerInput.h"
 
 namespace tarnwick::engine::window {
 
-class SdlInput {
-public:
-    // windowWidth and windowHeight are the window's size in screen coordinates (not pixels).
-    void Feed(const SDL_Event& event, int windowWidth, int windowHeight, bool pointerOverUi);
-
-private:
-    bool mouseTouching_ = false;
-};
+// Nothing for events that are not about the pointer.
+std::optional<PointerEvent> ToPointerEvent(const SDL_Event& event);
 
 }  // namespace tarnwick::engine::window

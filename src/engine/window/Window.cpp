@@ -155,6 +155,13 @@ std::string Window::rendererName() const {
 }
 Renderer& Window::renderer() { return *owned_renderer_; }
 const std::filesystem::path& Window::fontFile() const { return impl_->font; }
+bool Window::HasGlyph(char32_t character) const {
+    ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
+    // ImGui 1.86 keeps characters in 16 bits.
+    if (!font || character > 0xFFFF) return false;
+    return font->FindGlyphNoFallback(static_cast<ImWchar>(character)) != nullptr;
+}
+
 void Window::SetEventListener(EventListener listener) { impl_->listener = std::move(listener); }
 
 bool Window::PollEvents() {

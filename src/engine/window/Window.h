@@ -46,6 +46,8 @@ public:
     std::string rendererName() const;
     Renderer& renderer();
     const std::filesystem::path& fontFile() const;
+    // Whether the interface font draws the character itself (not a stand-in box).
+    bool HasGlyph(char32_t character) const;
 
     // Every SDL event goes to the listener after the interface has seen it; the listener is told
     // whether the interface wants the mouse (the pointer is over a window or a control).
