@@ -29,9 +29,7 @@ void SearchScratch::Begin() {
     }
 }
 
-int32_t SearchScratch::Slot(const HexData* hex) {
-    const HexPoint& p = hex->worldPosition;
-    if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_) return p.y * width_ + p.x;
+int32_t SearchScratch::ExtraSlot(const HexData* hex) {
     auto it = extra_.find(hex);
     if (it != extra_.end()) return it->second;
     const std::size_t slot = static_cast<std::size_t>(width_) * height_ + extra_.size();

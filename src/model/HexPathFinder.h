@@ -55,7 +55,11 @@ public:
 
     void Begin();
     // Slot of a hex in the mark arrays.
-    int32_t Slot(const HexData* hex);
+    int32_t Slot(const HexData* hex) {
+        const HexPoint& p = hex->worldPosition;
+        if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_) return p.y * width_ + p.x;
+        return ExtraSlot(hex);
+    }
     bool IsClosed(int32_t slot) const { return closed_[slot] == generation_; }
     void Close(int32_t slot) { closed_[slot] = generation_; }
     // False when an open entry of the hex already costs no more: the new one would come out
@@ -71,6 +75,7 @@ public:
     PriorityQueue<double, int32_t> queue;
 
 private:
+    int32_t ExtraSlot(const HexData* hex);
     void Grow(std::size_t n);
 
     uint32_t generation_ = 0;

@@ -22,7 +22,8 @@ class MainThreadDispatcher : public engine::Component {
 
   // Callable from any thread; runs on the main thread at a later frame, in order of arrival.
   static void Enqueue(Action action);
-  // The task is started on the dispatcher at the next frame step.
+  // The task is started on the dispatcher at the next frame step. The factory is dropped once
+  // called, so the task must hold what it needs in its own parameters, not in captures.
   static void EnqueueTask(TaskFactory task);
 
   // Runs what was queued before this call. The lock is held only to take the batch, never

@@ -39,7 +39,7 @@ public:
 private:
     struct Entry {
         P priority;
-        uint64_t sequence;
+        uint32_t sequence;  // wraps only after four billion entries in one run
         V value;
     };
 
@@ -49,31 +49,39 @@ private:
         return a.sequence < b.sequence;
     }
 
+    // A four-way heap: half the levels of a binary one, and siblings share a cache line.
+    static constexpr std::size_t kWays = 4;
+
     void SiftUp(std::size_t i) {
+        Entry moving = std::move(heap_[i]);
         while (i > 0) {
-            std::size_t parent = (i - 1) / 2;
-            if (!Before(heap_[i], heap_[parent])) break;
-            std::swap(heap_[i], heap_[parent]);
+            const std::size_t parent = (i - 1) / kWays;
+            if (!Before(moving, heap_[parent])) break;
+            heap_[i] = std::move(heap_[parent]);
             i = parent;
         }
+        heap_[i] = std::move(moving);
     }
 
     void SiftDown(std::size_t i) {
         const std::size_t n = heap_.size();
+        Entry moving = std::move(heap_[i]);
         for (;;) {
-            std::size_t best = i;
-            std::size_t left = 2 * i + 1;
-            std::size_t right = left + 1;
-            if (left < n && Before(heap_[left], heap_[best])) best = left;
-            if (right < n && Before(heap_[right], heap_[best])) best = right;
-            if (best == i) break;
-            std::swap(heap_[i], heap_[best]);
+            const std::size_t first = kWays * i + 1;
+            if (first >= n) break;
+            std::size_t best = first;
+            const std::size_t last = first + kWays < n ? first + kWays : n;
+            for (std::size_t c = first + 1; c < last; ++c)
+                if (Before(heap_[c], heap_[best])) best = c;
+            if (!Before(heap_[best], moving)) break;
+            heap_[i] = std::move(heap_[best]);
             i = best;
         }
+        heap_[i] = std::move(moving);
     }
 
     std::vector<Entry> heap_;
-    uint64_t nextSequence_ = 0;
+    uint32_t nextSequence_ = 0;
 };
 
 }  // namespace tarnwick::shared::hex::pathfinding

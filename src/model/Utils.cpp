@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 #include <glm/gtc/quaternion.hpp>
 #include <pugixml.hpp>
@@ -94,9 +93,25 @@ engine::ui::Rect Utils::GetScreenRect(const engine::ui::Widget& element) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The pattern ^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,4}$, matched by hand: the suffix
+// holds no dot, so it can only start after the last one.
 bool Utils::ValidateEmail(std::string_view email) {
-  static const std::regex pattern("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,4}$");
-  return std::regex_match(email.begin(), email.end(), pattern);
+  auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto isAlnum = [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9'); };
+  size_t at = email.find('@');
+  if (at == std::string_view::npos || at == 0) return false;
+  for (char c : email.substr(0, at))
+    if (!isAlnum(c) && c != '.' && c != '_' && c != '%' && c != '+' && c != '-') return false;
+  std::string_view domain = email.substr(at + 1);
+  size_t dot = domain.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  for (char c : domain.substr(0, dot))
+    if (!isAlnum(c) && c != '.' && c != '-') return false;
+  std::string_view suffix = domain.substr(dot + 1);
+  if (suffix.size() < 2 || suffix.size() > 4) return false;
+  for (char c : suffix)
+    if (!isAlpha(c)) return false;
+  return true;
 }
 
 void Utils::LogCallback(std::string_view condition, std::string_view stackTrace, LogType type) {

@@ -27,6 +27,13 @@ struct QueueScope {
   }
 };
 
+// A task keeps what it needs in its parameters: the factory's captures end with the call.
+tarnwick::engine::Task TwoSteps(std::vector<std::string>* log) {
+  log->push_back("step1");
+  co_await tarnwick::engine::NextFrame();
+  log->push_back("step2");
+}
+
 }  // namespace
 
 TEST(model, DispatcherRunsEveryProducersActionsInOrder) {
@@ -84,11 +91,7 @@ TEST(model, DispatcherFrameSemantics) {
   EXPECT_EQ(log.back(), "nested");
 
   // A queued task starts on the dispatcher and runs one step per frame.
-  MainThreadDispatcher::EnqueueTask([&]() -> tarnwick::engine::Task {
-    log.push_back("step1");
-    co_await tarnwick::engine::NextFrame();
-    log.push_back("step2");
-  });
+  MainThreadDispatcher::EnqueueTask([&] { return TwoSteps(&log); });
   scene.RunFrame();
   EXPECT_EQ(log.back(), "step1");
   scene.RunFrame();

@@ -38,9 +38,9 @@ TEST(model, UtilsExceptionMessageJoinsTheChain) {
 }
 
 TEST(model, UtilsValidateEmail) {
-  for (const char* ok : {"a@b.co", "first.last+tag@mail.example.org", "x_y%z@host-1.info"})
+  for (const char* ok : {"a@b.co", "first.last+tag@mail.example.org", "x_y%z@host-1.info", "a@b..c.de", "a@-.com"})
     EXPECT_TRUE(Utils::ValidateEmail(ok)) << ok;
-  for (const char* bad : {"", "a@b", "a@b.c", "a@b.museum", "a@b.c0m", "a b@c.com", "@b.com", "a@b.com ", "a@@b.com"})
+  for (const char* bad : {"", "a@b", "a@b.c", "a@b.museum", "a@b.c0m", "a b@c.com", "@b.com", "a@b.com ", "a@@b.com", "a@.com", "a@b.c-m", "a!@b.com", "a@b_c.com"})
     EXPECT_FALSE(Utils::ValidateEmail(bad)) << bad;
 }
 
