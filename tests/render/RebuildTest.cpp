@@ -126,3 +126,32 @@ TEST(render, CoastPieceIslandHasNoResourcesOrRiverSources) {
     EXPECT_TRUE(pieces.borders.empty());
     EXPECT_EQ(pieces.biomes.size(), beach.biomes.size());
 }
+
+TEST(render, PinnedIslandContent) {
+    // What peers and reloads rebuild from the seeds: a change here changes every saved island.
+    const struct {
+        HexMapSizeEnum size;
+        uint32_t seed, islandSeed;
+        uint64_t hash;
+    } cases[] = {{HexMapSizeEnum::Small, 12345, 678, 16554835873541085849ull}, {HexMapSizeEnum::Large, 4242, 17, 8537321390835019235ull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToString(c.size));
+        Island island;
+        island.param.resourcesAmount = 0;  // the data tables' weights are not part of this
+        HexMap map(20.0f, glm::vec2(0.0f), HexPoint(0, 0), nullptr, c.seed, c.islandSeed, HexMapShapeEnum::Radial, 1.07f,
+                   c.size, nullptr, false);
+        map.Generate();
+        auto terrain = GenerateMapWithBeach(map, *island.object, nullptr, island.world);
+        Fnv f;
+        f.Bytes(&map._seed, sizeof map._seed);
+        f.Bytes(&map._islandSeed, sizeof map._islandSeed);
+        for (const auto& hex : map.lstHexes) {
+            const int v[3] = {static_cast<int>(hex->biome), hex->vertexIndex, hex->hasCoast ? 1 : 0};
+            f.Bytes(v, sizeof v);
+        }
+        for (const HexData* hex : map.hexMountains) f.Bytes(&hex->position.x, sizeof(int));
+        const int vertices = terrain->vertexCount();
+        f.Bytes(&vertices, sizeof vertices);
+        EXPECT_EQ(f.h, c.hash);
+    }
+}
