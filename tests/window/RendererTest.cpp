@@ -230,3 +230,52 @@ TEST_F(window, HiddenAndMaskedObjectsAreNotDrawn) {
         EXPECT_TRUE(Near(Pixel(Draw(scene, renderer), 16, 16), background));
     }
 }
+
+TEST_F(window, OrthographicCamerasDrawWithoutPerspective) {
+    REQUIRE_GL();
+    // A quad from x = 0.5 rightwards: its left edge lands at a different column in each projection.
+    for (bool orthographic : {false, true}) {
+        SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+        eng::Scene scene;
+        eng::Camera* camera = AddCamera(scene);
+        camera->orthographic = orthographic;
+        camera->orthographicSize = 1;
+        auto red = std::make_shared<eng::Material>("Unlit");
+        red->SetColor({1, 0, 0, 1});
+        auto quad = std::make_shared<eng::Mesh>();
+        quad->SetVertices({{0.5f, -50, 5}, {50, -50, 5}, {50, 50, 5}, {0.5f, 50, 5}});
+        quad->SetTriangles({0, 1, 2, 0, 2, 3});
+        AddDrawn(scene, quad, red);
+        win::SceneRenderer renderer(gl().renderer());
+        renderer.clearColor = {0, 0, 1, 1};
+        const win::Image frame = Draw(scene, renderer);
+        const int w = frame.width;
+        const float aspect = static_cast<float>(w) / frame.height;
+        const float halfWidth = orthographic ? aspect : std::tan(glm::radians(30.0f)) * 5 * aspect;
+        const int edge = static_cast<int>((0.5f / halfWidth + 1) * 0.5f * w);
+        EXPECT_TRUE(Near(Pixel(frame, edge - 4, 100), {0, 0, 255, 255}));
+        EXPECT_TRUE(Near(Pixel(frame, edge + 4, 100), {255, 0, 0, 255}));
+    }
+}
+
+TEST_F(window, LaterCamerasDrawTheirLayersOverEarlierOnes) {
+    REQUIRE_GL();
+    eng::Scene scene;
+    eng::Camera* ground = AddCamera(scene);
+    ground->cullingMask = 1 << 0;
+    eng::Camera* overlay = AddCamera(scene);
+    overlay->cullingMask = 1 << 5;
+    overlay->depth = 1;
+    overlay->gameObject().SetTag("");
+    auto red = std::make_shared<eng::Material>("Unlit");
+    red->SetColor({1, 0, 0, 1});
+    auto green = std::make_shared<eng::Material>("Unlit");
+    green->SetColor({0, 1, 0, 1});
+    AddDrawn(scene, ScreenQuad(5), red);
+    // Farther than the red quad, yet drawn over it by the later camera.
+    AddDrawn(scene, ScreenQuad(9), green)->SetLayer(5);
+    win::SceneRenderer renderer(gl().renderer());
+    EXPECT_TRUE(Near(Pixel(Draw(scene, renderer), 16, 16), {0, 255, 0, 255}));
+    overlay->depth = -1;  // now drawn first, and covered
+    EXPECT_TRUE(Near(Pixel(Draw(scene, renderer), 16, 16), {255, 0, 0, 255}));
+}

@@ -103,6 +103,7 @@ TEST_F(window, WheelAndPinchZoomAndTwoFingersTurn) {
     EXPECT_LT(c.control->distance, before);
 
     const float yaw = c.control->yawDegrees;
+    const float beforePinch = c.control->distance;
     eng::Input::BeginTouch(1, {500, 360});
     eng::Input::BeginTouch(2, {700, 360});
     c.scene.RunFrame();
@@ -110,6 +111,7 @@ TEST_F(window, WheelAndPinchZoomAndTwoFingersTurn) {
     eng::Input::MoveTouch(2, {500, 660});
     c.scene.RunFrame();
     EXPECT_NEAR(std::fmod(c.control->yawDegrees - yaw + 360.0f, 360.0f), 270.0f, 1e-3f);
+    EXPECT_LT(c.control->distance, beforePinch);  // opening fingers come closer
     eng::Input::EndTouch(1);
     eng::Input::EndTouch(2);
     c.scene.RunFrame();

@@ -194,6 +194,14 @@ CameraView PerspectiveCamera(const glm::vec3& position, const glm::quat& rotatio
     return camera;
 }
 
+CameraView OrthographicCamera(const glm::vec3& position, const glm::quat& rotation, float halfHeight, float aspect,
+                              float nearPlane, float farPlane) {
+    CameraView camera = PerspectiveCamera(position, rotation, 60, aspect, nearPlane, farPlane);
+    camera.projection =
+        glm::ortho(-halfHeight * aspect, halfHeight * aspect, -halfHeight, halfHeight, nearPlane, farPlane);
+    return camera;
+}
+
 struct Renderer::Impl {
     GLuint program = 0;
     std::string error;
@@ -353,11 +361,12 @@ void Renderer::Submit(MeshId mesh, const DrawMaterial& material, const glm::mat4
 }
 
 void Renderer::Render(int width, int height, const glm::vec4& clearColor, const CameraView& camera,
-                      const DirectionalLight& light) {
+                      const DirectionalLight& light, Clear clear) {
     Impl& r = *impl_;
     glViewport(0, 0, width, height);
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    glClear(clear == Clear::DepthOnly ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!r.program) {
         r.queue.clear();
         return;

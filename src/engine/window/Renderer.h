@@ -62,6 +62,9 @@ struct CameraView {
 };
 CameraView PerspectiveCamera(const glm::vec3& position, const glm::quat& rotation, float fieldOfViewDegrees,
                              float aspect, float nearPlane, float farPlane);
+// halfHeight: half the view's height in world units.
+CameraView OrthographicCamera(const glm::vec3& position, const glm::quat& rotation, float halfHeight, float aspect,
+                              float nearPlane, float farPlane);
 
 struct DirectionalLight {
     glm::vec3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels
@@ -94,8 +97,10 @@ public:
     // Queues a draw for the next Render.
     void Submit(MeshId mesh, const DrawMaterial& material, const glm::mat4& model);
     // Clears the viewport, draws the queue (opaque, then transparent far to near) and empties it.
+    // A camera drawn over another keeps the colours and clears only the depth.
+    enum class Clear { ColorAndDepth, DepthOnly };
     void Render(int width, int height, const glm::vec4& clearColor, const CameraView& camera,
-                const DirectionalLight& light);
+                const DirectionalLight& light, Clear clear = Clear::ColorAndDepth);
 
 private:
     struct Impl;

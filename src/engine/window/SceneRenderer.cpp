@@ -1,6 +1,8 @@
 #include "engine/window/SceneRenderer.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -17,6 +19,16 @@ MaterialLook LookOfShader(std::string_view shader) {
     if (shader == "Fog") return {Shading::Unlit, true, false};
     const bool transparent = endsWith("Transparent"), cutout = endsWith("Cutout");
     return {shader.substr(0, 5) == "Unlit" ? Shading::Unlit : Shading::Lit, transparent, cutout};
+}
+
+CameraView ViewOf(const Camera& camera, float screenAspect) {
+    const Transform& eye = camera.transform();
+    const float aspect = camera.aspectOverride.value_or(screenAspect);
+    if (camera.orthographic)
+        return OrthographicCamera(eye.position(), eye.rotation(), camera.orthographicSize, aspect,
+                                  camera.nearClipPlane, camera.farClipPlane);
+    return PerspectiveCamera(eye.position(), eye.rotation(), camera.fieldOfView, aspect, camera.nearClipPlane,
+                             camera.farClipPlane);
 }
 
 namespace {
@@ -124,32 +136,37 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
     r.Sweep(r.meshes, [&](MeshId id) { gpu.DestroyMesh(id); });
     r.Sweep(r.textures, [&](TextureId id) { gpu.DestroyTexture(id); });
 
-    // The main camera is looked up in the current scene only.
-    Camera* camera = Scene::CurrentOrNull() == &scene ? Camera::main() : nullptr;
-    if (!camera) {
+    std::vector<Camera*> cameras;
+    if (Scene::CurrentOrNull() == &scene)
+        for (Camera* camera : scene.FindObjectsOfType<Camera>())
+            if (camera->enabled()) cameras.push_back(camera);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) {
         gpu.Render(width, height, clearColor, {}, light);
         return;
     }
     const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-    const Transform& eye = camera->transform();
-    const CameraView view = PerspectiveCamera(eye.position(), eye.rotation(), camera->fieldOfView,
-                                              camera->aspectOverride.value_or(aspect), camera->nearClipPlane,
-                                              camera->farClipPlane);
-    for (MeshRenderer* drawer : scene.FindObjectsOfType<MeshRenderer>()) {
-        if (!drawer->enabled()) continue;
-        GameObject& object = drawer->gameObject();
-        if (!(camera->cullingMask & (1 << (object.layer() & 31)))) continue;
-        auto* filter = object.GetComponent<MeshFilter>();
-        if (!filter || !filter->mesh) continue;
-        const MeshId mesh = r.MeshOf(filter->mesh);
-        if (!mesh) continue;
-        const Transform& t = object.transform();
-        const glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
-                                glm::scale(glm::mat4(1), glm::vec3(t.lossyScale()));
-        const auto material = drawer->material();
-        gpu.Submit(mesh, material ? r.Translate(*material) : DrawMaterial{}, model);
+    const std::vector<MeshRenderer*> drawers = scene.FindObjectsOfType<MeshRenderer>();
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        const Camera* camera = cameras[i];
+        for (MeshRenderer* drawer : drawers) {
+            if (!drawer->enabled()) continue;
+            GameObject& object = drawer->gameObject();
+            if (!(camera->cullingMask & (1 << (object.layer() & 31)))) continue;
+            auto* filter = object.GetComponent<MeshFilter>();
+            if (!filter || !filter->mesh) continue;
+            const MeshId mesh = r.MeshOf(filter->mesh);
+            if (!mesh) continue;
+            const Transform& t = object.transform();
+            const glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
+                                    glm::scale(glm::mat4(1), glm::vec3(t.lossyScale()));
+            const auto material = drawer->material();
+            gpu.Submit(mesh, material ? r.Translate(*material) : DrawMaterial{}, model);
+        }
+        gpu.Render(width, height, clearColor, ViewOf(*camera, aspect), light,
+                   i == 0 ? Renderer::Clear::ColorAndDepth : Renderer::Clear::DepthOnly);
     }
-    gpu.Render(width, height, clearColor, view, light);
 }
 
 }  // namespace tarnwick::engine::window

@@ -1,6 +1,7 @@
 #pragma once
-// Draws a scene's meshes as its main camera sees them: every active MeshRenderer with a mesh,
-// uploaded again whenever the mesh, texture or its version changes.
+// Draws a scene's meshes as its cameras see them: every enabled camera in order of depth, each
+// over the previous one, with the active MeshRenderers of its culling mask. Meshes and textures
+// are uploaded again whenever they or their version change.
 //
 // Materials are read by shader name:
 //   "Terrain"            the seven ground layers "_PlainTex", "_GrassTex", "_DesertTex",
@@ -15,6 +16,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/window/Renderer.h"
 
@@ -31,6 +33,8 @@ MaterialLook LookOfShader(std::string_view shader);
 inline constexpr const char* kTerrainLayerProperties[kTerrainLayerCount] = {
     "_PlainTex", "_GrassTex", "_DesertTex", "_TundraTex", "_MarshTex", "_HillTex", "_MountainTex"};
 
+CameraView ViewOf(const Camera& camera, float screenAspect);
+
 class SceneRenderer {
 public:
     explicit SceneRenderer(Renderer& renderer);
@@ -39,8 +43,8 @@ public:
     DirectionalLight light;
     glm::vec4 clearColor{0.05f, 0.07f, 0.10f, 1.0f};
 
-    // Clears the frame and draws what the scene's main camera sees; the frame is left cleared
-    // when the scene has no enabled camera.
+    // Clears the frame and draws what the scene's cameras see; the frame is left cleared when
+    // the scene has no enabled camera. Cameras are looked for in the current scene only.
     void Render(Scene& scene, int width, int height);
     // The GL texture name of an engine texture, uploaded on first use.
     uint32_t NativeTextureOf(const std::shared_ptr<Texture2D>& texture);
