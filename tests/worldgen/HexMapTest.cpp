@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "model/HexWorld.h"
@@ -207,4 +208,22 @@ TEST(worldgen, PreviewBuildsHexRecordsFromLocalParameters) {
       // The preview draws no blend weights.
       EXPECT_EQ(c.colors[6], glm::vec4(0.0f));
     }
+}
+
+TEST(worldgen, IslandMatchesItsBiomeMap) {
+  // The same island as a readable map, so a change shows where it moved.
+  std::ifstream in(std::string(VARDO_FIXTURES_DIR) + "/worldgen/medium-radial-554-240.txt");
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string expected, line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') expected += line + "\n";
+  auto m = MakeMap(HexMapSizeEnum::Medium, HexMapShapeEnum::Radial, 554, 240);
+  m->Generate();
+  const char letters[] = "OmILMHPGFJDT";
+  std::string actual;
+  for (int r = 15; r >= 0; --r) {
+    for (int c = 0; c < 16; ++c) actual += letters[static_cast<int>(m->centers[static_cast<size_t>(r * 16 + c)]->biome)];
+    actual += "\n";
+  }
+  EXPECT_EQ(actual, expected);
 }
