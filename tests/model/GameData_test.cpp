@@ -271,6 +271,18 @@ TEST(model, GameDataLookUps) {
   auto farm = HexWorld::GetTerrainImprovementTypeWithResource(TerrainImprovementTypeEnum::Farm, ResourceTypeEnum::Iron);
   EXPECT_EQ(farm, data->GetTerrainImprovement(TerrainImprovementTypeEnum::Farm));
 
+  // The world reads its road ratios and biome defence from the tables.
+  HexWorld world;
+  world.InitRatios();
+  EXPECT_FLOAT_EQ(world.roadRatio, 3.0f);
+  EXPECT_FLOAT_EQ(world.railRoadRatio, 10.0f);
+  world.InitGrid(2, 2);
+  world.SetHexData(std::make_shared<tarnwick::shared::hex::HexData>(1, 1, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices,
+                                                                    BiomeEnum::Hill));
+  EXPECT_EQ(world.GetDefenseBonusFromBiome(tarnwick::shared::hex::HexPoint(1, 1)), data->GetDefenseBonusFromBiome(BiomeEnum::Hill));
+  EXPECT_GT(data->GetDefenseBonusFromBiome(BiomeEnum::Hill), 0);
+  EXPECT_EQ(world.GetDefenseBonusFromBiome(tarnwick::shared::hex::HexPoint(5, 5)), 0);
+
   EXPECT_TRUE(data->GetAdvisorEventType(AdvisorTypeEnum::Scientist, "SailingDisovered"));
   EXPECT_FALSE(data->GetAdvisorEventType(AdvisorTypeEnum::Scientist, "sailingdisovered"));
   EXPECT_FALSE(data->GetAdvisorEventType(AdvisorTypeEnum::Military, "SailingDisovered"));

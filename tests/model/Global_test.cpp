@@ -9,6 +9,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
+#include "model/Utils.h"
 #include "vardo/version.h"
 
 using tarnwick::vardo::Global;
@@ -276,4 +277,16 @@ TEST(model, FirstStartWritesAPlayerId) {
   const int32_t id = Global::playerId;
   Global::EnsurePlayerId();  // kept once made
   EXPECT_EQ(Global::playerId, id);
+}
+
+TEST(model, EngineErrorsReachTheErrorLog) {
+  GlobalScope g;
+  using tarnwick::shared::utils::Utils;
+  Utils::LogCallback("it broke", "at frame 3", Utils::LogType::Error);
+  Utils::LogCallback("just a warning", "", Utils::LogType::Warning);
+  Utils::LogCallback("a message", "", Utils::LogType::Log);
+  std::string log = ReadAll(g.dir / "ErrorLog.txt");
+  EXPECT_NE(log.find("\nEngine error - Error : it broke\r\nat frame 3\n"), std::string::npos);
+  EXPECT_EQ(log.find("warning"), std::string::npos);
+  EXPECT_EQ(log.find("a message"), std::string::npos);
 }
