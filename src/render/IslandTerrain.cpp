@@ -164,6 +164,9 @@ void IslandBuilder::StartNewGroup(Group& group) {
 }
 
 std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
+    // A map that was never generated has no streams yet; start them where Generate would.
+    if (!map_._random) map_._random = std::make_unique<utils::Random>(map_._seed);
+    RandomMountain(map_);
     forest_.object = NewGroup(forest_.name);
     jungle_.object = NewGroup(jungle_.name);
     mountain_.object = NewGroup(mountain_.name);
@@ -235,7 +238,7 @@ void IslandBuilder::BuildHex(int x, int y, Center& c) {
         return;
     }
     if (placeResource) world_.hooks->PlaceResource(*hex);
-    const float rotation = map_._randomMountain->NextFloatRange(0.0f, 360.0f);
+    const float rotation = RandomMountain(map_).NextFloatRange(0.0f, 360.0f);
 
     if (c.biome == BiomeEnum::Hill) {
         GenerateMountainHill(map_, last_, lists_, center, level_, world_.hillHeight.get(), c, rotation);

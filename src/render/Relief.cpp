@@ -6,6 +6,7 @@
 
 #include "model/Global.h"
 #include "render/MeshConvert.h"
+#include "render/TerrainCommon.h"
 #include "render/Tangents.h"
 #include "render/WeldBands.h"
 
@@ -38,7 +39,7 @@ void WalkRelief(HexMap& map, float baseHeight, int tessellationLevel, const engi
                 if (s > 0.0f && s < 1.0f && t > 0.0f && t < 1.0f) {
                     // Without height art the relief stays flat, but the stream moves on as with it.
                     const float alpha = heightTexture ? heightTexture->GetPixelBilinear(s, t).a : 0.5f;
-                    const float d = map._randomMountain->NextFloatRange(-0.03f, 0.03f);
+                    const float d = RandomMountain(map).NextFloatRange(-0.03f, 0.03f);
                     height = std::fabs(alpha - 0.5f + d) * map._tile_w;
                 }
             }
@@ -136,7 +137,7 @@ void WeldMountains(HexMap& map, engine::Mesh& mesh, int tessellationLevel,
                         v = at(n->vertexIndex + lat.Index(step.fromR, step.fromJ));
                     } else {
                         v.y = h * std::pow(1.5f, static_cast<float>(step.e)) +
-                              map._randomMountain->NextFloatRange(-1.0f, 1.0f);
+                              RandomMountain(map).NextFloatRange(-1.0f, 1.0f);
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "render/HexGeometry.h"
 #include "worldgen/HexMap.h"
@@ -22,6 +23,12 @@ inline HexMetrics MetricsOf(const HexMap& map) {
     m._tile_h_75 = map._tile_h_75;
     m._tile_height = map._tile_height;
     return m;
+}
+
+// The island's stream for relief details; a map that was never generated gets it where Generate would start it.
+inline utils::Random& RandomMountain(HexMap& map) {
+    if (!map._randomMountain) map._randomMountain = std::make_unique<utils::Random>(map._seed);
+    return *map._randomMountain;
 }
 
 // Truncates toward zero; values beyond the int range (and NaN, as 0) saturate instead of being undefined.
