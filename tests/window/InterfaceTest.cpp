@@ -97,3 +97,33 @@ TEST_F(window, InterfaceFontCoversLatinGreekAndCyrillic) {
         EXPECT_TRUE(gl().HasGlyph(c)) << static_cast<uint32_t>(c);
     EXPECT_FALSE(gl().HasGlyph(U'中'));  // no CJK: it would only bloat the atlas
 }
+
+TEST_F(window, InterfaceImagesShowTheirTextureUprightAndFilled) {
+    REQUIRE_GL();
+    eng::Scene scene;
+    eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    // Left column red over blue (texture row 0 is the bottom), right column green.
+    auto texture = std::make_shared<eng::Texture2D>(2, 2);
+    texture->filterMode = eng::FilterMode::Point;
+    texture->SetPixel32(0, 1, {255, 0, 0, 255});
+    texture->SetPixel32(0, 0, {0, 0, 255, 255});
+    texture->SetPixel32(1, 1, {0, 255, 0, 255});
+    texture->SetPixel32(1, 0, {0, 255, 0, 255});
+    texture->Apply();
+    auto* whole = AddWidget<ui::Image>(scene, canvas, "Whole", {20, 20}, {100, 100});
+    whole->texture = texture;
+    auto* half = AddWidget<ui::Image>(scene, canvas, "Half", {200, 20}, {100, 100});
+    half->texture = texture;
+    half->fillAmount = 0.5f;
+
+    win::FramePainter painter(gl());
+    painter.sceneRenderer().clearColor = {1, 1, 1, 1};
+    painter.Paint(scene);
+    const win::Image frame = gl().ReadPixels();
+    EXPECT_EQ(frame.At(40, 40), (win::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(frame.At(40, 100), (win::Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(frame.At(100, 40), (win::Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(frame.At(220, 40), (win::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(frame.At(280, 40), (win::Rgba8{255, 255, 255, 255}));  // beyond the filled half
+}

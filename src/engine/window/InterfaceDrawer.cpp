@@ -33,7 +33,9 @@ void DrawLabel(const ui::Label& label, bool centred) {
     if (label.text.empty()) return;
     const ui::Rect r = label.screenRect();
     ImFont* font = ImGui::GetFont();
-    const float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14);
+    // Font sizes are layout units, scaled with the canvas like the rectangles.
+    const float scale = label.size.x > 0 ? r.width / label.size.x : 1.0f;
+    const float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14) * scale;
     ImVec2 at = TopLeft(r);
     if (centred) {
         const ImVec2 extent = font->CalcTextSizeA(size, r.width, r.width, label.text.c_str());
@@ -108,15 +110,23 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
         DrawLabel(*label, caption);
     } else if (auto* image = dynamic_cast<ui::Image*>(&widget)) {
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-        ImVec2 end = BottomRight(r);
-        end.x = TopLeft(r).x + r.width * fill;
+        ui::Rect area = r;
+        if (image->preserveAspect && image->texture && image->texture->height() > 0 && r.height > 0) {
+            // The largest box of the texture's shape that fits, centred.
+            const float aspect = static_cast<float>(image->texture->width()) / image->texture->height();
+            const float width = std::min(r.width, r.height * aspect), height = width / aspect;
+            area = {r.x + (r.width - width) * 0.5f, r.y + (r.height - height) * 0.5f, width, height};
+        }
+        const ImVec2 start = TopLeft(area);
+        ImVec2 end = BottomRight(area);
+        end.x = start.x + area.width * fill;
         const uint32_t texture = image->texture ? textures_(image->texture) : 0;
         // Textures keep their first row at the bottom.
         if (texture)
-            draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), TopLeft(r), end, {0, 1},
+            draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), start, end, {0, 1},
                            {fill, 0}, ToImColor(image->color));
         else
-            draw->AddRectFilled(TopLeft(r), end, ToImColor(image->color));
+            draw->AddRectFilled(start, end, ToImColor(image->color));
     } else if (auto* button = dynamic_cast<ui::Button*>(&widget)) {
         ImGui::SetCursorScreenPos(TopLeft(r));
         ImGui::BeginDisabled(disabled);
