@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "engine/PlatformRandom.h"
 #include "model/HexWorldParam.h"
@@ -128,4 +130,20 @@ TEST(model, WorldParamClimatePresets) {
   EXPECT_EQ(p.lakePercent, 22);
   EXPECT_EQ(p.marshPercent, 21);
   EXPECT_TRUE(script.Exhausted());
+}
+
+TEST(model, WorldParamLanguageFromTheDevice) {
+  const char* saved = std::getenv("LC_ALL");
+  std::string keep = saved ? saved : "";
+  struct Case {
+    const char* locale;
+    const char* code;
+  } cases[] = {{"pt_BR.UTF-8", "pt"}, {"de_DE.UTF-8", "de"}, {"nb_NO.UTF-8", "en"}, {"zh_TW.UTF-8", "zh"}};
+  for (const auto& c : cases) {
+    ::setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(HexWorldParam().language, c.code) << c.locale;
+    EXPECT_EQ(HexWorldParam(false).language, "en");
+  }
+  if (saved) ::setenv("LC_ALL", keep.c_str(), 1);
+  else ::unsetenv("LC_ALL");
 }
