@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -355,6 +356,9 @@ void Global::WriteLog(std::string_view message) {
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+    // Network threads log too; one entry at a time keeps entries whole.
+    static std::mutex writing;
+    std::lock_guard<std::mutex> lock(writing);
     std::ofstream out(errorLogFile, std::ios::binary | std::ios::app);
     if (!out) return;
     out << ApplicationVersion() << " - " << stamp << "\n" << message << "\n";

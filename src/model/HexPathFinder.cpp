@@ -18,13 +18,12 @@ void SearchScratch::Begin() {
         width_ = w;
         height_ = h;
         closed_.assign(static_cast<std::size_t>(w) * h, 0);
-        open_.assign(closed_.size(), 0);
-        best_.assign(closed_.size(), 0.0);
+        marks_.assign(closed_.size(), Mark{});
         generation_ = 0;
     }
     if (++generation_ == 0) {  // wrapped: old marks could match again
         std::fill(closed_.begin(), closed_.end(), 0);
-        std::fill(open_.begin(), open_.end(), 0);
+        std::fill(marks_.begin(), marks_.end(), Mark{});
         generation_ = 1;
     }
 }
@@ -40,8 +39,7 @@ int32_t SearchScratch::ExtraSlot(const HexData* hex) {
 
 void SearchScratch::Grow(std::size_t n) {
     closed_.resize(n, 0);
-    open_.resize(n, 0);
-    best_.resize(n, 0.0);
+    marks_.resize(n, Mark{});
 }
 
 SearchScratch& Scratch() {

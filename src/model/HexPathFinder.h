@@ -44,16 +44,21 @@ public:
 namespace detail {
 
 // Reused between searches so the hot loop allocates nothing: nodes live in one growing
-// array and closed/open marks carry the search's generation instead of being cleared.
+// array, and closed, open and entry marks carry the search's generation instead of being
+// cleared. Slots of world hexes are their grid index, so a neighbour's marks are found
+// without touching the neighbour's own record.
 class SearchScratch {
 public:
     struct Node {
         HexData* hex;
         int32_t previous;
+        int32_t slot;
         double cost;
     };
 
     void Begin();
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Slot of a hex in the mark arrays.
     int32_t Slot(const HexData* hex) {
         const HexPoint& p = hex->worldPosition;
@@ -65,16 +70,41 @@ public:
     // False when an open entry of the hex already costs no more: the new one would come out
     // after it and be dropped, so it is not enqueued at all.
     bool Improves(int32_t slot, double cost) {
-        if (open_[slot] == generation_ && best_[slot] <= cost) return false;
-        open_[slot] = generation_;
-        best_[slot] = cost;
+        Mark& m = marks_[slot];
+        if (m.openStamp == generation_ && m.best <= cost) return false;
+        m.openStamp = generation_;
+        m.best = cost;
         return true;
+    }
+    // Whether a hex may be entered depends on that hex alone, so each is asked once per search.
+    // Nothing known yet (or another hex in that slot): false.
+    bool KnownEntry(int32_t slot, const HexData* hex, bool& enterable, double& cost) const {
+        const Mark& m = marks_[slot];
+        if (m.entryStamp != generation_ || m.hex != hex) return false;
+        enterable = m.enterable;
+        cost = m.stepCost;
+        return true;
+    }
+    void StoreEntry(int32_t slot, const HexData* hex, bool enterable, double cost) {
+        Mark& m = marks_[slot];
+        m.entryStamp = generation_;
+        m.hex = hex;
+        m.enterable = enterable;
+        m.stepCost = cost;
     }
 
     std::vector<Node> nodes;
     PriorityQueue<double, int32_t> queue;
 
 private:
+    struct Mark {
+        uint32_t openStamp = 0;
+        uint32_t entryStamp = 0;
+        double best = 0.0;
+        double stepCost = 0.0;
+        const HexData* hex = nullptr;
+        bool enterable = false;
+    };
     int32_t ExtraSlot(const HexData* hex);
     void Grow(std::size_t n);
 
@@ -82,8 +112,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> closed_;
-    std::vector<uint32_t> open_;
-    std::vector<double> best_;
+    std::vector<Mark> marks_;
     // Hexes outside the world grid (or any hex when there is no world).
     std::unordered_map<const HexData*, int32_t> extra_;
 };
@@ -93,6 +122,17 @@ SearchScratch& Scratch();
 // Rebuilds the found node chain as a path.
 PathPtr MakePath(const SearchScratch& scratch, int32_t node);
 
+// The neighbour offsets of the hex records (even rows, then odd rows), kept here as plain
+// numbers so the hot loop needs no call.
+inline constexpr int kNeighborDx[2][6] = {{0, 1, 0, -1, -1, -1}, {1, 1, 1, 0, -1, 0}};
+inline constexpr int kNeighborDy[6] = {1, 0, -1, -1, 0, 1};
+
+inline int HexDistance(int ax, int ay, const HexPoint& b) {
+    const int cx = ax - (ay - (ay & 1)) / 2;
+    const int dx = cx - b.cube.x, dz = ay - b.cube.z, dy = (-cx - ay) - b.cube.y;
+    return ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2;
+}
+
 // The shared search. `enter(n, cost)` says whether neighbour n may be entered and at what
 // cost; it is never asked about `start`. Returns the node of the goal, or -1.
 template <class Enter>
@@ -100,29 +140,53 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter) {
     SearchScratch& s = Scratch();
     s.Begin();
     if (!start || !goal) return -1;
-    s.nodes.push_back({start, -1, 0.0});
-    s.Improves(s.Slot(start), 0.0);
+    const int32_t startSlot = s.Slot(start);
+    s.nodes.push_back({start, -1, startSlot, 0.0});
+    s.Improves(startSlot, 0.0);
     s.queue.Enqueue(0.0, 0);
     const HexPoint goalPos = goal->worldPosition;
+    const int w = s.width(), h = s.height();
     while (!s.queue.IsEmpty()) {
         const int32_t index = s.queue.Dequeue();
-        HexData* hex = s.nodes[index].hex;
-        const int32_t slot = s.Slot(hex);
-        if (s.IsClosed(slot)) continue;
-        if (hex == goal) return index;
-        s.Close(slot);
-        const double costSoFar = s.nodes[index].cost;
-        for (HexData* n : hex->neighbors) {
+        const SearchScratch::Node node = s.nodes[index];
+        if (s.IsClosed(node.slot)) continue;
+        if (node.hex == goal) return index;
+        s.Close(node.slot);
+        const HexPoint pos = node.hex->worldPosition;
+        const bool onGrid = pos.x >= 0 && pos.y >= 0 && pos.x < w && pos.y < h;
+        for (int d = 0; d < 6; ++d) {
+            HexData* n = node.hex->neighbors[static_cast<size_t>(d)];
             if (!n) continue;
-            const int32_t nSlot = s.Slot(n);
-            if (s.IsClosed(nSlot)) continue;  // it would be dropped when it came out
+            int nx = 0, ny = 0;
+            int32_t nSlot = -1;
+            if (onGrid) {
+                nx = pos.x + kNeighborDx[pos.y & 1][d];
+                ny = pos.y + kNeighborDy[d];
+                if (nx >= 0 && ny >= 0 && nx < w && ny < h) nSlot = ny * w + nx;
+            }
+            bool enterable = false;
             double stepCost = 0.0;
-            if (!enter(n, stepCost)) continue;
-            const double total = costSoFar + stepCost;
+            if (nSlot < 0 || !s.KnownEntry(nSlot, n, enterable, stepCost)) {
+                // First meeting with this hex: read its own record.
+                if (nSlot < 0 || n->worldPosition.x != nx || n->worldPosition.y != ny) {
+                    nSlot = s.Slot(n);
+                    nx = n->worldPosition.x;
+                    ny = n->worldPosition.y;
+                }
+                if (s.IsClosed(nSlot)) continue;  // it would be dropped when it came out
+                if (!s.KnownEntry(nSlot, n, enterable, stepCost)) {
+                    enterable = enter(n, stepCost);
+                    s.StoreEntry(nSlot, n, enterable, stepCost);
+                }
+            } else if (s.IsClosed(nSlot)) {
+                continue;
+            }
+            if (!enterable) continue;
+            const double total = node.cost + stepCost;
             if (!s.Improves(nSlot, total)) continue;
             const int32_t nodeIndex = static_cast<int32_t>(s.nodes.size());
-            s.nodes.push_back({n, index, total});
-            s.queue.Enqueue(total + n->worldPosition.DistanceTo(goalPos), nodeIndex);
+            s.nodes.push_back({n, index, nSlot, total});
+            s.queue.Enqueue(total + HexDistance(nx, ny, goalPos), nodeIndex);
         }
     }
     return -1;
