@@ -215,11 +215,13 @@ TEST_F(window, HiddenAndMaskedObjectsAreNotDrawn) {
     auto red = std::make_shared<eng::Material>("Unlit");
     red->SetColor({1, 0, 0, 1});
     const eng::Color32 background = eng::Color32::From({0.05f, 0.07f, 0.10f, 1});
-    for (int variant = 0; variant < 3; ++variant) {
+    for (int variant = 0; variant < 4; ++variant) {
         SCOPED_TRACE(variant);
         eng::Scene scene;
         eng::Camera* camera = AddCamera(scene);
         eng::GameObject* drawn = AddDrawn(scene, ScreenQuad(5), red);
+        // A mesh whose colours do not match its vertices is left out (and logged), not read past its end.
+        if (variant == 3) drawn->GetComponent<eng::MeshFilter>()->mesh->SetColors({eng::Color::white()});
         if (variant == 0) drawn->SetActive(false);
         if (variant == 1) drawn->GetComponent<eng::MeshRenderer>()->SetEnabled(false);
         if (variant == 2) {

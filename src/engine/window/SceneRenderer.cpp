@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Log.h"
 #include "engine/Physics.h"
 
 namespace tarnwick::engine::window {
@@ -37,7 +39,7 @@ template <typename Resource, typename Id>
 struct Cached {
     std::weak_ptr<const Resource> source;
     Id id = 0;
-    uint64_t version = 0;
+    std::optional<uint64_t> version;  // of the uploaded copy; none before the first upload
 };
 
 }  // namespace
@@ -50,35 +52,34 @@ struct SceneRenderer::Impl {
 
     MeshId MeshOf(const std::shared_ptr<Mesh>& mesh) {
         auto& entry = meshes[mesh.get()];
-        const bool stale = entry.source.expired() || entry.source.lock() != mesh;
-        if (stale && entry.id) {
-            renderer.DestroyMesh(entry.id);
-            entry.id = 0;
+        if (entry.source.expired() || entry.source.lock() != mesh) {
+            if (entry.id) renderer.DestroyMesh(entry.id);
+            entry = {mesh, 0, std::nullopt};
         }
-        if (!entry.id || stale) {
-            entry = {mesh, renderer.CreateMesh(ViewOf(*mesh)), mesh->version()};
-        } else if (entry.version != mesh->version()) {
-            if (!renderer.UpdateMesh(entry.id, ViewOf(*mesh))) {
-                // A mesh emptied by its owner draws nothing until it has triangles again.
-                renderer.DestroyMesh(entry.id);
-                entry.id = 0;
-            }
-            entry.version = mesh->version();
-        }
+        if (entry.version == mesh->version()) return entry.id;
+        entry.version = mesh->version();
+        const MeshView view = ViewOf(*mesh);
+        if (entry.id && renderer.UpdateMesh(entry.id, view)) return entry.id;
+        if (entry.id) renderer.DestroyMesh(entry.id);
+        // An emptied mesh draws nothing until it has triangles again.
+        entry.id = renderer.CreateMesh(view);
+        if (!entry.id && !mesh->triangles().empty())
+            Log::Warning("renderer: mesh \"" + mesh->name + "\" has vertex arrays of different lengths; not drawn");
         return entry.id;
     }
 
     TextureId TextureOf(const std::shared_ptr<Texture2D>& texture) {
         if (!texture) return 0;
         auto& entry = textures[texture.get()];
-        const bool stale = entry.source.expired() || entry.source.lock() != texture;
-        if (stale && entry.id) renderer.DestroyTexture(entry.id);
-        if (stale || !entry.id) {
-            entry = {texture, renderer.CreateTexture(*texture), texture->version()};
-        } else if (entry.version != texture->version()) {
-            renderer.UpdateTexture(entry.id, *texture);
-            entry.version = texture->version();
+        if (entry.source.expired() || entry.source.lock() != texture) {
+            if (entry.id) renderer.DestroyTexture(entry.id);
+            entry = {texture, 0, std::nullopt};
         }
+        if (entry.version == texture->version()) return entry.id;
+        entry.version = texture->version();
+        if (entry.id && renderer.UpdateTexture(entry.id, *texture)) return entry.id;
+        if (entry.id) renderer.DestroyTexture(entry.id);
+        entry.id = renderer.CreateTexture(*texture);
         return entry.id;
     }
 
