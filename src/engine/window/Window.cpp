@@ -50,6 +50,7 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     ImGuiContext* imgui = nullptr;
+    bool sdlVideo = false;
     bool sdlBackend = false;
     bool glBackend = false;
     bool offscreen = false;
@@ -71,8 +72,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     // A caller's SDL_VIDEODRIVER wins; without a display only the offscreen driver can work.
     w.offscreen = options.offscreen || !HasDisplay();
     if (w.offscreen && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("SDL video: ") + SDL_GetError());
+    w.sdlVideo = true;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -127,7 +130,7 @@ Window::~Window() {
     if (w.imgui) ImGui::DestroyContext(w.imgui);
     if (w.context) SDL_GL_DeleteContext(w.context);
     if (w.window) SDL_DestroyWindow(w.window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (w.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 namespace {
