@@ -17,12 +17,10 @@ void SearchScratch::Begin() {
     if (w != width_ || h != height_) {
         width_ = w;
         height_ = h;
-        closed_.assign(static_cast<std::size_t>(w) * h, 0);
-        marks_.assign(closed_.size(), Mark{});
+        marks_.assign(static_cast<std::size_t>(w) * h, Mark{});
         generation_ = 0;
     }
     if (++generation_ == 0) {  // wrapped: old marks could match again
-        std::fill(closed_.begin(), closed_.end(), 0);
         std::fill(marks_.begin(), marks_.end(), Mark{});
         generation_ = 1;
     }
@@ -32,13 +30,12 @@ int32_t SearchScratch::ExtraSlot(const HexData* hex) {
     auto it = extra_.find(hex);
     if (it != extra_.end()) return it->second;
     const std::size_t slot = static_cast<std::size_t>(width_) * height_ + extra_.size();
-    if (slot >= closed_.size()) Grow(slot + 1);
+    if (slot >= marks_.size()) Grow(slot + 1);
     extra_.emplace(hex, static_cast<int32_t>(slot));
     return static_cast<int32_t>(slot);
 }
 
 void SearchScratch::Grow(std::size_t n) {
-    closed_.resize(n, 0);
     marks_.resize(n, Mark{});
 }
 

@@ -44,8 +44,7 @@ public:
 namespace detail {
 
 // Reused between searches so the hot loop allocates nothing: nodes live in one growing
-// array, and closed, open and entry marks carry the search's generation instead of being
-// cleared. Slots of world hexes are their grid index, so a neighbour's marks are found
+// array, and closed and open marks carry the search's generation instead of being cleared. Slots of world hexes are their grid index, so a neighbour's marks are found
 // without touching the neighbour's own record.
 class SearchScratch {
 public:
@@ -65,8 +64,8 @@ public:
         if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_) return p.y * width_ + p.x;
         return ExtraSlot(hex);
     }
-    bool IsClosed(int32_t slot) const { return closed_[slot] == generation_; }
-    void Close(int32_t slot) { closed_[slot] = generation_; }
+    bool IsClosed(int32_t slot) const { return marks_[slot].closedStamp == generation_; }
+    void Close(int32_t slot) { marks_[slot].closedStamp = generation_; }
     // False when an open entry of the hex already costs no more: the new one would come out
     // after it and be dropped, so it is not enqueued at all.
     bool Improves(int32_t slot, double cost) {
@@ -76,34 +75,14 @@ public:
         m.best = cost;
         return true;
     }
-    // Whether a hex may be entered depends on that hex alone, so each is asked once per search.
-    // Nothing known yet (or another hex in that slot): false.
-    bool KnownEntry(int32_t slot, const HexData* hex, bool& enterable, double& cost) const {
-        const Mark& m = marks_[slot];
-        if (m.entryStamp != generation_ || m.hex != hex) return false;
-        enterable = m.enterable;
-        cost = m.stepCost;
-        return true;
-    }
-    void StoreEntry(int32_t slot, const HexData* hex, bool enterable, double cost) {
-        Mark& m = marks_[slot];
-        m.entryStamp = generation_;
-        m.hex = hex;
-        m.enterable = enterable;
-        m.stepCost = cost;
-    }
-
     std::vector<Node> nodes;
     PriorityQueue<double, int32_t> queue;
 
 private:
     struct Mark {
+        uint32_t closedStamp = 0;
         uint32_t openStamp = 0;
-        uint32_t entryStamp = 0;
         double best = 0.0;
-        double stepCost = 0.0;
-        const HexData* hex = nullptr;
-        bool enterable = false;
     };
     int32_t ExtraSlot(const HexData* hex);
     void Grow(std::size_t n);
@@ -111,7 +90,6 @@ private:
     uint32_t generation_ = 0;
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint32_t> closed_;
     std::vector<Mark> marks_;
     // Hexes outside the world grid (or any hex when there is no world).
     std::unordered_map<const HexData*, int32_t> extra_;
@@ -164,24 +142,15 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter) {
                 ny = pos.y + kNeighborDy[d];
                 if (nx >= 0 && ny >= 0 && nx < w && ny < h) nSlot = ny * w + nx;
             }
-            bool enterable = false;
-            double stepCost = 0.0;
-            if (nSlot < 0 || !s.KnownEntry(nSlot, n, enterable, stepCost)) {
-                // First meeting with this hex: read its own record.
-                if (nSlot < 0 || n->worldPosition.x != nx || n->worldPosition.y != ny) {
-                    nSlot = s.Slot(n);
-                    nx = n->worldPosition.x;
-                    ny = n->worldPosition.y;
-                }
-                if (s.IsClosed(nSlot)) continue;  // it would be dropped when it came out
-                if (!s.KnownEntry(nSlot, n, enterable, stepCost)) {
-                    enterable = enter(n, stepCost);
-                    s.StoreEntry(nSlot, n, enterable, stepCost);
-                }
-            } else if (s.IsClosed(nSlot)) {
-                continue;
+            if (nSlot >= 0 && s.IsClosed(nSlot)) continue;  // it would be dropped when it came out
+            if (nSlot < 0 || n->worldPosition.x != nx || n->worldPosition.y != ny) {
+                nSlot = s.Slot(n);  // not where the grid puts it: go by its own record
+                nx = n->worldPosition.x;
+                ny = n->worldPosition.y;
+                if (s.IsClosed(nSlot)) continue;
             }
-            if (!enterable) continue;
+            double stepCost = 0.0;
+            if (!enter(n, stepCost)) continue;
             const double total = node.cost + stepCost;
             if (!s.Improves(nSlot, total)) continue;
             const int32_t nodeIndex = static_cast<int32_t>(s.nodes.size());

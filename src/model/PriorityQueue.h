@@ -1,6 +1,12 @@
 #pragma once
 // Lowest priority first; among equal priorities, first in first out. The tie order decides
 // which of several equally cheap paths the search returns, so it is part of the behaviour.
+//
+// One first-in first-out bucket per distinct priority, the buckets kept sorted. A search
+// has few distinct priorities alive at once and adds mostly near the lowest, so this beats
+// a heap, and buckets and their storage are reused: a queue that is cleared and filled
+// again allocates nothing.
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -13,75 +19,72 @@ public:
     PriorityQueue() = default;
 
     void Enqueue(P priority, V value) {
-        heap_.push_back(Entry{priority, nextSequence_++, std::move(value)});
-        SiftUp(heap_.size() - 1);
+        // order_ runs from the highest priority down, so the lowest is at the back.
+        auto it = std::lower_bound(order_.begin(), order_.end(), priority,
+                                   [this](uint32_t b, const P& p) { return p < buckets_[b].priority; });
+        uint32_t bucket;
+        if (it != order_.end() && !(buckets_[*it].priority < priority) && !(priority < buckets_[*it].priority)) {
+            bucket = *it;
+        } else {
+            bucket = TakeBucket(priority);
+            order_.insert(it, bucket);
+        }
+        buckets_[bucket].items.push_back(std::move(value));
+        ++count_;
     }
 
     // Callers test IsEmpty first.
     V Dequeue() {
-        V value = std::move(heap_.front().value);
-        heap_.front() = std::move(heap_.back());
-        heap_.pop_back();
-        if (!heap_.empty()) SiftDown(0);
+        const uint32_t b = order_.back();
+        Bucket& bucket = buckets_[b];
+        V value = std::move(bucket.items[bucket.head++]);
+        if (bucket.head == bucket.items.size()) {
+            bucket.items.clear();
+            bucket.head = 0;
+            free_.push_back(b);
+            order_.pop_back();
+        }
+        --count_;
         return value;
     }
 
-    bool IsEmpty() const { return heap_.empty(); }
-    std::size_t Count() const { return heap_.size(); }
+    bool IsEmpty() const { return count_ == 0; }
+    std::size_t Count() const { return count_; }
 
-    // Keeps the storage, so a reused queue does not allocate again.
     void Clear() {
-        heap_.clear();
-        nextSequence_ = 0;
+        for (uint32_t b : order_) {
+            buckets_[b].items.clear();
+            buckets_[b].head = 0;
+            free_.push_back(b);
+        }
+        order_.clear();
+        count_ = 0;
     }
-    void Reserve(std::size_t n) { heap_.reserve(n); }
 
 private:
-    struct Entry {
-        P priority;
-        uint32_t sequence;  // wraps only after four billion entries in one run
-        V value;
+    struct Bucket {
+        P priority{};
+        std::vector<V> items;
+        std::size_t head = 0;
     };
 
-    static bool Before(const Entry& a, const Entry& b) {
-        if (a.priority < b.priority) return true;
-        if (b.priority < a.priority) return false;
-        return a.sequence < b.sequence;
-    }
-
-    // A four-way heap: half the levels of a binary one, and siblings share a cache line.
-    static constexpr std::size_t kWays = 4;
-
-    void SiftUp(std::size_t i) {
-        Entry moving = std::move(heap_[i]);
-        while (i > 0) {
-            const std::size_t parent = (i - 1) / kWays;
-            if (!Before(moving, heap_[parent])) break;
-            heap_[i] = std::move(heap_[parent]);
-            i = parent;
+    uint32_t TakeBucket(P priority) {
+        uint32_t b;
+        if (!free_.empty()) {
+            b = free_.back();
+            free_.pop_back();
+        } else {
+            b = static_cast<uint32_t>(buckets_.size());
+            buckets_.emplace_back();
         }
-        heap_[i] = std::move(moving);
+        buckets_[b].priority = priority;
+        return b;
     }
 
-    void SiftDown(std::size_t i) {
-        const std::size_t n = heap_.size();
-        Entry moving = std::move(heap_[i]);
-        for (;;) {
-            const std::size_t first = kWays * i + 1;
-            if (first >= n) break;
-            std::size_t best = first;
-            const std::size_t last = first + kWays < n ? first + kWays : n;
-            for (std::size_t c = first + 1; c < last; ++c)
-                if (Before(heap_[c], heap_[best])) best = c;
-            if (!Before(heap_[best], moving)) break;
-            heap_[i] = std::move(heap_[best]);
-            i = best;
-        }
-        heap_[i] = std::move(moving);
-    }
-
-    std::vector<Entry> heap_;
-    uint32_t nextSequence_ = 0;
+    std::vector<Bucket> buckets_;
+    std::vector<uint32_t> order_;
+    std::vector<uint32_t> free_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace tarnwick::shared::hex::pathfinding

@@ -91,6 +91,33 @@ TEST(model, PathFindQueueIsLowestFirstThenFirstIn) {
     EXPECT_TRUE(q.IsEmpty());
 }
 
+// Against a stable sort of everything enqueued so far, with dequeues mixed in and the
+// queue cleared and reused between rounds.
+TEST(model, PathFindQueueMatchesAStableOrder) {
+    std::mt19937 rng(3);
+    PriorityQueue<double, int> q;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::pair<double, int>> pending;  // in enqueue order
+        int next = 0;
+        for (int op = 0; op < 300; ++op) {
+            if (pending.empty() || rng() % 3 != 0) {
+                const double p = static_cast<double>(rng() % 12) * 0.5;
+                q.Enqueue(p, next);
+                pending.emplace_back(p, next++);
+            } else {
+                auto best = pending.begin();
+                for (auto it = pending.begin(); it != pending.end(); ++it)
+                    if (it->first < best->first) best = it;
+                ASSERT_EQ(q.Dequeue(), best->second);
+                pending.erase(best);
+            }
+            ASSERT_EQ(q.Count(), pending.size());
+        }
+        q.Clear();
+        EXPECT_TRUE(q.IsEmpty());
+    }
+}
+
 TEST(model, PathFindPathNodesShareTheirPrefix) {
     PathWorld w({"...."});
     auto start = HexPath<HexData>::Start(w.At(0, 0));
