@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "GlFixture.h"
+#include "engine/GUI.h"
+#include "engine/Screen.h"
 #include "engine/UI.h"
 #include "engine/window/FramePainter.h"
 
@@ -126,4 +129,71 @@ TEST_F(window, InterfaceImagesShowTheirTextureUprightAndFilled) {
     EXPECT_EQ(frame.At(100, 40), (win::Rgba8{0, 255, 0, 255}));
     EXPECT_EQ(frame.At(220, 40), (win::Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(frame.At(280, 40), (win::Rgba8{255, 255, 255, 255}));  // beyond the filled half
+}
+
+namespace {
+
+// Draws through the immediate-mode interface from its OnGUI, as the loading display does.
+class Painter : public eng::Component {
+public:
+    std::function<void()> paint;
+    void OnGUI() override { paint(); }
+};
+
+// Left column red over blue (row 0 is the bottom), right column green.
+std::shared_ptr<eng::Texture2D> Quadrants() {
+    auto texture = std::make_shared<eng::Texture2D>(2, 2);
+    texture->filterMode = eng::FilterMode::Point;
+    texture->wrapMode = eng::TextureWrapMode::Clamp;
+    texture->SetPixel32(0, 1, {255, 0, 0, 255});
+    texture->SetPixel32(0, 0, {0, 0, 255, 255});
+    texture->SetPixel32(1, 1, {0, 255, 0, 255});
+    texture->SetPixel32(1, 0, {0, 255, 0, 255});
+    texture->Apply();
+    return texture;
+}
+
+}  // namespace
+
+TEST_F(window, ImmediateDrawingShowsFramesOfASheetCutByGroups) {
+    REQUIRE_GL();
+    eng::Screen::SetSize(gl().logicalWidth(), gl().logicalHeight());
+    eng::Scene scene;
+    const auto sheet = Quadrants();
+    auto wide = std::make_shared<eng::Texture2D>(2, 1);
+    wide->Fill({1, 0, 1, 1});
+    wide->Apply();
+    scene.CreateGameObject("Loading")->AddComponent<Painter>()->paint = [&] {
+        // The right column of the sheet, then its top-left cell.
+        eng::GUI::DrawTextureWithTexCoords({20, 20, 60, 60}, sheet, {0.5f, 0, 0.5f, 1});
+        eng::GUI::DrawTextureWithTexCoords({100, 20, 60, 60}, sheet, {0, 0.5f, 0.5f, 0.5f});
+        // A group shows only its own area of what is drawn inside it.
+        eng::GUI::BeginGroup({200, 20, 30, 60});
+        eng::GUI::DrawTexture({0, 0, 60, 60}, sheet);
+        eng::GUI::EndGroup();
+        // A wide picture fitted into a square keeps its shape.
+        eng::GUI::DrawTexture({300, 20, 60, 60}, wide, eng::ScaleMode::ScaleToFit);
+        eng::GuiStyle style;
+        style.fontSize = 30;
+        style.textColor = eng::Color::black();
+        eng::GUI::Label({20, 120, 200, 40}, "42%", style);
+    };
+    win::FramePainter painter(gl());
+    painter.sceneRenderer().clearColor = {1, 1, 1, 1};
+    painter.Paint(scene);
+    const win::Image frame = gl().ReadPixels();
+    const win::Rgba8 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    EXPECT_EQ(frame.At(30, 30), green);
+    EXPECT_EQ(frame.At(30, 70), green);
+    EXPECT_EQ(frame.At(110, 30), red);
+    EXPECT_EQ(frame.At(150, 70), red);
+    EXPECT_EQ(frame.At(210, 30), red);
+    EXPECT_EQ(frame.At(210, 70), blue);
+    EXPECT_EQ(frame.At(240, 30), white);  // the sheet's right half is outside the group
+    EXPECT_EQ(frame.At(330, 30), white);  // above the fitted picture
+    EXPECT_EQ(frame.At(330, 50), (win::Rgba8{255, 0, 255, 255}));
+    int inked = 0;
+    for (int y = 120; y < 160; ++y)
+        for (int x = 20; x < 80; ++x) inked += frame.At(x, y).r < 128;
+    EXPECT_GT(inked, 40);
 }

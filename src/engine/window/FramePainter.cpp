@@ -12,6 +12,7 @@ void FramePainter::Paint(Scene& scene) {
     window_.BeginInterface();
     scene.DrawGUI();
     interface_.Draw(scene);
+    interface_.DrawCommands(GUI::commands());
     window_.EndInterface();
 }
 

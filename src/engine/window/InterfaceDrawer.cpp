@@ -83,6 +83,82 @@ void InterfaceDrawer::Draw(Scene& scene) {
     }
 }
 
+namespace {
+
+// Where a texture lands in its rectangle and which part of it shows, for a scale mode.
+void Place(const GuiCommand& c, ui::Rect& rect, ui::Rect& tex) {
+    rect = c.rect;
+    tex = c.texCoords;
+    const float content = tex.height > 0 && c.texture->height() > 0
+                              ? (c.texture->width() * tex.width) / (c.texture->height() * tex.height)
+                              : 0.0f;
+    if (content <= 0 || rect.width <= 0 || rect.height <= 0) return;
+    const float box = rect.width / rect.height;
+    if (c.scaleMode == ScaleMode::ScaleToFit) {
+        const float w = std::min(rect.width, rect.height * content), h = w / content;
+        rect = {rect.x + (rect.width - w) * 0.5f, rect.y + (rect.height - h) * 0.5f, w, h};
+    } else if (c.scaleMode == ScaleMode::ScaleAndCrop) {
+        if (box > content) {
+            const float keep = content / box;
+            tex.y += tex.height * (1 - keep) * 0.5f;
+            tex.height *= keep;
+        } else {
+            const float keep = box / content;
+            tex.x += tex.width * (1 - keep) * 0.5f;
+            tex.width *= keep;
+        }
+    }
+}
+
+ImU32 Tinted(const Color& colour, const Color& tint) {
+    return ToImColor({colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a});
+}
+
+}  // namespace
+
+void InterfaceDrawer::DrawCommands(const std::vector<GuiCommand>& commands) {
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    ImFont* font = ImGui::GetFont();
+    for (const GuiCommand& c : commands) {
+        if (c.clip.width <= 0 || c.clip.height <= 0) continue;
+        draw->PushClipRect({c.clip.x, c.clip.y}, {c.clip.x + c.clip.width, c.clip.y + c.clip.height}, true);
+        switch (c.kind) {
+            case GuiCommand::Kind::Texture: {
+                const uint32_t texture = c.texture ? textures_(c.texture) : 0;
+                if (!texture) break;
+                ui::Rect rect, tex;
+                Place(c, rect, tex);
+                // Texture coordinates count from the bottom; ImGui's from the top.
+                draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), {rect.x, rect.y},
+                               {rect.x + rect.width, rect.y + rect.height}, {tex.x, tex.y + tex.height},
+                               {tex.x + tex.width, tex.y}, ToImColor(c.color));
+                break;
+            }
+            case GuiCommand::Kind::Label:
+                if (!c.text.empty())
+                    draw->AddText(font, static_cast<float>(c.style.fontSize > 0 ? c.style.fontSize : 14),
+                                  {c.rect.x, c.rect.y}, Tinted(c.style.textColor, c.color), c.text.c_str(), nullptr,
+                                  c.rect.width > 0 ? c.rect.width : 0.0f);
+                break;
+            case GuiCommand::Kind::Box: {
+                const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
+                draw->AddRectFilled({c.rect.x, c.rect.y}, {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
+                                    Tinted({frame.x, frame.y, frame.z, frame.w}, c.color), 4.0f);
+                if (!c.text.empty()) {
+                    const float size = 14;
+                    const ImVec2 extent = font->CalcTextSizeA(size, c.rect.width, c.rect.width, c.text.c_str());
+                    draw->AddText(font, size,
+                                  {c.rect.x + std::max(0.0f, (c.rect.width - extent.x) * 0.5f),
+                                   c.rect.y + std::max(0.0f, (c.rect.height - extent.y) * 0.5f)},
+                                  Tinted(Color::white(), c.color), c.text.c_str(), nullptr, c.rect.width);
+                }
+                break;
+            }
+        }
+        draw->PopClipRect();
+    }
+}
+
 void InterfaceDrawer::DrawChildren(GameObject& object) {
     for (Transform* child : object.transform().children()) {
         if (!child->gameObject().activeSelf()) continue;

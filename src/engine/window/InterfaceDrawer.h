@@ -3,8 +3,12 @@
 // children over their parents, canvases in sorting order. A control the user works sets the
 // widget's state the way code would, so its listeners fire as they do headless.
 // Call between Window::BeginInterface and Window::EndInterface.
+//
+// Immediate-mode textures are always alpha-blended: ImGui has no opaque draw, and the pictures
+// drawn that way (the loading display) are opaque where they mean to be.
 #include <functional>
 
+#include "engine/GUI.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 
@@ -17,6 +21,8 @@ public:
     explicit InterfaceDrawer(TextureResolver textures) : textures_(std::move(textures)) {}
 
     void Draw(Scene& scene);
+    // The immediate-mode pass's commands (GUI::commands()), over everything else, each cut by its group.
+    void DrawCommands(const std::vector<GuiCommand>& commands);
 
 private:
     void DrawWidget(ui::Widget& widget);
