@@ -37,6 +37,19 @@ int Differing(const win::Image& frame, const ui::Rect& r, win::Rgba8 colour) {
     return count;
 }
 
+// Left column red over blue (row 0 is the bottom), right column green.
+std::shared_ptr<eng::Texture2D> Quadrants() {
+    auto texture = std::make_shared<eng::Texture2D>(2, 2);
+    texture->filterMode = eng::FilterMode::Point;
+    texture->wrapMode = eng::TextureWrapMode::Clamp;
+    texture->SetPixel32(0, 1, {255, 0, 0, 255});
+    texture->SetPixel32(0, 0, {0, 0, 255, 255});
+    texture->SetPixel32(1, 1, {0, 255, 0, 255});
+    texture->SetPixel32(1, 0, {0, 255, 0, 255});
+    texture->Apply();
+    return texture;
+}
+
 }  // namespace
 
 TEST_F(window, InterfaceDrawsEveryShownWidget) {
@@ -106,14 +119,7 @@ TEST_F(window, InterfaceImagesShowTheirTextureUprightAndFilled) {
     eng::Scene scene;
     eng::GameObject* canvas = scene.CreateGameObject("Canvas");
     canvas->AddComponent<ui::Canvas>();
-    // Left column red over blue (texture row 0 is the bottom), right column green.
-    auto texture = std::make_shared<eng::Texture2D>(2, 2);
-    texture->filterMode = eng::FilterMode::Point;
-    texture->SetPixel32(0, 1, {255, 0, 0, 255});
-    texture->SetPixel32(0, 0, {0, 0, 255, 255});
-    texture->SetPixel32(1, 1, {0, 255, 0, 255});
-    texture->SetPixel32(1, 0, {0, 255, 0, 255});
-    texture->Apply();
+    const auto texture = Quadrants();
     auto* whole = AddWidget<ui::Image>(scene, canvas, "Whole", {20, 20}, {100, 100});
     whole->texture = texture;
     auto* half = AddWidget<ui::Image>(scene, canvas, "Half", {200, 20}, {100, 100});
@@ -140,18 +146,6 @@ public:
     void OnGUI() override { paint(); }
 };
 
-// Left column red over blue (row 0 is the bottom), right column green.
-std::shared_ptr<eng::Texture2D> Quadrants() {
-    auto texture = std::make_shared<eng::Texture2D>(2, 2);
-    texture->filterMode = eng::FilterMode::Point;
-    texture->wrapMode = eng::TextureWrapMode::Clamp;
-    texture->SetPixel32(0, 1, {255, 0, 0, 255});
-    texture->SetPixel32(0, 0, {0, 0, 255, 255});
-    texture->SetPixel32(1, 1, {0, 255, 0, 255});
-    texture->SetPixel32(1, 0, {0, 255, 0, 255});
-    texture->Apply();
-    return texture;
-}
 
 }  // namespace
 
