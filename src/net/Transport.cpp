@@ -89,6 +89,7 @@ public:
     // Stops taking sends at once; with `flush` the queue goes out first.
     void Close(bool flush) {
         accepting_ = false;
+        if (!open_.load()) return;
         asio::post(socket_.get_executor(), [self = shared_from_this(), flush] { self->OnClose(flush); });
     }
 
@@ -231,12 +232,23 @@ void SetBufferSizes(tcp::socket& socket, int size) {
     socket.set_option(tcp::no_delay(true), ignored);
 }
 
-void JoinOrDetach(std::thread& thread) {
-    if (!thread.joinable()) return;
-    if (thread.get_id() == std::this_thread::get_id())
-        thread.detach();  // stopped from its own handler: it ends once the handler returns
-    else
-        thread.join();
+// True when the thread has ended here; false when it is the calling thread,
+// which then ends by itself once its handler returns.
+bool JoinOrDetach(std::thread& thread) {
+    if (!thread.joinable()) return true;
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+        return false;
+    }
+    thread.join();
+    return true;
+}
+
+// Runs what was posted after the context's threads ended, so no handler is
+// left holding its connection (and the connection its context) forever.
+void DrainAfterJoin(asio::io_context& io) {
+    io.restart();
+    io.poll();
 }
 
 struct ServerRuntime {
@@ -400,7 +412,9 @@ void Server::StopLocked() {
         });
     for (const auto& client : clients) client->connection_->Close(true);
     runtime->work.reset();
-    for (std::thread& thread : runtime->threads) detail::JoinOrDetach(thread);
+    bool joined = true;
+    for (std::thread& thread : runtime->threads) joined = detail::JoinOrDetach(thread) && joined;
+    if (joined) detail::DrainAfterJoin(*runtime->io);
 }
 
 bool Server::SendData(std::string_view message, const std::shared_ptr<ClientData>& cData) {
@@ -489,7 +503,7 @@ void Client::CloseSession(bool readerReports) {
     if (!session) return;
     if (!readerReports) session->closeReported = true;
     session->connection->Close(true);
-    detail::JoinOrDetach(session->thread);
+    if (detail::JoinOrDetach(session->thread)) detail::DrainAfterJoin(*session->io);
 }
 
 void Client::Disconnect() {
