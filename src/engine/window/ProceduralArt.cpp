@@ -204,7 +204,7 @@ Image RoadAtlas(bool railroad, int cellSize) {
                 StrokeLine(image, centre, end, width, road);
             }
         }
-        // A lone piece still shows a small square where the road would start.
+        // A lone piece still shows a small round patch where the road would start.
         if (mask == 0) FillEllipse(image, centre.x, centre.y, width * 1.5f, width * 1.5f, railroad ? ballast : road);
     }
     return image;
