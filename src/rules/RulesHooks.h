@@ -47,6 +47,7 @@ struct IRulesHooks {
 
     // Network sends; called only in a network game and never for changes that came from it.
     virtual void SendUpdateCity(City*) {}
+    virtual void SendCreateUnit(Unit*) {}
     virtual void SendUpdateUnit(Unit*, Player* /*previousOwner*/) {}
     virtual void SendDeleteCity(City*) {}
     virtual void SendNotification(NotificationTypeEnum, Player* /*from*/, City* /*city*/, int /*cityId*/,

@@ -67,7 +67,6 @@ Unit* WorldRules::PlaceUnit(UnitTypeEnum type, hex::HexPoint pt, Player* player,
             u->rangedAttackDistance += 2;
         if (row->dimension == UnitDimensionEnum::Naval && holds(BuildingTypeEnum::WW_Great_Lighthouse)) {
             u->movePoints += 1;
-            u->currentMovePoints += 1.0f;
             u->distanceVisibility += 1;
         }
         int sum = 0;
@@ -84,7 +83,35 @@ Unit* WorldRules::PlaceUnit(UnitTypeEnum type, hex::HexPoint pt, Player* player,
             raise(u->defense);
         }
     }
+    using A = CivilizationAbilityEnum;
+    auto scale = [](int& v, int percent) { v = v * percent / 100; };
+    if (row->dimension == UnitDimensionEnum::Land && player->HasAbility(A::LandUnitBonus)) {
+        u->distanceVisibility += player->AbilityValue(A::LandUnitBonus);
+        scale(u->attack, 115);
+    }
+    if (row->dimension == UnitDimensionEnum::Naval && player->HasAbility(A::NavalUnitBonus)) {
+        u->movePoints += player->AbilityValue(A::NavalUnitBonus);
+        scale(u->attack, 115);
+        scale(u->rangedAttack, 115);
+        if (player->HasAbility(A::ShipPromotion)) {
+            const int percent = 100 + player->AbilityValue(A::ShipPromotion);
+            scale(u->attack, percent);
+            scale(u->defense, percent);
+            scale(u->rangedAttack, percent);
+        }
+    }
+    if (row->combatType == UnitCombatTypeEnum::Mounted && player->HasAbility(A::MountedUnitBonus)) {
+        u->movePoints += player->AbilityValue(A::MountedUnitBonus);
+        scale(u->attack, 110);
+        scale(u->defense, 110);
+        scale(u->rangedAttack, 110);
+    }
+    if ((row->combatType == UnitCombatTypeEnum::Melee || row->combatType == UnitCombatTypeEnum::RangedAndMelee) &&
+        player->HasAbility(A::MeleeUnitBonus))
+        scale(u->attack, 115);
+
     RulesHooks().UnitPlaced(u, init);
+    if (IsNetworkGame() && !init) RulesHooks().SendCreateUnit(u);
     return u;
 }
 

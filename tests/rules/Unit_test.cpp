@@ -288,6 +288,25 @@ TEST_F(rules, PlacedUnitGetsItsCitysExperience) {
     EXPECT_EQ(At(1, 1)->units, std::vector<Unit*>{u});
 }
 
+TEST_F(rules, PlacedUnitGetsItsOwnersAbilities) {
+    Grid({"~.", "~."});
+    Player* p = MakePlayer();
+    p->abilities = {{CivilizationAbilityEnum::NavalUnitBonus, 1}, {CivilizationAbilityEnum::ShipPromotion, 20},
+                    {CivilizationAbilityEnum::MeleeUnitBonus, 1}};
+    auto frigate = AddUnitType(UnitTypeEnum::Frigate, 10, 10, 10, UnitDimensionEnum::Naval);
+    frigate->combatType = UnitCombatTypeEnum::Ranged;
+    frigate->rangedAttack = 20;
+    AddUnitType(UnitTypeEnum::Swordsman, 10, 10, 10);
+    Unit* ship = WorldRules::PlaceUnit(UnitTypeEnum::Frigate, HexPoint(0, 0), p, nullptr, false);
+    EXPECT_EQ(ship->movePoints, 3);
+    EXPECT_EQ(ship->attack, 10 * 115 / 100 * 120 / 100);
+    EXPECT_EQ(ship->rangedAttack, 20 * 115 / 100 * 120 / 100);
+    EXPECT_EQ(ship->defense, 12);
+    Unit* soldier = WorldRules::PlaceUnit(UnitTypeEnum::Swordsman, HexPoint(1, 0), p, nullptr, false);
+    EXPECT_EQ(soldier->attack, 11);
+    EXPECT_EQ(soldier->defense, 10);
+}
+
 TEST_F(rules, UnitIdsComeFromTheRightCounter) {
     Grid({"..."});
     Player* a = MakePlayer();
