@@ -111,6 +111,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         Log::Warning("window: no interface font found; Greek and Cyrillic will not show");
         io.Fonts->AddFontDefault();
     }
+    // Built now rather than at the first frame, so the glyphs can be asked about at once.
+    if (!io.Fonts->Build()) return fail("the interface font atlas could not be built");
     ImGui::StyleColorsDark();
     w.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(w.window, w.context);
     w.glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
