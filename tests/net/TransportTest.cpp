@@ -171,10 +171,16 @@ TEST_F(net, TransportReportsConnectionsAndTheirEnd) {
     EXPECT_FALSE(client.IsConnected());
     EXPECT_FALSE(client.SendData("late"));
     ASSERT_TRUE(waiter.WaitFor([&] { return disconnected == 1; }));
-    std::lock_guard lock(waiter.Mutex());
-    EXPECT_EQ(closed, 1);  // raised by Disconnect only
-    EXPECT_EQ(serverGot, std::vector<std::string>{"<C08/>"});
+    {
+        std::lock_guard lock(waiter.Mutex());
+        EXPECT_EQ(closed, 1);  // raised by Disconnect only
+        EXPECT_EQ(serverGot, std::vector<std::string>{"<C08/>"});
+    }
     EXPECT_TRUE(server.AllClients().empty());
+
+    // The remembered address serves a later reconnection.
+    ASSERT_TRUE(client.Reconnect());
+    EXPECT_TRUE(waiter.WaitFor([&] { return connected == 2 && opened == 2; }));
 }
 
 TEST_F(net, TransportClientWithoutConnection) {
@@ -317,6 +323,9 @@ TEST_F(net, TransportStartChoosesAndOrdersInterfaces) {
     }
     Client stranger;
     EXPECT_FALSE(stranger.Connect("127.0.0.4", server.LocalPort()));
+
+    // The device's own list never offers the loopback interface.
+    for (const InterfaceInfo& entry : Utils::GetInterfaces()) EXPECT_FALSE(entry.ipAddress.starts_with("127.")) << entry.ipAddress;
 }
 
 TEST_F(net, TransportOrderInterfacesKeepsOrderWithinAType) {
