@@ -317,5 +317,34 @@ TEST_F(rules, ReceivedCityIsAppliedOwnerLast) {
     EXPECT_EQ(other->goldPerTurn, city->gold);
 }
 
+// Routes match by their two cities and their turns left.
+TEST_F(rules, ReceivedRoutesMatchByCitiesAndTurns) {
+    Grid({"....", "...."});
+    Player* owner = MakePlayer();
+    City* a = MakeCity(owner, 0, 0, 1, 0);
+    City* b = MakeCity(owner, 3, 0, 1, 0);
+    auto route = [&](int turns) {
+        auto c = std::make_unique<CommercialExchange>();
+        c->fromCity.city = a;
+        c->toCity.city = b;
+        c->nbTurns = turns;
+        return c;
+    };
+    auto kept = route(5), dropped = route(7), same = route(5), longer = route(9);
+    a->commExchanges = {kept.get(), dropped.get()};
+    City received;
+    received.owner = owner;
+    received.commExchanges = {same.get(), longer.get()};
+    a->UpdateFromNet(received);
+    EXPECT_EQ(hooks.removedRoutes, std::vector<CommercialExchange*>{dropped.get()});
+    EXPECT_EQ(hooks.addedRoutes, std::vector<CommercialExchange*>{longer.get()});
+
+    hooks.removedRoutes.clear();
+    City none;
+    none.owner = owner;
+    a->UpdateFromNet(none);
+    EXPECT_EQ(hooks.removedRoutes, (std::vector<CommercialExchange*>{kept.get(), dropped.get()}));
+}
+
 }  // namespace
 }  // namespace rules_test

@@ -43,7 +43,7 @@ TEST_F(rules, LandPathThroughCities) {
         Player* me = MakePlayer();
         Player* other = MakePlayer();
         Relation(me, other, c.relation, c.openBorders);
-        City* city = MakeCity(c.ownCity ? me : other, 2, 0, 1, 0);
+        MakeCity(c.ownCity ? me : other, 2, 0, 1, 0);
         Unit* unit = MakeUnit(me, warrior, 0, 0);
         HexData* goal = c.toTheCity ? At(2, 0) : At(4, 0);
         PathPtr path = HexPathFinder::FindLandPath(At(0, 0), goal, unit);
@@ -52,7 +52,6 @@ TEST_F(rules, LandPathThroughCities) {
         At(2, 0)->city = nullptr;
         At(2, 0)->territory = nullptr;
         At(0, 0)->units.clear();
-        (void)city;
     }
 }
 

@@ -54,6 +54,8 @@ struct RecordingHooks : IRulesHooks {
     int citiesSent = 0;
     int reinforcementsAsked = 0;
     std::vector<CommercialExchange*> removedRoutes;
+    std::vector<CommercialExchange*> addedRoutes;
+    void AddCommercialExchange(CommercialExchange* c, bool) override { addedRoutes.push_back(c); }
     void PlaceWeapon(City*, int, Building*) override { ++weaponsPlaced; }
     void PlaceCityShield(City*) override { ++shieldsPlaced; }
     void SendUpdateCity(City*) override { ++citiesSent; }
