@@ -302,7 +302,7 @@ bool Server::Start() {
     } else if (interfaceSource) {
         interfaces = interfaceSource();
     }
-    if (interfaces.empty()) return false;
+    if (interfaces.empty() || port < 0 || port > 65535) return false;
     std::lock_guard startLock(startMutex_);
     if (isUp_) return true;
     StopLocked();  // a listener may have ended on its own: start afresh
