@@ -48,7 +48,9 @@ TEST_F(rules, LandPathThroughCities) {
         HexData* goal = c.toTheCity ? At(2, 0) : At(4, 0);
         PathPtr path = HexPathFinder::FindLandPath(At(0, 0), goal, unit);
         EXPECT_EQ(path != nullptr, c.found);
-        if (path) EXPECT_DOUBLE_EQ(path->TotalCost, 10.0 * (c.toTheCity ? 2 : 4));
+        if (path) {
+            EXPECT_DOUBLE_EQ(path->TotalCost, 10.0 * (c.toTheCity ? 2 : 4));
+        }
         At(2, 0)->city = nullptr;
         At(2, 0)->territory = nullptr;
         At(0, 0)->units.clear();
