@@ -7,6 +7,7 @@
 #include "model/HexWorld.h"
 #include "rules/Building.h"
 #include "rules/City.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 
@@ -538,6 +539,74 @@ std::shared_ptr<HexData> GetHexDataFromXMLNode(const pugi::xml_node& node) {
         if (hex->territory && cityId != 0 && cityId == territoryId) hex->city = hex->territory;
     }
     return hex;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Diplomacy offer
+
+std::string GenerateXMLFromDiplomacyProposition(const game::DiplomacyProposition& proposition) {
+    std::string out;
+    xml::Element(out, "Id", UserIdOf(proposition.player));
+    if (proposition.gold > 0) xml::Element(out, "Gold", static_cast<int32_t>(proposition.gold));
+    if (proposition.openBorders) xml::Element(out, "OpenBorders", true);
+    if (proposition.treaty) xml::Element(out, "Treaty", *proposition.treaty);
+    const auto list = [&out](std::string_view name, std::string_view item, const auto& values, auto text) {
+        if (values.empty()) return;
+        std::string items;
+        for (const auto& value : values) xml::Element(items, item, text(value));
+        xml::ElementRaw(out, name, items);
+    };
+    list("Resources", "Resource", proposition.resources, [](ResourceTypeEnum r) { return std::string(ToString(r)); });
+    list("Technologies", "Technology", proposition.technologies,
+         [](game::TechnologyTypeEnum t) { return std::string(ToString(t)); });
+    list("Units", "Unit", proposition.units, [](const Unit* u) { return std::to_string(u ? u->id : 0); });
+    list("Cities", "City", proposition.cities, [](const City* c) { return std::to_string(c ? c->id : 0); });
+    if (proposition.declareWarOnPlayer) xml::Element(out, "DeclareWarOnPlayer", UserIdOf(proposition.declareWarOnPlayer));
+    return out;
+}
+
+std::string GenerateXMLFromDiplomacyPropositions(const game::PlayersDiplomacyProposition& propositions) {
+    std::string out;
+    xml::ElementRaw(out, "FromPlayer",
+                    propositions.player1 ? GenerateXMLFromDiplomacyProposition(*propositions.player1) : std::string());
+    xml::ElementRaw(out, "ToPlayer",
+                    propositions.player2 ? GenerateXMLFromDiplomacyProposition(*propositions.player2) : std::string());
+    return out;
+}
+
+std::shared_ptr<game::DiplomacyProposition> GetDiplomacyPropositionFromXMLNode(const pugi::xml_node& node) {
+    auto proposition = std::make_shared<game::DiplomacyProposition>();
+    // The items go straight into the lists: the running value is not recomputed.
+    const auto items = [](const pugi::xml_node& list, auto each) {
+        for (pugi::xml_node item : list.children())
+            if (item.type() == pugi::node_element) each(item);
+    };
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string_view name = child.name();
+        if (name == "Id") proposition->player = FindPlayerByUserId(xml::ParseInt(child));
+        else if (name == "DeclareWarOnPlayer") proposition->declareWarOnPlayer = FindPlayerByUserId(xml::ParseInt(child));
+        else if (name == "Gold") proposition->gold = xml::ParseInt(child);
+        else if (name == "OpenBorders") proposition->openBorders = xml::ParseBool(child);
+        else if (name == "Treaty") proposition->treaty = xml::ParseEnum<game::DiplomacyTypeEnum>(child);
+        else if (name == "Resources")
+            items(child, [&](const pugi::xml_node& item) {
+                proposition->resources.push_back(xml::ParseEnum<ResourceTypeEnum>(item));
+            });
+        else if (name == "Technologies")
+            items(child, [&](const pugi::xml_node& item) {
+                proposition->technologies.push_back(xml::ParseEnum<game::TechnologyTypeEnum>(item));
+            });
+        else if (name == "Units" && proposition->player)
+            items(child, [&](const pugi::xml_node& item) {
+                if (Unit* unit = FindUnit(proposition->player, xml::ParseInt(item))) proposition->units.push_back(unit);
+            });
+        else if (name == "Cities" && proposition->player)
+            items(child, [&](const pugi::xml_node& item) {
+                if (City* city = FindCity(proposition->player, xml::ParseInt(item))) proposition->cities.push_back(city);
+            });
+    }
+    return proposition;
 }
 
 }  // namespace tarnwick::shared::net::Utils

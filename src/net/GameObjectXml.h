@@ -1,6 +1,6 @@
 #pragma once
 // The records of game objects that travel during a network game: unit, city,
-// trade route and hex. Objects are named by number (players by user id, units
+// trade route, hex and diplomacy offer. Objects are named by number (players by user id, units
 // and cities by their id within their owner) and looked up in the game's
 // player list; a number that finds nothing leaves the reference unset.
 // Readers make new, detached objects; they throw FormatError on a bad value,
@@ -17,8 +17,10 @@
 
 namespace tarnwick::shared::game {
 class City;
+class DiplomacyProposition;
 class Player;
 class Unit;
+struct PlayersDiplomacyProposition;
 struct ConstructionQueueInfo;
 }  // namespace tarnwick::shared::game
 namespace tarnwick::shared::hex {
@@ -51,6 +53,13 @@ game::CommercialExchangeSide GetCommercialExchangeCityFromXMLNode(const pugi::xm
 std::string GenerateXMLFromHexData(const hex::HexData& hex);
 // Detached from the world's grid; the caller copies its values into the world's hex.
 std::shared_ptr<hex::HexData> GetHexDataFromXMLNode(const pugi::xml_node& node);
+
+// FromPlayer (the proposer's side) then ToPlayer, with no root around them.
+std::string GenerateXMLFromDiplomacyPropositions(const game::PlayersDiplomacyProposition& propositions);
+// The children of one side's element.
+std::string GenerateXMLFromDiplomacyProposition(const game::DiplomacyProposition& proposition);
+// Reads a FromPlayer or ToPlayer element; units and cities are found only once Id has named the player.
+std::shared_ptr<game::DiplomacyProposition> GetDiplomacyPropositionFromXMLNode(const pugi::xml_node& node);
 
 // Look-ups of the records' references in the game's player list, first match.
 game::Player* FindPlayerByUserId(int32_t userId);

@@ -7,6 +7,7 @@
 #include "rules/Building.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/Unit.h"
 
 namespace nu = tarnwick::shared::net::Utils;
@@ -295,4 +296,50 @@ TEST_F(net, HexRecordWritesAndReadsBack) {
     EXPECT_EQ(nu::GenerateXMLFromHexData(*nu::GetHexDataFromXMLNode(Root("<HexData><Position>1;2</Position></HexData>"))),
               "<HexData><Position>1;2</Position><Biome>Ocean</Biome><Resource>None</Resource></HexData>");
     EXPECT_THROW(nu::GetHexDataFromXMLNode(Root("<HexData><Biome>Lava</Biome></HexData>")), FormatError);
+}
+
+TEST_F(net, DiplomacyOfferPairWritesAndReadsBack) {
+    City* paris = AddCity(ann, 7, "Paris", {3, 4});
+    Unit* warrior = AddUnit(ann, data, 5, UnitTypeEnum::Warrior, {3, 4}, paris);
+    Player* carl = AddPlayer(33, "Carl", PlayerControlEnum::IA);
+    PlayersDiplomacyProposition offer;
+    offer.player1 = std::make_shared<DiplomacyProposition>();
+    offer.player1->player = ann;
+    offer.player1->gold = 50;
+    offer.player1->openBorders = true;
+    offer.player1->treaty = DiplomacyTypeEnum::Ally;
+    offer.player1->resources = {ResourceTypeEnum::Wheat};
+    offer.player1->technologies = {TechnologyTypeEnum::Pottery, TechnologyTypeEnum::Mining};
+    offer.player1->units = {warrior};
+    offer.player1->cities = {paris};
+    offer.player1->declareWarOnPlayer = carl;
+    offer.player2 = std::make_shared<DiplomacyProposition>();
+    offer.player2->player = bob;
+    const std::string text = nu::GenerateXMLFromDiplomacyPropositions(offer);
+    EXPECT_EQ(text,
+              "<FromPlayer><Id>11</Id><Gold>50</Gold><OpenBorders>True</OpenBorders><Treaty>Ally</Treaty>"
+              "<Resources><Resource>Wheat</Resource></Resources>"
+              "<Technologies><Technology>Pottery</Technology><Technology>Mining</Technology></Technologies>"
+              "<Units><Unit>5</Unit></Units><Cities><City>7</City></Cities>"
+              "<DeclareWarOnPlayer>33</DeclareWarOnPlayer></FromPlayer><ToPlayer><Id>22</Id></ToPlayer>");
+
+    const auto carrier = Wrapped(text);
+    const auto from = nu::GetDiplomacyPropositionFromXMLNode(carrier.child("FromPlayer"));
+    const auto to = nu::GetDiplomacyPropositionFromXMLNode(carrier.child("ToPlayer"));
+    EXPECT_EQ(from->player, ann);
+    EXPECT_EQ(from->units, std::vector<Unit*>{warrior});
+    EXPECT_EQ(from->cities, std::vector<City*>{paris});
+    EXPECT_EQ(from->declareWarOnPlayer, carl);
+    EXPECT_EQ(from->point, 1);  // not recomputed
+    EXPECT_EQ(to->player, bob);
+    EXPECT_FALSE(to->treaty);
+    PlayersDiplomacyProposition back{from, to};
+    EXPECT_EQ(nu::GenerateXMLFromDiplomacyPropositions(back), text);
+
+    // Units before Id find nobody to look them up in; ids the player lacks are dropped.
+    const auto early = nu::GetDiplomacyPropositionFromXMLNode(Root("<FromPlayer><Units><Unit>5</Unit></Units><Id>11</Id></FromPlayer>"));
+    EXPECT_TRUE(early->units.empty());
+    const auto unknown = nu::GetDiplomacyPropositionFromXMLNode(Root("<FromPlayer><Id>11</Id><Cities><City>8</City></Cities></FromPlayer>"));
+    EXPECT_TRUE(unknown->cities.empty());
+    EXPECT_THROW(nu::GetDiplomacyPropositionFromXMLNode(Root("<FromPlayer><Treaty>Peace</Treaty></FromPlayer>")), FormatError);
 }
