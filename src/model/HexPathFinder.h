@@ -132,6 +132,14 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter) {
         s.Close(node.slot);
         const HexPoint pos = node.hex->worldPosition;
         const bool onGrid = pos.x >= 0 && pos.y >= 0 && pos.x < w && pos.y < h;
+        if (!s.queue.IsEmpty()) {
+            // Hex records lie all over memory: fetch the next node's neighbours while this one is worked.
+            for (HexData* n : s.nodes[s.queue.Peek()].hex->neighbors)
+                if (n) {
+                    __builtin_prefetch(&n->worldPosition);
+                    __builtin_prefetch(&n->biome);
+                }
+        }
         for (int d = 0; d < 6; ++d) {
             HexData* n = node.hex->neighbors[static_cast<size_t>(d)];
             if (!n) continue;

@@ -48,6 +48,12 @@ public:
         return value;
     }
 
+    // The value Dequeue would return next; callers test IsEmpty first.
+    const V& Peek() const {
+        const Bucket& bucket = buckets_[order_.back()];
+        return bucket.items[bucket.head];
+    }
+
     bool IsEmpty() const { return count_ == 0; }
     std::size_t Count() const { return count_; }
 
