@@ -1,4 +1,5 @@
 // Generated pictures and shapes, and the picture file writer.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -92,7 +93,7 @@ TEST_F(window, PngKeepsRowsFromTheTop) {
     win::Image image(3, 2, {0, 0, 255, 255});
     image.Set(0, 0, {255, 0, 0, 255});
     image.Set(2, 1, {0, 255, 0, 128});
-    const auto file = std::filesystem::temp_directory_path() / "vardo-window-rows.png";
+    const auto file = std::filesystem::temp_directory_path() / ("vardo-window-rows-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(win::WritePng(file, image));
     int w = 0, h = 0, channels = 0;
     stbi_uc* png = stbi_load(file.string().c_str(), &w, &h, &channels, 4);

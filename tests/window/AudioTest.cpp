@@ -1,4 +1,5 @@
 // Sound on the mixer's dummy device, and the silent fallback.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,7 +57,8 @@ void WriteTone(const std::filesystem::path& file, float seconds, int rate = 2205
 }
 
 struct SoundFolder {
-    SoundFolder() : path(std::filesystem::temp_directory_path() / "vardo-window-sounds") {
+    SoundFolder() : path(std::filesystem::temp_directory_path() /
+                                   ("vardo-window-sounds-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path);
         WriteTone(path / "Beep.wav", 0.5f);
     }
@@ -73,7 +75,7 @@ TEST_F(window, MixerPlaysNamedClipsFromTheSoundFolder) {
     ASSERT_FALSE(audio.silent());
     EXPECT_NEAR(audio.ClipLength("Beep"), 0.5f, 0.01f);
     EXPECT_EQ(audio.ClipLength("Missing"), 0.0f);
-    EXPECT_EQ(audio.ClipLength("../vardo-window-sounds/Beep"), 0.0f);  // names stay inside the folder
+    EXPECT_EQ(audio.ClipLength("../" + sounds.path.filename().string() + "/Beep"), 0.0f);  // names stay inside the folder
 
     eng::Audio::SetBackend(&audio);
     eng::Scene scene;

@@ -1,4 +1,5 @@
 // Drawing through the real GL renderer into the offscreen window.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,7 +53,7 @@ TEST_F(window, PlaceholderFrameShowsLandAndSea) {
     const win::Rgba8 panel = frame.At(24, 60);
     EXPECT_LT(panel.r + panel.g + panel.b, 100);
 
-    const auto file = std::filesystem::temp_directory_path() / "vardo-window-test.png";
+    const auto file = std::filesystem::temp_directory_path() / ("vardo-window-test-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(win::WritePng(file, frame));
     int w = 0, h = 0, channels = 0;
     stbi_uc* png = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
