@@ -317,6 +317,42 @@ TEST_F(rules, ReceivedCityIsAppliedOwnerLast) {
     EXPECT_EQ(other->goldPerTurn, city->gold);
 }
 
+TEST_F(rules, CapturedCityChangesHands) {
+    Grid({"....", "...."});
+    Player* loser = MakePlayer();
+    Player* winner = MakePlayer();
+    AddUnitType(UnitTypeEnum::Worker, 0, 1, 10);
+    AddUnitType(UnitTypeEnum::Warrior, 1, 1, 10);
+    auto market = AddBuildingType(BuildingTypeEnum::Market);
+    market->gold = 5;
+    City* city = MakeCity(loser, 1, 0, 3);
+    city->AddBuilding(std::make_shared<Building>(city, market));
+    Unit* worker = WorldRules::PlaceUnit(UnitTypeEnum::Worker, city->position, loser, city, false);
+    Unit* warrior = WorldRules::PlaceUnit(UnitTypeEnum::Warrior, city->position, loser, city, false);
+    auto spy = std::make_shared<Spy>();
+    spy->owner = winner;
+    spy->city = city;
+    spy->action = SpyActionEnum::Sabotage;
+    winner->spies.push_back(spy);
+    city->spies[winner->UserId()].push_back(spy);
+
+    WorldRules::SetCityOwner(city, winner, false);
+    EXPECT_EQ(city->owner, winner);
+    EXPECT_TRUE(loser->cities.empty());
+    EXPECT_EQ(loser->population, 0);
+    EXPECT_EQ(loser->goldPerTurn, 0);
+    EXPECT_EQ(winner->population, 3);
+    EXPECT_EQ(winner->goldPerTurn, city->gold);
+    EXPECT_EQ(worker->owner, winner);   // civil units go with the city
+    EXPECT_EQ(warrior->owner, loser);   // soldiers stay, without a home
+    EXPECT_EQ(warrior->origin, nullptr);
+    EXPECT_TRUE(city->units.empty());
+    EXPECT_EQ(spy->city, nullptr);
+    EXPECT_EQ(spy->action, SpyActionEnum::Nothing);
+    EXPECT_EQ(winner->freeSpies.size(), 1u);
+    EXPECT_TRUE(city->spies.empty());
+}
+
 // Routes match by their two cities and their turns left.
 TEST_F(rules, ReceivedRoutesMatchByCitiesAndTurns) {
     Grid({"....", "...."});

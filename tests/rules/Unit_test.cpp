@@ -307,6 +307,45 @@ TEST_F(rules, PlacedUnitGetsItsOwnersAbilities) {
     EXPECT_EQ(soldier->defense, 10);
 }
 
+// A received unit upgrades, changes hands, changes home city and moves, in that order.
+TEST_F(rules, ReceivedUnitIsApplied) {
+    Grid({"....", "...."});
+    Player* me = MakePlayer();
+    Player* other = MakePlayer();
+    AddUnitType(UnitTypeEnum::Spearman, 2, 4, 10);
+    auto pike = AddUnitType(UnitTypeEnum::Pikeman, 3, 7, 20);
+    City* home = MakeCity(me, 0, 0, 1, 0);
+    City* away = MakeCity(other, 3, 0, 1, 0);
+    Unit* local = WorldRules::PlaceUnit(UnitTypeEnum::Spearman, HexPoint(0, 0), me, home, false);
+    local->attack += 1;  // veteran: one point above its type
+
+    WorldRules::UpgradeUnit(local, UnitTypeEnum::Pikeman, true);
+    EXPECT_EQ(local->type, pike);
+    EXPECT_EQ(local->attack, 4);  // the new type's 3 plus the point it had
+    EXPECT_EQ(local->defense, 7);
+    EXPECT_EQ(local->currentMovePoints, 0.0f);
+    EXPECT_EQ(local->currentAction(), UnitActionEnum::Nothing);
+
+    Unit received("Pikeman", other, HexPoint(2, 1), pike, away, local->id);
+    received.attack = 9;
+    received.currentHitPoints(4);
+    received.currentAction(UnitActionEnum::Defend);
+    local->UpdateFromUnit(received);
+    EXPECT_EQ(local->attack, 9);
+    EXPECT_EQ(local->currentHitPoints(), 4);
+    EXPECT_EQ(local->owner, other);
+    ASSERT_EQ(other->units.size(), 1u);
+    EXPECT_TRUE(me->units.empty());
+    EXPECT_EQ(local->origin, away);
+    EXPECT_TRUE(home->units.empty());
+    EXPECT_EQ(away->units, std::vector<Unit*>{local});
+    EXPECT_EQ(local->position, HexPoint(2, 1));
+    EXPECT_EQ(local->unitHexData, At(2, 1));
+    EXPECT_TRUE(At(0, 0)->units.empty());
+    EXPECT_EQ(At(2, 1)->units, std::vector<Unit*>{local});
+    EXPECT_EQ(local->currentAction(), UnitActionEnum::Defend);
+}
+
 TEST_F(rules, UnitIdsComeFromTheRightCounter) {
     Grid({"..."});
     Player* a = MakePlayer();
