@@ -25,6 +25,7 @@ public:
     DiplomacyPropositionResult lastPropositionResult;
     int nbSame = 0;
     bool openBorders = false;
+    bool preparingAttack = false;  // shown by the diplomacy panel
 };
 
 }  // namespace tarnwick::shared::game

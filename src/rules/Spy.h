@@ -1,5 +1,7 @@
 #pragma once
-// The spy record as far as cities and players keep them; missions live with the turn engine.
+// A player's spy; the missions themselves live with the turn engine.
+#include <cstdint>
+
 #include "model/EnumNames.h"
 
 namespace tarnwick::shared::game {
@@ -17,6 +19,16 @@ public:
     Player* owner = nullptr;
     City* city = nullptr;  // none while free
     int level = 1;
+    int nbTurns = 0;
+    SpyActionEnum action = SpyActionEnum::Nothing;
+};
+
+// A spy as a saved game lists it, before its owner and city exist.
+class SpyForSave {
+public:
+    int32_t ownerId = 0;  // the owner's user id
+    int32_t cityId = 0;
+    int level = 0;
     int nbTurns = 0;
     SpyActionEnum action = SpyActionEnum::Nothing;
 };
