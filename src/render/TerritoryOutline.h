@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/Color.h"
+#include "engine/GameObject.h"
+#include "render/SplineShape.h"
+
+namespace tarnwick::vardo {
+
+// Drives the outline shape on its object from outline points (world x, world z, height), as the
+// outline grid gives them. The shape's plane is laid flat 1 unit above the map, so a point
+// (x, z, h) is drawn at world (x, 1 - h, z).
+class OutlineShapeHelper : public engine::Component {
+ public:
+    void Awake() override;
+
+    // Replaces the shape by the smooth closed curve through the points; at least three are needed
+    // (std::invalid_argument otherwise).
+    void SetPoints(const std::vector<glm::vec3>& vertices);
+    // Sets the first six control points to a hexagon of radius 0.9 hex sizes around pos, at height 1:
+    // the outline of a city before its territory is known. Throws std::out_of_range when the shape
+    // has fewer than six points.
+    void SetPosition(const glm::vec3& pos);
+    void SetOutlineColor(const engine::Color& color);
+    void SetFillColor(const engine::Color& color);
+    void RefreshMesh();
+
+    // a + (b - a) t, unclamped.
+    static glm::vec3 Vector3Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
+
+    SplineShape* splineShape() const { return _splineShape; }
+
+ protected:
+    SplineShape* _splineShape = nullptr;
+
+ private:
+    void LayFlat();
+};
+
+// A city's territory border, in its owner's colour.
+class CityTerritoryHelper : public OutlineShapeHelper {
+ public:
+    // The owner's colour as a border: red, green and blue below 1 halved, alpha 0.7.
+    static engine::Color OwnerOutlineColor(const engine::Color& ownerColor);
+};
+
+// The outline of a zone of hexes, such as the reach of a bombardment.
+class HexZoneHelper : public OutlineShapeHelper {};
+
+}  // namespace tarnwick::vardo
