@@ -1,0 +1,112 @@
+#include "worldgen/Curves.h"
+
+#include <cmath>
+
+#include "engine/Time.h"
+
+namespace tarnwick::shared::geom {
+
+glm::vec2 Bezier::CalculateBezierPoint(float t, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, glm::vec2 p3) {
+  const float u = 1.0f - t;
+  const float uu = u * u, tt = t * t;
+  const float uuu = uu * u, ttt = tt * t;
+  glm::vec2 p = uuu * p0;
+  p += 3.0f * uu * t * p1;
+  p += 3.0f * u * tt * p2;
+  p += ttt * p3;
+  return p;
+}
+
+void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture, const engine::Color& color) {
+  int x0 = static_cast<int>(start.x), y0 = static_cast<int>(start.y);
+  const int x1 = static_cast<int>(end.x), y1 = static_cast<int>(end.y);
+  const float dx = static_cast<float>(std::abs(x1 - x0)), dy = static_cast<float>(std::abs(y1 - y0));
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  float err = dx - dy;
+  for (;;) {
+    texture.SetPixel(x0, y0, color);
+    if (x0 == x1 && y0 == y1) break;
+    const float e2 = 2.0f * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x0 += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+namespace {
+void DrawSideLines(glm::vec2 a, glm::vec2 b, engine::Texture2D& texture, const engine::Color& color, int width) {
+  const float angle = std::fabs(std::atan((b.y - a.y) / (b.x - a.x))) * 57.29578f;
+  float alpha = color.a;
+  float o = 0;
+  for (int j = 1; j <= width - 1; ++j) {
+    if (j % 2 == 1) {
+      o = -(o + 1.0f);
+      alpha *= 0.9f;
+    } else {
+      o = -o;
+      alpha *= 0.85f;
+    }
+    const engine::Color c(color.r, color.g, color.b, alpha);
+    if (a.x == b.x) {
+      Bezier::DrawLine({a.x + o, a.y}, {b.x + o, b.y}, texture, c);
+    } else if (a.y == b.y) {
+      Bezier::DrawLine({a.x, a.y + o}, {b.x, b.y + o}, texture, c);
+    } else if (angle < 45.0f) {
+      const float s = b.y > a.y ? o : -o;
+      Bezier::DrawLine({a.x, a.y + s}, {b.x, b.y + s}, texture, c);
+    } else {
+      Bezier::DrawLine({a.x + o, a.y}, {b.x + o, b.y}, texture, c);
+    }
+  }
+}
+}  // namespace
+
+void Bezier::DrawBezier(int nbSegment, engine::Texture2D& texture, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2,
+                        glm::vec2 p3, const engine::Color& color, int width) {
+  if (nbSegment < 0) return;
+  // Zero pieces would divide by zero; one piece is the nearest sensible curve.
+  const int pieces = nbSegment == 0 ? 1 : nbSegment;
+  glm::vec2 prev = p0;
+  for (int i = 0; i <= pieces; ++i) {
+    const glm::vec2 pt =
+        CalculateBezierPoint(static_cast<float>(i) / static_cast<float>(pieces), p0, p1, p2, p3);
+    DrawLine(prev, pt, texture, color);
+    if (width > 1) DrawSideLines(prev, pt, texture, color, width);
+    prev = pt;
+  }
+}
+
+glm::vec3 Bezier::GetQuadraticCoordinates(float time, glm::vec3 p0, glm::vec3 p1, glm::vec3 c0) {
+  const float u = 1.0f - time;
+  return u * u * p0 + 2.0f * time * u * c0 + time * time * p1;
+}
+
+float Bezier::GetProjFlightTime(glm::vec3 dist, glm::vec3 tVel, float pSpeed) {
+  const float a = glm::dot(tVel, tVel);
+  const float b = 2.0f * glm::dot(tVel, dist);
+  const float c = glm::dot(dist, dist);
+  const float disc = b * b - 4.0f * (a - pSpeed * pSpeed) * c;
+  if (!(disc > 0.0f)) return -1.0f;
+  return 2.0f * c / (std::sqrt(disc) - b);
+}
+
+glm::vec3 Bezier::Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, float pSpeed) {
+  return Predict(sPos, tPos, tLastPos, pSpeed, engine::Time::deltaTime());
+}
+
+glm::vec3 Bezier::Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, float pSpeed, float frameSeconds) {
+  const glm::vec3 velocity = (tPos - tLastPos) / frameSeconds;
+  const float t = GetProjFlightTime(tPos - sPos, velocity, pSpeed);
+  // NaN (a zero frame) compares false as well, so the target is aimed at directly.
+  if (t > 0.0f) return tPos + t * velocity;
+  return tPos;
+}
+
+void Rotate::Update() { transform().Rotate(axis, angle * engine::Time::deltaTime()); }
+
+}  // namespace tarnwick::shared::geom

@@ -1,0 +1,85 @@
+#include "worldgen/Water.h"
+
+#include <algorithm>
+
+#include "model/HexWorld.h"
+#include "worldgen/Curves.h"
+#include "worldgen/HexMap.h"
+
+namespace tarnwick::shared::hex {
+
+int FoamPixel(int x, int worldHexCount) {
+  if (worldHexCount <= 0) return 0;
+  const float f = worldHexCount == 96 ? 0.66f : 0.0f;
+  return static_cast<int>(f * static_cast<float>(x)) + x * (kFoamMaskSize / worldHexCount);
+}
+
+glm::vec2 FoamPoint(const HexPoint& p, int worldHexWidth, int worldHexHeight) {
+  return {static_cast<float>(FoamPixel(p.x, worldHexWidth) + 4), static_cast<float>(FoamPixel(p.y, worldHexHeight) + 4)};
+}
+
+std::shared_ptr<engine::Texture2D> GenerateMapFoam(const std::vector<HexMap*>& maps, int worldHexWidth,
+                                                   int worldHexHeight) {
+  auto mask = std::make_shared<engine::Texture2D>(kFoamMaskSize, kFoamMaskSize, "ShoreGray");
+  mask->Fill(engine::Color::clear());
+  for (const HexMap* map : maps) {
+    if (!map) continue;
+    for (const auto& loop : map->lstBorders) {
+      for (size_t i = 0; i < loop.size(); ++i) {
+        const HexData* a = loop[i];
+        const HexData* b = loop[(i + 1) % loop.size()];
+        if (!a || !b) continue;
+        const glm::vec2 p0 = FoamPoint(a->worldPosition, worldHexWidth, worldHexHeight);
+        const glm::vec2 p3 = FoamPoint(b->worldPosition, worldHexWidth, worldHexHeight);
+        const float sx = p3.x > p0.x ? 1.0f : -1.0f;
+        const float sy = p3.y > p0.y ? 1.0f : -1.0f;
+        const glm::vec2 c1{p0.x + 2.0f * sx, p3.y + 2.0f * sy};
+        const glm::vec2 c2{p3.x - 2.0f * sx, p3.y - 2.0f * sy};
+        geom::Bezier::DrawBezier(3, *mask, p0, c1, c2, p3, engine::Color::white(), 16);
+      }
+    }
+  }
+  mask->Apply();
+  return mask;
+}
+
+void SetMinMaxCamera(const HexWorld& world, CameraBounds& bounds) {
+  bounds.maxX = world._tile_w * static_cast<float>(world.worldHexWidth());
+  bounds.maxZ = world._tile_h + world._tile_h_75 * static_cast<float>(world.worldHexHeight() - 1);
+}
+
+CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float screenWidth, float screenHeight,
+                                const ExploredArea& e) {
+  const float y = cameraHeight;
+  const float q = screenHeight / screenWidth;
+  float c = e.maxX + 4.0f;
+  const float last = static_cast<float>(world.worldHexWidth() - 1);
+  if (c > last) c = last;
+  const float lo = std::max(e.minX - 4.0f, 0.0f);
+  const glm::vec3 A = world.HexToPixel3(static_cast<int>(lo), static_cast<int>(e.minY));
+  const glm::vec3 B = world.HexToPixel3(static_cast<int>(c), static_cast<int>(e.maxY));
+  const float d = y / 0.81915206f;
+  const float a = (y / 0.42261824f - d) * q * 0.5f;
+  CameraBounds b;
+  b.minX = A.x + a;
+  b.maxX = B.x - a;
+  if (b.minX > b.maxX) {
+    const int k = static_cast<int>(e.maxX - e.minX) / 2;
+    b.minX = b.maxX = world.HexToPixel3(static_cast<int>(e.minX + static_cast<float>(k)), static_cast<int>(e.minY)).x;
+  }
+  b.minZ = A.z - d;
+  b.maxZ = B.z - d;
+  if (b.minZ > b.maxZ) {
+    const int k = static_cast<int>(e.maxY - e.minY) / 2;
+    b.minZ = b.maxZ =
+        world.HexToPixel3(static_cast<int>(lo), static_cast<int>(e.minY + static_cast<float>(k))).z - d;
+  }
+  return b;
+}
+
+glm::vec2 WorldExtent(const HexWorld& world) {
+  const glm::vec2 last = world.HexToPixel(world.worldHexWidth() - 1, world.worldHexHeight() - 1);
+  return {last.x + world._tile_w_med, last.y + world._tile_s};
+}
+
+}  // namespace tarnwick::shared::hex

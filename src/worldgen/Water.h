@@ -1,0 +1,47 @@
+#pragma once
+// The dressing of a finished world that depends only on its size and its coasts: the coast foam
+// mask under the ocean and the bounds of the map camera.
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/Mesh.h"
+#include "model/HexPoint.h"
+
+namespace tarnwick::shared::hex {
+
+class HexMap;
+class HexWorld;
+
+inline constexpr int kFoamMaskSize = 1024;
+
+// Mask pixel of a world column (or row) before the 4-pixel margin: trunc(f·x) + x·(1024 div n),
+// with f = 0.66 for a 96-hex world so that its 10.66 pixels per hex fill the mask.
+int FoamPixel(int x, int worldHexCount);
+// Centre of a hex's foam on the mask, margin included.
+glm::vec2 FoamPoint(const HexPoint& worldPosition, int worldHexWidth, int worldHexHeight);
+// A 1024 x 1024 mask, clear except for white strokes along every coast loop of the maps.
+std::shared_ptr<engine::Texture2D> GenerateMapFoam(const std::vector<HexMap*>& maps, int worldHexWidth,
+                                                   int worldHexHeight);
+
+// The box in which the map camera may move on the world plane.
+struct CameraBounds {
+  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+};
+
+// The columns and rows of the hexes the user has seen.
+struct ExploredArea {
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+// The upper bounds from the world size; the lower ones are kept.
+void SetMinMaxCamera(const HexWorld& world, CameraBounds& bounds);
+// All four bounds from the explored area, the camera height and the screen's shape.
+CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float screenWidth, float screenHeight,
+                                const ExploredArea& explored);
+
+// The world's extent on the plane: to the far side of the last hex.
+glm::vec2 WorldExtent(const HexWorld& world);
+
+}  // namespace tarnwick::shared::hex
