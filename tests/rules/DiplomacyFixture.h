@@ -1,6 +1,6 @@
 #pragma once
-// Hooks for diplomacy and trade tests: the rules' route requests go to the world's trade
-// routes, and what the screens and the turn engine are asked is recorded.
+// Hooks for diplomacy and trade tests: what the screens, the client and the turn engine are
+// asked is recorded.
 #include <vector>
 
 #include "RulesFixture.h"
@@ -10,16 +10,18 @@
 
 namespace rules_test {
 
-struct TradeForwardingHooks : RecordingHooks {
-    std::vector<std::pair<Player*, Player*>> met;
-    std::vector<DiplomacyTypeEnum> diplomacySent;
+struct DiplomacyRecordingHooks : IRulesHooks {
+    int citiesSent = 0;
+    void SendUpdateCity(City*) override { ++citiesSent; }
+    // Routes run in the world's list.
     void AddCommercialExchange(CommercialExchange* c, bool fromNet) override {
         WorldTrade::AddCommercialExchange(c, fromNet);
     }
     void RemoveCommercialExchange(CommercialExchange* c, bool fromNet) override {
-        RecordingHooks::RemoveCommercialExchange(c, fromNet);
         WorldTrade::RemoveCommercialExchange(c, fromNet);
     }
+    std::vector<std::pair<Player*, Player*>> met;
+    std::vector<DiplomacyTypeEnum> diplomacySent;
     void PlayerMet(Player* user, Player* other) override { met.emplace_back(user, other); }
     void SendUpdateDiplomacy(Player*, Player*, DiplomacyTypeEnum d) override { diplomacySent.push_back(d); }
 };
@@ -50,7 +52,7 @@ struct RecordingDiplomacyHooks : IDiplomacyHooks {
 
 // Installs both sets of hooks for one test.
 struct DiplomacyScope {
-    TradeForwardingHooks rulesHooks;
+    DiplomacyRecordingHooks rulesHooks;
     RecordingDiplomacyHooks diplomacyHooks;
     DiplomacyScope() {
         SetRulesHooks(&rulesHooks);
