@@ -54,9 +54,9 @@ struct IRulesHooks {
                                   int /*unitId*/, hex::HexPoint /*position*/, BuildingTypeEnum) {}
     virtual void SendUpdateDiplomacy(Player* /*from*/, Player* /*to*/, DiplomacyTypeEnum) {}
 
-    // Trade routes live with the world; the city turn only asks for changes.
-    virtual void AddCommercialExchange(CommercialExchange*, bool /*fromNet*/) {}
-    virtual void RemoveCommercialExchange(CommercialExchange*, bool /*fromNet*/) {}
+    // Trade routes live with the world (WorldTrade), which these default to.
+    virtual void AddCommercialExchange(CommercialExchange*, bool fromNet);
+    virtual void RemoveCommercialExchange(CommercialExchange*, bool fromNet);
 
     // The computer players' own decisions.
     virtual void ConstructMostEquilibratedUnit(Player*, City*, UnitDimensionEnum) {}

@@ -367,19 +367,21 @@ TEST_F(rules, ReceivedRoutesMatchByCitiesAndTurns) {
         return c;
     };
     auto kept = route(5), dropped = route(7), same = route(5), longer = route(9);
-    a->commExchanges = {kept.get(), dropped.get()};
+    WorldTrade::AddCommercialExchange(kept.get(), true);
+    WorldTrade::AddCommercialExchange(dropped.get(), true);
     City received;
     received.owner = owner;
     received.commExchanges = {same.get(), longer.get()};
     a->UpdateFromNet(received);
-    EXPECT_EQ(hooks.removedRoutes, std::vector<CommercialExchange*>{dropped.get()});
-    EXPECT_EQ(hooks.addedRoutes, std::vector<CommercialExchange*>{longer.get()});
+    EXPECT_EQ(world.allCommExchanges, (std::vector<CommercialExchange*>{kept.get(), longer.get()}));
+    EXPECT_EQ(a->commExchanges, (std::vector<CommercialExchange*>{kept.get(), longer.get()}));
+    EXPECT_EQ(b->commExchanges, a->commExchanges);
 
-    hooks.removedRoutes.clear();
     City none;
     none.owner = owner;
     a->UpdateFromNet(none);
-    EXPECT_EQ(hooks.removedRoutes, (std::vector<CommercialExchange*>{kept.get(), dropped.get()}));
+    EXPECT_TRUE(world.allCommExchanges.empty());
+    EXPECT_TRUE(b->commExchanges.empty());
 }
 
 }  // namespace

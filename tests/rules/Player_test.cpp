@@ -234,8 +234,9 @@ TEST_F(rules, WarDragsAlliesInAndEndsRoutes) {
     CommercialExchange route;
     route.fromCity.city = ca;
     route.toCity.city = cb;
-    ca->commExchanges.push_back(&route);
-    cb->commExchanges.push_back(&route);
+    route.toCity.gold = 3;
+    WorldTrade::AddCommercialExchange(&route, true);
+    ASSERT_EQ(ca->goldComm, 3);
     a->SetDiplomacy(b, DiplomacyTypeEnum::War, false);
     EXPECT_EQ(a->GetDiplomacy(b), DiplomacyTypeEnum::War);
     EXPECT_EQ(b->GetDiplomacy(a), DiplomacyTypeEnum::War);
@@ -243,7 +244,10 @@ TEST_F(rules, WarDragsAlliesInAndEndsRoutes) {
     EXPECT_EQ(ally->GetDiplomacy(b), DiplomacyTypeEnum::War);
     EXPECT_TRUE(a->isAtWar);
     EXPECT_TRUE(b->isAtWar);
-    EXPECT_EQ(hooks.removedRoutes, std::vector<CommercialExchange*>{&route});
+    EXPECT_TRUE(world.allCommExchanges.empty());
+    EXPECT_TRUE(ca->commExchanges.empty());
+    EXPECT_TRUE(cb->commExchanges.empty());
+    EXPECT_EQ(ca->goldComm, 0);
     a->SetDiplomacy(b, DiplomacyTypeEnum::None, false);
     EXPECT_FALSE(a->isAtWar);
     EXPECT_TRUE(b->isAtWar);  // still at war with the ally

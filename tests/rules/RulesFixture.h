@@ -53,14 +53,10 @@ struct RecordingHooks : IRulesHooks {
     int shieldsPlaced = 0;
     int citiesSent = 0;
     int reinforcementsAsked = 0;
-    std::vector<CommercialExchange*> removedRoutes;
-    std::vector<CommercialExchange*> addedRoutes;
-    void AddCommercialExchange(CommercialExchange* c, bool) override { addedRoutes.push_back(c); }
     void PlaceWeapon(City*, int, Building*) override { ++weaponsPlaced; }
     void PlaceCityShield(City*) override { ++shieldsPlaced; }
     void SendUpdateCity(City*) override { ++citiesSent; }
     void ConstructMostEquilibratedUnit(Player*, City*, UnitDimensionEnum) override { ++reinforcementsAsked; }
-    void RemoveCommercialExchange(CommercialExchange* c, bool) override { removedRoutes.push_back(c); }
 };
 
 // Named after the area so the tests read rules.Behaviour.
@@ -89,6 +85,7 @@ protected:
         Global::uniqueBuildings.clear();
         Global::abilities.reset();
         SetRulesHooks(nullptr);
+        world.allCommExchanges.clear();
         HexWorld::instance = nullptr;
         GameData::instance = nullptr;
     }
