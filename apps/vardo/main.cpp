@@ -2,12 +2,21 @@
 #include <cstring>
 #include <string>
 
+#include "scene/HeadlessNewWorld.h"
 #include "vardo/version.h"
 #ifdef VARDO_HAS_WINDOW
 #include "engine/window/GameWindow.h"
 #endif
 
 int main(int argc, char** argv) {
+    {
+        bool headless = false, newWorld = false;
+        for (int i = 1; i < argc; ++i) {
+            headless = headless || std::strcmp(argv[i], "--headless") == 0;
+            newWorld = newWorld || std::strcmp(argv[i], "--new-world") == 0;
+        }
+        if (headless && newWorld) return tarnwick::vardo::RunHeadlessNewWorld(argc, argv);
+    }
 #ifdef VARDO_HAS_WINDOW
     tarnwick::engine::window::GameWindowOptions window;
 #endif

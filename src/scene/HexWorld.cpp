@@ -1,0 +1,396 @@
+#include "scene/HexWorld.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+
+namespace tarnwick::vardo {
+
+using namespace shared::hex;
+using engine::GameObject;
+using engine::MeshFilter;
+using engine::MeshRenderer;
+
+HexWorld::HexWorld() {
+  // The world stream starts from the clock; a fixed worldSeed replaces it before the layout.
+  _random.seed = static_cast<uint32_t>(engine::WallClock::Now().time_since_epoch().count());
+}
+
+HexWorld::~HexWorld() {
+  if (instance == this) instance = nullptr;
+}
+
+void HexWorld::Start() { StartCoroutine(Init()); }
+
+void HexWorld::OnDestroy() {
+  if (instance == this) instance = nullptr;
+  if (shared::hex::HexWorld::instance == this) shared::hex::HexWorld::instance = nullptr;
+}
+
+engine::Task HexWorld::Init() {
+  co_await engine::WaitForEndOfFrame();
+  // 1
+  engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
+  Global::mainMenu = nullptr;
+  onlyAIStartTime = engine::Time::time() + 60.0f;
+  instance = this;
+  shared::hex::HexWorld::instance = this;
+  InitProgressLoading();
+  co_await engine::WaitForEndOfFrame();
+  // 2
+  InitHexWorld(hexSize);
+  co_await engine::WaitForEndOfFrame();
+  // 3
+  InitWorldParam();
+  co_await engine::WaitForEndOfFrame();
+  // 4
+  InitObjects();
+  co_await engine::WaitForEndOfFrame();
+  // 5
+  InitSelector();
+  co_await engine::WaitForEndOfFrame();
+  // 6
+  InitNumVerticesPerMountain();
+  co_await engine::WaitForEndOfFrame();
+  // 7
+  try {
+    InitTranslation();
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("World scene: translations not applied: ") + e.what());
+  }
+  co_await engine::WaitForEndOfFrame();
+  // 8
+  if (auto* data = shared::game::GameData::instance)
+    if (!(worldParam->bTutorial && !Global::advisorsDisabled)) data->DisableAdvisors();
+  if (Global::netFileGame || !Global::savedGameToLoad.empty() || Global::customMapSelected) {
+    // Saved games, network games and custom maps are read by their own loaders.
+    Fail("This world source cannot be loaded by the world scene yet");
+    co_return;
+  }
+  InitWater();
+  StartCoroutine(GenerateWorld());
+}
+
+void HexWorld::InitProgressLoading() {
+  GameObject* object = progressLoading ? scene().Instantiate(*progressLoading, glm::vec3(0), glm::quat(1, 0, 0, 0))
+                                       : scene().CreateGameObject("ProgressLoading");
+  _progress = object->GetComponent<LoadingDisplay>();
+  if (!_progress) _progress = object->AddComponent<LoadingDisplay>();
+  _progress->SetPercent(0);
+  _progress->Show(0.0f, std::string());
+  _progress->ProgressCompleted.AddListener([this](LoadingDisplay*) { StartGame(); });
+}
+
+void HexWorld::StartGame() {
+  const bool newGame = Global::savedGameToLoad.empty() && !Global::netFileGame;
+  if (newGame && initPlayers) initPlayers(*this);
+  Global::gameState = Global::GameStateEnum::World;
+}
+
+void HexWorld::InitWorldParam() {
+  if (!Global::worldParam) Global::worldParam = std::make_unique<HexWorldParam>();
+  // A network party's parameters are taken by the party's own loader; a new local world uses the stored ones.
+  HexWorldParam& param = *Global::worldParam;
+  randomBiome = !param.isIsland;
+  IslandCounts counts;
+  isRandom = ChooseIslandCounts(param, counts);
+  nbExtraLarge = counts.nbExtraLarge;
+  nbLarge = counts.nbLarge;
+  nbMedium = counts.nbMedium;
+  nbSmall = counts.nbSmall;
+  worldWidth = param.worldWidth;
+  worldHeight = param.worldHeight;
+  worldParam = std::make_unique<HexWorldParam>(param);
+  if (!param.isUnitsAnimated) _unitMovingSpeed *= 2.0f;
+  _worldHexWidth = worldWidth * kCellHexes;
+  _worldHexHeight = worldHeight * kCellHexes;
+}
+
+void HexWorld::InitObjects() {
+  _camObj = scene().Find("WorldCamera");
+  InitRatios();
+}
+
+void HexWorld::InitNumVerticesPerMountain() {
+  tessellationLevel = worldParam->tessellationLevel;
+  numVerticesPerMountain = NumVerticesPerMountain(tessellationLevel);
+}
+
+void HexWorld::HideEverything() {
+  if (_camObj) _camObj->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
+}
+
+void HexWorld::Fail(std::string reason) {
+  if (generationFailed || isInitialized) return;
+  generationFailed = true;
+  generationError = std::move(reason);
+  engine::Log::Error("World generation failed: " + generationError);
+  // Nothing is left waiting behind the loading display.
+  if (_progress) {
+    _progress->shown = false;
+    scene().Destroy(&_progress->gameObject());
+    _progress = nullptr;
+  }
+  GenerationFailed.Invoke(generationError);
+}
+
+void HexWorld::Advance() {
+  current_ += step_;
+  if (!_progress) return;
+  // The display raises its completion on every call at 100; the game starts only once.
+  if (current_ >= 100.0f) {
+    if (completed_) return;
+    completed_ = true;
+  }
+  _progress->SetPercent(current_);
+}
+
+int HexWorld::riverCount() const {
+  int n = 0;
+  for (const HexIsland* island : islands_) n += static_cast<int>(island->riverHexes.size());
+  return n;
+}
+
+std::shared_ptr<engine::Mesh> HexWorld::BuildTerrain(HexIsland& island) {
+  terrainWorld.param = worldParam.get();
+  terrainWorld.gameData = shared::game::GameData::instance;
+  terrainWorld.hooks = sceneHooks();
+  terrainWorld.tessellationLevel = tessellationLevel;
+  terrainWorld.worldHexWidth = worldHexWidth();
+  terrainWorld.worldHexHeight = worldHexHeight();
+  terrainWorld.coast = coastObject;
+  terrainWorld.isDebug = isDebug;
+  return generateBeach ? GenerateMapWithBeach(*island.hexMap, island.gameObject(), &island, terrainWorld)
+                       : GenerateMap(*island.hexMap, island.gameObject(), &island, terrainWorld);
+}
+
+GameObject* HexWorld::AddIsland(float x, float z, int xStart, int yStart, HexMapSizeEnum size) {
+  const GameObject* templ = worldParam->bumpMapping && islandBumpObject ? islandBumpObject : islandObject;
+  GameObject* object = templ ? scene().Instantiate(*templ, {x, 0.0f, z}, glm::quat(1, 0, 0, 0), &transform())
+                             : scene().CreateGameObject("Island", &transform());
+  if (!templ) object->transform().SetPosition({x, 0.0f, z});
+  auto* island = object->GetComponent<HexIsland>();
+  if (!island) island = object->AddComponent<HexIsland>();
+  auto* rivers = object->GetComponentInChildren<shared::geom::Rivers>(true);
+  if (!rivers) rivers = scene().CreateGameObject("Rivers", &object->transform())->AddComponent<shared::geom::Rivers>();
+  rivers->builders = this;
+  island->rivers = rivers;
+  island->builders = this;
+  island->hexSize = _tile_s;
+  island->offset = {x, z};
+  island->hexOffset = HexPoint(xStart, yStart);
+  island->hexWorld = this;
+  island->seed = _random.NextInt();
+  island->islandSeed = _random.NextInt();
+  island->islandShape = _random.NextIntRange(1, 2) == 1 ? HexMapShapeEnum::Perlin : HexMapShapeEnum::Radial;
+  island->islandFactor = island->islandShape == HexMapShapeEnum::Perlin ? 0.35f : 1.07f;
+  island->islandSize = size;
+  island->randiomBiome = randomBiome;
+  island->mapTiles.clear();
+  return object;
+}
+
+void HexWorld::ResizeCoast() {
+  if (!coast) return;
+  coastObject = scene().Instantiate(*coast, glm::vec3(0), glm::quat(1, 0, 0, 0));
+  if (auto* r = coastObject->GetComponent<MeshRenderer>()) {
+    const float w = r->bounds().size().x;
+    if (w > 0) coastObject->transform().SetLocalScale(1.0f / (w / _tile_s));
+  }
+}
+
+void HexWorld::FillOcean() {
+  oceanMap_ = std::make_unique<HexMap>(_tile_s, glm::vec2(0.0f), HexPoint(0, 0), this, 0u, 0u, HexMapShapeEnum::Square,
+                                       0.0f, HexMapSizeEnum::Nothing, nullptr, false);
+  oceanMap_->ptHexes.assign(static_cast<size_t>(worldHexWidth()),
+                            std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(worldHexHeight())));
+  for (int y = 0; y < worldHexHeight(); ++y)
+    for (int x = 0; x < worldHexWidth(); ++x) {
+      auto& cell = _hexes[static_cast<size_t>(x)][static_cast<size_t>(y)];
+      if (cell) continue;
+      cell = std::make_shared<HexData>(x, y, oceanMap_.get(), HexTypeEnum::SevenVertices, BiomeEnum::Ocean);
+      oceanMap_->ptHexes[static_cast<size_t>(x)][static_cast<size_t>(y)] = cell;
+    }
+}
+
+bool HexWorld::TakeIsland(HexIsland& island) {
+  if (!island.built || !island.hexMap) return false;
+  HexMap& map = *island.hexMap;
+  islands_.push_back(&island);
+  maps.push_back(&map);
+  // A map that stepped down a size after its retries is smaller than its block.
+  for (size_t i = 0; i < map.ptHexes.size(); ++i)
+    for (size_t j = 0; j < map.ptHexes[i].size(); ++j) {
+      const int wx = map.hexOffset.x + static_cast<int>(i), wy = map.hexOffset.y + static_cast<int>(j);
+      if (map.ptHexes[i][j] && wx >= 0 && wy >= 0 && wx < worldHexWidth() && wy < worldHexHeight())
+        _hexes[static_cast<size_t>(wx)][static_cast<size_t>(wy)] = map.ptHexes[i][j];
+    }
+  return true;
+}
+
+void HexWorld::LinkRow(int y) {
+  for (int x = 0; x < worldHexWidth(); ++x)
+    if (auto& hex = _hexes[static_cast<size_t>(x)][static_cast<size_t>(y)]) hex->SetNeightbors();
+}
+
+void HexWorld::DrainLakesRow(int y) {
+  for (int x = 0; x < worldHexWidth(); ++x) {
+    HexData* hex = _hexes[static_cast<size_t>(x)][static_cast<size_t>(y)].get();
+    if (!hex || hex->biome != BiomeEnum::Lake) continue;
+    for (HexData* n : hex->neighbors)
+      if (n && n->biome == BiomeEnum::Ocean) {
+        hex->biome = BiomeEnum::Ocean;
+        break;
+      }
+  }
+}
+
+engine::Task HexWorld::GenerateWorld() {
+  // 1: the layout.
+  if (worldWidth != worldHeight || (worldWidth != 8 && worldWidth != 12 && worldWidth != 16)) {
+    Fail("A world is 8, 12 or 16 cells a side, not " + std::to_string(worldWidth) + " x " +
+         std::to_string(worldHeight));
+    co_return;
+  }
+  if (worldSeed) {
+    _random.seed = *worldSeed;
+  } else {
+    // The low 32 bits of the local time in 100-nanosecond ticks.
+    const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
+        engine::WallClock::Now().time_since_epoch());
+    _random.seed = static_cast<uint32_t>(static_cast<uint64_t>(ticks.count()));
+  }
+  if (auto* data = shared::game::GameData::instance) data->InitResourceRarity(*worldParam);
+  ResizeCoast();
+  const float Wc = _tile_w * static_cast<float>(kCellHexes);
+  const float Hc = _tile_s * static_cast<float>(3 * kCellHexes + 1) * 0.5f - _tile_s * 0.5f;
+  InitGrid(kCellHexes * worldWidth, worldHeight * kCellHexes);
+  SetMinMaxCamera();
+  HideEverything();
+  const int N = worldWidth;
+  _mapDone.assign(static_cast<size_t>(N), std::vector<bool>(static_cast<size_t>(N), false));
+  PrepareForestAndJungleTextures();
+  WorldLayout layout(N, _random);
+  layout.nbRetry = nbRetry;
+  int h;
+  if (isGrid) {
+    h = layout.GenerateGrid();
+    isDebug = true;
+  } else if (isDebug) {
+    h = layout.GenerateDebug();
+  } else if (isRandom) {
+    h = layout.GenerateRandom();
+  } else {
+    h = layout.GenerateCustom({nbExtraLarge, nbLarge, nbMedium, nbSmall});
+  }
+  _mapSizes = layout._mapSizes;
+  if (h <= 0) {
+    Fail("No island fits the world's layout");
+    co_return;
+  }
+  const bool fog = worldParam->useFogOfWar;
+  step_ = 100.0f / static_cast<float>(h + (fog ? 1 : 0) + 2 * worldHexWidth() + 3);
+  current_ = 0;
+  co_await engine::NextFrame();
+
+  try {
+    // 2: one island per frame; each builds itself when its object starts.
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) {
+        if (_mapDone[static_cast<size_t>(x)][static_cast<size_t>(y)]) continue;
+        const HexMapSizeEnum v = _mapSizes[static_cast<size_t>(x)][static_cast<size_t>(y)];
+        if (v == HexMapSizeEnum::Nothing) {
+          _mapDone[static_cast<size_t>(x)][static_cast<size_t>(y)] = true;
+          continue;
+        }
+        const int s = BlockCells(v);
+        if (s == 0) continue;
+        const int xStart = x * kCellHexes, yStart = y * kCellHexes;
+        GameObject* object = AddIsland(Wc * static_cast<float>(x), Hc * static_cast<float>(y), xStart, yStart, v);
+        Advance();
+        co_await engine::NextFrame();
+        for (int j = 0; j < s; ++j)
+          for (int i = 0; i < s; ++i)
+            _mapDone[static_cast<size_t>(std::min(x + i, N - 1))][static_cast<size_t>(std::min(y + j, N - 1))] = true;
+        auto* island = object && !object->destroyed() ? object->GetComponent<HexIsland>() : nullptr;
+        if (!island || !TakeIsland(*island))
+          engine::Log::Warning("World generation: the island at cell " + std::to_string(x) + ", " + std::to_string(y) +
+                               " has no terrain");
+      }
+    co_await engine::NextFrame();
+
+    // 3: river objects left from the islands' own start.
+    for (HexIsland* island : islands_) {
+      if (island->rivers) island->rivers->Clean();
+      co_await engine::NextFrame();
+    }
+
+    // 4: ocean around the islands.
+    FillOcean();
+    if (fog) {
+      CreateFogOfWar();
+      Advance();
+      co_await engine::NextFrame();
+    } else {
+      for (auto& column : _hexes)
+        for (auto& hex : column) hex->visibility = HexVisibility::Visible;
+    }
+
+    // 5: neighbours, one row per frame.
+    for (int y = 0; y < worldHexHeight(); ++y) {
+      LinkRow(y);
+      Advance();
+      co_await engine::NextFrame();
+    }
+
+    // 6: lakes that touch the ocean drain, in scan order only.
+    for (int y = 0; y < worldHexHeight(); ++y) {
+      DrainLakesRow(y);
+      Advance();
+      co_await engine::NextFrame();
+    }
+
+    // 7: rivers, one island per frame.
+    for (HexIsland* island : islands_) {
+      island->CreateRivers();
+      island->hexMap->ClearVariables();
+      if (island->rivers) island->rivers->Clean();
+      co_await engine::NextFrame();
+    }
+
+    // 8-10: outline grid, foam, and the last advance.
+    BuildHexGrid();
+    Advance();
+    co_await engine::NextFrame();
+    GenerateMapFoam();
+    Advance();
+    co_await engine::NextFrame();
+    Advance();
+    co_await engine::NextFrame();
+    // 11
+    if (_progress && !completed_ && _progress->percent < 100.0f) {
+      completed_ = true;
+      _progress->SetPercent(100.0f);
+    }
+    co_await engine::NextFrame();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    co_return;
+  }
+  // 12
+  if (_progress) {
+    scene().Destroy(&_progress->gameObject());
+    _progress = nullptr;
+  }
+  isInitialized = true;
+}
+
+}  // namespace tarnwick::vardo

@@ -1,0 +1,144 @@
+// The ocean plane, selector, camera bounds, tree atlases and foam of the world scene.
+#include <algorithm>
+
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "scene/HexWorld.h"
+
+namespace tarnwick::vardo {
+
+using namespace shared::hex;
+using engine::GameObject;
+using engine::MeshFilter;
+using engine::MeshRenderer;
+
+namespace {
+
+// Scene objects scale uniformly; a per-axis scale goes into a copy of the object's mesh instead.
+void ScaleMesh(GameObject& object, glm::vec3 scale) {
+  auto* filter = object.GetComponent<MeshFilter>();
+  if (!filter || !filter->mesh) return;
+  auto mesh = std::make_shared<engine::Mesh>(*filter->mesh);
+  std::vector<glm::vec3> vertices = mesh->vertices();
+  for (glm::vec3& v : vertices) v *= scale;
+  mesh->SetVertices(std::move(vertices));
+  filter->mesh = mesh;
+}
+
+// A unit square on the plane, for a scene that gives no ocean template.
+GameObject* PlainOcean(engine::Scene& scene) {
+  GameObject* object = scene.CreateGameObject("Ocean");
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->SetVertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}});
+  mesh->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  mesh->SetNormals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
+  object->AddComponent<MeshFilter>()->mesh = mesh;
+  object->AddComponent<MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>("Ocean"));
+  return object;
+}
+
+std::shared_ptr<engine::Material> SharedMaterial(GameObject* object) {
+  auto* renderer = object ? object->GetComponent<MeshRenderer>() : nullptr;
+  if (!renderer) return nullptr;
+  if (!renderer->material()) renderer->SetMaterial(std::make_shared<engine::Material>());
+  return renderer->material();
+}
+
+// Pictures side by side in rows, no space between them, at most maxSize a side. The atlas is as
+// big as the pictures need; the places come back in texture coordinates, in picture order.
+std::vector<generator::Rect> PackTextures(const std::vector<std::shared_ptr<engine::Texture2D>>& pictures,
+                                          std::shared_ptr<engine::Texture2D>& atlas, int maxSize) {
+  struct Place {
+    int x, y;
+  };
+  std::vector<Place> places;
+  int x = 0, y = 0, rowHeight = 0, width = 1, height = 1;
+  for (const auto& p : pictures) {
+    const int w = p ? std::min(p->width(), maxSize) : 0, h = p ? std::min(p->height(), maxSize) : 0;
+    if (x + w > maxSize) {
+      x = 0;
+      y += rowHeight;
+      rowHeight = 0;
+    }
+    places.push_back({x, y});
+    x += w;
+    rowHeight = std::max(rowHeight, h);
+    width = std::max(width, x);
+    height = std::max(height, y + rowHeight);
+  }
+  height = std::min(height, maxSize);
+  atlas = std::make_shared<engine::Texture2D>(width, height, "TreeAtlas");
+  atlas->Fill(engine::Color::clear());
+  std::vector<generator::Rect> rects;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const auto& p = pictures[i];
+    const int w = p ? std::min(p->width(), maxSize) : 0, h = p ? std::min(p->height(), maxSize) : 0;
+    for (int j = 0; j < h; ++j)
+      for (int k = 0; k < w; ++k) atlas->SetPixel32(places[i].x + k, places[i].y + j, p->GetPixel32(k, j));
+    rects.push_back({static_cast<float>(places[i].x) / static_cast<float>(width),
+                     static_cast<float>(places[i].y) / static_cast<float>(height),
+                     static_cast<float>(w) / static_cast<float>(width), static_cast<float>(h) / static_cast<float>(height)});
+  }
+  atlas->Apply();
+  return rects;
+}
+
+}  // namespace
+
+void HexWorld::InitWater() {
+  _waterObj = lowQualityOcean ? scene().Instantiate(*lowQualityOcean, {0.0f, -2.0f, 0.0f}, glm::quat(1, 0, 0, 0))
+                              : PlainOcean(scene());
+  if (!lowQualityOcean) _waterObj->transform().SetPosition({0.0f, -2.0f, 0.0f});
+  const glm::vec2 extent = WorldExtent(*this);
+  if (auto* filter = _waterObj->GetComponent<MeshFilter>(); filter && filter->mesh) {
+    const glm::vec3 S = filter->mesh->bounds().size();
+    if (S.x > 0 && S.z > 0) ScaleMesh(*_waterObj, {extent.x / S.x, 1.0f, extent.y / S.z});
+  }
+  if (auto material = SharedMaterial(_waterObj)) {
+    material->SetFloat("_OceanWidth", 1.0f / extent.x);
+    material->SetFloat("_OceanHeight", 1.0f / extent.y);
+    material->SetFloat("_WaveSpeed", worldParam->waterAnimated ? 0.36f : 0.0f);
+  }
+}
+
+void HexWorld::InitSelector() {
+  if (!selectorTemplate) return;
+  selectorObject = scene().Instantiate(*selectorTemplate, glm::vec3(0), glm::quat(1, 0, 0, 0));
+  auto* renderer = selectorObject->GetComponent<MeshRenderer>();
+  if (!renderer) return;
+  const glm::vec3 B = renderer->bounds().size();
+  const float fit = std::max(B.x / _tile_w, B.z / _tile_height);
+  if (fit > 0) ScaleMesh(*selectorObject, {1.0f / fit, 1.0f, 1.0f / fit});
+}
+
+void HexWorld::SetMinMaxCamera() { shared::hex::SetMinMaxCamera(*this, cameraBounds); }
+
+void HexWorld::UpdateCameraMinMax() {
+  const float height = _camObj ? _camObj->transform().position().y : 0.0f;
+  const float w = static_cast<float>(std::max(1, engine::Screen::width()));
+  const float h = static_cast<float>(std::max(1, engine::Screen::height()));
+  cameraBounds = shared::hex::UpdateCameraMinMax(*this, height, w, h, explored);
+}
+
+void HexWorld::PrepareForestAndJungleTextures() {
+  std::vector<std::shared_ptr<engine::Texture2D>> forestList = forests, jungleList = jungles;
+  if (worldParam->shadow && treeShadowTexture) {
+    forestList.push_back(treeShadowTexture);
+    jungleList.push_back(treeShadowTexture);
+  } else {
+    worldParam->shadow = false;
+  }
+  terrainWorld.forests = forests;
+  terrainWorld.jungles = jungles;
+  terrainWorld.treeShadowTexture = treeShadowTexture;
+  terrainWorld.forestRects = PackTextures(forestList, terrainWorld.forestTexture, 2048);
+  terrainWorld.jungleRects = PackTextures(jungleList, terrainWorld.jungleTexture, 2048);
+}
+
+void HexWorld::GenerateMapFoam() {
+  foamMask = shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
+  if (auto material = SharedMaterial(_waterObj)) material->SetTexture("_ShoreGray", foamMask);
+}
+
+}  // namespace tarnwick::vardo

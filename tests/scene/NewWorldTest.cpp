@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/Scene.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "scene/HeadlessNewWorld.h"
+#include "scene/HexWorld.h"
+#include "worldgen/IslandLine.h"
+
+using namespace tarnwick::shared::hex;
+using tarnwick::engine::Scene;
+using tarnwick::vardo::Global;
+using World = tarnwick::vardo::HexWorld;
+
+namespace {
+
+// The suite is named after the area.
+struct scene : ::testing::Test {
+  void SetUp() override {
+    if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
+    Global::savedGameToLoad.clear();
+    Global::netFileGame.reset();
+    Global::customMapSelected.reset();
+    Global::worldParam = std::make_unique<HexWorldParam>(false);
+  }
+  void TearDown() override {
+    Global::worldParam.reset();
+    Global::savedGameToLoad.clear();
+  }
+
+  // Starts the world scene and runs it until the world is complete or has failed.
+  World* Run(Scene& stage, uint32_t seed, int maxFrames = 20000) {
+    World* world = stage.CreateGameObject("World")->AddComponent<World>();
+    world->worldSeed = seed;
+    stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, maxFrames);
+    return world;
+  }
+};
+
+// Rebuilds a world from its island section alone, with the passes every world loader runs.
+struct LoaderWorld : World {
+  void Start() override {}
+};
+
+}  // namespace
+
+TEST_F(scene, CompletesOnceAndStartsTheGame) {
+  HexWorldParam& param = *Global::worldParam;
+  param.worldWidth = param.worldHeight = 8;
+  param.numExtraBigIslands = param.numBigIslands = param.numMedIslands = 0;
+  param.numSmallIslands = 1;
+  Scene stage;
+  World* world = stage.CreateGameObject("World")->AddComponent<World>();
+  world->worldSeed = 2024;
+  int players = 0;
+  world->initPlayers = [&](World& w) {
+    ++players;
+    EXPECT_FALSE(w.isInitialized);  // the players are placed while the last steps are to run
+  };
+  int completions = 0;
+  float lastPercent = 0;
+  bool subscribed = false;
+  stage.RunUntil(
+      [&] {
+        if (!subscribed && world->_progress) {
+          subscribed = true;
+          world->_progress->ProgressCompleted.AddListener([&](tarnwick::vardo::LoadingDisplay* d) {
+            ++completions;
+            lastPercent = d->percent;
+          });
+        }
+        return world->isInitialized || world->generationFailed;
+      },
+      5000);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(players, 1);
+  EXPECT_NEAR(lastPercent, 100.0f, 0.01f);
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(world->_progress, nullptr);
+
+  // The single Small asked for became 1 Large, 2 Medium and 5 Small in the parameters.
+  EXPECT_EQ(Global::worldParam->numBigIslands, 1);
+  EXPECT_EQ(Global::worldParam->numMedIslands, 2);
+  EXPECT_EQ(Global::worldParam->numSmallIslands, 5);
+  EXPECT_EQ(world->nbSmall, 5);
+  ASSERT_FALSE(world->maps.empty());
+  EXPECT_EQ(world->maps.size(), world->islands().size());
+
+  // Every place of the grid holds a linked hex; hexes outside the islands belong to the ocean map.
+  ASSERT_EQ(world->worldHexWidth(), 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const HexData* hex = world->GetHexData(x, y);
+      ASSERT_NE(hex, nullptr);
+      ASSERT_NE(hex->map, nullptr);
+      EXPECT_EQ(hex->worldPosition, HexPoint(x, y));
+      if (x > 0 && x < 63 && y > 0 && y < 63) {
+        for (const HexData* n : hex->neighbors) EXPECT_NE(n, nullptr);
+      }
+      if (hex->map == world->oceanMap()) {
+        EXPECT_EQ(hex->biome, BiomeEnum::Ocean);
+      }
+      // A lake is only left where the scan reached it before the ocean did.
+      if (hex->biome == BiomeEnum::Lake) {
+        for (const HexData* n : hex->neighbors)
+          if (n && n->biome == BiomeEnum::Ocean) {
+            EXPECT_GT(n->worldPosition.y * 64 + n->worldPosition.x, y * 64 + x);
+          }
+      }
+    }
+  // The world is dressed: ocean plane with its foam, camera box.
+  ASSERT_NE(world->_waterObj, nullptr);
+  auto material = world->_waterObj->GetComponent<tarnwick::engine::MeshRenderer>()->material();
+  EXPECT_EQ(material->GetTexture("_ShoreGray"), world->foamMask);
+  EXPECT_FLOAT_EQ(material->GetFloat("_WaveSpeed"), 0.36f);
+  EXPECT_FLOAT_EQ(world->cameraBounds.maxX, world->_tile_w * 64);
+  EXPECT_EQ(HexWorld::instance, world);
+}
+
+TEST_F(scene, IslandLinesRebuildTheSameWorld) {
+  HexWorldParam& param = *Global::worldParam;
+  param.worldWidth = param.worldHeight = 12;
+  param.numExtraBigIslands = 0;
+  param.numBigIslands = 2;
+  param.numMedIslands = 6;
+  param.numSmallIslands = 12;
+  Scene stage;
+  World* world = Run(stage, 77);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  ASSERT_GT(world->riverCount(), 0);
+  const std::vector<std::string> section = WriteIslandSection(*world);
+  ASSERT_EQ(section.front(), std::to_string(world->islands().size()));
+
+  // A reader that knows only the lines.
+  Scene other;
+  auto* loader = other.CreateGameObject("World")->AddComponent<LoaderWorld>();
+  HexWorld::instance = loader;
+  loader->worldParam = std::make_unique<HexWorldParam>(*world->worldParam);
+  loader->InitGrid(world->worldHexWidth(), world->worldHexHeight());
+  tarnwick::shared::game::GameData::instance->InitResourceRarity(*loader->worldParam);
+  loader->PrepareForestAndJungleTextures();
+  Global::savedGameToLoad = "reload";
+  std::vector<HexIsland*> islands;
+  for (size_t i = 1; i < section.size(); ++i) {
+    std::string error;
+    const auto line = IslandLine::Parse(section[i], error);
+    ASSERT_TRUE(line) << error;
+    ASSERT_TRUE(line->FitsWorld(loader->worldHexWidth(), loader->worldHexHeight(), error)) << error;
+    auto* object = loader->AddIsland(line->offset.x, line->offset.y, line->hexOffset.x, line->hexOffset.y, line->size);
+    auto* island = object->GetComponent<HexIsland>();
+    island->hexMap = line->MakeMap(loader, island);
+    island->seed = island->hexMap->_seed;
+    island->islandSeed = island->hexMap->_islandSeed;
+    islands.push_back(island);
+  }
+  other.RunFrame();
+  for (HexIsland* island : islands) ASSERT_TRUE(loader->TakeIsland(*island));
+  loader->FillOcean();
+  for (int y = 0; y < loader->worldHexHeight(); ++y) loader->LinkRow(y);
+  for (int y = 0; y < loader->worldHexHeight(); ++y) loader->DrainLakesRow(y);
+  for (HexIsland* island : islands) island->CreateRivers();
+
+  int differences = 0;
+  for (int y = 0; y < world->worldHexHeight(); ++y)
+    for (int x = 0; x < world->worldHexWidth(); ++x) {
+      const HexData* a = world->GetHexData(x, y);
+      const HexData* b = loader->GetHexData(x, y);
+      differences += a->biome != b->biome || a->resourceType != b->resourceType || a->hasRiver != b->hasRiver;
+    }
+  EXPECT_EQ(differences, 0);
+  EXPECT_EQ(loader->riverCount(), world->riverCount());
+  // The same mountains are sources in both.
+  std::map<std::pair<int, int>, int> mountains;
+  for (const HexIsland* island : world->islands())
+    for (const HexData* m : island->hexMap->hexMountains) ++mountains[{m->worldPosition.x, m->worldPosition.y}];
+  for (const HexIsland* island : islands)
+    for (const HexData* m : island->hexMap->hexMountains) --mountains[{m->worldPosition.x, m->worldPosition.y}];
+  for (const auto& [at, n] : mountains) EXPECT_EQ(n, 0) << at.first << "," << at.second;
+  HexWorld::instance = world;
+}
+
+TEST_F(scene, FailuresEndWithAReason) {
+  // A size the world cannot have, and a requested layout in which nothing fits: both end at once
+  // with a reason, with no loading display left on screen.
+  struct Case {
+    int cells;
+    int extraLarge;
+    const char* reason;
+  } cases[] = {{10, 0, "8, 12 or 16"}, {8, 1, "No island fits"}};
+  for (const Case& c : cases) {
+    HexWorldParam& param = *Global::worldParam;
+    param.worldWidth = param.worldHeight = c.cells;
+    param.numExtraBigIslands = c.extraLarge;
+    param.numBigIslands = param.numMedIslands = param.numSmallIslands = 0;
+    // A stream whose first draw is not the first cell: the ExtraLarge block does not fit.
+    uint32_t seed = 1;
+    for (uint32_t k = 1;; ++k) {
+      tarnwick::shared::utils::Random probe(k * 5000011u);
+      if (probe.NextUIntRange(0, 63) != 0) {
+        seed = k * 5000011u;
+        break;
+      }
+    }
+    Scene stage;
+    World* world = stage.CreateGameObject("World")->AddComponent<World>();
+    world->worldSeed = seed;
+    std::string heard;
+    world->GenerationFailed.AddListener([&](const std::string& why) { heard = why; });
+    EXPECT_TRUE(stage.RunUntil([&] { return world->generationFailed || world->isInitialized; }, 200));
+    EXPECT_TRUE(world->generationFailed);
+    EXPECT_FALSE(world->isInitialized);
+    EXPECT_NE(world->generationError.find(c.reason), std::string::npos) << world->generationError;
+    EXPECT_EQ(heard, world->generationError);
+    EXPECT_EQ(world->_progress, nullptr);
+  }
+}
+
+TEST_F(scene, SameSeedSameWorld) {
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Global::worldParam->worldWidth = Global::worldParam->worldHeight = 8;
+    Scene stage;
+    World* world = Run(stage, 31337);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    const std::string summary = tarnwick::vardo::SummarizeWorld(*world);
+    if (run == 0) first = summary;
+    else EXPECT_EQ(summary, first);
+  }
+}
