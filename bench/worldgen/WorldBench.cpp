@@ -1,0 +1,41 @@
+// A whole new world with default parameters, layout to foam, for each world size.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/Scene.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "scene/HexWorld.h"
+
+using tarnwick::vardo::Global;
+
+namespace {
+
+void GenerateWorld(benchmark::State& state) {
+  if (!std::getenv("VARDO_RESOURCES")) setenv("VARDO_RESOURCES", VARDO_SOURCE_DIR "/data", 1);
+  if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
+  const int cells = static_cast<int>(state.range(0));
+  uint32_t seed = 1;
+  int islands = 0;
+  for (auto _ : state) {
+    Global::worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
+    Global::worldParam->worldWidth = Global::worldParam->worldHeight = cells;
+    tarnwick::engine::Scene scene;
+    auto* world = scene.CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
+    world->worldSeed = seed++;
+    scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 100000);
+    if (!world->isInitialized) {
+      state.SkipWithError(world->generationError.c_str());
+      break;
+    }
+    islands += static_cast<int>(world->islands().size());
+  }
+  state.counters["islands"] = benchmark::Counter(islands, benchmark::Counter::kAvgIterations);
+  state.SetLabel(std::to_string(cells * 8) + "x" + std::to_string(cells * 8) + " hexes");
+}
+
+}  // namespace
+
+BENCHMARK(GenerateWorld)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
