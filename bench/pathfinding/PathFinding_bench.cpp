@@ -60,6 +60,27 @@ struct BenchWorld {
     HexData* At(int x, int y) { return world.GetHexData(x, y); }
 };
 
+// The same size of world as islands of 28 × 28 hexes in a sea, four to a side.
+struct IslandWorld {
+    hex::HexWorld world;
+    IslandWorld() {
+        world.InitHexWorld(20.0f);
+        world.InitGrid(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool land = x % 32 >= 2 && x % 32 < 30 && y % 32 >= 2 && y % 32 < 30;
+                world.SetHexData(std::make_shared<HexData>(x, y, nullptr, hex::HexTypeEnum::SevenVertices,
+                                                           land ? BiomeEnum::Plain : BiomeEnum::Ocean));
+            }
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                for (int d = 0; d < 6; ++d) {
+                    HexPoint o = HexData::NeighborOffset(d, (y & 1) == 1);
+                    world.GetHexData(x, y)->neighbors[static_cast<size_t>(d)] = world.GetHexData(x + o.x, y + o.y);
+                }
+    }
+};
+
 BenchWorld& World() {
     static BenchWorld w;
     hex::HexWorld::instance = &w.world;
@@ -105,5 +126,27 @@ void BM_UnitLandPathFailed(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to, w.unit.get()));
 }
 BENCHMARK(BM_UnitLandPathFailed)->Unit(benchmark::kMicrosecond);
+
+// The usual failure of a computer player: a land path to another island's city.
+void BM_LandPathFailedBetweenIslands(benchmark::State& state) {
+    static IslandWorld islands;
+    hex::HexWorld::instance = &islands.world;
+    HexData* from = islands.world.GetHexData(10, 10);
+    HexData* to = islands.world.GetHexData(100, 100);
+    for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to));
+    state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::Scratch().nodes.size());
+}
+BENCHMARK(BM_LandPathFailedBetweenIslands)->Unit(benchmark::kMicrosecond);
+
+// A ship looking for a way onto an island's inland hex: the whole sea is closed.
+void BM_WaterPathFailed(benchmark::State& state) {
+    static IslandWorld islands;
+    hex::HexWorld::instance = &islands.world;
+    HexData* from = islands.world.GetHexData(0, 0);
+    HexData* to = islands.world.GetHexData(15, 15);
+    for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindWaterPath(from, to));
+    state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::Scratch().nodes.size());
+}
+BENCHMARK(BM_WaterPathFailed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
