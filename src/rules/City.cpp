@@ -161,6 +161,7 @@ void City::GetBaseNumbers() {
     const bool fertilizer = owner && owner->KnowsTechnology(TechnologyTypeEnum::Fertilizer);
     int fishingBoats = 0;
     for (HexData* h : workingTerrains) {
+        if (!h) continue;  // a city placed off the grid has no hex of its own
         int f = 0, p = 0, g = 0, s = 0;
         h->GetFoodProductionGold(f, p, g, s);
         food += f;
