@@ -307,7 +307,7 @@ void GiveUnitsToUser(const std::vector<Unit*>& units, Player* user) {
             unit->targetUnit = nullptr;
             unit->targetPosition.reset();
         }
-        RulesHooks().UpdateBigMap(unit->unitHexData);
+        if (unit->unitHexData) RulesHooks().UpdateBigMap(unit->unitHexData);
     }
 }
 
