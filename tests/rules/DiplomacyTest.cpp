@@ -253,6 +253,45 @@ TEST_F(rules, AcceptedPropositionHandsItemsOverBothWays) {
     EXPECT_EQ(b->GetDiplomacy(enemy), D::None);
 }
 
+// Records what the scene is asked to show to whom in a network party.
+struct PartyVisibilityHooks : VisibilityHooks {
+    std::vector<std::pair<HexPoint, Player*>> seen;
+    void SetMapVisibilityForParty(int x, int y, bool, int, Player* p) override { seen.emplace_back(HexPoint(x, y), p); }
+};
+
+TEST_F(rules, UnitsReceivedByTheUserWaitForOrdersWhicheverSideProposed) {
+    Grid({"......", "......"});
+    auto warrior = AddUnitType(UnitTypeEnum::Warrior, 6, 2, 10);
+    struct Case {
+        const char* name;
+        bool userProposes;  // else neither side is the user
+        bool ordersCleared;
+    };
+    const Case cases[] = {{"the user proposed", true, true}, {"two computers", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Global::players.clear();
+        Global::userPlayer = nullptr;
+        DiplomacyScope scope;
+        Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+        PartyVisibilityHooks scene;
+        world.SetSceneHooks(&scene);
+        Player* a = MakePlayer(c.userProposes ? PlayerControlEnum::Human : PlayerControlEnum::IA, c.userProposes);
+        Player* b = MakePlayer();
+        Unit* unit = MakeUnit(b, warrior, 3, 1);
+        unit->currentAction(UnitActionEnum::Attack);
+        PlayersDiplomacyProposition prop = MakeProposition(a, b);
+        prop.player2->AddUnit(unit);
+        WorldDiplomacy::AcceptDiplomacyProposition(prop, {"Accepted", true, std::nullopt});
+        EXPECT_EQ(unit->owner, a);
+        EXPECT_EQ(unit->currentAction(), c.ordersCleared ? UnitActionEnum::None : UnitActionEnum::Attack);
+        EXPECT_EQ(scene.revealed.empty(), !c.ordersCleared);
+        // The other devices mark the cells around the unit seen by its new owner.
+        EXPECT_EQ(scene.seen, (std::vector<std::pair<HexPoint, Player*>>{{HexPoint(3, 1), a}}));
+        world.SetSceneHooks(nullptr);
+    }
+}
+
 TEST_F(rules, AgreementEndingAtWarKeepsBordersAndPlans) {
     DiplomacyScope scope;
     Player* a = MakePlayer();
