@@ -596,6 +596,92 @@ TEST_F(rules, WeakerComputerAtWarBuysPeaceAndAsksForHelp) {
     }
 }
 
+TEST_F(rules, StrongerComputerDemandsTribute) {
+    Grid({"........"});
+    auto soldier = AddUnitType(UnitTypeEnum::Warrior, 4, 1, 10);
+    auto t1 = AddTech(TechnologyTypeEnum::Pottery, 10, TechnologyCategoryEnum::Health);
+    auto t2 = AddTech(TechnologyTypeEnum::Writing, 10, TechnologyCategoryEnum::Health);
+    auto t3 = AddTech(TechnologyTypeEnum::Mining, 10, TechnologyCategoryEnum::Health);
+    using T = TechnologyTypeEnum;
+    struct Case {
+        const char* name;
+        int computerSoldiers, otherSoldiers;
+        std::vector<std::shared_ptr<TechnologyType>> otherTechs;
+        std::vector<int> draws;  // gate, open borders, gold divisor, technologies
+        std::vector<T> asked;
+    };
+    const Case cases[] = {
+        // power 8 against 3; an unarmed player gives two technologies
+        {"two technologies", 2, 0, {t1, t2, t3}, {95, 10, 3, 1, 1}, {T::Writing, T::Mining}},
+        // power 12 against 5; an army a tenth as strong gives only one
+        {"one technology", 3, 1, {t1}, {95, 10, 3, 0}, {T::Pottery}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Global::players.clear();
+        Player* c = MakePlayer();
+        Player* x = MakePlayer();
+        for (int i = 0; i < k.computerSoldiers; ++i) MakeUnit(c, soldier, 0, 0);
+        for (int i = 0; i < k.otherSoldiers; ++i) MakeUnit(x, soldier, 5, 0);
+        x->technologies = k.otherTechs;
+        x->gold = 90;
+        Global::turnNumber = 20;
+        ScriptedRandom draws;
+        for (int v : k.draws) draws.PushInt(v);
+        ScopedRandomSource scoped(draws);
+        auto n = DiplomacyAnalyse(*c, *x);
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(draws.Exhausted());
+        EXPECT_EQ(n->player2->gold, 30);
+        EXPECT_EQ(n->player2->technologies, k.asked);
+        EXPECT_FALSE(n->player1->IsOfferingSomething());
+        EXPECT_FALSE(n->player1->openBorders);
+        EXPECT_EQ(n->player1->treaty, D::Friend);
+    }
+}
+
+TEST_F(rules, MuchWeakerComputerAtWarOffersUnitsAndItsSmallestCity) {
+    Grid({"........", "........"});
+    auto soldier = AddUnitType(UnitTypeEnum::Warrior, 4, 1, 10);
+    auto giant = AddUnitType(UnitTypeEnum::Tank, 5000, 1, 10);
+    struct Case {
+        const char* name;
+        bool smallestIsCapital;
+        std::vector<int> draws;  // gate, unit count, units
+        std::vector<int> units;  // indices of the offered units
+        bool cityOffered;
+    };
+    const Case cases[] = {
+        {"one drawn unit and the smallest city", false, {95, 1, 1}, {1}, true},
+        {"all units, the capital kept", true, {95, 2}, {0, 1}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Global::players.clear();
+        Player* c = MakePlayer();
+        Player* x = MakePlayer();
+        Relation(c, x, D::War);
+        MakeCity(c, 0, 0, 3, 0);
+        City* small = MakeCity(c, 4, 0, 1, 0);
+        small->isCapital = k.smallestIsCapital;
+        std::vector<Unit*> units = {MakeUnit(c, soldier, 0, 1), MakeUnit(c, soldier, 1, 1)};
+        MakeUnit(x, giant, 7, 1);
+        Global::turnNumber = 20;
+        ScriptedRandom draws;
+        for (int v : k.draws) draws.PushInt(v);
+        ScopedRandomSource scoped(draws);
+        auto n = DiplomacyAnalyse(*c, *x);
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(draws.Exhausted());
+        std::vector<Unit*> expected;
+        for (int i : k.units) expected.push_back(units[static_cast<size_t>(i)]);
+        EXPECT_EQ(n->player1->units, expected);
+        EXPECT_EQ(n->player1->cities, k.cityOffered ? std::vector<City*>{small} : std::vector<City*>{});
+        EXPECT_EQ(n->player1->treaty, D::Friend);
+        EXPECT_FALSE(n->player2->IsOfferingSomething());
+    }
+}
+
 TEST_F(rules, DiplomacyScreenOpensUnlessWarIsForcedAndRefusesForComputers) {
     DiplomacyScope scope;
     Player* a = MakePlayer(PlayerControlEnum::Human, true);
