@@ -24,6 +24,16 @@ void GiveTechs(Player* p, std::initializer_list<std::shared_ptr<TechnologyType>>
     for (const auto& t : techs) p->technologies.push_back(t);
 }
 
+// The computer's proposition with exactly these integer draws.
+std::shared_ptr<PlayersDiplomacyProposition> AnalyseWithDraws(Player& c, Player& x, const std::vector<int>& ints) {
+    ScriptedRandom draws;
+    for (int v : ints) draws.PushInt(v);
+    ScopedRandomSource scoped(draws);
+    auto n = DiplomacyAnalyse(c, x);
+    EXPECT_TRUE(draws.Exhausted());
+    return n;
+}
+
 PlayersDiplomacyProposition MakeProposition(Player* proposer, Player* receiver) {
     PlayersDiplomacyProposition prop;
     prop.player1 = std::make_shared<DiplomacyProposition>();
@@ -582,12 +592,8 @@ TEST_F(rules, WeakerComputerAtWarBuysPeaceAndAsksForHelp) {
             d->lastProposition = prev;
             d->lastPropositionResult = {"Rejected", false, std::nullopt};
         }
-        ScriptedRandom draws;
-        for (int v : k.draws) draws.PushInt(v);
-        ScopedRandomSource scoped(draws);
-        auto n = DiplomacyAnalyse(*c, *x);
+        auto n = AnalyseWithDraws(*c, *x, k.draws);
         ASSERT_NE(n, nullptr);
-        EXPECT_TRUE(draws.Exhausted());
         EXPECT_EQ(n->player1->gold, k.gold);
         EXPECT_EQ(n->player1->technologies, k.techs);
         EXPECT_EQ(n->player1->treaty, D::Friend);
@@ -626,12 +632,8 @@ TEST_F(rules, StrongerComputerDemandsTribute) {
         x->technologies = k.otherTechs;
         x->gold = 90;
         Global::turnNumber = 20;
-        ScriptedRandom draws;
-        for (int v : k.draws) draws.PushInt(v);
-        ScopedRandomSource scoped(draws);
-        auto n = DiplomacyAnalyse(*c, *x);
+        auto n = AnalyseWithDraws(*c, *x, k.draws);
         ASSERT_NE(n, nullptr);
-        EXPECT_TRUE(draws.Exhausted());
         EXPECT_EQ(n->player2->gold, 30);
         EXPECT_EQ(n->player2->technologies, k.asked);
         EXPECT_FALSE(n->player1->IsOfferingSomething());
@@ -667,12 +669,8 @@ TEST_F(rules, MuchWeakerComputerAtWarOffersUnitsAndItsSmallestCity) {
         std::vector<Unit*> units = {MakeUnit(c, soldier, 0, 1), MakeUnit(c, soldier, 1, 1)};
         MakeUnit(x, giant, 7, 1);
         Global::turnNumber = 20;
-        ScriptedRandom draws;
-        for (int v : k.draws) draws.PushInt(v);
-        ScopedRandomSource scoped(draws);
-        auto n = DiplomacyAnalyse(*c, *x);
+        auto n = AnalyseWithDraws(*c, *x, k.draws);
         ASSERT_NE(n, nullptr);
-        EXPECT_TRUE(draws.Exhausted());
         std::vector<Unit*> expected;
         for (int i : k.units) expected.push_back(units[static_cast<size_t>(i)]);
         EXPECT_EQ(n->player1->units, expected);
