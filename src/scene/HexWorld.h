@@ -113,6 +113,12 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void UpdateCameraMinMax();
   void PrepareForestAndJungleTextures();
   void GenerateMapFoam();
+  // The resource icons over the map: a backdrop and an icon quad per hex with a resource.
+  void LoadAllUIResources();
+  engine::GameObject* allUIResources = nullptr;
+  shared::game::Sprite resourceUIBackground;
+  // Where a sprite lies in its 1024-pixel atlas; the interface's atlas provides it.
+  std::function<shared::hex::generator::Rect(const shared::game::Sprite&)> spriteRect;
 
   // The passes that finish every world, for the loaders that rebuild islands too.
   // Adds a built island's map to `maps` and its hexes to the grid; false when it has none.

@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "engine/Scene.h"
+#include "model/GameData.h"
+#include "model/Utils.h"
 #include "engine/Screen.h"
 #include "scene/HexWorld.h"
 
@@ -139,6 +141,49 @@ void HexWorld::PrepareForestAndJungleTextures() {
 void HexWorld::GenerateMapFoam() {
   foamMask = shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
   if (auto material = SharedMaterial(_waterObj)) material->SetTexture("_ShoreGray", foamMask);
+}
+
+void HexWorld::LoadAllUIResources() {
+  if (!allUIResources) allUIResources = scene().CreateGameObject("AllUIResources", &transform());
+  const auto* data = shared::game::GameData::instance;
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<glm::vec2> uv;
+  std::vector<int> triangles;
+  const auto quad = [&](const glm::vec3& pivot, float half, const generator::Rect& r) {
+    const int v = static_cast<int>(vertices.size());
+    const glm::vec3 corners[4] = {{-half, -half, 0}, {half, -half, 0}, {-half, half, 0}, {half, half, 0}};
+    for (const glm::vec3& c : corners) {
+      vertices.push_back(shared::utils::Utils::RotateAroundPivot(pivot + c, pivot, {45, 0, 0}));
+      normals.push_back({0, 1, 0});
+    }
+    const float k = 1.0f / 1024.0f;
+    uv.push_back({r.x * k, r.y * k});
+    uv.push_back({(r.x + r.width) * k, r.y * k});
+    uv.push_back({r.x * k, (r.y + r.height) * k});
+    uv.push_back({(r.x + r.width) * k, (r.y + r.height) * k});
+    for (int t : {v, v + 2, v + 3, v + 1, v, v + 3}) triangles.push_back(t);
+  };
+  const auto rectOf = [&](const shared::game::Sprite& sprite) {
+    return spriteRect ? spriteRect(sprite) : generator::Rect{0, 0, 1024, 1024};
+  };
+  for (int y = 0; y < worldHexHeight(); ++y)
+    for (int x = 0; x < worldHexWidth(); ++x) {
+      const HexData* hex = GetHexData(x, y);
+      if (!hex || hex->resourceType == shared::game::ResourceTypeEnum::None || !data) continue;
+      const shared::game::Sprite icon = data->GetResourceIcon(hex->resourceType);
+      if (icon.empty()) continue;
+      const glm::vec3 p = HexToPixel3(x, y, 20.0f);
+      quad(p + glm::vec3(0, 0, 0.1f), 10.0f, rectOf(resourceUIBackground));
+      quad(p + glm::vec3(0, 3, 0), 4.0f, rectOf(icon));
+    }
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetUV(std::move(uv));
+  mesh->SetTriangles(std::move(triangles));
+  auto* filter = allUIResources->GetComponent<MeshFilter>();
+  if (!filter) filter = allUIResources->AddComponent<MeshFilter>();
+  filter->mesh = mesh;
 }
 
 }  // namespace tarnwick::vardo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -220,15 +221,62 @@ TEST_F(scene, FailuresEndWithAReason) {
 }
 
 TEST_F(scene, SameSeedSameWorld) {
-  std::string first;
-  for (int run = 0; run < 2; ++run) {
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
-    Global::worldParam->worldWidth = Global::worldParam->worldHeight = 8;
-    Scene stage;
-    World* world = Run(stage, 31337);
-    ASSERT_TRUE(world->isInitialized) << world->generationError;
-    const std::string summary = tarnwick::vardo::SummarizeWorld(*world);
-    if (run == 0) first = summary;
-    else EXPECT_EQ(summary, first);
+  // Pinned: every device and every build makes these worlds from these seeds.
+  struct Case {
+    bool randomBiome;
+    int small;
+    const char* summary;
+  } cases[] = {
+      {false, 40,
+       "size 64x64 islands 19 land Marsh=0,Ice=0,Mountain=10,Hill=0,Plain=94,Grassland=253,Forest=99,Jungle=386,"
+       "Desert=62,Tundra=27 rivers 8 hash 84691948010193b9"},
+      {true, 3,
+       "size 64x64 islands 10 land Marsh=19,Ice=0,Mountain=77,Hill=0,Plain=149,Grassland=51,Forest=180,Jungle=70,"
+       "Desert=68,Tundra=106 rivers 43 hash 8c412c8ffb645357"},
+  };
+  for (const Case& c : cases)
+    for (int run = 0; run < 2; ++run) {
+      Global::worldParam = std::make_unique<HexWorldParam>(false);
+      Global::worldParam->worldWidth = Global::worldParam->worldHeight = 8;
+      Global::worldParam->isIsland = !c.randomBiome;
+      Global::worldParam->numSmallIslands = c.small;
+      Scene stage;
+      World* world = Run(stage, 31337);
+      ASSERT_TRUE(world->isInitialized) << world->generationError;
+      EXPECT_EQ(tarnwick::vardo::SummarizeWorld(*world), c.summary) << "run " << run;
+    }
+}
+
+TEST_F(scene, ResourceOverlayQuads) {
+  Scene stage;
+  auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
+  world->InitGrid(3, 2);
+  HexMap map;
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 2; ++y) world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, BiomeEnum::Plain));
+  world->GetHexData(2, 0)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Wheat;
+  world->GetHexData(0, 1)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Milk;
+  world->resourceUIBackground = "Backdrop";
+  world->spriteRect = [](const std::string& sprite) {
+    return sprite == "Backdrop" ? generator::Rect{0, 0, 512, 256} : generator::Rect{512, 512, 256, 256};
+  };
+  world->LoadAllUIResources();
+  const auto& mesh = *world->allUIResources->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
+  // Row 0 before row 1: the wheat of (2, 0) comes first.
+  ASSERT_EQ(mesh.vertexCount(), 16);
+  ASSERT_EQ(mesh.triangles().size(), 24u);
+  EXPECT_EQ(std::vector<int>(mesh.triangles().begin(), mesh.triangles().begin() + 6),
+            (std::vector<int>{0, 2, 3, 1, 0, 3}));
+  EXPECT_EQ(mesh.triangles()[6], 4);
+  const glm::vec3 centre = world->HexToPixel3(2, 0, 20.0f);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(glm::length(mesh.vertices()[i] - (centre + glm::vec3(0, 0, 0.1f))), 10.0f * std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(glm::length(mesh.vertices()[4 + i] - (centre + glm::vec3(0, 3, 0))), 4.0f * std::sqrt(2.0f), 1e-3f);
   }
+  // The quads lean back: their upper corners rise and move away from the camera.
+  EXPECT_GT(mesh.vertices()[2].y, mesh.vertices()[0].y);
+  EXPECT_EQ(mesh.uv()[0], glm::vec2(0, 0));
+  EXPECT_EQ(mesh.uv()[3], glm::vec2(0.5f, 0.25f));
+  EXPECT_EQ(mesh.uv()[4], glm::vec2(0.5f, 0.5f));
+  for (const glm::vec3& n : mesh.normals()) EXPECT_EQ(n, glm::vec3(0, 1, 0));
 }
