@@ -11,6 +11,8 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "render/MeshGen.h"
+#include "render/WaterFlow.h"
 
 namespace tarnwick::vardo {
 
@@ -170,6 +172,40 @@ std::shared_ptr<engine::Mesh> HexWorld::BuildTerrain(HexIsland& island) {
   terrainWorld.isDebug = isDebug;
   return generateBeach ? GenerateMapWithBeach(*island.hexMap, island.gameObject(), &island, terrainWorld)
                        : GenerateMap(*island.hexMap, island.gameObject(), &island, terrainWorld);
+}
+
+void HexWorld::BuildRiverRibbon(GameObject& river, const std::vector<glm::vec3>& points,
+                                const std::vector<float>& widths) {
+  if (points.empty()) return;
+  auto* ribbon = river.GetComponent<MeshGen>();
+  if (!ribbon) {
+    // A plain river object: the ribbon's mesh needs a holder to outlive the builder.
+    if (!river.GetComponent<MeshFilter>()) river.AddComponent<MeshFilter>();
+    if (!river.GetComponent<MeshRenderer>()) river.AddComponent<MeshRenderer>();
+    ribbon = river.AddComponent<MeshGen>();
+  }
+  // The template holds the first control point; a plain river object makes its own.
+  NavPoint* first = ribbon->navPoints.empty() ? ribbon->CreateNavPoint(false) : ribbon->navPoints.front().get();
+  if (!first) return;
+  first->transform().SetPosition(points[0]);
+  for (size_t i = 1; i < points.size(); ++i) {
+    NavPoint* point = ribbon->CreateNavPoint(false);
+    if (!point) break;
+    point->transform().SetPosition(points[i]);
+    point->localScale = {i < widths.size() ? widths[i] : 1.0f, 1.0f, 1.0f};
+  }
+  ribbon->UpdateData(true);
+  ribbon->GenerateMesh();
+  if (auto* flow = river.GetComponent<WaterFlow>()) flow->SetEnabled(true);
+}
+
+void HexWorld::FreezeRiverRibbon(GameObject& river) {
+  if (auto* ribbon = river.GetComponent<MeshGen>()) scene().DestroyImmediate(ribbon);
+}
+
+void HexWorld::BuildHexGrid() {
+  hexGrid_ = std::make_unique<HexGrid>(worldHexWidth(), worldHexHeight(), 15.0f, true, hexSize);
+  _hexGrid = hexGrid_.get();
 }
 
 GameObject* HexWorld::AddIsland(float x, float z, int xStart, int yStart, HexMapSizeEnum size) {

@@ -13,6 +13,7 @@
 #include "engine/Mesh.h"
 #include "engine/Task.h"
 #include "model/HexWorld.h"
+#include "render/HexGrid.h"
 #include "render/IslandTerrain.h"
 #include "scene/LoadingDisplay.h"
 #include "worldgen/HexIsland.h"
@@ -104,8 +105,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void HideEverything();
   // Display steps that other parts of the scene provide; nothing here.
   virtual void CreateFogOfWar() {}
-  // The world's outline grid; built by the territory renderer once it is part of the scene.
-  virtual void BuildHexGrid() {}
+  // The world's outline grid, 15 % inside the hexes.
+  void BuildHexGrid();
 
   // Dressing.
   void InitWater();
@@ -136,6 +137,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
 
   // Island builders.
   std::shared_ptr<engine::Mesh> BuildTerrain(shared::hex::HexIsland& island) override;
+  void BuildRiverRibbon(engine::GameObject& river, const std::vector<glm::vec3>& points,
+                        const std::vector<float>& widths) override;
+  void FreezeRiverRibbon(engine::GameObject& river) override;
 
  private:
   void Fail(std::string reason);
@@ -146,6 +150,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   bool completed_ = false;
   std::vector<shared::hex::HexIsland*> islands_;
   std::unique_ptr<shared::hex::HexMap> oceanMap_;
+  std::unique_ptr<shared::hex::HexGrid> hexGrid_;
 };
 
 }  // namespace tarnwick::vardo

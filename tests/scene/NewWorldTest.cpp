@@ -8,6 +8,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "scene/HeadlessNewWorld.h"
+#include "render/MeshGen.h"
 #include "scene/HexWorld.h"
 #include "worldgen/IslandLine.h"
 
@@ -113,6 +114,24 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
           }
       }
     }
+  // Each river keeps its ribbon mesh, without its builder or control points.
+  int rivers = 0;
+  for (const HexIsland* island : world->islands())
+    for (const auto* child : island->rivers->transform().children()) {
+      const auto& river = child->gameObject();
+      ++rivers;
+      EXPECT_EQ(river.GetComponent<tarnwick::vardo::MeshGen>(), nullptr);
+      const auto* filter = river.GetComponent<tarnwick::engine::MeshFilter>();
+      ASSERT_NE(filter, nullptr);
+      ASSERT_NE(filter->mesh, nullptr);
+      EXPECT_GT(filter->mesh->vertexCount(), 0);
+      for (const auto* part : river.transform().children()) EXPECT_EQ(part->gameObject().name().rfind("Nav Point", 0), std::string::npos);
+    }
+  EXPECT_EQ(rivers, world->riverCount());
+  EXPECT_GT(rivers, 0);
+  ASSERT_NE(world->hexGrid(), nullptr);
+  EXPECT_EQ(world->hexGrid()->width(), 64);
+
   // The world is dressed: ocean plane with its foam, camera box.
   ASSERT_NE(world->_waterObj, nullptr);
   auto material = world->_waterObj->GetComponent<tarnwick::engine::MeshRenderer>()->material();
