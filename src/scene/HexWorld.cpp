@@ -13,6 +13,7 @@
 #include "model/Global.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
+#include "worldgen/IslandLine.h"
 
 namespace tarnwick::vardo {
 
@@ -201,6 +202,22 @@ void HexWorld::BuildRiverRibbon(GameObject& river, const std::vector<glm::vec3>&
 
 void HexWorld::FreezeRiverRibbon(GameObject& river) {
   if (auto* ribbon = river.GetComponent<MeshGen>()) scene().DestroyImmediate(ribbon);
+}
+
+bool HexWorld::AddIslandsFromLines(const std::vector<std::string>& section, std::string& error) {
+  const auto lines = ReadIslandSection(section, worldHexWidth(), worldHexHeight(), error);
+  if (!lines) {
+    engine::Log::Error(error);
+    return false;
+  }
+  for (const IslandLine& line : *lines) {
+    GameObject* object = AddIsland(line.offset.x, line.offset.y, line.hexOffset.x, line.hexOffset.y, line.size);
+    auto* island = object->GetComponent<HexIsland>();
+    island->hexMap = line.MakeMap(this, island);
+    island->seed = island->hexMap->_seed;
+    island->islandSeed = island->hexMap->_islandSeed;
+  }
+  return true;
 }
 
 void HexWorld::BuildHexGrid() {

@@ -121,6 +121,10 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // Where a sprite lies in its 1024-pixel atlas; the interface's atlas provides it.
   std::function<shared::hex::generator::Rect(const shared::game::Sprite&)> spriteRect;
 
+  // Island objects for the lines of a saved or received world, each with its map made from its
+  // line; nothing is made when any line is refused (the reason is logged and returned).
+  bool AddIslandsFromLines(const std::vector<std::string>& section, std::string& error);
+
   // The passes that finish every world, for the loaders that rebuild islands too.
   // Adds a built island's map to `maps` and its hexes to the grid; false when it has none.
   bool TakeIsland(shared::hex::HexIsland& island);

@@ -185,4 +185,41 @@ std::vector<std::string> WriteIslandSection(const HexWorld& world) {
   return lines;
 }
 
+std::optional<std::vector<IslandLine>> ReadIslandSection(const std::vector<std::string>& section, int worldHexWidth,
+                                                         int worldHexHeight, std::string& error) {
+  if (worldHexWidth <= 0 || worldHexHeight <= 0 || worldHexWidth > kMaxHexOffset || worldHexHeight > kMaxHexOffset) {
+    error = "Island section refused: bad world size";
+    return std::nullopt;
+  }
+  if (section.empty()) {
+    error = "Island section refused: no island count";
+    return std::nullopt;
+  }
+  // At most one island per cell of 8 x 8 hexes.
+  const int maxIslands = (worldHexWidth / 8) * (worldHexHeight / 8);
+  const auto count = ParseInteger<int>(Trim(section.front()));
+  if (!count || *count < 0 || *count > maxIslands || static_cast<size_t>(*count) != section.size() - 1) {
+    error = "Island section refused: bad island count \"" + std::string(section.front().substr(0, 20)) + "\"";
+    return std::nullopt;
+  }
+  std::vector<IslandLine> lines;
+  std::vector<std::vector<bool>> taken(static_cast<size_t>(worldHexWidth),
+                                       std::vector<bool>(static_cast<size_t>(worldHexHeight), false));
+  for (size_t i = 1; i < section.size(); ++i) {
+    auto line = IslandLine::Parse(section[i], error);
+    if (!line || !line->FitsWorld(worldHexWidth, worldHexHeight, error)) return std::nullopt;
+    const int side = Hex::GetWidthFromHexMapSize(line->size);
+    for (int x = line->hexOffset.x; x < line->hexOffset.x + side; ++x)
+      for (int y = line->hexOffset.y; y < line->hexOffset.y + side; ++y) {
+        if (taken[static_cast<size_t>(x)][static_cast<size_t>(y)]) {
+          error = "Island section refused (islands overlap): " + line->ToString();
+          return std::nullopt;
+        }
+        taken[static_cast<size_t>(x)][static_cast<size_t>(y)] = true;
+      }
+    lines.push_back(*line);
+  }
+  return lines;
+}
+
 }  // namespace tarnwick::shared::hex

@@ -164,19 +164,18 @@ TEST_F(scene, IslandLinesRebuildTheSameWorld) {
   tarnwick::shared::game::GameData::instance->InitResourceRarity(*loader->worldParam);
   loader->PrepareForestAndJungleTextures();
   Global::savedGameToLoad = "reload";
+  std::string error;
+  // One bad number refuses the whole section before any island exists.
+  std::vector<std::string> corrupt = section;
+  corrupt.back().replace(corrupt.back().find(';'), 1, ";1e30;");
+  EXPECT_FALSE(loader->AddIslandsFromLines(corrupt, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(loader->transform().childCount(), 0);
+  ASSERT_TRUE(loader->AddIslandsFromLines(section, error)) << error;
   std::vector<HexIsland*> islands;
-  for (size_t i = 1; i < section.size(); ++i) {
-    std::string error;
-    const auto line = IslandLine::Parse(section[i], error);
-    ASSERT_TRUE(line) << error;
-    ASSERT_TRUE(line->FitsWorld(loader->worldHexWidth(), loader->worldHexHeight(), error)) << error;
-    auto* object = loader->AddIsland(line->offset.x, line->offset.y, line->hexOffset.x, line->hexOffset.y, line->size);
-    auto* island = object->GetComponent<HexIsland>();
-    island->hexMap = line->MakeMap(loader, island);
-    island->seed = island->hexMap->_seed;
-    island->islandSeed = island->hexMap->_islandSeed;
-    islands.push_back(island);
-  }
+  for (auto* child : loader->transform().children())
+    if (auto* island = child->gameObject().GetComponent<HexIsland>()) islands.push_back(island);
+  ASSERT_EQ(islands.size(), section.size() - 1);
   other.RunFrame();
   for (HexIsland* island : islands) ASSERT_TRUE(loader->TakeIsland(*island));
   loader->FillOcean();
