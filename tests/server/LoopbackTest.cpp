@@ -5,6 +5,9 @@
 #include <asio.hpp>
 
 #include <chrono>
+#include <map>
+#include <optional>
+#include <vector>
 #include <memory>
 #include <thread>
 
@@ -128,6 +131,56 @@ TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
   while (host.vardo.FindPlayer(5) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(host.vardo.FindPlayer(5));
+}
+
+// Many members relaying at once: every move reaches every other member of its
+// party, whole and in the order its sender made it.
+TEST_F(server, LoopbackConcurrentRelaysArriveWholeAndInOrder) {
+  constexpr int kParties = 4, kSeats = 4, kMoves = 150;
+  ServerOnLoopback host;
+  ASSERT_TRUE(host.started);
+  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  for (int p = 0; p < kParties; ++p) {
+    const std::string id = "C" + std::to_string(p);
+    std::string seats;
+    for (int s = 0; s < kSeats; ++s) {
+      clients.push_back(LoggedIn(host.Port(), 100 * (p + 1) + s));
+      seats += s == 0 ? "<Player><Id>" + std::to_string(100 * (p + 1)) + "</Id><Control>Human</Control></Player>"
+                      : std::string("<Player><Control>Human</Control></Player>");
+    }
+    LoopbackClient& creator = *clients[p * kSeats];
+    creator.Send("<C04><Id>" + id + "</Id><Players>" + seats + "</Players></C04>");
+    creator.NextStartingWith("<C04 Status=\"OK\"");
+    for (int s = 1; s < kSeats; ++s) {
+      clients[p * kSeats + s]->Send("<C02 Id=\"" + id + "\" />");
+      clients[p * kSeats + s]->NextStartingWith("<C02 Status=\"OK\"");
+    }
+    creator.Send("<C03/>");
+    creator.NextStartingWith("<C03 Status=\"OK\"");
+    for (int s = 0; s < kSeats; ++s) clients[p * kSeats + s]->Send("<C19><Status>Ready</Status></C19>");
+    for (int s = 0; s < kSeats; ++s) clients[p * kSeats + s]->NextStartingWith("<S09><Status>Playing");
+  }
+  for (int move = 0; move < kMoves; ++move) {
+    for (std::size_t c = 0; c < clients.size(); ++c) {
+      const int owner = 100 * (static_cast<int>(c) / kSeats + 1) + static_cast<int>(c) % kSeats;
+      clients[c]->Send("<C10><Id>" + std::to_string(move) + "</Id><Owner>" + std::to_string(owner) +
+                       "</Owner><List><Point>1;1</Point></List></C10>");
+    }
+  }
+  for (auto& client : clients) {
+    std::map<int, int> nextMove;  // by owner
+    int received = 0;
+    while (received < (kSeats - 1) * kMoves) {
+      const std::optional<std::string> message = client->Next();
+      ASSERT_TRUE(message) << "after " << received << " moves";
+      if (message->rfind("<S10>", 0) != 0) continue;
+      pugi::xml_document doc;
+      ASSERT_TRUE(ParseMessage(*message, doc)) << *message;
+      const int owner = std::stoi(doc.child("S10").child_value("Owner"));
+      EXPECT_EQ(std::stoi(doc.child("S10").child_value("Id")), nextMove[owner]++) << *message;
+      ++received;
+    }
+  }
 }
 
 // Stopping ends every connection the way a lost connection ends, so the tables
