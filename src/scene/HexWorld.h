@@ -117,6 +117,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The resource icons over the map: a backdrop and an icon quad per hex with a resource.
   void LoadAllUIResources();
   engine::GameObject* allUIResources = nullptr;
+  bool showUIResources = false;
+  void ShowUIResources();
+  void HideUIResources();
   shared::game::Sprite resourceUIBackground;
   // Where a sprite lies in its 1024-pixel atlas; the interface's atlas provides it.
   std::function<shared::hex::generator::Rect(const shared::game::Sprite&)> spriteRect;

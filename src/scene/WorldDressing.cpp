@@ -80,7 +80,8 @@ std::vector<generator::Rect> PackTextures(const std::vector<std::shared_ptr<engi
       for (int k = 0; k < w; ++k) atlas->SetPixel32(places[i].x + k, places[i].y + j, p->GetPixel32(k, j));
     rects.push_back({static_cast<float>(places[i].x) / static_cast<float>(width),
                      static_cast<float>(places[i].y) / static_cast<float>(height),
-                     static_cast<float>(w) / static_cast<float>(width), static_cast<float>(h) / static_cast<float>(height)});
+                     static_cast<float>(w) / static_cast<float>(width),
+                     static_cast<float>(h) / static_cast<float>(height)});
   }
   atlas->Apply();
   return rects;
@@ -141,6 +142,16 @@ void HexWorld::PrepareForestAndJungleTextures() {
 void HexWorld::GenerateMapFoam() {
   foamMask = shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
   if (auto material = SharedMaterial(_waterObj)) material->SetTexture("_ShoreGray", foamMask);
+}
+
+void HexWorld::ShowUIResources() {
+  if (allUIResources) allUIResources->SetActive(true);
+  showUIResources = true;
+}
+
+void HexWorld::HideUIResources() {
+  if (allUIResources) allUIResources->SetActive(false);
+  showUIResources = false;
 }
 
 void HexWorld::LoadAllUIResources() {

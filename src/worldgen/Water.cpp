@@ -15,7 +15,8 @@ int FoamPixel(int x, int worldHexCount) {
 }
 
 glm::vec2 FoamPoint(const HexPoint& p, int worldHexWidth, int worldHexHeight) {
-  return {static_cast<float>(FoamPixel(p.x, worldHexWidth) + 4), static_cast<float>(FoamPixel(p.y, worldHexHeight) + 4)};
+  return {static_cast<float>(FoamPixel(p.x, worldHexWidth) + 4),
+          static_cast<float>(FoamPixel(p.y, worldHexHeight) + 4)};
 }
 
 std::shared_ptr<engine::Texture2D> GenerateMapFoam(const std::vector<HexMap*>& maps, int worldHexWidth,

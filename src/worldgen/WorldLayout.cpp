@@ -39,7 +39,8 @@ int BlockCells(HexMapSizeEnum size) {
 }
 
 WorldLayout::WorldLayout(int n, utils::Random& random) : N(std::max(0, n)), random_(random) {
-  _mapSizes.assign(static_cast<size_t>(N), std::vector<HexMapSizeEnum>(static_cast<size_t>(N), HexMapSizeEnum::Nothing));
+  _mapSizes.assign(static_cast<size_t>(N),
+                   std::vector<HexMapSizeEnum>(static_cast<size_t>(N), HexMapSizeEnum::Nothing));
 }
 
 void WorldLayout::InitFreeMap() {

@@ -125,7 +125,8 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
       ASSERT_NE(filter, nullptr);
       ASSERT_NE(filter->mesh, nullptr);
       EXPECT_GT(filter->mesh->vertexCount(), 0);
-      for (const auto* part : river.transform().children()) EXPECT_EQ(part->gameObject().name().rfind("Nav Point", 0), std::string::npos);
+      for (const auto* part : river.transform().children())
+        EXPECT_EQ(part->gameObject().name().rfind("Nav Point", 0), std::string::npos);
     }
   EXPECT_EQ(rivers, world->riverCount());
   EXPECT_GT(rivers, 0);
@@ -271,7 +272,8 @@ TEST_F(scene, ResourceOverlayQuads) {
   world->InitGrid(3, 2);
   HexMap map;
   for (int x = 0; x < 3; ++x)
-    for (int y = 0; y < 2; ++y) world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, BiomeEnum::Plain));
+    for (int y = 0; y < 2; ++y)
+      world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, BiomeEnum::Plain));
   world->GetHexData(2, 0)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Wheat;
   world->GetHexData(0, 1)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Milk;
   world->resourceUIBackground = "Backdrop";
@@ -297,4 +299,11 @@ TEST_F(scene, ResourceOverlayQuads) {
   EXPECT_EQ(mesh.uv()[3], glm::vec2(0.5f, 0.25f));
   EXPECT_EQ(mesh.uv()[4], glm::vec2(0.5f, 0.5f));
   for (const glm::vec3& n : mesh.normals()) EXPECT_EQ(n, glm::vec3(0, 1, 0));
+
+  world->HideUIResources();
+  EXPECT_FALSE(world->allUIResources->activeSelf());
+  EXPECT_FALSE(world->showUIResources);
+  world->ShowUIResources();
+  EXPECT_TRUE(world->allUIResources->activeSelf());
+  EXPECT_TRUE(world->showUIResources);
 }
