@@ -451,8 +451,9 @@ void City::UpdateFromNet(City& data) {
     for (CommercialExchange* comm : local)
         if (data.commExchanges.empty() || !hasMatch(data.commExchanges, comm))
             RulesHooks().RemoveCommercialExchange(comm, true);
+    // The received city and its routes die with the message: the world keeps its own copy.
     for (CommercialExchange* comm : data.commExchanges)
-        if (!hasMatch(local, comm)) RulesHooks().AddCommercialExchange(comm, true);
+        if (!hasMatch(local, comm)) RulesHooks().AddCommercialExchange(std::make_shared<CommercialExchange>(*comm), true);
 
     auto hasKind = [](const std::vector<std::shared_ptr<Building>>& list, BuildingTypeEnum kind) {
         return std::any_of(list.begin(), list.end(), [&](const auto& b) { return b->type && b->type->type == kind; });

@@ -2,6 +2,8 @@
 
 #include "rules/CommercialExchange.h"
 
+#include <utility>
+
 namespace tarnwick::shared::game {
 namespace {
 IRulesHooks g_none;
@@ -10,6 +12,10 @@ IRulesHooks* g_hooks = nullptr;
 
 void IRulesHooks::AddCommercialExchange(CommercialExchange* comm, bool fromNet) {
     WorldTrade::AddCommercialExchange(comm, fromNet);
+}
+
+void IRulesHooks::AddCommercialExchange(std::shared_ptr<CommercialExchange> comm, bool fromNet) {
+    WorldTrade::AddCommercialExchange(std::move(comm), fromNet);
 }
 
 void IRulesHooks::RemoveCommercialExchange(CommercialExchange* comm, bool fromNet) {

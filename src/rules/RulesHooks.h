@@ -2,6 +2,7 @@
 // What the rules ask of the interface, the network client and the computer players' turn
 // logic. Every call defaults to nothing, so the rules run on a bare grid; the world scene,
 // the client and the turn engine install their own implementation.
+#include <memory>
 #include <string>
 
 #include "model/GameEnums.h"
@@ -56,6 +57,7 @@ struct IRulesHooks {
 
     // Trade routes live with the world (WorldTrade), which these default to.
     virtual void AddCommercialExchange(CommercialExchange*, bool fromNet);
+    virtual void AddCommercialExchange(std::shared_ptr<CommercialExchange>, bool fromNet);
     virtual void RemoveCommercialExchange(CommercialExchange*, bool fromNet);
 
     // The computer players' own decisions.

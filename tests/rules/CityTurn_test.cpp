@@ -373,8 +373,16 @@ TEST_F(rules, ReceivedRoutesMatchByCitiesAndTurns) {
     received.owner = owner;
     received.commExchanges = {same.get(), longer.get()};
     a->UpdateFromNet(received);
-    EXPECT_EQ(world.allCommExchanges, (std::vector<CommercialExchange*>{kept.get(), longer.get()}));
-    EXPECT_EQ(a->commExchanges, (std::vector<CommercialExchange*>{kept.get(), longer.get()}));
+    // The received records go with the message; the world runs its own copy of the new route.
+    same.reset();
+    longer.reset();
+    ASSERT_EQ(world.allCommExchanges.size(), 2u);
+    EXPECT_EQ(world.allCommExchanges[0], kept.get());
+    CommercialExchange* added = world.allCommExchanges[1];
+    EXPECT_EQ(added->nbTurns, 9);
+    EXPECT_EQ(added->fromCity.city, a);
+    EXPECT_EQ(added->toCity.city, b);
+    EXPECT_EQ(a->commExchanges, (std::vector<CommercialExchange*>{kept.get(), added}));
     EXPECT_EQ(b->commExchanges, a->commExchanges);
 
     City none;

@@ -74,8 +74,12 @@ TEST_F(rules, TenTurnsOfACityAndAUnit) {
         EXPECT_EQ(city->ownedTerrains.size(), startTerritory + (turn < 3 ? 0 : turn < 7 ? 1 : 2));
         EXPECT_EQ(city->HasBuilding(BuildingTypeEnum::Library), turn >= 4);
         EXPECT_EQ(city->isAttacked, turn == 5);
-        if (turn == 3) EXPECT_EQ(city->totalFood, 0);
-        if (turn == 9) EXPECT_EQ(city->totalFood, 2);
+        if (turn == 3) {
+            EXPECT_EQ(city->totalFood, 0);
+        }
+        if (turn == 9) {
+            EXPECT_EQ(city->totalFood, 2);
+        }
         if (turn == 4) {
             EXPECT_EQ(city->constructType(), ConstructTypeEnum::Nothing);
             EXPECT_TRUE(city->constructionQueue.empty());
