@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/Party.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
 #include "worldgen/IslandLine.h"
@@ -100,8 +101,10 @@ void HexWorld::StartGame() {
 
 void HexWorld::InitWorldParam() {
   if (!Global::worldParam) Global::worldParam = std::make_unique<HexWorldParam>();
-  // A network party's parameters are taken by the party's own loader; a new local world uses the stored ones.
-  HexWorldParam& param = *Global::worldParam;
+  // A network game plays with the party's parameters; any raised island counts go into that copy.
+  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
+  HexWorldParam& param = network && Global::party && Global::party->worldParam ? *Global::party->worldParam
+                                                                               : *Global::worldParam;
   randomBiome = !param.isIsland;
   IslandCounts counts;
   isRandom = ChooseIslandCounts(param, counts);

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/Party.h"
 #include "scene/HeadlessNewWorld.h"
 #include "render/MeshGen.h"
 #include "scene/HexWorld.h"
@@ -306,4 +307,25 @@ TEST_F(scene, ResourceOverlayQuads) {
   world->ShowUIResources();
   EXPECT_TRUE(world->allUIResources->activeSelf());
   EXPECT_TRUE(world->showUIResources);
+}
+
+TEST_F(scene, NetworkGameTakesThePartyParameters) {
+  auto party = std::make_shared<tarnwick::shared::net::Party>();
+  party->worldParam = std::make_shared<HexWorldParam>(false);
+  party->worldParam->worldWidth = party->worldParam->worldHeight = 12;
+  party->worldParam->numExtraBigIslands = party->worldParam->numBigIslands = party->worldParam->numMedIslands = 0;
+  party->worldParam->numSmallIslands = 2;
+  Global::party = party;
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Scene stage;
+  auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
+  world->InitWorldParam();
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Global::party.reset();
+  EXPECT_EQ(world->worldWidth, 12);
+  EXPECT_EQ(world->worldHexWidth(), 96);
+  // The raised counts are the party's; the stored parameters keep theirs.
+  EXPECT_EQ(party->worldParam->numSmallIslands, 6);
+  EXPECT_EQ(world->nbSmall, 6);
+  EXPECT_EQ(Global::worldParam->numSmallIslands, HexWorldParam(false).numSmallIslands);
 }
