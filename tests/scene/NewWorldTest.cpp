@@ -139,6 +139,11 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
   auto material = world->_waterObj->GetComponent<tarnwick::engine::MeshRenderer>()->material();
   EXPECT_EQ(material->GetTexture("_ShoreGray"), world->foamMask);
   EXPECT_FLOAT_EQ(material->GetFloat("_WaveSpeed"), 0.36f);
+  const glm::vec2 last = world->HexToPixel(63, 63);
+  EXPECT_FLOAT_EQ(material->GetFloat("_OceanWidth"), 1.0f / (last.x + world->_tile_w_med));
+  EXPECT_FLOAT_EQ(material->GetFloat("_OceanHeight"), 1.0f / (last.y + world->_tile_s));
+  const auto& ocean = *world->_waterObj->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
+  EXPECT_NEAR(ocean.bounds().size().x, last.x + world->_tile_w_med, 1e-2f);
   EXPECT_FLOAT_EQ(world->cameraBounds.maxX, world->_tile_w * 64);
   EXPECT_EQ(HexWorld::instance, world);
 }
@@ -328,4 +333,70 @@ TEST_F(scene, NetworkGameTakesThePartyParameters) {
   EXPECT_EQ(party->worldParam->numSmallIslands, 6);
   EXPECT_EQ(world->nbSmall, 6);
   EXPECT_EQ(Global::worldParam->numSmallIslands, HexWorldParam(false).numSmallIslands);
+}
+
+TEST_F(scene, LakesDrainInScanOrder) {
+  // Row 0: ocean then two lakes, both drain. Row 1: two lakes then ocean: the first lake was
+  // looked at while its neighbour was still a lake, so it stays.
+  Scene stage;
+  auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
+  HexWorld::instance = world;
+  world->InitGrid(3, 2);
+  HexMap map;
+  const char* rows[] = {"oll", "llo"};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices,
+                                                  rows[y][x] == 'o' ? BiomeEnum::Ocean : BiomeEnum::Lake));
+  for (int y = 0; y < 2; ++y) world->LinkRow(y);
+  // Keep row 1 apart from row 0 so that only the row's own order counts.
+  for (int x = 0; x < 3; ++x)
+    for (HexData*& n : world->GetHexData(x, 1)->neighbors)
+      if (n && n->worldPosition.y != 1) n = nullptr;
+  for (int y = 0; y < 2; ++y) world->DrainLakesRow(y);
+  EXPECT_EQ(world->GetHexData(1, 0)->biome, BiomeEnum::Ocean);
+  EXPECT_EQ(world->GetHexData(2, 0)->biome, BiomeEnum::Ocean);
+  EXPECT_EQ(world->GetHexData(0, 1)->biome, BiomeEnum::Lake);
+  EXPECT_EQ(world->GetHexData(1, 1)->biome, BiomeEnum::Ocean);
+  HexWorld::instance = nullptr;
+}
+
+TEST_F(scene, TreeAtlasesTakeTheShadowOnlyWhenItExists) {
+  Scene stage;
+  auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
+  world->worldParam->shadow = true;
+  auto picture = [](int w, int h, uint8_t shade) {
+    auto t = std::make_shared<tarnwick::engine::Texture2D>(w, h);
+    t->Fill(tarnwick::engine::Color32{shade, shade, shade, 255}.ToColor());
+    return t;
+  };
+  world->forests = {picture(32, 64, 10), picture(32, 64, 20)};
+  world->jungles = {picture(16, 16, 30)};
+
+  // No shadow picture: the setting is switched off and the atlases hold the trees only.
+  world->PrepareForestAndJungleTextures();
+  EXPECT_FALSE(world->worldParam->shadow);
+  ASSERT_EQ(world->terrainWorld.forestRects.size(), 2u);
+  ASSERT_EQ(world->terrainWorld.jungleRects.size(), 1u);
+  const auto& atlas = *world->terrainWorld.forestTexture;
+  EXPECT_EQ(atlas.width(), 64);
+  EXPECT_EQ(atlas.height(), 64);
+  const auto& second = world->terrainWorld.forestRects[1];
+  EXPECT_FLOAT_EQ(second.x, 0.5f);
+  EXPECT_FLOAT_EQ(second.width, 0.5f);
+  EXPECT_EQ(atlas.GetPixel32(40, 10).r, 20);
+  EXPECT_EQ(atlas.GetPixel32(10, 10).r, 10);
+
+  // With a shadow picture the last place of each atlas is the shadow's.
+  world->worldParam->shadow = true;
+  world->treeShadowTexture = picture(8, 8, 99);
+  world->PrepareForestAndJungleTextures();
+  EXPECT_TRUE(world->worldParam->shadow);
+  ASSERT_EQ(world->terrainWorld.forestRects.size(), 3u);
+  ASSERT_EQ(world->terrainWorld.jungleRects.size(), 2u);
+  const auto& shadow = world->terrainWorld.jungleRects[1];
+  const auto& jungle = *world->terrainWorld.jungleTexture;
+  const int sx = static_cast<int>(shadow.x * static_cast<float>(jungle.width()));
+  const int sy = static_cast<int>(shadow.y * static_cast<float>(jungle.height()));
+  EXPECT_EQ(jungle.GetPixel32(sx, sy).r, 99);
 }
