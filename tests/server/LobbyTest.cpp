@@ -286,6 +286,10 @@ TEST_F(server, UpdatePartySeats) {
   EXPECT_TRUE(StartsWith(Ask(lobby.guests[2], "<C00/>"), "<C00 Status=\"OK\">"));
 
   EXPECT_EQ(Ask(lobby.creator, "<C21><TurnTime>x</TurnTime></C21>"), Err("C21", "Syntax error"));
+  // The creator's own seat never goes to someone else.
+  EXPECT_EQ(Ask(lobby.creator, "<C21><Players>" + LobbyPlayer({-5, "IA"}) + "</Players></C21>"),
+            Err("C21", "Not allowed"));
+  EXPECT_EQ(party->players[0], vardo.FindPlayer(1));
 }
 
 TEST_F(server, Civilizations) {

@@ -72,6 +72,11 @@ std::optional<int> TryInt(std::string_view text) {
   }
 }
 
+// A refusal found half-way through a command.
+struct Refusal {
+  std::string_view text;
+};
+
 std::string MarkupWithRoot(std::string_view open, std::string_view code, const pugi::xml_node& root) {
   std::string out(open);
   out += ChildrenMarkup(root);
@@ -869,12 +874,7 @@ void VardoServer::FC_UpdateParty(Context& ctx) {
             if (std::string_view(entry.name()) != "Player") continue;
             PlayerPtr record = seats::ReadLobbyPlayer(entry);
             if (party->players.size() < index + 1) {
-              if (!HasRoomFor(*party, *record)) {
-                mail = Mail();
-                mail.Add(ctx.cData, ErrorReply(ctx.code, errors::NotAllowed));
-                mail.Post(*this);
-                return;
-              }
+              if (!HasRoomFor(*party, *record)) throw Refusal{errors::NotAllowed};
               party->players.push_back(record);
               continue;
             }
@@ -883,6 +883,8 @@ void VardoServer::FC_UpdateParty(Context& ctx) {
               seats::TakeLobbyFields(*seat, *record);
               continue;
             }
+            // The party would be left with a creator outside it, which nobody could delete.
+            if (seat == party->creator) throw Refusal{errors::NotAllowed};
             if (seat && seats::UserId(*seat) != 0) {
               mail.Add(ConnectionOf(*seat), "<S02/>");
               SetParty(*seat, nullptr);
@@ -893,8 +895,12 @@ void VardoServer::FC_UpdateParty(Context& ctx) {
           }
         }
       }
+    } catch (const Refusal& refusal) {
+      // Changes made before stay, and so do the notices of the seats already given away.
+      mail.Add(ctx.cData, ErrorReply(ctx.code, refusal.text));
+      mail.Post(*this);
+      return;
     } catch (const std::exception&) {
-      mail = Mail();
       mail.Add(ctx.cData, ErrorReply(ctx.code, errors::SyntaxError));
       mail.Post(*this);
       return;
