@@ -1,12 +1,24 @@
 #include "worldgen/Water.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "model/HexWorld.h"
 #include "worldgen/Curves.h"
 #include "worldgen/HexMap.h"
 
 namespace tarnwick::shared::hex {
+
+namespace {
+// Truncates toward zero; beyond the int range (and NaN, as 0) it saturates.
+int Trunc(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+}  // namespace
 
 int FoamPixel(int x, int worldHexCount) {
   if (worldHexCount <= 0) return 0;
@@ -57,23 +69,23 @@ CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float
   const float last = static_cast<float>(world.worldHexWidth() - 1);
   if (c > last) c = last;
   const float lo = std::max(e.minX - 4.0f, 0.0f);
-  const glm::vec3 A = world.HexToPixel3(static_cast<int>(lo), static_cast<int>(e.minY));
-  const glm::vec3 B = world.HexToPixel3(static_cast<int>(c), static_cast<int>(e.maxY));
+  const glm::vec3 A = world.HexToPixel3(Trunc(lo), Trunc(e.minY));
+  const glm::vec3 B = world.HexToPixel3(Trunc(c), Trunc(e.maxY));
   const float d = y / 0.81915206f;
   const float a = (y / 0.42261824f - d) * q * 0.5f;
   CameraBounds b;
   b.minX = A.x + a;
   b.maxX = B.x - a;
   if (b.minX > b.maxX) {
-    const int k = static_cast<int>(e.maxX - e.minX) / 2;
-    b.minX = b.maxX = world.HexToPixel3(static_cast<int>(e.minX + static_cast<float>(k)), static_cast<int>(e.minY)).x;
+    const int k = Trunc(e.maxX - e.minX) / 2;
+    b.minX = b.maxX = world.HexToPixel3(Trunc(e.minX + static_cast<float>(k)), Trunc(e.minY)).x;
   }
   b.minZ = A.z - d;
   b.maxZ = B.z - d;
   if (b.minZ > b.maxZ) {
-    const int k = static_cast<int>(e.maxY - e.minY) / 2;
+    const int k = Trunc(e.maxY - e.minY) / 2;
     b.minZ = b.maxZ =
-        world.HexToPixel3(static_cast<int>(lo), static_cast<int>(e.minY + static_cast<float>(k))).z - d;
+        world.HexToPixel3(Trunc(lo), Trunc(e.minY + static_cast<float>(k))).z - d;
   }
   return b;
 }
