@@ -188,8 +188,13 @@ void HexWorld::BuildRiverRibbon(GameObject& river, const std::vector<glm::vec3>&
     if (!river.GetComponent<MeshRenderer>()) river.AddComponent<MeshRenderer>();
     ribbon = river.AddComponent<MeshGen>();
   }
-  // The template holds the first control point; a plain river object makes its own.
-  NavPoint* first = ribbon->navPoints.empty() ? ribbon->CreateNavPoint(false) : ribbon->navPoints.front().get();
+  // The template holds the first control point. A copied ribbon may still refer to the template's
+  // points, which must not move; it then starts its own chain.
+  NavPoint* first = ribbon->navPoints.empty() ? nullptr : ribbon->navPoints.front().get();
+  if (!first || !first->transform().IsChildOf(river.transform())) {
+    ribbon->navPoints.clear();
+    first = ribbon->CreateNavPoint(false);
+  }
   if (!first) return;
   first->transform().SetPosition(points[0]);
   for (size_t i = 1; i < points.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "net/Party.h"
 #include "scene/HeadlessNewWorld.h"
 #include "render/MeshGen.h"
+#include "render/WaterFlow.h"
 #include "scene/HexWorld.h"
 #include "worldgen/IslandLine.h"
 
@@ -399,4 +400,36 @@ TEST_F(scene, TreeAtlasesTakeTheShadowOnlyWhenItExists) {
   const int sx = static_cast<int>(shadow.x * static_cast<float>(jungle.width()));
   const int sy = static_cast<int>(shadow.y * static_cast<float>(jungle.height()));
   EXPECT_EQ(jungle.GetPixel32(sx, sy).r, 99);
+}
+
+TEST_F(scene, RiversFromATemplateLeaveItUntouched) {
+  Scene stage;
+  auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
+  auto* templ = stage.CreateGameObject("RiverTemplate");
+  templ->AddComponent<tarnwick::engine::MeshFilter>();
+  templ->AddComponent<tarnwick::engine::MeshRenderer>();
+  auto* flow = templ->AddComponent<tarnwick::vardo::WaterFlow>();
+  flow->SetEnabled(false);
+  auto* ribbon = templ->AddComponent<tarnwick::vardo::MeshGen>();
+  auto* first = ribbon->CreateNavPoint(false);
+  ASSERT_NE(first, nullptr);
+  const glm::vec3 templatePoint = first->transform().position();
+
+  auto* rivers = stage.CreateGameObject("Rivers")->AddComponent<tarnwick::shared::geom::Rivers>();
+  rivers->riverTemplate = templ;
+  rivers->builders = world;
+  auto* river = rivers->Generate({{100, 0.5f, 40}, {120, 0.5f, 40}, {130, 0.5f, 57.32f}});
+  EXPECT_EQ(first->transform().position(), templatePoint);
+  ASSERT_NE(river->GetComponent<tarnwick::vardo::WaterFlow>(), nullptr);
+  EXPECT_TRUE(river->GetComponent<tarnwick::vardo::WaterFlow>()->enabled());
+  const auto* built = river->GetComponent<tarnwick::vardo::MeshGen>();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->navPoints.size(), 3u);
+  ASSERT_NE(built->mesh(), nullptr);
+  EXPECT_GT(built->mesh()->vertexCount(), 0);
+
+  rivers->Clean();
+  EXPECT_EQ(river->GetComponent<tarnwick::vardo::MeshGen>(), nullptr);
+  EXPECT_NE(river->GetComponent<tarnwick::engine::MeshFilter>()->mesh, nullptr);
+  EXPECT_NE(templ->GetComponent<tarnwick::vardo::MeshGen>(), nullptr);
 }
