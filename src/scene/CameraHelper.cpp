@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Physics.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "model/Global.h"
 #include "scene/HexWorld.h"
@@ -293,9 +294,9 @@ bool CameraHelper::MouseLeftDownAction() { return TouchDownAction(MouseTouch());
 bool CameraHelper::MouseDoubleClickAction() { return TouchDoubleAction(MouseTouch()); }
 bool CameraHelper::MouseRightDownAction() { return TouchLongPressedAction(MouseTouch()); }
 
-float CameraHelper::FixTouchDelta(const Touch& aT) const {
+glm::vec2 CameraHelper::FixTouchDelta(const Touch& aT) const {
   const float ratio = engine::Time::deltaTime() / aT.deltaTime;
-  return std::isfinite(ratio) ? glm::length(aT.deltaPosition) * ratio : 1.0f;
+  return aT.deltaPosition * (std::isfinite(ratio) ? ratio : 1.0f);
 }
 
 void CameraHelper::TranslateTargetPosition(const glm::vec3& moveBy) { transform().Translate(moveBy); }

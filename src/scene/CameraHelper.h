@@ -83,7 +83,7 @@ class CameraHelper : public engine::Component {
   bool MouseDoubleClickAction();
   bool MouseRightDownAction();
 
-  float FixTouchDelta(const engine::Touch& aT) const;
+  glm::vec2 FixTouchDelta(const engine::Touch& aT) const;
   void TranslateTargetPosition(const glm::vec3& moveBy);
 
   // Turns the camera about the vertical line through the ground point in the middle of the view.
@@ -94,7 +94,7 @@ class CameraHelper : public engine::Component {
   void PullBounds();
 
  private:
-  // Where a camera at `from` with this rotation must stand to look at the point.
+  // Where the camera must stand, at its height and rotation, to look at the point.
   static glm::vec3 LookAtPosition(const engine::Transform& camera, const glm::vec3& point);
   void HandleTouch();
   void HandleDesktop();

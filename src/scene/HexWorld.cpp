@@ -76,7 +76,11 @@ engine::Task HexWorld::Init() {
     if (!(worldParam->bTutorial && !Global::advisorsDisabled)) data->DisableAdvisors();
   if (Global::netFileGame || !Global::savedGameToLoad.empty() || Global::customMapSelected) {
     // Saved games, network games and custom maps are read by their own loaders.
-    Fail("This world source cannot be loaded by the world scene yet");
+    if (!worldLoader) {
+      Fail("No loader for saved games, network games or custom maps is registered");
+      co_return;
+    }
+    StartCoroutine(worldLoader(*this));
     co_return;
   }
   InitWater();

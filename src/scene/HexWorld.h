@@ -85,6 +85,11 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   engine::Event<const std::string&> GenerationFailed;
   // Places the players of a new game when the game starts; the game set-up provides it.
   std::function<void(HexWorld&)> initPlayers;
+  // Builds the world of a saved game, a network saved game or a custom map; the loaders above
+  // the scene register it. The task must bring the loading display to 100 once and then set
+  // isInitialized, or call FailWorld.
+  static inline std::function<engine::Task(HexWorld&)> worldLoader;
+  void FailWorld(std::string reason) { Fail(std::move(reason)); }
 
   void Start() override;
   void OnDestroy() override;

@@ -433,3 +433,27 @@ TEST_F(scene, RiversFromATemplateLeaveItUntouched) {
   EXPECT_NE(river->GetComponent<tarnwick::engine::MeshFilter>()->mesh, nullptr);
   EXPECT_NE(templ->GetComponent<tarnwick::vardo::MeshGen>(), nullptr);
 }
+
+namespace {
+tarnwick::engine::Task LoadNothing(World& world) {
+  co_await tarnwick::engine::NextFrame();
+  world._progress->SetPercent(100);
+  co_await tarnwick::engine::NextFrame();
+  world.isInitialized = true;
+}
+}  // namespace
+
+TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
+  Global::savedGameToLoad = "Saved";
+  for (bool registered : {false, true}) {
+    World::worldLoader = registered ? std::function<tarnwick::engine::Task(World&)>(LoadNothing) : nullptr;
+    Scene stage;
+    World* world = Run(stage, 1, 100);
+    EXPECT_EQ(world->isInitialized, registered);
+    EXPECT_EQ(world->generationFailed, !registered);
+    // A loaded game is not new: no players are placed, no new world is laid out.
+    EXPECT_TRUE(world->islands().empty());
+    EXPECT_EQ(world->_waterObj, nullptr);
+  }
+  World::worldLoader = nullptr;
+}
