@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "engine/Scene.h"
@@ -456,4 +460,41 @@ TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
     EXPECT_EQ(world->_waterObj, nullptr);
   }
   World::worldLoader = nullptr;
+}
+
+namespace {
+// A world whose terrain builder breaks on its first island.
+struct BrokenFirstIsland : World {
+  int built = 0;
+  std::shared_ptr<tarnwick::engine::Mesh> BuildTerrain(HexIsland& island) override {
+    if (built++ == 0) throw std::runtime_error("relief texture missing");
+    return World::BuildTerrain(island);
+  }
+};
+}  // namespace
+
+TEST_F(scene, BrokenIslandIsLoggedAndTheWorldGoesOn) {
+  const std::string folder = ::testing::TempDir() + "vardo-broken-island";
+  std::filesystem::create_directories(folder);
+  Global::InitPaths(folder);
+  const std::string log = Global::errorLogFile;
+  std::remove(log.c_str());
+  HexWorldParam& param = *Global::worldParam;
+  param.worldWidth = param.worldHeight = 8;
+  param.numExtraBigIslands = param.numBigIslands = param.numMedIslands = 0;
+  param.numSmallIslands = 40;
+  Scene stage;
+  auto* world = stage.CreateGameObject("World")->AddComponent<BrokenFirstIsland>();
+  world->worldSeed = 5;
+  stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 5000);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  // 40 Small islands were laid out; the broken one is left out and its cell is open sea.
+  EXPECT_EQ(world->islands().size(), 39u);
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("HexIsland - GenerateIsland : relief texture missing"), std::string::npos) << text;
+  int ocean = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) ocean += world->GetHexData(x, y)->map == world->oceanMap();
+  EXPECT_GE(ocean, 64);
 }
