@@ -62,11 +62,11 @@ namespace {
 std::string Attribute(const pugi::xml_node& node, const char* name) { return node.attribute(name).value(); }
 
 // A whole number the command must carry; one that does not parse drops the command.
-int RequiredInt(std::string_view text) { return xml::ParseInt(text, "user id"); }
+int RequiredInt(std::string_view text) { return xml::ParseInt(text, "number"); }
 
 std::optional<int> TryInt(std::string_view text) {
   try {
-    return xml::ParseInt(text, "user id");
+    return xml::ParseInt(text, "number");
   } catch (const FormatError&) {
     return std::nullopt;
   }
@@ -103,12 +103,11 @@ std::string PlayerTurnMessage(const Player& next) {
 
 std::string EliminatedMessage(int userId) { return "<S36 Player=\"" + std::to_string(userId) + "\" />"; }
 
-std::string PlayerIdMessage(std::string_view code, std::string_view attribute, int userId) {
+// <S03 Id="7"/>, <S06 Id="7"/>.
+std::string PlayerIdMessage(std::string_view code, int userId) {
   std::string out = "<";
   out += code;
-  out += ' ';
-  out += attribute;
-  out += "=\"" + std::to_string(userId) + "\"/>";
+  out += " Id=\"" + std::to_string(userId) + "\"/>";
   return out;
 }
 
@@ -273,11 +272,11 @@ void VardoServer::Server_ClientDisconnected(const Connection& cData) {
       // pausing a party that has not started would wedge it for good.
       const auto seat = std::find(party->players.begin(), party->players.end(), player);
       if (seat != party->players.end()) ReplaceSeat(*party, *seat, seats::NewFreeSeat());
-      const std::string message = PlayerIdMessage(fs_PlayerExitParty, "Id", seats::UserId(*player));
+      const std::string message = PlayerIdMessage(fs_PlayerExitParty, seats::UserId(*player));
       for (const auto& member : party->players)
         if (member && member != player) mail.Add(ConnectionOf(*member), message);
     } else if (!creator) {
-      const std::string message = PlayerIdMessage(fs_PlayerDisconnected, "Id", seats::UserId(*player));
+      const std::string message = PlayerIdMessage(fs_PlayerDisconnected, seats::UserId(*player));
       for (const auto& member : party->players)
         if (member && member != player && seats::IsHuman(*member)) mail.Add(ConnectionOf(*member), message);
       party->status = PartyStatusEnum::Paused;
@@ -707,7 +706,7 @@ void VardoServer::FC_ExitParty(Context& ctx) {
   Mail mail;
   {
     std::lock_guard lock(party->lockObject);
-    const std::string message = PlayerIdMessage(fs_PlayerExitParty, "Id", senderId);
+    const std::string message = PlayerIdMessage(fs_PlayerExitParty, senderId);
     for (const auto& member : party->players)
       if (member && member != ctx.sender) mail.Add(ConnectionOf(*member), message);
     PassTurnIfInAction(mail, *party, *ctx.sender);
@@ -752,7 +751,7 @@ void VardoServer::FC_RejectPlayer(Context& ctx) {
         ReplaceSeat(*party, *seat, seats::NewFreeSeat());
         mail.Add(ConnectionOf(*rejected), "<S02/>");
         SetParty(*rejected, nullptr);
-        const std::string message = PlayerIdMessage(fs_PlayerExitParty, "Id", userId);
+        const std::string message = PlayerIdMessage(fs_PlayerExitParty, userId);
         const int creatorId = party->creator ? seats::UserId(*party->creator) : 0;
         for (const auto& member : party->players)
           if (member && seats::IsHuman(*member) && seats::UserId(*member) != creatorId)
