@@ -222,10 +222,6 @@ bool VardoServer::Send(const Connection& cData, std::string_view message) {
   return cData && sink_.SendData(message, cData);
 }
 
-bool VardoServer::SendTo(const Player& player, std::string_view message) {
-  return Send(ConnectionOf(player), message);
-}
-
 void VardoServer::Reply(Context& ctx, std::string_view message) { Send(ctx.cData, message); }
 
 void VardoServer::ReplyError(Context& ctx, std::string_view text, ReplyForm form) {

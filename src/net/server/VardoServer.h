@@ -98,7 +98,6 @@ class VardoServer {
   void SetParty(const game::Player& player, const PartyPtr& party);
   void Bind(const Connection& cData, const PlayerPtr& player);
   bool Send(const Connection& cData, std::string_view message);
-  bool SendTo(const game::Player& player, std::string_view message);
   void Reply(Context& ctx, std::string_view message);
   void ReplyError(Context& ctx, std::string_view text, ReplyForm form = ReplyForm::Tight);
 
