@@ -1,23 +1,30 @@
 // Relayed messages per second through the server on loopback: 8 parties of 4
 // players, every player moving units; each move reaches the 3 others.
+//
+// The players are plain sockets with a reader thread each, so that what is
+// measured is the server alone.
 
 #include <benchmark/benchmark.h>
 
+#include <asio.hpp>
+
 #include <atomic>
-#include <cstdio>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "net/Transport.h"
+#include "net/Framing.h"
 #include "net/server/VardoServer.h"
 
 namespace {
 
 using namespace tarnwick::shared::net;
+using asio::ip::tcp;
 
 constexpr int kParties = 8;
 constexpr int kPlayersPerParty = 4;
@@ -49,22 +56,82 @@ class Counter {
   std::condition_variable done_;
 };
 
-struct Player {
-  int id = 0;
-  Client client;
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::vector<std::string> inbox;  // everything but the moves
+class Player {
+ public:
+  Player(int id, int port, Counter& moves) : id(id), socket_(io_), moves_(moves) {
+    socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~Player() {
+    asio::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    reader_.join();
+    socket_.close(ignored);
+  }
+  void Send(const std::string& message) { asio::write(socket_, asio::buffer(EncodeFrame(message))); }
+  // Waits for a message that starts with `head` (moves aside).
+  bool Expect(const std::string& head) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, kPatience, [&] {
+      for (const auto& m : inbox_)
+        if (m.rfind(head, 0) == 0) return true;
+      return false;
+    });
+  }
+
+  const int id;
+
+ private:
+  void Read() {
+    std::vector<char> buffer(kReadSize);
+    std::vector<std::string> messages;
+    for (;;) {
+      asio::error_code ec;
+      const std::size_t n = socket_.read_some(asio::buffer(buffer), ec);
+      if (ec) return;
+      messages.clear();
+      assembler_.Feed(std::string_view(buffer.data(), n), messages);
+      for (auto& m : messages) {
+        if (m.rfind("<S10>", 0) == 0) {
+          moves_.Add();
+          continue;
+        }
+        std::lock_guard lock(mutex_);
+        inbox_.push_back(std::move(m));
+        arrived_.notify_all();
+      }
+    }
+  }
+
+  asio::io_context io_;
+  tcp::socket socket_;
+  Counter& moves_;
+  FrameAssembler assembler_;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> inbox_;
 };
 
-// Waits for a reply that starts with `head`.
-bool Expect(Player& p, const std::string& head) {
-  std::unique_lock lock(p.mutex);
-  return p.arrived.wait_for(lock, kPatience, [&] {
-    for (const auto& m : p.inbox)
-      if (m.rfind(head, 0) == 0) return true;
-    return false;
-  });
+// Creates, joins and starts the party of `players`; false when a step got no answer.
+bool SetUpParty(const std::string& id, const std::vector<Player*>& players) {
+  Player& creator = *players.front();
+  std::string seats = "<Player><Id>" + std::to_string(creator.id) + "</Id><Control>Human</Control></Player>";
+  for (std::size_t i = 1; i < players.size(); ++i) seats += "<Player><Control>Human</Control></Player>";
+  for (Player* p : players) {
+    p->Send("<C06><Id>" + std::to_string(p->id) + "</Id><Name>P</Name></C06>");
+    if (!p->Expect("<C06 Status=\"OK\"")) return false;
+  }
+  creator.Send("<C04><Id>" + id + "</Id><Players>" + seats + "</Players></C04>");
+  if (!creator.Expect("<C04 Status=\"OK\"")) return false;
+  for (std::size_t i = 1; i < players.size(); ++i) {
+    players[i]->Send("<C02 Id=\"" + id + "\" />");
+    if (!players[i]->Expect("<C02 Status=\"OK\"")) return false;
+  }
+  creator.Send("<C03/>");
+  if (!creator.Expect("<C03 Status=\"OK\"")) return false;
+  for (Player* p : players) p->Send("<C19><Status>Ready</Status></C19>");
+  return creator.Expect("<S09><Status>Playing");
 }
 
 void RelayThroughput(benchmark::State& state) {
@@ -79,45 +146,13 @@ void RelayThroughput(benchmark::State& state) {
   Counter relayed;
   std::vector<std::unique_ptr<Player>> players;
   for (int party = 0; party < kParties; ++party) {
-    std::string seats;
+    std::vector<Player*> members;
     for (int seat = 0; seat < kPlayersPerParty; ++seat) {
-      auto p = std::make_unique<Player>();
-      p->id = party * 10 + seat + 1;
-      Player* self = p.get();
-      p->client.DataReceived.Subscribe([self, &relayed](const std::string& m) {
-        if (m.rfind("<S10>", 0) == 0) return relayed.Add();
-        std::lock_guard lock(self->mutex);
-        self->inbox.push_back(m);
-        self->arrived.notify_all();
-      });
-      if (!p->client.Connect("127.0.0.1", port)) {
-        state.SkipWithError("connect failed");
-        return;
-      }
-      p->client.SendData("<C06><Id>" + std::to_string(p->id) + "</Id><Name>P</Name></C06>");
-      if (!Expect(*p, "<C06 Status=\"OK\"")) {
-        state.SkipWithError("no hand-shake");
-        return;
-      }
-      seats += seat == 0 ? "<Player><Id>" + std::to_string(p->id) + "</Id><Control>Human</Control></Player>"
-                         : std::string("<Player><Control>Human</Control></Player>");
-      players.push_back(std::move(p));
+      players.push_back(std::make_unique<Player>(party * 10 + seat + 1, port, relayed));
+      members.push_back(players.back().get());
     }
-    const std::string id = "B" + std::to_string(party);
-    Player& creator = *players[party * kPlayersPerParty];
-    creator.client.SendData("<C04><Id>" + id + "</Id><Players>" + seats + "</Players></C04>");
-    Expect(creator, "<C04 Status=\"OK\"");
-    for (int seat = 1; seat < kPlayersPerParty; ++seat) {
-      Player& guest = *players[party * kPlayersPerParty + seat];
-      guest.client.SendData("<C02 Id=\"" + id + "\" />");
-      Expect(guest, "<C02 Status=\"OK\"");
-    }
-    creator.client.SendData("<C03/>");
-    Expect(creator, "<C03 Status=\"OK\"");
-    for (int seat = 0; seat < kPlayersPerParty; ++seat)
-      players[party * kPlayersPerParty + seat]->client.SendData("<C19><Status>Ready</Status></C19>");
-    if (!Expect(creator, "<S09><Status>Playing")) {
-      state.SkipWithError("party did not start");
+    if (!SetUpParty("B" + std::to_string(party), members)) {
+      state.SkipWithError("a party did not start");
       return;
     }
   }
@@ -127,8 +162,8 @@ void RelayThroughput(benchmark::State& state) {
     relayed.Reset(perIteration);
     for (int move = 0; move < kMovesPerPlayer; ++move)
       for (auto& p : players)
-        p->client.SendData("<C10><Id>" + std::to_string(move) + "</Id><Owner>" + std::to_string(p->id) +
-                           "</Owner><List><Point>1;2</Point><Point>2;2</Point><Point>3;2</Point></List></C10>");
+        p->Send("<C10><Id>" + std::to_string(move) + "</Id><Owner>" + std::to_string(p->id) +
+                "</Owner><List><Point>1;2</Point><Point>2;2</Point><Point>3;2</Point></List></C10>");
     if (!relayed.Wait()) {
       std::fprintf(stderr, "relayed %ld of %ld\n", relayed.Value(), perIteration);
       state.SkipWithError("relayed messages went missing");
@@ -138,7 +173,7 @@ void RelayThroughput(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * perIteration);
   state.counters["relayed_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations() * perIteration), benchmark::Counter::kIsRate);
-  for (auto& p : players) p->client.Disconnect();
+  players.clear();
   server.StopServer();
 }
 
