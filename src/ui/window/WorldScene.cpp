@@ -1,0 +1,189 @@
+#include "ui/window/WorldScene.h"
+
+#include <cmath>
+
+#include "engine/Mesh.h"
+#include "engine/window/ProceduralArt.h"
+#include "engine/window/SceneRenderer.h"
+#include "render/TreeCreator.h"
+#include "scene/LoadingDisplay.h"
+#include "ui/WorldCameraStart.h"
+
+namespace tarnwick::vardo::window {
+
+namespace art = engine::window;
+using engine::Color;
+using engine::Color32;
+using engine::GameObject;
+using engine::Material;
+using engine::MeshFilter;
+using engine::MeshRenderer;
+using engine::Texture2D;
+
+namespace {
+
+// The map camera looks down at this pitch; the camera bounds assume it and this field of view.
+constexpr float kCameraPitch = 55.0f;
+constexpr float kCameraFieldOfView = 60.0f;
+constexpr float kHexSize = 20.0f;
+
+std::shared_ptr<Texture2D> Picture(int width, int height, const char* name,
+                                   const std::function<Color(float u, float v)>& paint) {
+  auto texture = std::make_shared<Texture2D>(width, height, name);
+  texture->wrapMode = engine::TextureWrapMode::Clamp;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      texture->SetPixel(x, y, paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                                    (static_cast<float>(y) + 0.5f) / static_cast<float>(height)));
+  texture->Apply();
+  return texture;
+}
+
+// Heights in the alpha channel: a peak in the middle falling to the hex's edge.
+std::shared_ptr<Texture2D> Peak(float top, float power) {
+  return Picture(64, 64, "Relief", [=](float u, float v) {
+    const float d = std::min(1.0f, 2.0f * std::hypot(u - 0.5f, v - 0.5f));
+    return Color(1, 1, 1, top * std::pow(1.0f - d, power));
+  });
+}
+
+GameObject* MeshTemplate(engine::Scene& scene, const char* name, std::shared_ptr<Material> material) {
+  GameObject* object = scene.CreateGameObject(name);
+  object->AddComponent<MeshFilter>();
+  object->AddComponent<MeshRenderer>()->SetMaterial(std::move(material));
+  return object;
+}
+
+GameObject* TreeTemplate(engine::Scene& scene, const char* name) {
+  GameObject* object = MeshTemplate(scene, name, nullptr);
+  // Each kind its own material: the tree builder puts its atlas on it.
+  object->AddComponent<shared::hex::generator::TreeCreator>()->material = std::make_shared<Material>("TreeCutout");
+  return object;
+}
+
+std::shared_ptr<engine::Mesh> UnitSquare() {
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->SetVertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}});
+  mesh->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  mesh->SetNormals(std::vector<glm::vec3>(4, glm::vec3(0, 1, 0)));
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  return mesh;
+}
+
+// A ring of eight dots with one lit, turning a step per frame: 4 x 2 frames of 64 pixels.
+std::shared_ptr<Texture2D> Spinner() {
+  constexpr int kFrame = 64, kColumns = 4, kRows = 2;
+  auto sheet = std::make_shared<Texture2D>(kFrame * kColumns, kFrame * kRows, "LoadingSpinner");
+  sheet->wrapMode = engine::TextureWrapMode::Clamp;
+  sheet->Fill(Color::clear());
+  for (int f = 0; f < kColumns * kRows; ++f) {
+    // Frames are read from the top row down; texture rows start at the bottom.
+    const int x0 = (f % kColumns) * kFrame, y0 = (kRows - 1 - f / kColumns) * kFrame;
+    for (int dot = 0; dot < 8; ++dot) {
+      const float angle = static_cast<float>(dot) * 0.785398f;
+      const float cx = 32 + 20 * std::sin(angle), cy = 32 + 20 * std::cos(angle);
+      const float lit = dot == f ? 1.0f : 0.35f;
+      for (int y = 0; y < kFrame; ++y)
+        for (int x = 0; x < kFrame; ++x)
+          if (std::hypot(x + 0.5f - cx, y + 0.5f - cy) < 6.0f)
+            sheet->SetPixel(x0 + x, y0 + y, Color(0.95f * lit, 0.8f * lit, 0.35f * lit, 1));
+    }
+  }
+  sheet->Apply();
+  return sheet;
+}
+
+GameObject* LoadingTemplate(engine::Scene& scene) {
+  GameObject* object = scene.CreateGameObject("ProgressLoading");
+  object->AddComponent<LoadingDisplay>();
+  auto* display = object->AddComponent<shared::anim::ProgressLoading>();
+  display->background = Picture(320, 120, "LoadingBackground", [](float u, float v) {
+    const bool edge = u < 0.01f || u > 0.99f || v < 0.03f || v > 0.97f;
+    return edge ? Color(0.75f, 0.62f, 0.30f, 1) : Color(0.08f, 0.10f, 0.14f, 0.85f);
+  });
+  display->animationPercentage = Spinner();
+  display->loadingAnimation1TileX = 4;
+  display->loadingAnimation1TileY = 2;
+  display->animationPositionX = 128;
+  display->animationPositionY = 16;
+  display->animationTransparent = true;
+  display->drawTextPercent = true;
+  display->progressBarEmpty = Picture(512, 16, "BarEmpty", [](float, float) { return Color(0.2f, 0.22f, 0.26f, 1); });
+  display->progressBarFull = Picture(512, 16, "BarFull", [](float, float v) {
+    return Color(0.85f + 0.1f * v, 0.65f + 0.1f * v, 0.25f, 1);
+  });
+  return object;
+}
+
+}  // namespace
+
+float WorldExtentOfCells(int cells) {
+  return static_cast<float>(cells * shared::hex::kCellHexes) * std::sqrt(3.0f) * kHexSize;
+}
+
+WorldTemplates::WorldTemplates(float extent) {
+  terrain = std::make_shared<Material>("Terrain");
+  terrain->name = "Island";
+  for (int i = 0; i < art::kTerrainLayerCount; ++i) {
+    const auto layer = static_cast<art::TerrainLayer>(i);
+    terrain->SetTexture(art::kTerrainLayerProperties[i], art::MakeTexture(art::TerrainTexture(layer), "Ground"));
+  }
+  island = MeshTemplate(scene, "Island", terrain);
+  mountain = MeshTemplate(scene, "Mountain", terrain);
+
+  auto water = std::make_shared<Material>("Water");
+  water->SetColor(Color(0.45f, 0.62f, 0.80f, 0.82f));
+  water->SetMainTexture(art::MakeTexture(art::WaterTexture(), "Sea"));
+  // About one repeat of the sea picture every two hexes.
+  const float repeats = std::max(1.0f, extent / (2.0f * std::sqrt(3.0f) * kHexSize));
+  water->SetTextureScale("_MainTex", {repeats, repeats});
+  ocean = MeshTemplate(scene, "Ocean", water);
+  ocean->GetComponent<MeshFilter>()->mesh = UnitSquare();
+
+  forest = TreeTemplate(scene, "Forest");
+  jungle = TreeTemplate(scene, "Jungle");
+  forests = {art::MakeTexture(art::TreeBillboard(art::TreeKind::Forest), "Forest", engine::TextureWrapMode::Clamp)};
+  jungles = {art::MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
+  mountainHeight = Peak(1.0f, 1.3f);
+  hillHeight = Peak(0.6f, 1.0f);
+  loading = LoadingTemplate(scene);
+}
+
+WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& templates,
+                                  std::optional<uint32_t> seed) {
+  WorldSceneObjects out;
+  // The world controller finds its camera by this name when it starts.
+  GameObject* cameraObject = scene.CreateGameObject("WorldCamera");
+  cameraObject->SetTag("MainCamera");
+  cameraObject->transform().SetRotation(engine::Euler(kCameraPitch, 0, 0));
+  out.camera = cameraObject->AddComponent<engine::Camera>();
+  out.camera->fieldOfView = kCameraFieldOfView;
+  out.camera->nearClipPlane = 1.0f;
+  out.camera->farClipPlane = 6000.0f;
+  out.cameraHelper = cameraObject->AddComponent<CameraHelper>();
+  // Off while the world is built; the start of the game turns it on.
+  out.cameraHelper->SetEnabled(false);
+
+  GameObject* worldObject = scene.CreateGameObject("World");
+  HexWorld* world = out.world = worldObject->AddComponent<HexWorld>();
+  world->worldSeed = seed;
+  world->islandObject = templates.island;
+  world->lowQualityOcean = templates.ocean;
+  world->progressLoading = templates.loading;
+  world->forests = templates.forests;
+  world->jungles = templates.jungles;
+  world->terrainWorld.forestObject = templates.forest;
+  world->terrainWorld.jungleObject = templates.jungle;
+  world->terrainWorld.mountainObject = templates.mountain;
+  world->terrainWorld.islandMaterial = templates.terrain;
+  world->terrainWorld.mountainHeight = templates.mountainHeight;
+  world->terrainWorld.hillHeight = templates.hillHeight;
+  out.cameraHelper->_hexWorld = world;
+
+  auto* start = cameraObject->AddComponent<WorldCameraStart>();
+  start->world = world;
+  start->camera = out.cameraHelper;
+  return out;
+}
+
+}  // namespace tarnwick::vardo::window

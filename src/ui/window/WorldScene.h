@@ -1,0 +1,47 @@
+#pragma once
+// The world scene as the window shows it: the map camera, the world controller with the
+// templates and generated art it builds islands from, and the loading display over it all.
+#include <cstdint>
+#include <optional>
+
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
+#include "ui/ProgressLoading.h"
+
+namespace tarnwick::vardo::window {
+
+// Object templates live in a scene of their own that never runs frames, so they are never
+// started or drawn; it must outlive the scenes that copy them and be made before them.
+struct WorldTemplates {
+  engine::Scene scene;
+  engine::GameObject* island = nullptr;
+  engine::GameObject* ocean = nullptr;
+  engine::GameObject* forest = nullptr;
+  engine::GameObject* jungle = nullptr;
+  engine::GameObject* mountain = nullptr;
+  engine::GameObject* loading = nullptr;
+  std::shared_ptr<engine::Material> terrain;
+  std::vector<std::shared_ptr<engine::Texture2D>> forests, jungles;
+  std::shared_ptr<engine::Texture2D> mountainHeight, hillHeight;
+
+  // extent: the world's width on the plane, which sets how often the sea texture repeats.
+  explicit WorldTemplates(float extent);
+};
+
+struct WorldSceneObjects {
+  engine::Camera* camera = nullptr;
+  CameraHelper* cameraHelper = nullptr;
+  HexWorld* world = nullptr;
+};
+
+// The world's width on the plane for a world of this many cells a side.
+float WorldExtentOfCells(int cells);
+
+// Fills the (current) scene; the world starts building on the first frame. Global::worldParam
+// gives the world; a seed makes it again.
+WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& templates,
+                                  std::optional<uint32_t> seed = std::nullopt);
+
+}  // namespace tarnwick::vardo::window
