@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <asio.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,21 +13,19 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "net/Framing.h"
+#include "SocketPlayer.h"
 #include "net/server/VardoServer.h"
 
 namespace {
 
 using namespace tarnwick::shared::net;
-using asio::ip::tcp;
 
 constexpr int kParties = 8;
 constexpr int kPlayersPerParty = 4;
 constexpr int kMovesPerPlayer = 250;  // per iteration
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kPatience = std::chrono::seconds(30);  // for all the moves of one iteration
 
 class Counter {
  public:
@@ -56,61 +52,18 @@ class Counter {
   std::condition_variable done_;
 };
 
-class Player {
- public:
-  Player(int id, int port, Counter& moves) : id(id), socket_(io_), moves_(moves) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-    reader_ = std::thread([this] { Read(); });
-  }
-  ~Player() {
-    asio::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    reader_.join();
-    socket_.close(ignored);
-  }
-  void Send(const std::string& message) { asio::write(socket_, asio::buffer(EncodeFrame(message))); }
-  // Waits for a message that starts with `head` (moves aside).
-  bool Expect(const std::string& head) {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, kPatience, [&] {
-      for (const auto& m : inbox_)
-        if (m.rfind(head, 0) == 0) return true;
-      return false;
-    });
-  }
+struct Player {
+  Player(int id, int port, Counter& moves)
+      : id(id), socket(port, [&moves](const std::string& m) {
+          if (m.rfind("<S10>", 0) != 0) return false;
+          moves.Add();
+          return true;
+        }) {}
+  void Send(const std::string& message) { socket.Send(message); }
+  bool Expect(const std::string& head) { return socket.NextStartingWith(head).has_value(); }
 
   const int id;
-
- private:
-  void Read() {
-    std::vector<char> buffer(kReadSize);
-    std::vector<std::string> messages;
-    for (;;) {
-      asio::error_code ec;
-      const std::size_t n = socket_.read_some(asio::buffer(buffer), ec);
-      if (ec) return;
-      messages.clear();
-      assembler_.Feed(std::string_view(buffer.data(), n), messages);
-      for (auto& m : messages) {
-        if (m.rfind("<S10>", 0) == 0) {
-          moves_.Add();
-          continue;
-        }
-        std::lock_guard lock(mutex_);
-        inbox_.push_back(std::move(m));
-        arrived_.notify_all();
-      }
-    }
-  }
-
-  asio::io_context io_;
-  tcp::socket socket_;
-  Counter& moves_;
-  FrameAssembler assembler_;
-  std::thread reader_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::string> inbox_;
+  testing::SocketPlayer socket;
 };
 
 // Creates, joins and starts the party of `players`; false when a step got no answer.

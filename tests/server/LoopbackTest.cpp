@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <map>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "LoopbackClient.h"
+#include "SocketPlayer.h"
 #include "ServerHarness.h"
 #include "net/server/VardoServer.h"
 
@@ -81,27 +80,6 @@ TEST_F(server, LoopbackPartyFromLobbyToTurns) {
   EXPECT_EQ(a->NextStartingWith("<S09>").rfind("<S09><Status>Paused</Status>", 0), 0u);
 }
 
-// Writes raw bytes, without the transport's framing.
-class RawSocket {
- public:
-  explicit RawSocket(int port) : socket_(io_) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-  }
-  void Write(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
-  void Close() { socket_.close(); }
-  // Reads whatever comes until the server closes the connection.
-  bool ClosedByPeer() {
-    char bytes[4096];
-    asio::error_code ec;
-    while (!ec) socket_.read_some(asio::buffer(bytes), ec);
-    return ec == asio::error::eof || ec == asio::error::connection_reset;
-  }
-
- private:
-  asio::io_context io_;
-  asio::ip::tcp::socket socket_;
-};
-
 TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
   ServerOnLoopback host(4096);
   ASSERT_TRUE(host.started);
@@ -110,16 +88,15 @@ TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
   EXPECT_EQ(good->NextOrFail().rfind("<C04 Status=\"OK\">", 0), 0u);
 
   {
-    RawSocket junk(host.Port());
-    junk.Write(std::string("<C06><Id>5</Id><Name>x</Name></C06>") + '\0');
-    junk.Write(std::string("<C00><unclosed>") + '\0' + "plain words" + '\0' + "<C77/>" + '\0' + "<C00/>" + '\0');
-    junk.Write(std::string(8000, 'x'));  // past the size limit: the server cuts this peer off
-    EXPECT_TRUE(junk.ClosedByPeer());
+    SocketPlayer junk(host.Port());
+    junk.Send("<C06><Id>5</Id><Name>x</Name></C06>");
+    junk.WriteRaw(std::string("<C00><unclosed>") + '\0' + "plain words" + '\0' + "<C77/>" + '\0' + "<C00/>" + '\0');
+    junk.WriteRaw(std::string(8000, 'x'));  // past the size limit: the server cuts this peer off
+    EXPECT_TRUE(junk.WaitClosedByServer());
   }
   {
-    RawSocket halfway(host.Port());
-    halfway.Write("<C06><Id>6</Id><Na");
-    halfway.Close();
+    SocketPlayer halfway(host.Port());
+    halfway.WriteRaw("<C06><Id>6</Id><Na");
   }
   good->Send("<C01>Keep</C01>");
   EXPECT_EQ(good->NextOrFail().rfind("<C01 Status=\"OK\" ><Id>Keep</Id>", 0), 0u);
