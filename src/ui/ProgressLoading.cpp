@@ -26,10 +26,13 @@ vardo::LoadingDisplay& ProgressLoading::state() {
   vardo::LoadingDisplay* display = GetComponent<vardo::LoadingDisplay>();
   if (!display) display = gameObject().AddComponent<vardo::LoadingDisplay>();
   link_.display = display;
-  // Whoever raises the state's completion, this display's listeners hear it.
-  link_.forwarder = display->ProgressCompleted.AddListener([this](vardo::LoadingDisplay*) {
-    ProgressCompleted.Invoke(this);
-  });
+  // Whoever raises the state's completion, this display's listeners hear it. A copy of the
+  // state carries this listener too, so it answers only its own state, and never once gone.
+  link_.forwarder = display->ProgressCompleted.AddListener(
+      [self = engine::ObjectRef<ProgressLoading>(this)](vardo::LoadingDisplay* sender) {
+        ProgressLoading* me = self.get();
+        if (me && me->link_.display.get() == sender) me->ProgressCompleted.Invoke(me);
+      });
   return *display;
 }
 
