@@ -87,6 +87,11 @@ TEST_F(server, CreateParty) {
 
   Conn d = Login(4);
   EXPECT_EQ(Ask(d, "<C04><Id>P4</Id><TurnTime>soon</TurnTime></C04>"), Err("C04", "Syntax error"));
+  // A creator that cannot be told of its party does not keep one.
+  Conn gone = Login(5);
+  sink.Cut(gone.get());
+  Say(gone, CreateCommand("P5", {{5}}));
+  EXPECT_FALSE(vardo.FindParty("P5"));
   EXPECT_FALSE(vardo.FindParty("P4"));
   EXPECT_TRUE(StartsWith(Ask(d, "<C00/>"), "<C00 Status=\"OK\">"));
 }

@@ -581,14 +581,12 @@ void VardoServer::FC_CreateParty(Context& ctx) {
   party->creator = ctx.sender;
   party->status = PartyStatusEnum::WaitingOnPlayers;
   party->playerInAction = inAction;
+  // Held from the moment the party can be found, so that its creator hears of
+  // it before anyone can join it.
+  std::lock_guard lock(party->lockObject);
   if (!seats::Add(parties_, party->id, party)) return ReplyError(ctx, errors::InternalError);
   SetParty(*ctx.sender, party);
-  std::string reply;
-  {
-    std::lock_guard lock(party->lockObject);
-    reply = "<C04 Status=\"OK\">" + seats::FullDetails(*party) + "</C04>";
-  }
-  if (!Send(ctx.cData, reply)) DeleteParty(party);
+  if (!Send(ctx.cData, "<C04 Status=\"OK\">" + seats::FullDetails(*party) + "</C04>")) DeleteParty(party);
 }
 
 void VardoServer::FC_GetOpenParties(Context& ctx) {
