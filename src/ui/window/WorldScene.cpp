@@ -1,5 +1,6 @@
 #include "ui/window/WorldScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Mesh.h"
@@ -93,7 +94,7 @@ std::shared_ptr<Texture2D> Spinner() {
   return sheet;
 }
 
-GameObject* LoadingTemplate(engine::Scene& scene) {
+GameObject* LoadingTemplate(engine::Scene& scene, int barWidth) {
   GameObject* object = scene.CreateGameObject("ProgressLoading");
   object->AddComponent<LoadingDisplay>();
   auto* display = object->AddComponent<shared::anim::ProgressLoading>();
@@ -108,8 +109,8 @@ GameObject* LoadingTemplate(engine::Scene& scene) {
   display->animationPositionY = 16;
   display->animationTransparent = true;
   display->drawTextPercent = true;
-  display->progressBarEmpty = Picture(512, 16, "BarEmpty", [](float, float) { return Color(0.2f, 0.22f, 0.26f, 1); });
-  display->progressBarFull = Picture(512, 16, "BarFull", [](float, float v) {
+  display->progressBarEmpty = Picture(barWidth, 16, "BarEmpty", [](float, float) { return Color(0.2f, 0.22f, 0.26f, 1); });
+  display->progressBarFull = Picture(barWidth, 16, "BarFull", [](float, float v) {
     return Color(0.85f + 0.1f * v, 0.65f + 0.1f * v, 0.25f, 1);
   });
   return object;
@@ -121,7 +122,7 @@ float WorldExtentOfCells(int cells) {
   return static_cast<float>(cells * shared::hex::kCellHexes) * std::sqrt(3.0f) * kHexSize;
 }
 
-WorldTemplates::WorldTemplates(float extent) {
+WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   terrain = std::make_shared<Material>("Terrain");
   terrain->name = "Island";
   for (int i = 0; i < art::kTerrainLayerCount; ++i) {
@@ -146,7 +147,7 @@ WorldTemplates::WorldTemplates(float extent) {
   jungles = {art::MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
   mountainHeight = Peak(1.0f, 1.3f);
   hillHeight = Peak(0.6f, 1.0f);
-  loading = LoadingTemplate(scene);
+  loading = LoadingTemplate(scene, std::max(1, screenWidth - 40));
 }
 
 WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& templates,

@@ -26,8 +26,9 @@ struct WorldTemplates {
   std::vector<std::shared_ptr<engine::Texture2D>> forests, jungles;
   std::shared_ptr<engine::Texture2D> mountainHeight, hillHeight;
 
-  // extent: the world's width on the plane, which sets how often the sea texture repeats.
-  explicit WorldTemplates(float extent);
+  // extent: the world's width on the plane, which sets how often the sea texture repeats;
+  // screenWidth: the loading bar's pictures span the screen, as the bar fits them unstretched.
+  WorldTemplates(float extent, int screenWidth);
 };
 
 struct WorldSceneObjects {

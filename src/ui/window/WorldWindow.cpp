@@ -120,7 +120,7 @@ int RunWorldWindow(const WorldWindowOptions& options) {
     return 1;
   }
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
-  WorldTemplates templates(WorldExtentOfCells(Global::worldParam->worldWidth));
+  WorldTemplates templates(WorldExtentOfCells(Global::worldParam->worldWidth), window->logicalWidth());
   engine::Scene scene;
   const WorldSceneObjects objects = BuildWorldScene(scene, templates, options.seed);
   win::FramePainter painter(*window);
