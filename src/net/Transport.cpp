@@ -261,6 +261,9 @@ struct ServerRuntime {
 
 struct ClientSession {
     std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
+    // Keeps the I/O thread running between operations: without it the thread can run out of
+    // work for a moment and exit, leaving an open connection that nobody reads or writes.
+    asio::executor_work_guard<asio::io_context::executor_type> work{io->get_executor()};
     std::shared_ptr<Connection> connection;
     std::thread thread;
     // Set once ConnectionClosed is taken care of, by the reader or by Disconnect.
@@ -503,6 +506,7 @@ void Client::CloseSession(bool readerReports) {
     if (!session) return;
     if (!readerReports) session->closeReported = true;
     session->connection->Close(true);
+    session->work.reset();
     if (detail::JoinOrDetach(session->thread)) detail::DrainAfterJoin(*session->io);
 }
 
