@@ -81,6 +81,11 @@ struct IslandWorld {
     }
 };
 
+// Nodes the last search made: one per enqueued neighbour.
+void CountNodes(benchmark::State& state) {
+    state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::Scratch().nodes.size());
+}
+
 BenchWorld& World() {
     static BenchWorld w;
     hex::HexWorld::instance = &w.world;
@@ -94,6 +99,7 @@ void BM_UnitLandPathTypical(benchmark::State& state) {
     HexData* to = w.At(22, 14);
     to->biome = BiomeEnum::Plain;
     for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to, w.unit.get()));
+    CountNodes(state);
 }
 BENCHMARK(BM_UnitLandPathTypical)->Unit(benchmark::kMicrosecond);
 
@@ -104,6 +110,7 @@ void BM_LandPathAcross(benchmark::State& state) {
     HexData* to = w.At(100, 90);
     to->biome = BiomeEnum::Plain;
     for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to));
+    CountNodes(state);
 }
 BENCHMARK(BM_LandPathAcross)->Unit(benchmark::kMicrosecond);
 
@@ -114,7 +121,7 @@ void BM_LandPathFailed(benchmark::State& state) {
     HexData* to = w.At(120, 104);
     to->biome = BiomeEnum::Plain;
     for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to));
-    state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::Scratch().nodes.size());
+    CountNodes(state);
 }
 BENCHMARK(BM_LandPathFailed)->Unit(benchmark::kMicrosecond);
 
@@ -124,6 +131,7 @@ void BM_UnitLandPathFailed(benchmark::State& state) {
     HexData* to = w.At(120, 104);
     to->biome = BiomeEnum::Plain;
     for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to, w.unit.get()));
+    CountNodes(state);
 }
 BENCHMARK(BM_UnitLandPathFailed)->Unit(benchmark::kMicrosecond);
 
@@ -134,7 +142,7 @@ void BM_LandPathFailedBetweenIslands(benchmark::State& state) {
     HexData* from = islands.world.GetHexData(10, 10);
     HexData* to = islands.world.GetHexData(100, 100);
     for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to));
-    state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::Scratch().nodes.size());
+    CountNodes(state);
 }
 BENCHMARK(BM_LandPathFailedBetweenIslands)->Unit(benchmark::kMicrosecond);
 
@@ -145,7 +153,7 @@ void BM_WaterPathFailed(benchmark::State& state) {
     HexData* from = islands.world.GetHexData(0, 0);
     HexData* to = islands.world.GetHexData(15, 15);
     for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindWaterPath(from, to));
-    state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::Scratch().nodes.size());
+    CountNodes(state);
 }
 BENCHMARK(BM_WaterPathFailed)->Unit(benchmark::kMicrosecond);
 
