@@ -65,6 +65,7 @@ void ProgressLoading::OnDestroy() {
 }
 
 void ProgressLoading::SetUp() {
+  link_.setUp = true;
   const int columns = loadingAnimation1TileX > 0 ? loadingAnimation1TileX : 1;
   const int rows = loadingAnimation1TileY > 0 ? loadingAnimation1TileY : 1;
   _loadingAnimation1TexSize = {1.0f / static_cast<float>(columns), 1.0f / static_cast<float>(rows)};
@@ -94,6 +95,8 @@ void ProgressLoading::SetUp() {
 
 void ProgressLoading::OnGUI() {
   if (!isActive()) return;
+  // An interface pass can come before the first frame has started the display.
+  if (!link_.setUp) SetUp();
   const float bw = _backgroundTexSize.width, bh = _backgroundTexSize.height;
   _backgroundTexCoord.x = (static_cast<float>(engine::Screen::width()) - bw) * 0.5f;
   _backgroundTexCoord.y = static_cast<float>(engine::Screen::height()) - bh - 100.0f;

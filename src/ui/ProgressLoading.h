@@ -72,6 +72,7 @@ class ProgressLoading : public engine::Component {
     Link& operator=(const Link&) { return *this; }
     engine::ObjectRef<vardo::LoadingDisplay> display;
     engine::ListenerId forwarder = 0;
+    bool setUp = false;
   };
   Link link_;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/GUI.h"
 #include "engine/Scene.h"
@@ -122,5 +123,43 @@ TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
     EXPECT_LT(right.r, 90);
     EXPECT_NEAR(right.r, right.b, 30);
     scene.RunUntil([&] { return objects.world->isInitialized || objects.world->generationFailed; }, 5000);
+  }
+}
+
+TEST_F(uiwindow, WorldWindowOptionsAreReadOrRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::string errorPart;
+  };
+  const std::vector<Case> cases = {
+      {{"--size", "12", "--seed", "4294967295", "--small", "3", "--screenshot", "a.png"}, true, ""},
+      {{"--size", "9"}, false, "8, 12 or 16"},
+      {{"--size", "16x"}, false, "8, 12 or 16"},
+      {{"--seed", "-1"}, false, "seed"},
+      {{"--medium", "10001"}, false, "island count"},
+      {{"--large"}, false, "needs a value"},
+      {{"--fullscreen"}, false, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<std::string> storage = {"vardo"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    vardo::window::WorldWindowOptions options;
+    std::string error;
+    bool ok = true;
+    for (int i = 1; ok && i < static_cast<int>(argv.size()); ++i)
+      ok = vardo::window::ParseWorldWindowOption(static_cast<int>(argv.size()), argv.data(), i, options, error);
+    EXPECT_EQ(ok, c.ok) << error;
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    if (c.ok) {
+      EXPECT_EQ(options.cells, 12);
+      EXPECT_EQ(options.seed, 4294967295u);
+      EXPECT_EQ(options.small, 3);
+      EXPECT_FALSE(options.medium);
+      EXPECT_EQ(options.screenshot, std::filesystem::path("a.png"));
+    }
   }
 }

@@ -155,6 +155,7 @@ int RunWorldWindow(const WorldWindowOptions& options) {
   });
   using Clock = std::chrono::steady_clock;
   auto previous = Clock::now();
+  bool failed = false;
   while (!engine::Application::quitRequested()) {
     if (!window->PollEvents()) {
       engine::Application::Quit();
@@ -168,6 +169,11 @@ int RunWorldWindow(const WorldWindowOptions& options) {
     previous = now;
     engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
     scene.RunFrame(delta);
+    if (objects.world->generationFailed) {
+      std::fprintf(stderr, "vardo: the world could not be generated: %s\n", objects.world->generationError.c_str());
+      failed = true;
+      break;
+    }
     painter.Paint(scene);
     window->Present();
     const double spent = std::chrono::duration<double>(Clock::now() - now).count();
@@ -175,7 +181,7 @@ int RunWorldWindow(const WorldWindowOptions& options) {
   }
   engine::Audio::SetBackend(nullptr);
   engine::Input::Reset();
-  return 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace tarnwick::vardo::window
