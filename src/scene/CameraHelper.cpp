@@ -69,8 +69,6 @@ void CameraHelper::ReleaseTouchGestures() {
 }
 
 void CameraHelper::OnPinch(const engine::Gesture& gesture) {
-  // A disabled camera (the world being built, a panel over the map) does not zoom either.
-  if (!isActiveAndEnabled()) return;
   touchDelta = gesture.deltaPinch;
   if (touchDelta < 0) ZoomStep(-1.0f);
   else if (touchDelta > 0) ZoomStep(1.0f);
