@@ -415,6 +415,8 @@ void City::StartBuildingConstruction(std::shared_ptr<BuildingType> buildingType)
 }
 
 void City::UpdateFromNet(City& data) {
+    // A new size or other worked hexes change the yields, which must follow their inputs.
+    const bool inputsChanged = data.size != size || data.workingTerrains != workingTerrains;
     if (data.size != size) {
         size = data.size;
         WithScene([&](auto& s) { s.UpdateCitySize(this); });
@@ -463,6 +465,7 @@ void City::UpdateFromNet(City& data) {
         if (!hasKind(data.buildings, b->type->type)) DeleteBuilding(b);
     for (const auto& b : data.buildings)
         if (b->type && !hasKind(buildings, b->type->type)) AddBuilding(std::make_shared<Building>(this, b->type));
+    if (inputsChanged) UpdateNumbers();
 
     if (data.owner && data.owner != owner) WorldRules::SetCityOwner(this, data.owner, true);
 }

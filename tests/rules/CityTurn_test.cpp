@@ -353,6 +353,24 @@ TEST_F(rules, CapturedCityChangesHands) {
     EXPECT_TRUE(city->spies.empty());
 }
 
+// The received size and worked hexes feed the yields, and the owner's totals with them.
+TEST_F(rules, ReceivedSizeRecomputesYields) {
+    Grid({"....", "....", "...."});
+    Player* owner = MakePlayer();
+    City* city = MakeCity(owner, 1, 1, 2);
+    const int before = city->search;
+    City received;
+    received.owner = owner;
+    received.size = 5;
+    received.manage = city->manage;
+    received.ownedTerrains = city->ownedTerrains;
+    received.workingTerrains = city->workingTerrains;
+    city->UpdateFromNet(received);
+    EXPECT_EQ(city->search, before + 3);  // one research per citizen
+    EXPECT_EQ(owner->searchPointPerTurn, SumOfCitySearch(owner));
+    EXPECT_EQ(owner->goldPerTurn, SumOfCityGold(owner));
+}
+
 // Routes match by their two cities and their turns left.
 TEST_F(rules, ReceivedRoutesMatchByCitiesAndTurns) {
     Grid({"....", "...."});
