@@ -381,7 +381,8 @@ void IslandBuilder::Finish() {
     Merge(jungle_);
     const bool mountains = !mountain_.pending.empty();
     Merge(mountain_);
-    if (mountains && ReliefLattice::Level(level_) > 1)
+    // The level itself, not its magnitude: a negative level gets no weld.
+    if (mountains && level_ > 1)
         if (auto& mesh = mountain_.object->GetComponent<MeshFilter>()->mesh)
             WeldMountains(map_, *mesh, level_, [this](const Center& c) { return merged_.count(&c) > 0; });
     if (beach_) GenerateBeach(map_, island_, world_);

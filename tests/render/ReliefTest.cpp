@@ -157,6 +157,35 @@ TEST(render, WeldMakesSharedMountainSidesEqual) {
     }
 }
 
+TEST(render, WeldRunsOnlyAboveLevelOne) {
+    // The lattice takes the level's magnitude, but only a level above 1 welds.
+    const struct {
+        int level;
+        bool welded;
+    } cases[] = {{1, false}, {-2, false}, {-3, false}, {2, true}, {3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Island island;
+        island.world.tessellationLevel = c.level;
+        island.world.mountainHeight = HeightArt();
+        auto map = DrawnMap({".....", ".ggg.", ".mmg.", ".ggg.", "....."});
+        GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
+        EXPECT_EQ(map->GetCenter(1, 2)->isWeld, c.welded);
+        EXPECT_EQ(map->GetCenter(2, 2)->isWeld, c.welded);
+        if (!c.welded) {
+            // Unwelded, the shared side of the two reliefs stays at the flat height.
+            const HexMetrics m = HexMetrics::FromSize(20.0f);
+            const float sharedX = m.Corner(m.Center(1, 2), 1).x;
+            const auto mesh = island.MeshOf(island.Children("AllMountain").front());
+            for (const auto& v : mesh->vertices()) {
+                if (std::fabs(v.x - sharedX) < 1e-3f) {
+                    EXPECT_EQ(v.y, 0.0f);
+                }
+            }
+        }
+    }
+}
+
 TEST(render, WeldFailureLeavesTheMeshUnwelded) {
     // The error log goes to a folder of the test's own.
     const auto folder = std::filesystem::temp_directory_path() / ("vardo-render-" + std::to_string(::getpid()));
