@@ -18,15 +18,18 @@ std::deque<MainThreadDispatcher::Entry>& MainThreadDispatcher::Queue() {
   return queue;
 }
 
-void MainThreadDispatcher::Enqueue(Action action) {
+void MainThreadDispatcher::Push(Entry entry) {
+  if (drainingBatch_) {
+    drainingBatch_->push_back(std::move(entry));
+    return;
+  }
   std::lock_guard<std::mutex> guard(Lock());
-  Queue().push_back({std::move(action), nullptr});
+  Queue().push_back(std::move(entry));
 }
 
-void MainThreadDispatcher::EnqueueTask(TaskFactory task) {
-  std::lock_guard<std::mutex> guard(Lock());
-  Queue().push_back({nullptr, std::move(task)});
-}
+void MainThreadDispatcher::Enqueue(Action action) { Push({std::move(action), nullptr}); }
+
+void MainThreadDispatcher::EnqueueTask(TaskFactory task) { Push({nullptr, std::move(task)}); }
 
 size_t MainThreadDispatcher::Pending() {
   std::lock_guard<std::mutex> guard(Lock());
@@ -39,7 +42,11 @@ void MainThreadDispatcher::Drain() {
     std::lock_guard<std::mutex> guard(Lock());
     batch.swap(Queue());
   }
-  for (Entry& e : batch) {
+  std::deque<Entry>* outer = drainingBatch_;
+  drainingBatch_ = &batch;
+  // The batch may grow while it runs, so it is walked by index.
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Entry e = std::move(batch[i]);
     // A failing action ends only itself; the rest of the batch still runs.
     try {
       if (e.action) e.action();
@@ -50,6 +57,7 @@ void MainThreadDispatcher::Drain() {
       engine::Log::Exception("MainThreadDispatcher: an action failed");
     }
   }
+  drainingBatch_ = outer;
 }
 
 void MainThreadDispatcher::Awake() {

@@ -27,8 +27,9 @@ class MainThreadDispatcher : public engine::Component {
   static void EnqueueTask(TaskFactory task);
 
   // Runs what was queued before this call. The lock is held only to take the batch, never
-  // while an action runs, so producers are not blocked by long actions; what is queued
-  // meanwhile, also by the actions themselves, waits for the next frame.
+  // while an action runs, so producers are not blocked by long actions; what other threads
+  // queue meanwhile waits for the next frame, while what the running actions queue on this
+  // thread joins the end of the batch and runs in the same drain.
   void Drain();
   // Actions waiting (for tests and diagnostics).
   static size_t Pending();
@@ -54,6 +55,9 @@ class MainThreadDispatcher : public engine::Component {
     Action action;
     TaskFactory task;
   };
+  static void Push(Entry entry);
+  // The batch being drained on this thread, if any: work queued from inside a drain runs in it.
+  static inline thread_local std::deque<Entry>* drainingBatch_ = nullptr;
   static std::mutex& Lock();
   static std::deque<Entry>& Queue();
   static inline MainThreadDispatcher* instance_ = nullptr;

@@ -80,15 +80,20 @@ TEST(model, DispatcherFrameSemantics) {
   EXPECT_NE(second, first);
   MainThreadDispatcher::Enqueue([&] {
     log.push_back("a");
-    // Queued while the drain runs: the next frame.
-    MainThreadDispatcher::Enqueue([&] { log.push_back("nested"); });
+    // Queued by the main thread while the drain runs: the same drain, after what was queued.
+    MainThreadDispatcher::Enqueue([&] {
+      log.push_back("nested");
+      MainThreadDispatcher::Enqueue([&] { log.push_back("nested twice"); });
+    });
+    // Queued by another thread meanwhile: the next frame.
+    std::thread([&] { MainThreadDispatcher::Enqueue([&] { log.push_back("other thread"); }); }).join();
   });
   MainThreadDispatcher::Enqueue([] { throw std::runtime_error("broken action"); });
   MainThreadDispatcher::Enqueue([&] { log.push_back("b"); });
   scene.RunFrame();
-  EXPECT_EQ(log, (std::vector<std::string>{"early", "a", "b"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"early", "a", "b", "nested", "nested twice"}));
   scene.RunFrame();
-  EXPECT_EQ(log.back(), "nested");
+  EXPECT_EQ(log.back(), "other thread");
 
   // A queued task starts on the dispatcher and runs one step per frame.
   MainThreadDispatcher::EnqueueTask([&] { return TwoSteps(&log); });
