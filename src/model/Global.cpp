@@ -393,7 +393,8 @@ void Global::LoadSavedGamesInfo() {
       std::string line;
       if (!std::getline(in, line)) continue;  // an empty file has no title
       line = StripBom(line);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // A line also ends at a CR, alone or before the LF.
+      line.erase(std::min(line.find('\r'), line.size()));
       auto info = std::make_shared<shared::game::SaveGameInfo>(file.string(), line);
       info->filePlace = shared::game::FilePlaceEnum::Local;
       if (line.rfind("Autosave", 0) == 0) savedGames.insert(savedGames.begin(), info);

@@ -195,6 +195,7 @@ TEST(model, SavedGamesIndexPutsAutosavesFirst) {
   auto save = [&](const char* file, const std::string& text) { WriteAll(g.dir / "SavedGames" / file, text); };
   save("a.vardo", "Autosave 1 Turn 3\nrest");
   save("b.vardo", "My game\r\nrest");
+  save("b2.vardo", "Old line ends\rrest\n");
   save("c.vardo", "Autosave 2 Turn 9\n");
   save("d.vardo", "AutoSave Crash\n");
   save("e.vardo", "");
@@ -202,14 +203,14 @@ TEST(model, SavedGamesIndexPutsAutosavesFirst) {
   Global::LoadSavedGamesInfo();
   std::vector<std::string> titles;
   for (const auto& s : Global::savedGames) titles.push_back(s->title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Autosave 2 Turn 9", "Autosave 1 Turn 3", "My game", "AutoSave Crash"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Autosave 2 Turn 9", "Autosave 1 Turn 3", "My game", "Old line ends", "AutoSave Crash"}));
   EXPECT_EQ(Global::savedGames[2]->fileName, (g.dir / "SavedGames" / "b.vardo").string());
   EXPECT_TRUE(fs::is_directory(g.dir / "SavedGamesError"));
 
   // No folder: it is made and the index stays as it was.
   fs::remove_all(g.dir / "SavedGames");
   Global::LoadSavedGamesInfo();
-  EXPECT_EQ(Global::savedGames.size(), 4u);
+  EXPECT_EQ(Global::savedGames.size(), 5u);
   EXPECT_TRUE(fs::is_directory(g.dir / "SavedGames"));
 }
 
