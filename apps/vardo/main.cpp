@@ -16,6 +16,16 @@ int main(int argc, char** argv) {
             std::printf("Vardo %s\n", tarnwick::vardo::kVersion);
             return 0;
         }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf(
+                "usage: vardo [--size 8|12|16] [--seed S] [--extra-large N] [--large N] [--medium N] [--small N]\n"
+                "             [--screenshot FILE.png]\n"
+                "       vardo --headless --new-world [world options] [--random-biome]\n"
+                "                                      generate a world and print its summary\n"
+                "       vardo --placeholder [--screenshot FILE.png]    the renderer's test scene\n"
+                "       vardo --version\n");
+            return 0;
+        }
         headless = headless || std::strcmp(argv[i], "--headless") == 0;
         newWorld = newWorld || std::strcmp(argv[i], "--new-world") == 0;
         placeholder = placeholder || std::strcmp(argv[i], "--placeholder") == 0;

@@ -56,7 +56,8 @@ fs::path DataFolder() {
 fs::path ResourcesFolder() {
     if (const char* dir = Env("VARDO_RESOURCES")) return dir;
     fs::path base = ExecutableFolder();
-    for (int up = 0; up <= 2; ++up) {
+    // Installed: data/ beside the program; in a build tree (build/apps/vardo/): three levels up.
+    for (int up = 0; up <= 3; ++up) {
         std::error_code ec;
         if (fs::is_directory(base / "data", ec)) return base / "data";
         if (!base.has_parent_path() || base.parent_path() == base) break;
