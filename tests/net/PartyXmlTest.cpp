@@ -353,6 +353,8 @@ TEST_F(net, PartyFromNetworkSavedGames) {
         {"SavedGame-0.38.vdxn", 90, HexWorldParam::WorldClimatEnum::Wet},
         {"SavedGame-0.36.vdxn", 60, HexWorldParam::WorldClimatEnum::Barren},
         {"SavedGame-0.35.vdxn", 30, HexWorldParam::WorldClimatEnum::Normal},
+        // Built on a custom map: two lines per island.
+        {"SavedGame-custom-map.vdxn", 90, HexWorldParam::WorldClimatEnum::Wet},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
