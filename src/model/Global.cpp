@@ -394,7 +394,7 @@ void Global::LoadSavedGamesInfo() {
       if (!std::getline(in, line)) continue;  // an empty file has no title
       line = StripBom(line);
       // A line also ends at a CR, alone or before the LF.
-      line.erase(std::min(line.find('\r'), line.size()));
+      if (const auto cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
       auto info = std::make_shared<shared::game::SaveGameInfo>(file.string(), line);
       info->filePlace = shared::game::FilePlaceEnum::Local;
       if (line.rfind("Autosave", 0) == 0) savedGames.insert(savedGames.begin(), info);
