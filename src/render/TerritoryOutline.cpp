@@ -12,28 +12,32 @@ void OutlineShapeHelper::Awake() {
     if (!_splineShape) _splineShape = gameObject().AddComponent<SplineShape>();
 }
 
-void OutlineShapeHelper::LayFlat() {
-    // The shape's x-y plane turned onto the map's x-z plane, 1 unit up.
-    transform().SetPosition({0.0f, 1.0f, 0.0f});
-    transform().SetRotation(engine::Euler(90.0f, 0.0f, 0.0f));
+void CityTerritoryHelper::Awake() {
+    OutlineShapeHelper::Awake();
+    _cityPosition = transform().parent();
 }
 
 void OutlineShapeHelper::SetPoints(const std::vector<glm::vec3>& p) {
     if (p.size() < 3) throw std::invalid_argument("An outline needs at least three points");
     const size_t n = p.size();
+    // The points are world positions taken in against the upright object; turning it afterwards
+    // lays the shape's x-y plane flat over the map.
+    transform().SetPosition({-OutlineX(), 1.0f, 0.0f});
+    transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    const engine::Transform& t = transform();
     _splineShape->points.clear();
     for (size_t i = 0; i < n; ++i) {
         SplineControlPoint c;
-        c.position = p[i];
-        c.inControl = Vector3Lerp(p[i], p[(i + 1) % n], -0.1f);
-        c.outControl = Vector3Lerp(p[i], p[(i + n - 1) % n], -0.1f);
+        c.position = t.InverseTransformPoint(p[i]);
+        c.inControl = t.InverseTransformPoint(Vector3Lerp(p[i], p[(i + 1) % n], -0.1f));
+        c.outControl = t.InverseTransformPoint(Vector3Lerp(p[i], p[(i + n - 1) % n], -0.1f));
         c.width = 1.0f;
         c.natural = false;
         _splineShape->points.push_back(c);
     }
     _splineShape->vertexDensity = 5;
-    LayFlat();
     _splineShape->RefreshMesh();
+    transform().SetRotation(engine::Euler(90.0f, 0.0f, 0.0f));
 }
 
 void OutlineShapeHelper::SetPosition(const glm::vec3& pos) {
@@ -45,7 +49,7 @@ void OutlineShapeHelper::SetPosition(const glm::vec3& pos) {
     const glm::vec3 corners[6] = {{pos.x + w, 1.0f, pos.z + a / 2}, {pos.x + w, 1.0f, pos.z - a / 2},
                                   {pos.x, 1.0f, pos.z - a},         {pos.x - w, 1.0f, pos.z - a / 2},
                                   {pos.x - w, 1.0f, pos.z + a / 2}, {pos.x, 1.0f, pos.z + a}};
-    LayFlat();
+    // Taken in against the object as it stands; the object itself is not moved.
     for (int i = 0; i < 6; ++i) {
         SplineControlPoint& c = _splineShape->points[static_cast<size_t>(i)];
         c.position = transform().InverseTransformPoint(corners[i]);

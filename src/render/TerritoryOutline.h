@@ -11,8 +11,9 @@
 namespace tarnwick::vardo {
 
 // Drives the outline shape on its object from outline points (world x, world z, height), as the
-// outline grid gives them. The shape's plane is laid flat 1 unit above the map, so a point
-// (x, z, h) is drawn at world (x, 1 - h, z).
+// outline grid gives them. The points are given in world space with the object standing upright at
+// (-X, 1, 0); the object is then turned flat over the map, so (with an unrotated parent) a point
+// (x, z, h) is drawn at world (x, 1 - h, z - 1).
 class OutlineShapeHelper : public engine::Component {
  public:
     void Awake() override;
@@ -34,17 +35,26 @@ class OutlineShapeHelper : public engine::Component {
     SplineShape* splineShape() const { return _splineShape; }
 
  protected:
-    SplineShape* _splineShape = nullptr;
+    // The world x that the object is placed against before the points are given.
+    virtual float OutlineX() const { return transform().position().x; }
 
- private:
-    void LayFlat();
+    SplineShape* _splineShape = nullptr;
 };
 
 // A city's territory border, in its owner's colour.
 class CityTerritoryHelper : public OutlineShapeHelper {
  public:
+    void Awake() override;
+
     // The owner's colour as a border: red, green and blue below 1 halved, alpha 0.7.
     static engine::Color OwnerOutlineColor(const engine::Color& ownerColor);
+
+ protected:
+    // The city object's x.
+    float OutlineX() const override { return _cityPosition ? _cityPosition->position().x : 0.0f; }
+
+ private:
+    engine::Transform* _cityPosition = nullptr;  // the parent, the city object
 };
 
 // The outline of a zone of hexes, such as the reach of a bombardment.
