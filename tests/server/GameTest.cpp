@@ -142,10 +142,10 @@ TEST_F(server, EliminatingAPlayer) {
   Lobby game = MakeGame({{1}, {2}, {3}, {4}});
   Say(game.creator, "<C25 Player=\"1\" />");  // 2 in action
   TakeAll();
-  // Eliminating someone not in action leaves the turn where it is.
+  // The player in action is eliminated: the turn goes to the next seat, and
+  // only those still in the party hear whose it is.
   Say(game.guests[2], "<C36 Player=\"2\" />");
-  EXPECT_EQ(Take(game.guests[2]), (std::vector<std::string>{Ok("C36"), "<S36 Player=\"2\" />",
-                                                             "<S25><Player>3</Player></S25>"}));
+  EXPECT_EQ(Take(game.guests[2]), (std::vector<std::string>{Ok("C36"), "<S36 Player=\"2\" />"}));
   EXPECT_EQ(Take(game.guests[3]), (std::vector<std::string>{"<S36 Player=\"2\" />", "<S25><Player>3</Player></S25>"}));
   TakeAll();
   Say(game.creator, "<C36 Player=\"4\" />");
@@ -242,6 +242,7 @@ TEST_F(server, LeavingARunningGamePassesTheTurnOn) {
   TakeAll();
   Say(game.guests[2], "<C07/>");
   EXPECT_EQ(Take(game.guests[3]), (std::vector<std::string>{"<S03 Id=\"2\"/>", "<S25><Player>3</Player></S25>"}));
+  EXPECT_EQ(Take(game.guests[2]), std::vector<std::string>{"<C07 Status=\"OK\" />"});
   // The freed seat is skipped from now on.
   Say(game.guests[3], "<C25 Player=\"3\" />");
   Say(game.creator, "<C25 Player=\"1\" />");

@@ -231,6 +231,23 @@ TEST_F(server, RejectPlayerFromAPausedGame) {
   EXPECT_EQ(Ask(lobby.creator, "<C08 Id=\"3\" />"), Err("C08", "Not allowed"));
 }
 
+TEST_F(server, RejectedPlayerLeavesBeforeThePartyHearsOfIt) {
+  Lobby lobby = MakeGame({{1}, {2}, {3}, {4}});
+  Say(lobby.creator, "<C25 Player=\"1\" />");
+  Say(lobby.guests[2], "<C25 Player=\"2\" />");  // 3 in action
+  Drop(lobby.guests[4]);
+  TakeAll();
+  // Player 3 is still connected, but its seat is gone before S36 and S25 go out.
+  Say(lobby.creator, "<C08 Id=\"3\" />");
+  const std::vector<std::string> told = {"<S36 Player=\"3\" />", "<S25><Player>4</Player></S25>"};
+  std::vector<std::string> creatorGets = told;
+  creatorGets.push_back("<C08 Status=\"OK\"><Id>3</Id></C08>");
+  EXPECT_EQ(Take(lobby.creator), creatorGets);
+  EXPECT_EQ(Take(lobby.guests[2]), told);
+  EXPECT_TRUE(Take(lobby.guests[3]).empty());
+  EXPECT_EQ(Ask(lobby.guests[3], "<C12><Unit/></C12>"), Err("C12", "Not in party"));
+}
+
 TEST_F(server, PartySettingsBelongToTheCreator) {
   Lobby lobby = MakeLobby({{1}, {2}});
   const Conn& guest = lobby.guests[2];

@@ -493,15 +493,18 @@ VardoServer::PlayerPtr VardoServer::NextInTurn(const Party& party, std::optional
   return nullptr;
 }
 
-void VardoServer::PassTurnIfInAction(Mail& mail, Party& party, const Player& leaver) {
-  if (party.playerInAction.get() != &leaver) return;
+VardoServer::PlayerPtr VardoServer::PassTurnIfInAction(Party& party, const Player& leaver) {
+  if (party.playerInAction.get() != &leaver) return nullptr;
   const auto seat = std::find_if(party.players.begin(), party.players.end(),
                                  [&](const PlayerPtr& p) { return p.get() == &leaver; });
-  if (seat == party.players.end()) return;
-  const PlayerPtr next = NextInTurn(party, static_cast<std::size_t>(seat - party.players.begin()));
-  if (!next) return;
-  party.playerInAction = next;
-  AddToParty(mail, party, nullptr, PlayerTurnMessage(*next));
+  if (seat == party.players.end()) return nullptr;
+  PlayerPtr next = NextInTurn(party, static_cast<std::size_t>(seat - party.players.begin()));
+  if (next) party.playerInAction = next;
+  return next;
+}
+
+void VardoServer::AnnounceTurn(Mail& mail, const Party& party, const PlayerPtr& next) const {
+  if (next) AddToParty(mail, party, nullptr, PlayerTurnMessage(*next));
 }
 
 bool VardoServer::HasRoomFor(const Party& party, const Player& newcomer) const {
@@ -703,10 +706,11 @@ void VardoServer::FC_ExitParty(Context& ctx) {
     const std::string message = PlayerIdMessage(fs_PlayerExitParty, senderId);
     for (const auto& member : party->players)
       if (member && member != ctx.sender) mail.Add(ConnectionOf(*member), message);
-    PassTurnIfInAction(mail, *party, *ctx.sender);
+    const PlayerPtr next = PassTurnIfInAction(*party, *ctx.sender);
     const auto seat = std::find(party->players.begin(), party->players.end(), ctx.sender);
     if (seat != party->players.end()) ReplaceSeat(*party, *seat, seats::NewFreeSeat());
     SetParty(*ctx.sender, nullptr);
+    AnnounceTurn(mail, *party, next);
     mail.Add(ctx.cData, "<C07 Status=\"OK\" />");
     mail.Post(*this);
   }
@@ -729,11 +733,13 @@ void VardoServer::FC_RejectPlayer(Context& ctx) {
       const bool found = seat != party->players.end();
       if (found) {
         const PlayerPtr rejected = *seat;
-        AddToParty(mail, *party, nullptr, EliminatedMessage(userId));
-        PassTurnIfInAction(mail, *party, *rejected);
+        const PlayerPtr next = PassTurnIfInAction(*party, *rejected);
         party->players.erase(seat);
         if (party->playerInAction == rejected) party->playerInAction = nullptr;
         SetParty(*rejected, nullptr);
+        // The seat is gone first: the news is for those who stay.
+        AddToParty(mail, *party, nullptr, EliminatedMessage(userId));
+        AnnounceTurn(mail, *party, next);
       }
       CheckPartyStatus(mail, party);
       mail.Add(ctx.cData, found ? ok : ErrorReply(ctx.code, errors::UnknownPlayerLower));
@@ -1173,7 +1179,7 @@ void VardoServer::FC_Eliminated(Context& ctx) {
     if (seat != party->players.end()) {
       const PlayerPtr eliminated = *seat;
       // The turn moves only when it was the eliminated player's.
-      PassTurnIfInAction(mail, *party, *eliminated);
+      const PlayerPtr next = PassTurnIfInAction(*party, *eliminated);
       if (party->playerInAction == eliminated) party->playerInAction = nullptr;
       seats::SetStatus(*eliminated, PlayerStatusEnum::None);
       if (eliminated == party->creator) {
@@ -1185,6 +1191,8 @@ void VardoServer::FC_Eliminated(Context& ctx) {
         party->players.erase(seat);
         SetParty(*eliminated, nullptr);
       }
+      // Announced to those who stay in the party.
+      AnnounceTurn(mail, *party, next);
     }
     mail.Post(*this);
   }

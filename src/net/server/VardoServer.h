@@ -123,8 +123,11 @@ class VardoServer {
   PlayerPtr NextInTurn(const Party& party, std::optional<std::size_t> from) const;
   bool CanTakeTurn(const Party& party, const game::Player& player) const;
   bool HasRoomFor(const Party& party, const game::Player& newcomer) const;
-  // Passes the turn on when `leaver` (still in the list) is in action.
-  void PassTurnIfInAction(Mail& mail, Party& party, const game::Player& leaver);
+  // Passes the turn on when `leaver` (still in the list) is in action and
+  // returns the new player in action, to be announced once the leaver's seat
+  // has gone; none when the turn did not move.
+  PlayerPtr PassTurnIfInAction(Party& party, const game::Player& leaver);
+  void AnnounceTurn(Mail& mail, const Party& party, const PlayerPtr& next) const;
 
   // Lobby.
   void FC_GetOpenParties(Context& ctx);
