@@ -72,8 +72,10 @@ engine::Task HexWorld::Init() {
   }
   co_await engine::WaitForEndOfFrame();
   // 8
+  // Advisors speak only in a local tutorial the user has not silenced.
+  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
   if (auto* data = shared::game::GameData::instance)
-    if (!(worldParam->bTutorial && !Global::advisorsDisabled)) data->DisableAdvisors();
+    if (network || !(worldParam->bTutorial && !Global::advisorsDisabled)) data->DisableAdvisors();
   if (Global::netFileGame || !Global::savedGameToLoad.empty() || Global::customMapSelected) {
     // Saved games, network games and custom maps are read by their own loaders.
     if (!worldLoader) {

@@ -498,3 +498,41 @@ TEST_F(scene, BrokenIslandIsLoggedAndTheWorldGoesOn) {
     for (int x = 0; x < 64; ++x) ocean += world->GetHexData(x, y)->map == world->oceanMap();
   EXPECT_GE(ocean, 64);
 }
+
+TEST_F(scene, AdvisorsStayOnlyForALocalTutorial) {
+  // A network game never shows advisors, whatever its parameters ask.
+  struct Case {
+    tarnwick::shared::net::NetGameLocationEnum location;
+    bool tutorial;
+    bool advisorsOn;
+  } cases[] = {{tarnwick::shared::net::NetGameLocationEnum::Standalone, true, true},
+               {tarnwick::shared::net::NetGameLocationEnum::Standalone, false, false},
+               {tarnwick::shared::net::NetGameLocationEnum::Lan, true, false}};
+  auto& data = *tarnwick::shared::game::GameData::instance;
+  ASSERT_FALSE(data.advisors.empty());
+  std::vector<bool> before;
+  for (const auto& advisor : data.advisors) before.push_back(advisor->activated);
+  for (const Case& c : cases) {
+    for (auto& advisor : data.advisors) advisor->activated = true;
+    auto param = std::make_shared<HexWorldParam>(false);
+    param->worldWidth = param->worldHeight = 8;
+    param->numSmallIslands = 40;
+    param->bTutorial = c.tutorial;
+    *Global::worldParam = *param;
+    auto party = std::make_shared<tarnwick::shared::net::Party>();
+    party->worldParam = param;
+    Global::party = party;
+    Global::netGameLocation = c.location;
+    Global::advisorsDisabled = false;
+    Scene stage;
+    World* world = Run(stage, 9);
+    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    Global::party.reset();
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    for (const auto& advisor : data.advisors)
+      EXPECT_EQ(advisor->activated, c.advisorsOn) << "tutorial " << c.tutorial << " location "
+                                                  << static_cast<int>(c.location);
+  }
+  size_t i = 0;
+  for (auto& advisor : data.advisors) advisor->activated = before[i++];
+}
