@@ -14,6 +14,7 @@
 #include "net/Party.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
+#include "scene/CameraHelper.h"
 #include "worldgen/IslandLine.h"
 
 namespace tarnwick::vardo {
@@ -457,6 +458,9 @@ engine::Task HexWorld::GenerateWorld() {
     scene().Destroy(&_progress->gameObject());
     _progress = nullptr;
   }
+  if (fog && _camObj)
+    if (auto* camera = _camObj->GetComponent<CameraHelper>(); camera && camera->fogOfWarCamera)
+      camera->fogOfWarCamera->SetActive(true);
   isInitialized = true;
 }
 

@@ -12,6 +12,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "net/Party.h"
+#include "scene/CameraHelper.h"
 #include "scene/HeadlessNewWorld.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
@@ -535,4 +536,21 @@ TEST_F(scene, AdvisorsStayOnlyForALocalTutorial) {
   }
   size_t i = 0;
   for (auto& advisor : data.advisors) advisor->activated = before[i++];
+}
+
+TEST_F(scene, FogViewComesOnWithTheFinishedWorld) {
+  for (bool fog : {true, false}) {
+    Global::worldParam->worldWidth = Global::worldParam->worldHeight = 8;
+    Global::worldParam->numSmallIslands = 40;
+    Global::worldParam->useFogOfWar = fog;
+    Scene stage;
+    auto* cameraObject = stage.CreateGameObject("WorldCamera");
+    auto* camera = cameraObject->AddComponent<tarnwick::vardo::CameraHelper>();
+    camera->SetEnabled(false);
+    camera->fogOfWarCamera = stage.CreateGameObject("FogOfWarCamera");
+    camera->fogOfWarCamera->SetActive(false);
+    World* world = Run(stage, 3);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    EXPECT_EQ(camera->fogOfWarCamera->activeSelf(), fog);
+  }
 }
