@@ -1,5 +1,6 @@
 #include "scene/CameraHelper.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Physics.h"
@@ -177,17 +178,27 @@ void CameraHelper::HandleTouch() {
 }
 
 void CameraHelper::HandleDesktop() {
-  // The wheel zooms a step per notch, the way a pinch does.
+  // The wheel zooms a step per notch, the way a pinch does; fine-grained wheels add up to notches.
   const float wheel = Input::mouseScrollDelta().y;
-  if (wheel != 0.0f && !Input::IsPointerOverUI()) ZoomStep(wheel);
-  const glm::vec2 mouse(Input::mousePosition());
-  if (Input::GetMouseButton(1)) {
-    if (rightDragging_) Turn((mouse.x - lastMouse_.x) * mouseTurnSpeed);
-    rightDragging_ = true;
-    lastMouse_ = mouse;
-  } else {
-    rightDragging_ = false;
+  if (wheel != 0.0f && std::isfinite(wheel) && !Input::IsPointerOverUI()) {
+    wheelNotches_ += wheel;
+    const float whole = std::trunc(wheelNotches_);
+    wheelNotches_ -= whole;
+    // Steps past the whole height range would only carry the camera on along z.
+    const float most = static_cast<float>(std::max(0, maximumHeight - minimumHeight) / std::max(1, pinchSpeed) + 1);
+    const int steps = static_cast<int>(std::clamp(whole, -most, most));
+    for (int i = 0; i < std::abs(steps); ++i) ZoomStep(static_cast<float>(steps));
   }
+  // A right-button drag turns the map only when it was pressed over the map.
+  const glm::vec2 mouse(Input::mousePosition());
+  if (!Input::GetMouseButton(1)) {
+    rightDragging_ = false;
+  } else if (Input::GetMouseButtonDown(1)) {
+    rightDragging_ = !Input::IsPointerOverUI();
+  } else if (rightDragging_) {
+    Turn((mouse.x - lastMouse_.x) * mouseTurnSpeed);
+  }
+  lastMouse_ = mouse;
 }
 
 void CameraHelper::Turn(float degrees) {
@@ -211,7 +222,7 @@ glm::vec3 CameraHelper::LookAtPosition(const engine::Transform& camera, const gl
 }
 
 void CameraHelper::MovePositionToObject(engine::GameObject* obj) {
-  if (!obj || (lastObjectSeen && lastObjectSeen == obj)) return;
+  if (!obj || lastObjectSeen == obj) return;
   lastObjectSeen = obj;
   _isMoving = false;
   transform().SetPosition(LookAtPosition(transform(), obj->transform().position()));

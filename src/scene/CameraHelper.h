@@ -47,7 +47,8 @@ class CameraHelper : public engine::Component {
 
   engine::GameObject* fogOfWarCamera = nullptr;
   engine::GameObject* unitCamera = nullptr;
-  engine::GameObject* lastObjectSeen = nullptr;
+  // Unset again once that object is gone, so a new one made in its place is not taken for it.
+  engine::ObjectRef<engine::GameObject> lastObjectSeen;
   HexWorld* _hexWorld = nullptr;
 
   // What the scene does with a used touch, at a point (x, z) of the ground or a screen point and
@@ -100,6 +101,7 @@ class CameraHelper : public engine::Component {
   void HandleDesktop();
   engine::ListenerId pinchListener_ = 0;
   bool rightDragging_ = false;
+  float wheelNotches_ = 0;  // the part of a notch not yet stepped
   glm::vec2 lastMouse_{0};
   bool twisting_ = false;
   float twistAngle_ = 0;

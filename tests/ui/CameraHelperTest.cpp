@@ -107,6 +107,10 @@ TEST_F(ui, CameraZoomStepsAlongTheViewDiagonal) {
       {"fingers closing", twoFingers, [] { Input::MoveTouch(1, {640, 360}); }, 50, 4, -4},
       {"wheel forward", [] {}, [] { Input::AddScroll({0, 1}); }, 50, -4, 4},
       {"wheel back", [] {}, [] { Input::AddScroll({0, -1}); }, 50, 4, -4},
+      {"three notches in one frame", [] {}, [] { Input::AddScroll({0, 3}); }, 50, -12, 12},
+      {"half a notch is no step yet", [] {}, [] { Input::AddScroll({0, 0.5f}); }, 50, 0, 0},
+      {"two half notches make one step", [] { Input::AddScroll({0, 0.5f}); }, [] { Input::AddScroll({0, 0.5f}); },
+       50, -4, 4},
       // The step goes below the lowest height and the bounds bring it back, keeping z.
       {"opening at the lowest height", twoFingers, [] { Input::MoveTouch(1, {760, 360}); }, 15, 0, 4},
   };
@@ -166,6 +170,46 @@ TEST_F(ui, CameraIgnoresTouchesOutsideTheMapStates) {
   stage.scene.RunFrame();
   EXPECT_EQ(stage.position(), before);
   EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ui, CameraLeavesWhatBeginsOverTheInterfaceToIt) {
+  MapStage stage;
+  Input::SetPointerOverUIOverride(true);
+  const glm::vec3 before = stage.position();
+  const float heading = stage.helper->transform().eulerAngles().y;
+  Input::BeginTouch(0, kCentre);
+  Input::SetMousePosition({100, 300});
+  Input::SetMouseButton(1, true);
+  stage.scene.RunFrame();
+  Input::MoveTouch(0, {900, 500});
+  Input::SetMousePosition({200, 300});
+  Input::AddScroll({0, 2});
+  stage.scene.RunFrame();
+  // Still held once off the interface: the right-button drag stays the interface's.
+  Input::SetPointerOverUIOverride(std::nullopt);
+  Input::SetMousePosition({300, 300});
+  stage.scene.RunFrame();
+  EXPECT_EQ(stage.position(), before);
+  EXPECT_FLOAT_EQ(stage.helper->transform().eulerAngles().y, heading);
+}
+
+TEST_F(ui, CameraJumpsToAnObjectOnceAndToANewOneInAGoneOnesPlace) {
+  MapStage stage;
+  engine::GameObject* first = stage.scene.CreateGameObject("Unit");
+  first->transform().SetPosition({100, 0, 50});
+  stage.helper->MovePositionToObject(first);
+  ExpectNear(stage.GroundAt(kCentre), {100, 0, 50}, 0.05f);
+  // The same object again leaves the camera where the user has taken it since.
+  stage.helper->transform().SetPosition({0, 50, 0});
+  stage.helper->MovePositionToObject(first);
+  EXPECT_EQ(stage.position(), glm::vec3(0, 50, 0));
+  stage.scene.DestroyImmediate(first);
+  EXPECT_FALSE(stage.helper->lastObjectSeen);
+  // A new object may well be made in the memory of the one just gone.
+  engine::GameObject* next = stage.scene.CreateGameObject("Unit");
+  next->transform().SetPosition({-80, 0, 30});
+  stage.helper->MovePositionToObject(next);
+  ExpectNear(stage.GroundAt(kCentre), {-80, 0, 30}, 0.05f);
 }
 
 TEST_F(ui, CameraTurnKeepsTheMiddleOfTheViewAndLookAtFollowsTheHeading) {
