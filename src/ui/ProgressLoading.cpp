@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -18,6 +19,14 @@ constexpr double kAnimationFramesPerSecond = 30;
 
 float WidthOf(const std::shared_ptr<engine::Texture2D>& t) { return t ? static_cast<float>(t->width()) : 0.0f; }
 float HeightOf(const std::shared_ptr<engine::Texture2D>& t) { return t ? static_cast<float>(t->height()) : 0.0f; }
+
+// The integer part, held to the int range (and 0 for a value that is no number).
+int WholePercent(float p) {
+  if (std::isnan(p)) return 0;
+  if (p >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (p <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(p);
+}
 
 }  // namespace
 
@@ -127,7 +136,7 @@ void ProgressLoading::DrawAnimation(float x, float y) {
   if (animationPercentage)
     GUI::DrawTextureWithTexCoords(_animationPosition, animationPercentage, _texCoord, animationTransparent);
   if (drawTextPercent) {
-    const std::string text = std::to_string(static_cast<int>(percent())) + "%";
+    const std::string text = std::to_string(WholePercent(percent())) + "%";
     const float length = static_cast<float>(text.size());
     _textPosition.x = _animationPosition.x + _animationPosition.width * 0.5f -
                       length * static_cast<float>(fontSize) * 0.5f + length;

@@ -97,6 +97,14 @@ TEST_F(ui, LoadingShowAndHideKeepThePercentage) {
   EXPECT_EQ(completions, 0);
 }
 
+TEST_F(ui, LoadingTextOfAPercentageBeyondAnyCountStopsAtTheLargest) {
+  LoadingStage stage;
+  stage.display->Show(1e12f);
+  EXPECT_EQ(stage.Texts(stage.Draw()), (std::vector<std::string>{"2147483647%", "2147483647%"}));
+  stage.display->Show(-1e12f);
+  EXPECT_EQ(stage.Texts(stage.Draw()), (std::vector<std::string>{"-2147483648%", "-2147483648%"}));
+}
+
 TEST_F(ui, LoadingBarFillsFromTheLeft) {
   LoadingStage stage;
   stage.display->Show(0.0f);
