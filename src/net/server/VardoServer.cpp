@@ -409,6 +409,9 @@ void VardoServer::DeleteParty(const PartyPtr& party) {
       mail.Add(cData, "<S02/>");
     }
     mail.Post(*this);
+    // A disconnect already holding this party must find nobody in it: its former members are
+    // no longer guarded by its lock.
+    party->players.clear();
   }
 }
 
