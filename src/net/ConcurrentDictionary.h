@@ -65,7 +65,10 @@ struct DefaultComparer {
     int32_t GetHashCode(const TKey& key) const {
         if constexpr (detail::IsOptional<TKey>::value) {
             return DefaultComparer<typename TKey::value_type>{}.GetHashCode(*key);
+        } else if constexpr ((std::is_integral_v<TKey> || std::is_enum_v<TKey>) && sizeof(TKey) <= 4) {
+            return static_cast<int32_t>(key);
         } else if constexpr (std::is_integral_v<TKey> || std::is_enum_v<TKey>) {
+            // Wider than the hash: fold the high half in.
             const auto v = static_cast<uint64_t>(key);
             return static_cast<int32_t>(static_cast<uint32_t>(v ^ (v >> 32)));
         } else if constexpr (std::is_convertible_v<const TKey&, std::string_view>) {

@@ -3,6 +3,7 @@
 #include "NetFixture.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -157,6 +158,17 @@ TEST_F(net, ConcurrentDictionaryGrowsThroughTheFixedSizes) {
     }
     EXPECT_EQ(map.ConcurrencyLevel(), 16);
     EXPECT_EQ(large.ConcurrencyLevel(), 4);
+}
+
+TEST_F(net, ConcurrentDictionaryIntegerKeysHashToThemselves) {
+    // A negative key hashes to its own value, so it lands in the bucket of its
+    // low 31 bits: -1 in bucket 1, -31 in bucket 2 (of 31).
+    const tarnwick::shared::utils::DefaultComparer<int> comparer;
+    for (int key : {0, 7, -1, -31, INT_MIN, INT_MAX}) EXPECT_EQ(comparer.GetHashCode(key), key);
+
+    ConcurrentDictionary<int, int> map(1, 31);
+    for (int key : {0, -1, -31, 5}) map.TryAdd(key, key);
+    EXPECT_EQ(map.Keys(), (std::vector<int>{0, -1, -31, 5}));
 }
 
 TEST_F(net, ConcurrentDictionaryWalkKeepsTheArrayItCaptured) {
