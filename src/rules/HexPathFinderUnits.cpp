@@ -208,9 +208,9 @@ std::optional<std::vector<HexData*>> HexPathFinder::FindWaterPathToEnnemyCity(He
     const Mover m(unit);
     PathPtr path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) {
         cost = 1.0;
+        if (n->biome == BiomeEnum::Mountain) return false;  // even under the target city
         if (n == goal) return true;
         if (IsWater(n)) return (n->territory == city || !m.ClosedBorders(n)) && m.FirstUnitPasses(n);
-        if (n->biome == BiomeEnum::Mountain) return false;
         return OwnOrAlliedCity(m, n);
     });
     return CutAtTerritory(path, city);

@@ -176,6 +176,11 @@ TEST_F(rules, PathToAnEnemyCityStopsAtItsBorder) {
     for (HexData* h : *sea) EXPECT_NE(h->territory, target);
     EXPECT_EQ(sea->back()->worldPosition.DistanceTo(target->position), 2);
 
+    At(5, 0)->biome = BiomeEnum::Mountain;  // never entered, not even under the target city
+    EXPECT_FALSE(HexPathFinder::FindLandPathToEnnemyCity(At(0, 0), target, soldier).has_value());
+    EXPECT_FALSE(HexPathFinder::FindWaterPathToEnnemyCity(At(0, 1), target, ship).has_value());
+    At(5, 0)->biome = BiomeEnum::Plain;
+
     Relation(me, enemy, DiplomacyTypeEnum::Friend);
     At(3, 0)->biome = BiomeEnum::Mountain;  // and the sea is closed too
     EXPECT_FALSE(HexPathFinder::FindLandPathToEnnemyCity(At(0, 0), target, soldier).has_value());
