@@ -14,7 +14,8 @@
 namespace net = tarnwick::shared::net;
 
 int main(int argc, char** argv) {
-  const net::ParsedServerOptions parsed = net::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const net::ParsedServerOptions parsed =
+      net::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {
     std::fprintf(stderr, "vardo-server: %s\n%s", parsed.error.c_str(), net::ServerUsage());
     return 2;
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
   });
 
   if (!server.StartServer()) {
-    std::fprintf(stderr, "vardo-server: cannot listen (no usable interface, or the address or port is taken)\n");
+    std::fprintf(stderr,
+                 "vardo-server: cannot listen (no usable interface, or the address or port is taken)\n");
     return 1;
   }
   const auto address = server.InterfaceConnected();

@@ -15,7 +15,8 @@ struct World {
     auto* map = reinterpret_cast<HexMap*>(&tag);
     for (int x = 0; x < 128; ++x)
       for (int y = 0; y < 128; ++y)
-        world.SetHexData(std::make_shared<HexData>(x, y, map, HexPoint(0, 0), HexTypeEnum::SevenVertices, BiomeEnum::Ocean));
+        world.SetHexData(std::make_shared<HexData>(x, y, map, HexPoint(0, 0), HexTypeEnum::SevenVertices,
+                                                   BiomeEnum::Ocean));
     HexWorld::instance = &world;
     for (int x = 0; x < 128; ++x)
       for (int y = 0; y < 128; ++y) world.GetHexData(x, y)->SetNeightbors();

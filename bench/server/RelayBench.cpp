@@ -24,7 +24,7 @@ using namespace tarnwick::shared::net;
 
 constexpr int kParties = 8;
 constexpr int kPlayersPerParty = 4;
-constexpr int kMovesPerPlayer = 250;  // per iteration
+constexpr int kMovesPerPlayer = 250;                  // per iteration
 constexpr auto kPatience = std::chrono::seconds(30);  // for all the moves of one iteration
 
 class Counter {

@@ -39,7 +39,8 @@ static void BM_WorldFrame128x128At1280x720(benchmark::State& state) {
     vw::WorldTemplates templates(vw::WorldExtentOfCells(16), window->logicalWidth());
     eng::Scene scene;
     const vw::WorldSceneObjects objects = vw::BuildWorldScene(scene, templates, 1u);
-    if (!scene.RunUntil([&] { return objects.world->isInitialized || objects.world->generationFailed; }, 100000) ||
+    if (!scene.RunUntil([&] { return objects.world->isInitialized || objects.world->generationFailed; },
+                        100000) ||
         objects.world->generationFailed) {
       state.SkipWithError("the world could not be generated");
       return;
@@ -57,7 +58,8 @@ static void BM_WorldFrame128x128At1280x720(benchmark::State& state) {
       window->Finish();
       window->Present();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["meshes"] = static_cast<double>(painter.sceneRenderer().cachedMeshes());
   }
   Global::worldParam.reset();

@@ -18,9 +18,7 @@ static void BM_IslandGenerate(benchmark::State& state) {
   state.SetLabel(std::string(ToString(size)) + " " + std::string(ToString(shape)));
   state.SetItemsProcessed(state.iterations() * Hex::GetNumPointsFromHexMapSize(size));
 }
-BENCHMARK(BM_IslandGenerate)
-    ->ArgsProduct({{1, 2, 3, 4}, {1, 2}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IslandGenerate)->ArgsProduct({{1, 2, 3, 4}, {1, 2}})->Unit(benchmark::kMillisecond);
 
 // Uniform points from splitmix64: successive draws of the game's own
 // generator fall on a few lines, which is not the case to measure here.

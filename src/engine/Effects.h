@@ -13,57 +13,57 @@ namespace tarnwick::engine {
 
 // An animation state machine driven by named bool parameters.
 class Animator : public Component {
-public:
-    static int StringToHash(std::string_view name);
-    void SetBool(int id, bool value) { bools_[id] = value; }
-    void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
-    bool GetBool(int id) const;
-    bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+ public:
+  static int StringToHash(std::string_view name);
+  void SetBool(int id, bool value) { bools_[id] = value; }
+  void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+  bool GetBool(int id) const;
+  bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
 
-private:
-    std::map<int, bool> bools_;
+ private:
+  std::map<int, bool> bools_;
 };
 
 // Plays clips by name; one at a time.
 class Animation : public Component {
-public:
-    std::map<std::string, float, std::less<>> clips;  // name -> length in seconds
-    // False, and nothing played, for a clip it does not have.
-    bool Play(std::string_view clip);
-    void Stop();
-    bool isPlaying() const;
-    bool IsPlaying(std::string_view clip) const;
+ public:
+  std::map<std::string, float, std::less<>> clips;  // name -> length in seconds
+  // False, and nothing played, for a clip it does not have.
+  bool Play(std::string_view clip);
+  void Stop();
+  bool isPlaying() const;
+  bool IsPlaying(std::string_view clip) const;
 
-private:
-    std::string current_;
-    double start_ = 0;
-    float length_ = 0;
+ private:
+  std::string current_;
+  double start_ = 0;
+  float length_ = 0;
 };
 
 class ParticleSystem : public Component {
-public:
-    float duration = 1;  // seconds of emission
-    float startLifetime = 0;  // how long the last particles outlive the emission
-    bool loop = false;
-    bool playOnAwake = true;
-    float startSize = 1;
+ public:
+  float duration = 1;       // seconds of emission
+  float startLifetime = 0;  // how long the last particles outlive the emission
+  bool loop = false;
+  bool playOnAwake = true;
+  float startSize = 1;
 
-    void Play();
-    // Stops emitting; particles already out live on for their lifetime.
-    void Stop();
-    // Removes the particles at once.
-    void Clear();
-    bool isPlaying() const;  // emitting or with particles alive
-    bool isStopped() const { return !isPlaying(); }
-    bool isEmitting() const;
+  void Play();
+  // Stops emitting; particles already out live on for their lifetime.
+  void Stop();
+  // Removes the particles at once.
+  void Clear();
+  bool isPlaying() const;  // emitting or with particles alive
+  bool isStopped() const { return !isPlaying(); }
+  bool isEmitting() const;
 
-    void Awake() override;
+  void Awake() override;
 
-private:
-    bool emitting_ = false;
-    bool cleared_ = true;
-    double start_ = 0;
-    double stoppedAt_ = 0;
+ private:
+  bool emitting_ = false;
+  bool cleared_ = true;
+  double start_ = 0;
+  double stoppedAt_ = 0;
 };
 
 }  // namespace tarnwick::engine

@@ -15,22 +15,22 @@ std::string_view ToString(LogLevel level);
 std::string DescribeException(std::exception_ptr error);
 
 class Log {
-public:
-    using Hook = std::function<void(LogLevel, std::string_view message, std::string_view stackTrace)>;
+ public:
+  using Hook = std::function<void(LogLevel, std::string_view message, std::string_view stackTrace)>;
 
-    static void Info(std::string_view message);
-    static void Warning(std::string_view message);
-    static void Error(std::string_view message);
-    static void Assert(std::string_view message);
-    // An exception caught by the engine (a component update or a task): the game continues.
-    static void Exception(std::string_view message, std::string_view stackTrace = {});
-    static void Write(LogLevel level, std::string_view message, std::string_view stackTrace = {});
+  static void Info(std::string_view message);
+  static void Warning(std::string_view message);
+  static void Error(std::string_view message);
+  static void Assert(std::string_view message);
+  // An exception caught by the engine (a component update or a task): the game continues.
+  static void Exception(std::string_view message, std::string_view stackTrace = {});
+  static void Write(LogLevel level, std::string_view message, std::string_view stackTrace = {});
 
-    // The main hook: replaces the one set before, keeps those added with AddHook.
-    static int SetHook(Hook hook);
-    static int AddHook(Hook hook);
-    static void RemoveHook(int id);
-    static void ClearHooks();
+  // The main hook: replaces the one set before, keeps those added with AddHook.
+  static int SetHook(Hook hook);
+  static int AddHook(Hook hook);
+  static void RemoveHook(int id);
+  static void ClearHooks();
 };
 
 }  // namespace tarnwick::engine

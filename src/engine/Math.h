@@ -28,30 +28,29 @@ glm::vec3 EulerAngles(const glm::quat& rotation);
 // by the caller between calls. Never overshoots the target.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = std::numeric_limits<float>::infinity());
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
-                     float smoothTime, float deltaTime,
-                     float maxSpeed = std::numeric_limits<float>::infinity());
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
+                     float deltaTime, float maxSpeed = std::numeric_limits<float>::infinity());
 
 // Axis-aligned box.
 struct Bounds {
-    glm::vec3 center{0};
-    glm::vec3 extents{0};
+  glm::vec3 center{0};
+  glm::vec3 extents{0};
 
-    glm::vec3 min() const { return center - extents; }
-    glm::vec3 max() const { return center + extents; }
-    glm::vec3 size() const { return extents * 2.0f; }
-    static Bounds FromMinMax(const glm::vec3& min, const glm::vec3& max) {
-        return {(min + max) * 0.5f, (max - min) * 0.5f};
-    }
-    void Encapsulate(const glm::vec3& point);
-    bool Contains(const glm::vec3& point) const;
-    bool operator==(const Bounds&) const = default;
+  glm::vec3 min() const { return center - extents; }
+  glm::vec3 max() const { return center + extents; }
+  glm::vec3 size() const { return extents * 2.0f; }
+  static Bounds FromMinMax(const glm::vec3& min, const glm::vec3& max) {
+    return {(min + max) * 0.5f, (max - min) * 0.5f};
+  }
+  void Encapsulate(const glm::vec3& point);
+  bool Contains(const glm::vec3& point) const;
+  bool operator==(const Bounds&) const = default;
 };
 
 struct Ray {
-    glm::vec3 origin{0};
-    glm::vec3 direction{0, 0, 1};  // unit length
-    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+  glm::vec3 origin{0};
+  glm::vec3 direction{0, 0, 1};  // unit length
+  glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 // Distance along the ray to the box, or a negative number when the ray misses it

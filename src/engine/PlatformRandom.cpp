@@ -10,35 +10,35 @@ namespace {
 
 // Mapped by hand rather than with std distributions, whose output differs between libraries.
 class EngineSource : public IRandomSource {
-public:
-    EngineSource() : engine_(std::random_device{}()) {}
-    void Seed(uint32_t seed) {
-        std::lock_guard lock(mutex_);
-        engine_.seed(seed);
-    }
-    int RangeInt(int a, int b) override {
-        if (b <= a) return a;
-        const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
-        const uint64_t draw = Next();
-        return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>((draw * span) >> 32));
-    }
-    float RangeFloat(float a, float b) override {
-        const double unit = static_cast<double>(Next()) / 4294967295.0;  // [0, 1]
-        return static_cast<float>(a + (static_cast<double>(b) - a) * unit);
-    }
+ public:
+  EngineSource() : engine_(std::random_device{}()) {}
+  void Seed(uint32_t seed) {
+    std::lock_guard lock(mutex_);
+    engine_.seed(seed);
+  }
+  int RangeInt(int a, int b) override {
+    if (b <= a) return a;
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
+    const uint64_t draw = Next();
+    return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>((draw * span) >> 32));
+  }
+  float RangeFloat(float a, float b) override {
+    const double unit = static_cast<double>(Next()) / 4294967295.0;  // [0, 1]
+    return static_cast<float>(a + (static_cast<double>(b) - a) * unit);
+  }
 
-private:
-    uint32_t Next() {
-        std::lock_guard lock(mutex_);
-        return static_cast<uint32_t>(engine_());
-    }
-    std::mutex mutex_;
-    std::mt19937 engine_;
+ private:
+  uint32_t Next() {
+    std::lock_guard lock(mutex_);
+    return static_cast<uint32_t>(engine_());
+  }
+  std::mutex mutex_;
+  std::mt19937 engine_;
 };
 
 EngineSource& Engine() {
-    static EngineSource source;
-    return source;
+  static EngineSource source;
+  return source;
 }
 
 IRandomSource* g_source = nullptr;
@@ -48,8 +48,8 @@ IRandomSource* g_source = nullptr;
 IRandomSource::~IRandomSource() = default;
 
 int PlatformRandom::Range(int a, int b) {
-    if (b <= a) return a;
-    return Source()->RangeInt(a, b);
+  if (b <= a) return a;
+  return Source()->RangeInt(a, b);
 }
 
 float PlatformRandom::Range(float a, float b) { return Source()->RangeFloat(a, b); }
@@ -66,12 +66,12 @@ ScriptedRandom::ScriptedRandom(std::initializer_list<int> ints, std::initializer
 namespace {
 template <typename T>
 T TakeScripted(std::deque<T>& queue, const char* kind, T a, T b) {
-    if (queue.empty())
-        throw std::logic_error(std::string("ScriptedRandom: unscripted ") + kind + " draw between " +
-                               std::to_string(a) + " and " + std::to_string(b));
-    T value = queue.front();
-    queue.pop_front();
-    return value;
+  if (queue.empty())
+    throw std::logic_error(std::string("ScriptedRandom: unscripted ") + kind + " draw between " +
+                           std::to_string(a) + " and " + std::to_string(b));
+  T value = queue.front();
+  queue.pop_front();
+  return value;
 }
 }  // namespace
 
@@ -80,7 +80,7 @@ int ScriptedRandom::RangeInt(int a, int b) { return TakeScripted(ints_, "integer
 float ScriptedRandom::RangeFloat(float a, float b) { return TakeScripted(floats_, "float", a, b); }
 
 ScopedRandomSource::ScopedRandomSource(IRandomSource& source) : previous_(PlatformRandom::Source()) {
-    PlatformRandom::SetSource(&source);
+  PlatformRandom::SetSource(&source);
 }
 
 ScopedRandomSource::~ScopedRandomSource() { PlatformRandom::SetSource(previous_); }

@@ -16,138 +16,140 @@ namespace tarnwick::engine {
 
 // Object templates ("prefabs"): factories that build a new object into a scene, by resource path.
 class Prefabs {
-public:
-    using Factory = std::function<GameObject*(Scene&)>;
-    static void Register(std::string path, Factory factory);
-    static void Unregister(std::string_view path);
-    static bool Exists(std::string_view path);
-    static const Factory* Get(std::string_view path);
+ public:
+  using Factory = std::function<GameObject*(Scene&)>;
+  static void Register(std::string path, Factory factory);
+  static void Unregister(std::string_view path);
+  static bool Exists(std::string_view path);
+  static const Factory* Get(std::string_view path);
 };
 
 // Progress of a background scene load; headless loads finish at the end of the next frame.
 struct SceneLoad {
-    std::string name;
-    float progress = 0;
-    bool isDone = false;
-    bool allowSceneActivation = true;
+  std::string name;
+  float progress = 0;
+  bool isDone = false;
+  bool allowSceneActivation = true;
 };
 
 class Scene {
-public:
-    // A new scene becomes the current one; the previous one is current again when it ends.
-    Scene();
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
-    ~Scene();
+ public:
+  // A new scene becomes the current one; the previous one is current again when it ends.
+  Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
 
-    static Scene& Current();
-    static Scene* CurrentOrNull();
-    void MakeCurrent();
+  static Scene& Current();
+  static Scene* CurrentOrNull();
+  void MakeCurrent();
 
-    // Objects.
-    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
-    // A deep copy of the object and its children with copies of their copyable components,
-    // placed under `parent` keeping its local values. References between the copied components
-    // still point at the original's objects.
-    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
-    GameObject* Instantiate(const GameObject& original, const glm::vec3& position,
-                            const glm::quat& rotation, Transform* parent = nullptr);
-    // A new object from the template registered under `path`; null (and an error logged) when none.
-    GameObject* Instantiate(std::string_view prefabPath, Transform* parent = nullptr);
-    GameObject* Instantiate(std::string_view prefabPath, const glm::vec3& position,
-                            const glm::quat& rotation, Transform* parent = nullptr);
+  // Objects.
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  // A deep copy of the object and its children with copies of their copyable components,
+  // placed under `parent` keeping its local values. References between the copied components
+  // still point at the original's objects.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                          Transform* parent = nullptr);
+  // A new object from the template registered under `path`; null (and an error logged) when none.
+  GameObject* Instantiate(std::string_view prefabPath, Transform* parent = nullptr);
+  GameObject* Instantiate(std::string_view prefabPath, const glm::vec3& position, const glm::quat& rotation,
+                          Transform* parent = nullptr);
 
-    // At the end of the frame (at once when called outside a frame).
-    void Destroy(GameObject* object);
-    void Destroy(Component* component);
-    // Now; the memory is released after the frame, so code still running on it is safe.
-    void DestroyImmediate(GameObject* object);
-    void DestroyImmediate(Component* component);
-    // Kept when another scene is loaded.
-    void DontDestroyOnLoad(GameObject* object);
+  // At the end of the frame (at once when called outside a frame).
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  // Now; the memory is released after the frame, so code still running on it is safe.
+  void DestroyImmediate(GameObject* object);
+  void DestroyImmediate(Component* component);
+  // Kept when another scene is loaded.
+  void DontDestroyOnLoad(GameObject* object);
 
-    // An active object by name, or by a path of names from a root object ("Canvas/Panel").
-    GameObject* Find(std::string_view name) const;
-    template <typename T> T* FindObjectOfType(bool includeInactive = false) const;
-    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    // Every live object in creation order.
-    std::vector<GameObject*> Objects() const;
-    std::vector<GameObject*> RootObjects() const;
+  // An active object by name, or by a path of names from a root object ("Canvas/Panel").
+  GameObject* Find(std::string_view name) const;
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // Every live object in creation order.
+  std::vector<GameObject*> Objects() const;
+  std::vector<GameObject*> RootObjects() const;
 
-    // Frame loop. Each frame: scene time advances and input is read; frame-start hooks; collisions
-    // of moving bodies; Start of new components, then Update of every active component in
-    // registration order; tasks waiting for a frame, for time or for a condition; end-of-frame
-    // tasks; deferred destruction; a pending scene load.
-    int AddFrameStartHook(std::function<void()> hook);
-    void RemoveFrameStartHook(int id);
-    // A fixed step of 1 / target frame rate, or the measured frame time when given.
-    void RunFrame(std::optional<double> deltaSeconds = std::nullopt);
-    void RunFrames(int count);
-    // Runs frames until the predicate holds (checked before each frame); false when maxFrames ran out.
-    bool RunUntil(const std::function<bool()>& predicate, int maxFrames);
-    bool inFrame() const { return inFrame_; }
-    // Immediate-mode interface pass of every active component (the window back end calls it):
-    // clears the GUI command list, then runs each OnGUI.
-    void DrawGUI();
+  // Frame loop. Each frame: scene time advances and input is read; frame-start hooks; collisions
+  // of moving bodies; Start of new components, then Update of every active component in
+  // registration order; tasks waiting for a frame, for time or for a condition; end-of-frame
+  // tasks; deferred destruction; a pending scene load.
+  int AddFrameStartHook(std::function<void()> hook);
+  void RemoveFrameStartHook(int id);
+  // A fixed step of 1 / target frame rate, or the measured frame time when given.
+  void RunFrame(std::optional<double> deltaSeconds = std::nullopt);
+  void RunFrames(int count);
+  // Runs frames until the predicate holds (checked before each frame); false when maxFrames ran out.
+  bool RunUntil(const std::function<bool()>& predicate, int maxFrames);
+  bool inFrame() const { return inFrame_; }
+  // Immediate-mode interface pass of every active component (the window back end calls it):
+  // clears the GUI command list, then runs each OnGUI.
+  void DrawGUI();
 
-    // Tasks that belong to the scene rather than to one component.
-    TaskId StartTask(Task task);
-    TaskScheduler& tasks() { return tasks_; }
+  // Tasks that belong to the scene rather than to one component.
+  TaskId StartTask(Task task);
+  TaskScheduler& tasks() { return tasks_; }
 
-    // Named scenes: a builder fills the scene with its objects.
-    static void RegisterScene(std::string name, std::function<void(Scene&)> builder);
-    // Replaces every object not kept on load with the named scene's; at the end of the frame
-    // when called inside one.
-    void LoadScene(std::string_view name);
-    std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
-    const std::string& activeSceneName() const { return activeSceneName_; }
+  // Named scenes: a builder fills the scene with its objects.
+  static void RegisterScene(std::string name, std::function<void(Scene&)> builder);
+  // Replaces every object not kept on load with the named scene's; at the end of the frame
+  // when called inside one.
+  void LoadScene(std::string_view name);
+  std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+  const std::string& activeSceneName() const { return activeSceneName_; }
 
-private:
-    friend class GameObject;
-    friend class Component;
-    void Register(GameObject* object);
-    void RegisterComponent(Component* component);
-    void DestroyNow(GameObject* object);
-    void DestroyComponentNow(Component* component);
-    // Marks the component gone, stops its tasks, then runs its OnDestroy.
-    void Retire(Component* component);
-    void RunDeferredDestruction();
-    void PerformLoad(const std::string& name);
-    void FreeDestroyed();
-    GameObject* CloneTree(const GameObject& original, Transform* parent, std::vector<Component*>& created);
+ private:
+  friend class GameObject;
+  friend class Component;
+  void Register(GameObject* object);
+  void RegisterComponent(Component* component);
+  void DestroyNow(GameObject* object);
+  void DestroyComponentNow(Component* component);
+  // Marks the component gone, stops its tasks, then runs its OnDestroy.
+  void Retire(Component* component);
+  void RunDeferredDestruction();
+  void PerformLoad(const std::string& name);
+  void FreeDestroyed();
+  GameObject* CloneTree(const GameObject& original, Transform* parent, std::vector<Component*>& created);
 
-    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
-    std::vector<GameObject*> order_;  // creation order; null where destroyed
-    std::vector<Component*> updates_;  // registration order; null where destroyed
-    std::vector<GameObject*> pendingObjects_;
-    std::vector<Component*> pendingComponents_;
-    std::vector<std::unique_ptr<GameObject>> deadObjects_;
-    std::vector<std::unique_ptr<Component>> deadComponents_;
-    std::map<int, std::function<void()>> frameStartHooks_;
-    int nextHookId_ = 1;
-    TaskScheduler tasks_;
-    bool inFrame_ = false;
-    std::string activeSceneName_;
-    std::optional<std::string> pendingLoad_;
-    std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
-    Scene* previous_ = nullptr;
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
+  std::vector<GameObject*> order_;   // creation order; null where destroyed
+  std::vector<Component*> updates_;  // registration order; null where destroyed
+  std::vector<GameObject*> pendingObjects_;
+  std::vector<Component*> pendingComponents_;
+  std::vector<std::unique_ptr<GameObject>> deadObjects_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::map<int, std::function<void()>> frameStartHooks_;
+  int nextHookId_ = 1;
+  TaskScheduler tasks_;
+  bool inFrame_ = false;
+  std::string activeSceneName_;
+  std::optional<std::string> pendingLoad_;
+  std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+  Scene* previous_ = nullptr;
 };
 
 template <typename T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
-    for (GameObject* object : order_)
-        if (object && !object->destroyed() && (includeInactive || object->activeInHierarchy()))
-            if (T* found = object->GetComponent<T>()) return found;
-    return nullptr;
+  for (GameObject* object : order_)
+    if (object && !object->destroyed() && (includeInactive || object->activeInHierarchy()))
+      if (T* found = object->GetComponent<T>()) return found;
+  return nullptr;
 }
 
 template <typename T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
-    std::vector<T*> out;
-    for (GameObject* object : order_)
-        if (object && !object->destroyed() && (includeInactive || object->activeInHierarchy()))
-            for (T* found : object->GetComponents<T>()) out.push_back(found);
-    return out;
+  std::vector<T*> out;
+  for (GameObject* object : order_)
+    if (object && !object->destroyed() && (includeInactive || object->activeInHierarchy()))
+      for (T* found : object->GetComponents<T>()) out.push_back(found);
+  return out;
 }
 
 }  // namespace tarnwick::engine

@@ -19,8 +19,8 @@ int Screen::width() { return g_width; }
 int Screen::height() { return g_height; }
 float Screen::dpi() { return g_dpi; }
 void Screen::SetSize(int width, int height) {
-    g_width = std::max(1, width);
-    g_height = std::max(1, height);
+  g_width = std::max(1, width);
+  g_height = std::max(1, height);
 }
 void Screen::SetDpi(float dpi) { g_dpi = std::max(0.0f, dpi); }
 int Screen::sleepTimeout() { return g_sleepTimeout; }

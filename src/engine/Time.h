@@ -8,36 +8,36 @@
 namespace tarnwick::engine {
 
 class Time {
-public:
-    // Seconds of scene time at the start of the current frame.
-    static float time();
-    static double timeAsDouble();
-    // Seconds between the previous frame and this one, scaled by timeScale.
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static int64_t frameCount();
-    static float timeScale();
-    static void SetTimeScale(float scale);
+ public:
+  // Seconds of scene time at the start of the current frame.
+  static float time();
+  static double timeAsDouble();
+  // Seconds between the previous frame and this one, scaled by timeScale.
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static int64_t frameCount();
+  static float timeScale();
+  static void SetTimeScale(float scale);
 
-    // Frames per second the loop aims at; the headless step is 1 / targetFrameRate.
-    static int targetFrameRate();
-    static void SetTargetFrameRate(int fps);
+  // Frames per second the loop aims at; the headless step is 1 / targetFrameRate.
+  static int targetFrameRate();
+  static void SetTargetFrameRate(int fps);
 
-    // Called by the frame loop once per frame: one fixed step, or a measured one.
-    static void Advance();
-    static void AdvanceBy(double unscaledSeconds);
-    // Back to time 0, frame 0, 30 fps, scale 1.
-    static void Reset();
+  // Called by the frame loop once per frame: one fixed step, or a measured one.
+  static void Advance();
+  static void AdvanceBy(double unscaledSeconds);
+  // Back to time 0, frame 0, 30 fps, scale 1.
+  static void Reset();
 };
 
 class WallClock {
-public:
-    using time_point = std::chrono::system_clock::time_point;
-    static time_point Now();
-    static time_point UtcNow() { return Now(); }  // system_clock counts UTC
-    // Replaces the clock (tests); an empty function restores the system clock.
-    static void Set(std::function<time_point()> clock);
-    static void Reset();
+ public:
+  using time_point = std::chrono::system_clock::time_point;
+  static time_point Now();
+  static time_point UtcNow() { return Now(); }  // system_clock counts UTC
+  // Replaces the clock (tests); an empty function restores the system clock.
+  static void Set(std::function<time_point()> clock);
+  static void Reset();
 };
 
 }  // namespace tarnwick::engine

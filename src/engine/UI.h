@@ -17,62 +17,62 @@ namespace tarnwick::engine::ui {
 
 // A rectangle in screen pixels, origin at the top left, y growing downwards.
 struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-    bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
-    bool operator==(const Rect&) const = default;
+  float x = 0, y = 0, width = 0, height = 0;
+  bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+  bool operator==(const Rect&) const = default;
 };
 
 class Widget : public Component {
-public:
-    // Offset of the top-left corner from the parent widget's (or the screen's), in layout units.
-    glm::vec2 anchoredPosition{0};
-    glm::vec2 size{100, 30};
-    bool interactable = true;
-    // Takes the pointer: touches over it do not reach the map.
-    bool raycastTarget = true;
+ public:
+  // Offset of the top-left corner from the parent widget's (or the screen's), in layout units.
+  glm::vec2 anchoredPosition{0};
+  glm::vec2 size{100, 30};
+  bool interactable = true;
+  // Takes the pointer: touches over it do not reach the map.
+  bool raycastTarget = true;
 
-    bool active() const { return gameObject().activeSelf(); }
-    void SetActive(bool active) { gameObject().SetActive(active); }
-    // Interactable itself, with every parent widget interactable, and shown.
-    bool IsInteractable() const;
-    Rect screenRect() const;
-    // A pointer click on the widget (the back end's, or a test's).
-    virtual void OnPointerClick() {}
+  bool active() const { return gameObject().activeSelf(); }
+  void SetActive(bool active) { gameObject().SetActive(active); }
+  // Interactable itself, with every parent widget interactable, and shown.
+  bool IsInteractable() const;
+  Rect screenRect() const;
+  // A pointer click on the widget (the back end's, or a test's).
+  virtual void OnPointerClick() {}
 };
 
 // The root of an interface tree. Layout units are multiplied by scaleFactor on screen.
 class Canvas : public Widget {
-public:
-    Canvas() { raycastTarget = false; }
-    float scaleFactor = 1;
-    int sortingOrder = 0;
+ public:
+  Canvas() { raycastTarget = false; }
+  float scaleFactor = 1;
+  int sortingOrder = 0;
 };
 
 class Panel : public Widget {};
 
 class Label : public Widget {
-public:
-    Label() { raycastTarget = false; }
-    std::string text;
-    Color color = Color::white();
-    int fontSize = 14;
+ public:
+  Label() { raycastTarget = false; }
+  std::string text;
+  Color color = Color::white();
+  int fontSize = 14;
 };
 
 class Image : public Widget {
-public:
-    std::string sprite;                  // sprite or texture name
-    std::shared_ptr<Texture2D> texture;  // a texture made in code
-    Color color = Color::white();
-    float fillAmount = 1;                // 0..1, the shown part of a filled image
-    bool preserveAspect = false;
+ public:
+  std::string sprite;                  // sprite or texture name
+  std::shared_ptr<Texture2D> texture;  // a texture made in code
+  Color color = Color::white();
+  float fillAmount = 1;  // 0..1, the shown part of a filled image
+  bool preserveAspect = false;
 };
 
 class Button : public Widget {
-public:
-    Event<> onClick;
-    // Runs the listeners when the button can be pressed.
-    void Click();
-    void OnPointerClick() override { Click(); }
+ public:
+  Event<> onClick;
+  // Runs the listeners when the button can be pressed.
+  void Click();
+  void OnPointerClick() override { Click(); }
 };
 
 class ToggleGroup;
@@ -80,164 +80,174 @@ class ToggleGroup;
 // Setting isOn fires onValueChanged once when the value changes. In a group, turning one on turns
 // the others off; without allowSwitchOff the last one on cannot be turned off.
 class Toggle : public Widget {
-public:
-    Event<bool> onValueChanged;
-    bool isOn() const { return isOn_; }
-    void SetIsOn(bool on) { Set(on, true); }
-    void SetIsOnWithoutNotify(bool on) { Set(on, false); }
-    ToggleGroup* group() const { return group_.get(); }
-    void SetGroup(ToggleGroup* group);
-    void OnPointerClick() override;
-    void Awake() override;
-    void OnDestroy() override;
+ public:
+  Event<bool> onValueChanged;
+  bool isOn() const { return isOn_; }
+  void SetIsOn(bool on) { Set(on, true); }
+  void SetIsOnWithoutNotify(bool on) { Set(on, false); }
+  ToggleGroup* group() const { return group_.get(); }
+  void SetGroup(ToggleGroup* group);
+  void OnPointerClick() override;
+  void Awake() override;
+  void OnDestroy() override;
 
-private:
-    friend class ToggleGroup;
-    void Set(bool on, bool notify);
-    bool isOn_ = false;
-    ObjectRef<ToggleGroup> group_;
+ private:
+  friend class ToggleGroup;
+  void Set(bool on, bool notify);
+  bool isOn_ = false;
+  ObjectRef<ToggleGroup> group_;
 };
 
 class ToggleGroup : public Component {
-public:
-    ToggleGroup() = default;
-    // A copy starts with no members; its toggles join it themselves.
-    ToggleGroup(const ToggleGroup& other) : Component(other), allowSwitchOff(other.allowSwitchOff) {}
-    bool allowSwitchOff = false;
-    bool AnyTogglesOn() const;
-    std::vector<Toggle*> ActiveToggles() const;
-    void SetAllTogglesOff(bool notify = true);
-    const std::vector<ObjectRef<Toggle>>& toggles() const { return toggles_; }
+ public:
+  ToggleGroup() = default;
+  // A copy starts with no members; its toggles join it themselves.
+  ToggleGroup(const ToggleGroup& other) : Component(other), allowSwitchOff(other.allowSwitchOff) {}
+  bool allowSwitchOff = false;
+  bool AnyTogglesOn() const;
+  std::vector<Toggle*> ActiveToggles() const;
+  void SetAllTogglesOff(bool notify = true);
+  const std::vector<ObjectRef<Toggle>>& toggles() const { return toggles_; }
 
-private:
-    friend class Toggle;
-    void Register(Toggle* toggle);
-    void Unregister(Toggle* toggle);
-    void TurnOthersOff(Toggle* on, bool notify);
-    std::vector<ObjectRef<Toggle>> toggles_;
+ private:
+  friend class Toggle;
+  void Register(Toggle* toggle);
+  void Unregister(Toggle* toggle);
+  void TurnOthersOff(Toggle* on, bool notify);
+  std::vector<ObjectRef<Toggle>> toggles_;
 };
 
 class Slider : public Widget {
-public:
-    Event<float> onValueChanged;
-    float minValue() const { return min_; }
-    float maxValue() const { return max_; }
-    float value() const { return value_; }
-    bool wholeNumbers() const { return wholeNumbers_; }
-    // The value is kept within [min, max] and rounded with wholeNumbers.
-    void SetValue(float value) { Set(value, true); }
-    void SetValueWithoutNotify(float value) { Set(value, false); }
-    void SetMinValue(float min);
-    void SetMaxValue(float max);
-    void SetWholeNumbers(bool whole);
-    float normalizedValue() const;
-    void SetNormalizedValue(float t);
+ public:
+  Event<float> onValueChanged;
+  float minValue() const { return min_; }
+  float maxValue() const { return max_; }
+  float value() const { return value_; }
+  bool wholeNumbers() const { return wholeNumbers_; }
+  // The value is kept within [min, max] and rounded with wholeNumbers.
+  void SetValue(float value) { Set(value, true); }
+  void SetValueWithoutNotify(float value) { Set(value, false); }
+  void SetMinValue(float min);
+  void SetMaxValue(float max);
+  void SetWholeNumbers(bool whole);
+  float normalizedValue() const;
+  void SetNormalizedValue(float t);
 
-private:
-    void Set(float value, bool notify);
-    float min_ = 0, max_ = 1, value_ = 0;
-    bool wholeNumbers_ = false;
+ private:
+  void Set(float value, bool notify);
+  float min_ = 0, max_ = 1, value_ = 0;
+  bool wholeNumbers_ = false;
 };
 
 struct OptionData {
-    std::string text;
-    std::string image;
-    bool operator==(const OptionData&) const = default;
+  std::string text;
+  std::string image;
+  bool operator==(const OptionData&) const = default;
 };
 
 class Dropdown : public Widget {
-public:
-    Event<int> onValueChanged;
-    std::vector<OptionData> options;
-    ObjectRef<Label> captionText;  // shows the chosen option's text
-    bool expanded = false;
+ public:
+  Event<int> onValueChanged;
+  std::vector<OptionData> options;
+  ObjectRef<Label> captionText;  // shows the chosen option's text
+  bool expanded = false;
 
-    int value() const { return value_; }
-    // Kept within the options; the caption follows.
-    void SetValue(int value) { Set(value, true); }
-    void SetValueWithoutNotify(int value) { Set(value, false); }
-    void AddOptions(const std::vector<std::string>& texts);
-    void ClearOptions();
-    void RefreshShownValue();
+  int value() const { return value_; }
+  // Kept within the options; the caption follows.
+  void SetValue(int value) { Set(value, true); }
+  void SetValueWithoutNotify(int value) { Set(value, false); }
+  void AddOptions(const std::vector<std::string>& texts);
+  void ClearOptions();
+  void RefreshShownValue();
 
-private:
-    void Set(int value, bool notify);
-    int value_ = 0;
+ private:
+  void Set(int value, bool notify);
+  int value_ = 0;
 };
 
-enum class ContentType { Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin };
+enum class ContentType {
+  Standard,
+  Autocorrected,
+  IntegerNumber,
+  DecimalNumber,
+  Alphanumeric,
+  Name,
+  EmailAddress,
+  Password,
+  Pin
+};
 
 class InputField : public Widget {
-public:
-    Event<const std::string&> onValueChanged;
-    Event<const std::string&> onEndEdit;
-    int characterLimit = 0;  // in characters; 0 for none
-    ContentType contentType = ContentType::Standard;
-    ObjectRef<Label> placeholder;
-    ObjectRef<Label> textComponent;
-    bool isFocused = false;
+ public:
+  Event<const std::string&> onValueChanged;
+  Event<const std::string&> onEndEdit;
+  int characterLimit = 0;  // in characters; 0 for none
+  ContentType contentType = ContentType::Standard;
+  ObjectRef<Label> placeholder;
+  ObjectRef<Label> textComponent;
+  bool isFocused = false;
 
-    const std::string& text() const { return text_; }
-    // Cut to the character limit; fires onValueChanged when the text changes.
-    void SetText(std::string_view text) { Set(text, true); }
-    void SetTextWithoutNotify(std::string_view text) { Set(text, false); }
-    // Typed characters: those the content type refuses are dropped, the limit holds.
-    void Type(std::string_view characters);
-    void Backspace();
-    void ActivateInputField() { isFocused = true; }
-    // Leaves the field (enter, or focus lost) and fires onEndEdit.
-    void EndEdit();
-    // What the field shows: the text, masked for passwords and pins.
-    std::string displayText() const;
+  const std::string& text() const { return text_; }
+  // Cut to the character limit; fires onValueChanged when the text changes.
+  void SetText(std::string_view text) { Set(text, true); }
+  void SetTextWithoutNotify(std::string_view text) { Set(text, false); }
+  // Typed characters: those the content type refuses are dropped, the limit holds.
+  void Type(std::string_view characters);
+  void Backspace();
+  void ActivateInputField() { isFocused = true; }
+  // Leaves the field (enter, or focus lost) and fires onEndEdit.
+  void EndEdit();
+  // What the field shows: the text, masked for passwords and pins.
+  std::string displayText() const;
 
-private:
-    void Set(std::string_view text, bool notify);
-    std::string text_;
+ private:
+  void Set(std::string_view text, bool notify);
+  std::string text_;
 };
 
 class ScrollView : public Widget {
-public:
-    Event<glm::vec2> onValueChanged;
-    ObjectRef<GameObject> content;
-    bool horizontal = false, vertical = true;
+ public:
+  Event<glm::vec2> onValueChanged;
+  ObjectRef<GameObject> content;
+  bool horizontal = false, vertical = true;
 
-    // (0, 0) bottom left, (1, 1) top right of the content.
-    glm::vec2 normalizedPosition() const { return position_; }
-    void SetNormalizedPosition(glm::vec2 position);
-    float horizontalNormalizedPosition() const { return position_.x; }
-    float verticalNormalizedPosition() const { return position_.y; }
-    void SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({position_.x, y}); }
-    void SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, position_.y}); }
+  // (0, 0) bottom left, (1, 1) top right of the content.
+  glm::vec2 normalizedPosition() const { return position_; }
+  void SetNormalizedPosition(glm::vec2 position);
+  float horizontalNormalizedPosition() const { return position_.x; }
+  float verticalNormalizedPosition() const { return position_.y; }
+  void SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({position_.x, y}); }
+  void SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, position_.y}); }
 
-    // As a snapping list: one page per child of the content, page 0 at the top (or the left).
-    int pageCount() const;
-    int currentPage() const;
-    // Scrolls to the page (kept within the pages) and reports the new position.
-    void GoToPage(int page);
+  // As a snapping list: one page per child of the content, page 0 at the top (or the left).
+  int pageCount() const;
+  int currentPage() const;
+  // Scrolls to the page (kept within the pages) and reports the new position.
+  void GoToPage(int page);
 
-private:
-    glm::vec2 position_{0, 1};
+ private:
+  glm::vec2 position_{0, 1};
 };
 
 // Size wishes for a layout container's children.
 class LayoutElement : public Component {
-public:
-    float preferredWidth = -1, preferredHeight = -1;
-    float minWidth = -1, minHeight = -1;
+ public:
+  float preferredWidth = -1, preferredHeight = -1;
+  float minWidth = -1, minHeight = -1;
 };
 
 // The interface's selection and drag threshold.
 class EventSystem {
-public:
-    static GameObject* currentSelectedGameObject();
-    static void SetSelectedGameObject(GameObject* object);
-    static int pixelDragThreshold();
-    static void SetPixelDragThreshold(int pixels);
+ public:
+  static GameObject* currentSelectedGameObject();
+  static void SetSelectedGameObject(GameObject* object);
+  static int pixelDragThreshold();
+  static void SetPixelDragThreshold(int pixels);
 };
 
 struct RaycastResult {
-    GameObject* gameObject = nullptr;
-    Widget* widget = nullptr;
+  GameObject* gameObject = nullptr;
+  Widget* widget = nullptr;
 };
 
 // Widgets under `root` (itself included) that take the pointer at a screen point given from the
@@ -249,9 +259,9 @@ bool IsPointOverInterface(glm::vec2 screenPoint);
 // A widget by object name among the descendants of `panel`, hidden ones included.
 template <typename T>
 T* Find(const GameObject& panel, std::string_view name) {
-    for (T* widget : panel.GetComponentsInChildren<T>(true))
-        if (widget->gameObject().name() == name) return widget;
-    return nullptr;
+  for (T* widget : panel.GetComponentsInChildren<T>(true))
+    if (widget->gameObject().name() == name) return widget;
+  return nullptr;
 }
 
 }  // namespace tarnwick::engine::ui

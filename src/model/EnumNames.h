@@ -39,31 +39,31 @@ inline int IndexOf(const std::vector<std::string>& names, std::string_view name)
 }  // namespace tarnwick::enum_names
 
 // Members are numbered from 0 without gaps, so the position in the list is the value.
-#define VARDO_ENUM_FUNCTIONS(Name, Prefix, ...)                                               \
-  Prefix const std::vector<std::string>& EnumNames(Name) {                                    \
+#define VARDO_ENUM_FUNCTIONS(Name, Prefix, ...)                                                \
+  Prefix const std::vector<std::string>& EnumNames(Name) {                                     \
     static const std::vector<std::string> names = ::tarnwick::enum_names::Split(#__VA_ARGS__); \
-    return names;                                                                             \
-  }                                                                                           \
-  Prefix int EnumCount(Name v) { return static_cast<int>(EnumNames(v).size()); }              \
-  /* Empty for a value outside the enumeration. */                                            \
-  Prefix std::string_view ToString(Name v) {                                                  \
-    return ::tarnwick::enum_names::NameAt(EnumNames(v), static_cast<int>(v));                 \
-  }                                                                                           \
-  /* Exact, case-sensitive member name; false leaves out unchanged. */                       \
-  Prefix bool Parse(std::string_view s, Name& out) {                                          \
-    int i = ::tarnwick::enum_names::IndexOf(EnumNames(Name{}), s);                            \
-    if (i < 0) return false;                                                                  \
-    out = static_cast<Name>(i);                                                               \
-    return true;                                                                              \
+    return names;                                                                              \
+  }                                                                                            \
+  Prefix int EnumCount(Name v) { return static_cast<int>(EnumNames(v).size()); }               \
+  /* Empty for a value outside the enumeration. */                                             \
+  Prefix std::string_view ToString(Name v) {                                                   \
+    return ::tarnwick::enum_names::NameAt(EnumNames(v), static_cast<int>(v));                  \
+  }                                                                                            \
+  /* Exact, case-sensitive member name; false leaves out unchanged. */                         \
+  Prefix bool Parse(std::string_view s, Name& out) {                                           \
+    int i = ::tarnwick::enum_names::IndexOf(EnumNames(Name{}), s);                             \
+    if (i < 0) return false;                                                                   \
+    out = static_cast<Name>(i);                                                                \
+    return true;                                                                               \
   }
 
 // A namespace-scope enumeration with ToString / Parse found by argument lookup.
-#define VARDO_ENUM(Name, ...)                 \
+#define VARDO_ENUM(Name, ...)                \
   enum class Name : int32_t { __VA_ARGS__ }; \
   VARDO_ENUM_FUNCTIONS(Name, inline, __VA_ARGS__)
 
 // An enumeration nested in a class.
-#define VARDO_NESTED_ENUM(Name, ...)          \
+#define VARDO_NESTED_ENUM(Name, ...)         \
   enum class Name : int32_t { __VA_ARGS__ }; \
   VARDO_ENUM_FUNCTIONS(Name, friend inline, __VA_ARGS__)
 

@@ -106,7 +106,8 @@ std::shared_ptr<ExplosionType> GameData::GetExplosion(ExplosionTypeEnum t) const
 std::shared_ptr<Advisor> GameData::GetAdvisor(AdvisorTypeEnum t) const {
   return FindFirst(advisors, [t](const Advisor& r) { return r.type == t; });
 }
-std::shared_ptr<AdvisorEventType> GameData::GetAdvisorEventType(AdvisorTypeEnum advisor, std::string_view name) const {
+std::shared_ptr<AdvisorEventType> GameData::GetAdvisorEventType(AdvisorTypeEnum advisor,
+                                                                std::string_view name) const {
   return FindFirst(advisorEvents,
                    [&](const AdvisorEventType& r) { return r.advisor == advisor && r.name == name; });
 }
@@ -169,8 +170,9 @@ void GameData::InitResourceRarity(const hex::HexWorldParam& worldParam) {
     int sum = 0;
     for (ResourceTypeEnum t : row->resources) {
       auto r = GetResourceFromResourceType(t);
-      if (!r) throw GameDataError("terrainResources: " + std::string(ToString(row->biome)) +
-                                  " lists a resource without a row: " + std::string(ToString(t)));
+      if (!r)
+        throw GameDataError("terrainResources: " + std::string(ToString(row->biome)) +
+                            " lists a resource without a row: " + std::string(ToString(t)));
       sum += r->rarity;
       cumulative.push_back(sum);
     }
@@ -196,7 +198,8 @@ std::vector<std::shared_ptr<AdvisorEventType>> GameData::GetAdvisorEvents() cons
   return result;
 }
 
-void GameData::GetSubEvents(const AdvisorEventType& e, std::vector<std::shared_ptr<AdvisorEventType>>& all) const {
+void GameData::GetSubEvents(const AdvisorEventType& e,
+                            std::vector<std::shared_ptr<AdvisorEventType>>& all) const {
   const AdvisorEventType* current = &e;
   std::vector<const AdvisorEventType*> chain{current};
   while (!current->nextEvent.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -111,7 +111,8 @@ class GameData {
 
   std::vector<std::shared_ptr<AdvisorEventType>> GetAdvisorEvents() const;
   // Appends the chain that follows e; stops at a missing name or at an event already in the chain.
-  void GetSubEvents(const AdvisorEventType& e, std::vector<std::shared_ptr<AdvisorEventType>>& allEvents) const;
+  void GetSubEvents(const AdvisorEventType& e,
+                    std::vector<std::shared_ptr<AdvisorEventType>>& allEvents) const;
   void DisableAdvisors();
 
  private:

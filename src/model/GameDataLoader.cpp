@@ -82,7 +82,8 @@ class RowReader {
       out = v.get<std::string>();
     } else if constexpr (std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec2>) {
       constexpr int n = std::is_same_v<T, glm::vec3> ? 3 : 2;
-      if (!v.is_array() || static_cast<int>(v.size()) != n) Fail(name + " must be a list of " + std::to_string(n) + " numbers");
+      if (!v.is_array() || static_cast<int>(v.size()) != n)
+        Fail(name + " must be a list of " + std::to_string(n) + " numbers");
       for (int i = 0; i < n; ++i) {
         if (!v[static_cast<size_t>(i)].is_number()) Fail(name + " must hold numbers");
         out[i] = v[static_cast<size_t>(i)].template get<float>();
@@ -386,7 +387,8 @@ void LoadTable(const fs::path& folder, const char* file, GameData::Table<Rec>& t
   for (const json& row : doc) {
     std::string where = std::string(file) + ": row " + std::to_string(i);
     if (row.is_object()) {
-      for (const char* keyField : {"type", "resourceType", "biome", "age", "action", "explosionType", "symbol", "name"}) {
+      for (const char* keyField :
+           {"type", "resourceType", "biome", "age", "action", "explosionType", "symbol", "name"}) {
         auto it = row.find(keyField);
         if (it != row.end() && it->is_string()) {
           where += " (" + it->get<std::string>() + ")";
@@ -405,14 +407,16 @@ void LoadTable(const fs::path& folder, const char* file, GameData::Table<Rec>& t
 
 // Every member of E except those listed must key one row of the table.
 template <class E, class Rec, class Key>
-void RequireRows(const char* file, const GameData::Table<Rec>& table, Key key, std::initializer_list<E> except = {}) {
+void RequireRows(const char* file, const GameData::Table<Rec>& table, Key key,
+                 std::initializer_list<E> except = {}) {
   std::set<int> present;
   for (const auto& row : table) present.insert(static_cast<int>(key(*row)));
   int n = EnumCount(E{});
   for (int v = 0; v < n; ++v) {
     E e = static_cast<E>(v);
     if (std::find(except.begin(), except.end(), e) != except.end()) continue;
-    if (!present.count(v)) throw GameDataError(std::string(file) + ": no row for " + std::string(ToString(e)));
+    if (!present.count(v))
+      throw GameDataError(std::string(file) + ": no row for " + std::string(ToString(e)));
   }
 }
 
@@ -423,30 +427,37 @@ void CheckTechnologies(const GameData& data) {
   // Requirements and the techs a tech leads to must agree, so the tree reads the same either way.
   for (size_t i = 0; i < data.technologyTypes.size(); ++i) {
     const auto& t = data.technologyTypes[i];
-    std::string where = std::string(file) + ": row " + std::to_string(i) + " (" + std::string(ToString(t->type)) + ")";
+    std::string where =
+        std::string(file) + ": row " + std::to_string(i) + " (" + std::string(ToString(t->type)) + ")";
     for (TechnologyTypeEnum req : t->requiredTechs) {
       auto it = byType.find(req);
-      if (it == byType.end()) throw GameDataError(where + ": requires a technology without a row: " + std::string(ToString(req)));
+      if (it == byType.end())
+        throw GameDataError(where + ": requires a technology without a row: " + std::string(ToString(req)));
       const auto& leads = it->second->leadsTo;
       if (std::find(leads.begin(), leads.end(), t->type) == leads.end())
-        throw GameDataError(where + ": requires " + std::string(ToString(req)) + ", which does not lead to it");
+        throw GameDataError(where + ": requires " + std::string(ToString(req)) +
+                            ", which does not lead to it");
     }
     for (TechnologyTypeEnum next : t->leadsTo) {
       auto it = byType.find(next);
-      if (it == byType.end()) throw GameDataError(where + ": leads to a technology without a row: " + std::string(ToString(next)));
+      if (it == byType.end())
+        throw GameDataError(where + ": leads to a technology without a row: " + std::string(ToString(next)));
       const auto& reqs = it->second->requiredTechs;
       if (std::find(reqs.begin(), reqs.end(), t->type) == reqs.end())
-        throw GameDataError(where + ": leads to " + std::string(ToString(next)) + ", which does not require it");
+        throw GameDataError(where + ": leads to " + std::string(ToString(next)) +
+                            ", which does not require it");
     }
   }
   // Depth-first search over the requirements: a grey node met again closes a cycle.
   std::map<TechnologyTypeEnum, int> state;  // 0 new, 1 in progress, 2 done
-  std::function<void(TechnologyTypeEnum, const std::string&)> visit = [&](TechnologyTypeEnum t, const std::string& path) {
+  std::function<void(TechnologyTypeEnum, const std::string&)> visit = [&](TechnologyTypeEnum t,
+                                                                          const std::string& path) {
     int& s = state[t];
     if (s == 2) return;
     if (s == 1) throw GameDataError(std::string(file) + ": technology cycle: " + path);
     s = 1;
-    for (TechnologyTypeEnum req : byType[t]->requiredTechs) visit(req, path + " <- " + std::string(ToString(req)));
+    for (TechnologyTypeEnum req : byType[t]->requiredTechs)
+      visit(req, path + " <- " + std::string(ToString(req)));
     state[t] = 2;
   };
   for (const auto& t : data.technologyTypes) visit(t->type, std::string(ToString(t->type)));
@@ -457,33 +468,43 @@ void CheckAdvisorEvents(const GameData& data) {
   for (size_t i = 0; i < data.advisorEvents.size(); ++i) {
     const auto& e = *data.advisorEvents[i];
     std::string where = std::string(file) + ": row " + std::to_string(i) + " (" + e.name + ")";
-    if (!data.GetAdvisor(e.advisor)) throw GameDataError(where + ": no advisor row for " + std::string(ToString(e.advisor)));
+    if (!data.GetAdvisor(e.advisor))
+      throw GameDataError(where + ": no advisor row for " + std::string(ToString(e.advisor)));
     std::set<std::string> chain{e.name};
     const AdvisorEventType* cur = &e;
     while (!cur->nextEvent.empty()) {
       auto next = data.GetAdvisorEventType(cur->advisor, cur->nextEvent);
       if (!next) throw GameDataError(where + ": next event " + cur->nextEvent + " has no row");
-      if (!chain.insert(next->name).second) throw GameDataError(where + ": the chain of next events loops at " + next->name);
+      if (!chain.insert(next->name).second)
+        throw GameDataError(where + ": the chain of next events loops at " + next->name);
       cur = next.get();
     }
   }
   static const std::pair<AdvisorTypeEnum, const char*> raised[] = {
-      {AdvisorTypeEnum::Domestic, "FirstCity"},          {AdvisorTypeEnum::Domestic, "WorldInterface"},
-      {AdvisorTypeEnum::Domestic, "FirstWorker"},        {AdvisorTypeEnum::Domestic, "FirstSpy"},
-      {AdvisorTypeEnum::Domestic, "MaxSpiesOnVisibleCities"}, {AdvisorTypeEnum::Economic, "FirstCaravan"},
-      {AdvisorTypeEnum::Military, "FirstMeleeSelected"}, {AdvisorTypeEnum::Military, "FirstNaval"},
-      {AdvisorTypeEnum::Military, "FirstCargoShip"},     {AdvisorTypeEnum::Military, "FirstPlane"},
-      {AdvisorTypeEnum::Scientist, "FirstTechToChoose"}, {AdvisorTypeEnum::Scientist, "SailingDisovered"},
+      {AdvisorTypeEnum::Domestic, "FirstCity"},
+      {AdvisorTypeEnum::Domestic, "WorldInterface"},
+      {AdvisorTypeEnum::Domestic, "FirstWorker"},
+      {AdvisorTypeEnum::Domestic, "FirstSpy"},
+      {AdvisorTypeEnum::Domestic, "MaxSpiesOnVisibleCities"},
+      {AdvisorTypeEnum::Economic, "FirstCaravan"},
+      {AdvisorTypeEnum::Military, "FirstMeleeSelected"},
+      {AdvisorTypeEnum::Military, "FirstNaval"},
+      {AdvisorTypeEnum::Military, "FirstCargoShip"},
+      {AdvisorTypeEnum::Military, "FirstPlane"},
+      {AdvisorTypeEnum::Scientist, "FirstTechToChoose"},
+      {AdvisorTypeEnum::Scientist, "SailingDisovered"},
       {AdvisorTypeEnum::Scientist, "CanHireSpy"}};
   for (const auto& [advisor, name] : raised)
     if (!data.GetAdvisorEventType(advisor, name))
-      throw GameDataError(std::string(file) + ": no row for the event " + name + " of " + std::string(ToString(advisor)));
+      throw GameDataError(std::string(file) + ": no row for the event " + name + " of " +
+                          std::string(ToString(advisor)));
 }
 
 void CheckResources(const GameData& data) {
   for (size_t i = 0; i < data.terrainResources.size(); ++i) {
     const auto& row = *data.terrainResources[i];
-    std::string where = "terrainResources.json: row " + std::to_string(i) + " (" + std::string(ToString(row.biome)) + ")";
+    std::string where =
+        "terrainResources.json: row " + std::to_string(i) + " (" + std::string(ToString(row.biome)) + ")";
     for (ResourceTypeEnum r : row.resources)
       if (!data.GetResourceFromResourceType(r))
         throw GameDataError(where + ": lists a resource without a row: " + std::string(ToString(r)));
@@ -496,9 +517,11 @@ void CheckResources(const GameData& data) {
 void CheckUrbanRatios(const GameData& data) {
   for (size_t i = 0; i < data.urbanImprovements.size(); ++i) {
     const auto& u = *data.urbanImprovements[i];
-    std::string where = "urbanImprovements.json: row " + std::to_string(i) + " (" + std::string(ToString(u.type)) + ")";
+    std::string where =
+        "urbanImprovements.json: row " + std::to_string(i) + " (" + std::string(ToString(u.type)) + ")";
     // Path costs are divided by the ratio; above 10 a plain step would cost less than 1.
-    if (u.ratio < 1 || u.ratio > 10) throw GameDataError(where + ": ratio must be 1 to 10, not " + std::to_string(u.ratio));
+    if (u.ratio < 1 || u.ratio > 10)
+      throw GameDataError(where + ": ratio must be 1 to 10, not " + std::to_string(u.ratio));
   }
 }
 
@@ -537,9 +560,10 @@ std::unique_ptr<GameData> GameData::LoadFromFolder(const fs::path& folder) {
   LoadTable(folder, "unitGrades.json", d.unitGrades, &ReadUnitGrade);
   LoadTable(folder, "combatResults.json", d.combatResults, &ReadNameType<CombatResultType>);
 
-  RequireRows<BuildingTypeEnum>("buildings.json", d.buildingTypes, [](const BuildingType& r) { return r.type; },
-                                {BuildingTypeEnum::None});
-  RequireRows<UnitTypeEnum>("units.json", d.unitTypes, [](const UnitType& r) { return r.type; }, {UnitTypeEnum::None});
+  RequireRows<BuildingTypeEnum>("buildings.json", d.buildingTypes,
+                                [](const BuildingType& r) { return r.type; }, {BuildingTypeEnum::None});
+  RequireRows<UnitTypeEnum>("units.json", d.unitTypes, [](const UnitType& r) { return r.type; },
+                            {UnitTypeEnum::None});
   RequireRows<TechnologyTypeEnum>("technologies.json", d.technologyTypes,
                                   [](const TechnologyType& r) { return r.type; }, {TechnologyTypeEnum::None});
   RequireRows<TerrainImprovementTypeEnum>("terrainImprovements.json", d.terrainImprovements,
@@ -548,22 +572,30 @@ std::unique_ptr<GameData> GameData::LoadFromFolder(const fs::path& folder) {
   RequireRows<UrbanImprovementTypeEnum>("urbanImprovements.json", d.urbanImprovements,
                                         [](const UrbanImprovementType& r) { return r.type; },
                                         {UrbanImprovementTypeEnum::None});
-  RequireRows<ResourceTypeEnum>("resources.json", d.resources, [](const Resource& r) { return r.resourceType; },
-                                {ResourceTypeEnum::None});
-  RequireRows<BiomeEnum>("terrainResources.json", d.terrainResources, [](const TerrainResources& r) { return r.biome; });
+  RequireRows<ResourceTypeEnum>("resources.json", d.resources,
+                                [](const Resource& r) { return r.resourceType; }, {ResourceTypeEnum::None});
+  RequireRows<BiomeEnum>("terrainResources.json", d.terrainResources,
+                         [](const TerrainResources& r) { return r.biome; });
   RequireRows<CivilizationAgeEnum>("ages.json", d.ages, [](const CivilizationAge& r) { return r.age; });
-  RequireRows<DiplomacyTypeEnum>("diplomacyTypes.json", d.diplomacyTypes, [](const DiplomacyType& r) { return r.type; });
+  RequireRows<DiplomacyTypeEnum>("diplomacyTypes.json", d.diplomacyTypes,
+                                 [](const DiplomacyType& r) { return r.type; });
   RequireRows<UnitActionEnum>("unitActions.json", d.unitActions, [](const UnitAction& r) { return r.action; },
                               {UnitActionEnum::None});
   RequireRows<PlayerActionTypeEnum>("playerActionTypes.json", d.playerActionTypes,
                                     [](const PlayerActionType& r) { return r.type; });
-  RequireRows<NotificationTypeEnum>("notifications.json", d.notifications, [](const NotificationType& r) { return r.type; });
-  RequireRows<ExplosionTypeEnum>("explosions.json", d.explosions, [](const ExplosionType& r) { return r.explosionType; },
+  RequireRows<NotificationTypeEnum>("notifications.json", d.notifications,
+                                    [](const NotificationType& r) { return r.type; });
+  RequireRows<ExplosionTypeEnum>("explosions.json", d.explosions,
+                                 [](const ExplosionType& r) { return r.explosionType; },
                                  {ExplosionTypeEnum::None});
-  RequireRows<WeaponTypeEnum>("weapons.json", d.weapons, [](const WeaponType& r) { return r.type; }, {WeaponTypeEnum::None});
-  RequireRows<AdvisorTypeEnum>("advisors.json", d.advisors, [](const Advisor& r) { return r.type; }, {AdvisorTypeEnum::None});
-  RequireRows<UnitSymbolEnum>("unitSymbols.json", d.unitSymbols, [](const UnitSymbol& r) { return r.symbol; });
-  RequireRows<CombatResultTypeEnum>("combatResults.json", d.combatResults, [](const CombatResultType& r) { return r.type; });
+  RequireRows<WeaponTypeEnum>("weapons.json", d.weapons, [](const WeaponType& r) { return r.type; },
+                              {WeaponTypeEnum::None});
+  RequireRows<AdvisorTypeEnum>("advisors.json", d.advisors, [](const Advisor& r) { return r.type; },
+                               {AdvisorTypeEnum::None});
+  RequireRows<UnitSymbolEnum>("unitSymbols.json", d.unitSymbols,
+                              [](const UnitSymbol& r) { return r.symbol; });
+  RequireRows<CombatResultTypeEnum>("combatResults.json", d.combatResults,
+                                    [](const CombatResultType& r) { return r.type; });
 
   CheckTechnologies(d);
   CheckResources(d);

@@ -37,12 +37,12 @@ VARDO_ENUM(TechnologyTypeEnum, None, Agriculture, Pottery, Animal_Husbandry, Arc
            Military_Science, Fertilizer, Biology, Electricity, Steam_Power, Dynamite, Refrigeration, Radio,
            Replaceable_Part, Flight, Railroad, Plastics, Electronics, Ballistics, Combustion, Penicillin,
            Atomic_Theory, Radar, Combined_Arms, Ecology, Nuclear_Fission, Rocketry, Computers,
-           Telecommunication, Mobile_Tactics, Advanced_Ballistics, Satellites, Robotics, Lasers,
-           The_Internet, Globalization, Particle_Physics, Nuclear_Fusion, Nanotechnology, Stealth)
+           Telecommunication, Mobile_Tactics, Advanced_Ballistics, Satellites, Robotics, Lasers, The_Internet,
+           Globalization, Particle_Physics, Nuclear_Fusion, Nanotechnology, Stealth)
 VARDO_ENUM(TechnologyCategoryEnum, Health, Army, Money, Culture, Search, Expansion)
 VARDO_ENUM(CivilizationAgeEnum, Ancient, Medieval, Industrial, Modern)
-VARDO_ENUM(ResourceTypeEnum, None, Milk, Wheat, Banana, Corn, Meat, Fish, Wine, Gold, Coal, Horse, Sheep,
-           Oil, Uranium, Sugar, Iron, Aluminium, Stone, Gems, Marble, Ivory, Citrus, Whale)
+VARDO_ENUM(ResourceTypeEnum, None, Milk, Wheat, Banana, Corn, Meat, Fish, Wine, Gold, Coal, Horse, Sheep, Oil,
+           Uranium, Sugar, Iron, Aluminium, Stone, Gems, Marble, Ivory, Citrus, Whale)
 VARDO_ENUM(TerrainImprovementTypeEnum, None, Farm, Fort, Lumber_Mill, Mine, Trading_Post, Roads, Railroads,
            Camp, Fishing_Boats, Offshore_Platform, Oil_well, Pasture, Plantation, Quarry)
 VARDO_ENUM(UrbanImprovementTypeEnum, None, Roads, Railroads)
@@ -60,13 +60,11 @@ VARDO_ENUM(CivilizationAbilityEnum, Merchant, LandedElite, Worker, WarriorCode, 
            Scientist)
 VARDO_ENUM(RaceTypeEnum, Human)
 VARDO_ENUM(DiplomacyTypeEnum, None, Unknown, Friend, Ally, War)
-VARDO_ENUM(PlayerActionTypeEnum, None, DeclareWar, AskForPeace, AskForWar, BeAllied, Exchange,
-           PrepareForWar)
-VARDO_ENUM(NotificationTypeEnum, None, UnitAttacked, CityAttacked, UnitDestroyed, CityDestroyed,
-           CityCaptured, UnitCaptured, EnemyUnitsApproaching, WWConstructedByOther,
-           CityConstructionQueueEmpty, WarDeclared, PeaceDeclared, UnitNoAction, CityNoFood, SearchNothing,
-           WWConstructed, PlayerEliminated, SpyArrested, SpySabotage, SpyStealTech, CitySabotage,
-           CitySpyDiscovered, TechStolen, SpyInfo)
+VARDO_ENUM(PlayerActionTypeEnum, None, DeclareWar, AskForPeace, AskForWar, BeAllied, Exchange, PrepareForWar)
+VARDO_ENUM(NotificationTypeEnum, None, UnitAttacked, CityAttacked, UnitDestroyed, CityDestroyed, CityCaptured,
+           UnitCaptured, EnemyUnitsApproaching, WWConstructedByOther, CityConstructionQueueEmpty, WarDeclared,
+           PeaceDeclared, UnitNoAction, CityNoFood, SearchNothing, WWConstructed, PlayerEliminated,
+           SpyArrested, SpySabotage, SpyStealTech, CitySabotage, CitySpyDiscovered, TechStolen, SpyInfo)
 VARDO_ENUM(CombatResultTypeEnum, None, Balance, LowVictory, HighVictory, CompleteVictory, LowDefeat,
            HighDefeat, CompleteDefeat)
 VARDO_ENUM(ExplosionTypeEnum, None, Rock, Balistic, Obus, Missile, Nuke, BigObus)
@@ -78,18 +76,17 @@ VARDO_ENUM(BuildingTypeEnum, None, Palace, Barracks, Circus, Granary, Library, M
            Castle, Forge, Garden, Harbor, Workshop, Arsenal, Observatory, Opera_House, Seaport, Theatre,
            Windmill, Factory, Hospital, Hydro_plant, Military_Academy, Museum, Public_School, Stock_Exchange,
            Broadcast_Tower, Military_Base, Research_Lab, Stadium, Medical_Lab, Nuclear_Plant, Solar_Plant,
-           Spaceship_Factory, WW_Temple_of_Artemis, WW_Great_Library, WW_Pyramids, WW_Stonehenge,
-           WW_Colossus, WW_Great_Lighthouse, WW_Great_Wall, WW_Hanging_Gardens, WW_Angkor_Wat,
-           WW_Chichen_Itza, WW_Hagia_Sophia, WW_Machu_Picchu, WW_Notre_Dame, WW_Forbidden_Palace,
-           WW_Himeji_Castle, WW_Porcelain_Tower, WW_Sistine_Chapel, WW_Taj_Mahal, WW_Big_Ben,
-           WW_Bradenburg_Gate, WW_Louvre, WW_Effel_Tower, WW_Kremlin, WW_Statue_Of_Liberty,
-           WW_Cristo_Redentor, WW_Pentagon, WW_Sydney_Opera_House, WW_International_Space_Station,
-           WW_United_Nations, Amphitheater, University, U_Ironworks, Bank, Zoo, WW_Globe_Theatre,
-           U_Manhattan_Project, WW_Hubble_Telescope, Wealth, Science, Caravansary, Coffee_House,
-           Floating_Gardens, PaperMill, BurialTomb, Hanse, Mughal_Fort, Candi, Pyramid, Satrap_Court,
-           Ducal_Stable, Krepost, HooverDam, BritishMuseum, Pantheon, Odeon, Feitoria, Forum, Citadel,
-           Hammam, CNTower, AncientNara, AnandaPahto, Pelourinho, Mosque, Airport, Slagin,
-           Smederevo_Fortress, Drottningholm, Blue_Sky_Tower, Constabulary, Police_Station,
+           Spaceship_Factory, WW_Temple_of_Artemis, WW_Great_Library, WW_Pyramids, WW_Stonehenge, WW_Colossus,
+           WW_Great_Lighthouse, WW_Great_Wall, WW_Hanging_Gardens, WW_Angkor_Wat, WW_Chichen_Itza,
+           WW_Hagia_Sophia, WW_Machu_Picchu, WW_Notre_Dame, WW_Forbidden_Palace, WW_Himeji_Castle,
+           WW_Porcelain_Tower, WW_Sistine_Chapel, WW_Taj_Mahal, WW_Big_Ben, WW_Bradenburg_Gate, WW_Louvre,
+           WW_Effel_Tower, WW_Kremlin, WW_Statue_Of_Liberty, WW_Cristo_Redentor, WW_Pentagon,
+           WW_Sydney_Opera_House, WW_International_Space_Station, WW_United_Nations, Amphitheater, University,
+           U_Ironworks, Bank, Zoo, WW_Globe_Theatre, U_Manhattan_Project, WW_Hubble_Telescope, Wealth,
+           Science, Caravansary, Coffee_House, Floating_Gardens, PaperMill, BurialTomb, Hanse, Mughal_Fort,
+           Candi, Pyramid, Satrap_Court, Ducal_Stable, Krepost, HooverDam, BritishMuseum, Pantheon, Odeon,
+           Feitoria, Forum, Citadel, Hammam, CNTower, AncientNara, AnandaPahto, Pelourinho, Mosque, Airport,
+           Slagin, Smederevo_Fortress, Drottningholm, Blue_Sky_Tower, Constabulary, Police_Station,
            WW_Great_Firewall, National_Intelligence_Agency, LandTowerDefense, EnergyShield, AirTowerDefense)
 VARDO_ENUM(AdvisorTypeEnum, None, Domestic, Economic, Military, Scientist)
 VARDO_ENUM(AdvisorEventTypeEnum, None, WhenGameStarted, TechnologyEarned, UnitTypeConstructed,

@@ -58,11 +58,20 @@ std::string EscapeXml(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -268,7 +277,8 @@ std::string Global::GameConfigText() {
   s += "<FogOfWar>" + std::to_string(static_cast<int>(p.fogOfWar)) + "</FogOfWar>" + nl;
   s += "<MusicVolume>" + FormatFloat(p.musicVolume) + "</MusicVolume>" + nl;
   s += "<SoundVolume>" + FormatFloat(p.soundVolume) + "</SoundVolume>" + nl;
-  s += std::string("<OneClickUnitMovement>") + FormatBool(p.oneClickUnitMovement) + "</OneClickUnitMovement>" + nl;
+  s += std::string("<OneClickUnitMovement>") + FormatBool(p.oneClickUnitMovement) +
+       "</OneClickUnitMovement>" + nl;
   s += "<PlayerName>" + CData(p.playerName) + "</PlayerName>" + nl;
   s += "<AntiAliasing>" + std::to_string(p.antiAliasing) + "</AntiAliasing>" + nl;
   s += "<PlayerId>" + std::to_string(playerId) + "</PlayerId>" + nl;
@@ -299,26 +309,42 @@ bool Global::LoadGameConfig10(const pugi::xml_node& config) {
     auto asInt = [&](int32_t& field) { ok = ParseInt(text, field); };
     auto asBool = [&](bool& field) { ok = ParseBool(text, field); };
     auto asFloat = [&](float& field) { ok = ParseFloat(text, field); };
-    if (name == "NbTrees") asInt(p.nbTrees);
-    else if (name == "NbBillboards") asInt(p.nbBillBoards);
-    else if (name == "AntiAliasing") asInt(p.antiAliasing);
+    if (name == "NbTrees")
+      asInt(p.nbTrees);
+    else if (name == "NbBillboards")
+      asInt(p.nbBillBoards);
+    else if (name == "AntiAliasing")
+      asInt(p.antiAliasing);
     else if (name == "FogOfWar") {
       int32_t v = 0;
       ok = ParseInt(text, v);
       if (ok) p.fogOfWar = static_cast<HexWorldParam::FogOfWarEnum>(v);
-    } else if (name == "PlayerId") asInt(playerId);
-    else if (name == "IsResourceAnimated") asBool(p.isResourceAnimated);
-    else if (name == "BumpMapping") asBool(p.bumpMapping);
-    else if (name == "WaterAnimated") asBool(p.waterAnimated);
-    else if (name == "Shadow") asBool(p.shadow);
-    else if (name == "ShowEnemyMove") asBool(p.showEnemyActions);
-    else if (name == "OneClickUnitMovement") asBool(p.oneClickUnitMovement);
-    else if (name == "AdvisorsDisabled") asBool(advisorsDisabled);
-    else if (name == "BeachResolution") asFloat(p.beachResolution);
-    else if (name == "MusicVolume") asFloat(p.musicVolume);
-    else if (name == "SoundVolume") asFloat(p.soundVolume);
-    else if (name == "Language") p.language = text;
-    else if (name == "PlayerName") p.playerName = text;
+    } else if (name == "PlayerId")
+      asInt(playerId);
+    else if (name == "IsResourceAnimated")
+      asBool(p.isResourceAnimated);
+    else if (name == "BumpMapping")
+      asBool(p.bumpMapping);
+    else if (name == "WaterAnimated")
+      asBool(p.waterAnimated);
+    else if (name == "Shadow")
+      asBool(p.shadow);
+    else if (name == "ShowEnemyMove")
+      asBool(p.showEnemyActions);
+    else if (name == "OneClickUnitMovement")
+      asBool(p.oneClickUnitMovement);
+    else if (name == "AdvisorsDisabled")
+      asBool(advisorsDisabled);
+    else if (name == "BeachResolution")
+      asFloat(p.beachResolution);
+    else if (name == "MusicVolume")
+      asFloat(p.musicVolume);
+    else if (name == "SoundVolume")
+      asFloat(p.soundVolume);
+    else if (name == "Language")
+      p.language = text;
+    else if (name == "PlayerName")
+      p.playerName = text;
     if (!ok) allRead = false;
   }
   return allRead;
@@ -397,8 +423,10 @@ void Global::LoadSavedGamesInfo() {
       if (const auto cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
       auto info = std::make_shared<shared::game::SaveGameInfo>(file.string(), line);
       info->filePlace = shared::game::FilePlaceEnum::Local;
-      if (line.rfind("Autosave", 0) == 0) savedGames.insert(savedGames.begin(), info);
-      else savedGames.push_back(info);
+      if (line.rfind("Autosave", 0) == 0)
+        savedGames.insert(savedGames.begin(), info);
+      else
+        savedGames.push_back(info);
     }
   } else {
     fs::create_directories(savedGameFolder, ec);

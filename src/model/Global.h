@@ -103,11 +103,13 @@ class Global {
   static inline std::string autoSavePattern = "Autosave {0} Turn {1}";
   static inline std::unique_ptr<std::vector<shared::game::CivilizationAbility>> abilities;
   static inline Color playerColor{0, 1, 0, 1};
-  static inline std::vector<Color> playerColors = {
-      {0, 1, 0, 1},       {0, 1, 1, 1},          {1, 0, 1, 1},       {1, 235.0f / 255, 4.0f / 255, 1},
-      {0, 0, 1, 1},       {0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1},       {1, 0.5f, 0, 1},
-      {0, 0.5f, 0, 1},    {1, 0.62f, 1, 1},      {0, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 1, 1},
-      {0.5f, 0.25f, 0, 1}, {0.77f, 0.77f, 0.77f, 1}};
+  static inline std::vector<Color> playerColors = {{0, 1, 0, 1},        {0, 1, 1, 1},
+                                                   {1, 0, 1, 1},        {1, 235.0f / 255, 4.0f / 255, 1},
+                                                   {0, 0, 1, 1},        {0.5f, 0.5f, 0.5f, 1},
+                                                   {1, 1, 1, 1},        {1, 0.5f, 0, 1},
+                                                   {0, 0.5f, 0, 1},     {1, 0.62f, 1, 1},
+                                                   {0, 0.5f, 0.5f, 1},  {0.5f, 0.5f, 1, 1},
+                                                   {0.5f, 0.25f, 0, 1}, {0.77f, 0.77f, 0.77f, 1}};
   static inline int civilizationPoints = 6;
   static inline std::string mainMenuScene = "MainMenu";
   static inline std::string vardoApiKey;
@@ -120,7 +122,8 @@ class Global {
   static inline int32_t playerId = 0;
   static inline bool advisorsDisabled = false;
   static inline std::string deviceId;
-  static inline shared::net::NetGameLocationEnum netGameLocation = shared::net::NetGameLocationEnum::Standalone;
+  static inline shared::net::NetGameLocationEnum netGameLocation =
+      shared::net::NetGameLocationEnum::Standalone;
   static inline std::recursive_mutex lockObject;
   static inline shared::net::VardoServer* vardoServer = nullptr;
   static inline shared::net::VardoClient* vardoClient = nullptr;

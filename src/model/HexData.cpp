@@ -31,7 +31,8 @@ void HexData::SetNeightbors() {
   std::array<HexData*, 6> next{};
   for (int d = 0; d < 6; ++d) {
     HexPoint o = NeighborOffset(d, isOdd);
-    next[static_cast<size_t>(d)] = world ? world->GetHexData(worldPosition.x + o.x, worldPosition.y + o.y) : nullptr;
+    next[static_cast<size_t>(d)] =
+        world ? world->GetHexData(worldPosition.x + o.x, worldPosition.y + o.y) : nullptr;
   }
   neighbors = next;
 }
@@ -49,7 +50,8 @@ void HexData::RemoveUnit(game::Unit* unit) {
 
 namespace {
 
-const game::CivilizationAbility* FirstAbility(const TerritoryYieldContext& ctx, CivilizationAbilityEnum kind) {
+const game::CivilizationAbility* FirstAbility(const TerritoryYieldContext& ctx,
+                                              CivilizationAbilityEnum kind) {
   for (const auto& a : ctx.ownerAbilities)
     if (a.ability == kind) return &a;
   return nullptr;
@@ -66,15 +68,37 @@ void HexData::GetFoodProductionGold(const TerritoryYieldContext* territoryCtx, i
   using R = ResourceTypeEnum;
   food = production = gold = search = 0;
   switch (biome) {
-    case BiomeEnum::Ocean: food = 1; gold = 1; break;
-    case BiomeEnum::Marsh: food = -1; break;
-    case BiomeEnum::Lake: food = 2; gold = 1; break;
-    case BiomeEnum::Plain: food = 1; production = 1; break;
-    case BiomeEnum::Grassland: food = 2; break;
-    case BiomeEnum::Forest: food = 1; production = 1; break;
-    case BiomeEnum::Jungle: food = 2; production = 1; break;
-    case BiomeEnum::Tundra: food = 1; break;
-    default: break;
+    case BiomeEnum::Ocean:
+      food = 1;
+      gold = 1;
+      break;
+    case BiomeEnum::Marsh:
+      food = -1;
+      break;
+    case BiomeEnum::Lake:
+      food = 2;
+      gold = 1;
+      break;
+    case BiomeEnum::Plain:
+      food = 1;
+      production = 1;
+      break;
+    case BiomeEnum::Grassland:
+      food = 2;
+      break;
+    case BiomeEnum::Forest:
+      food = 1;
+      production = 1;
+      break;
+    case BiomeEnum::Jungle:
+      food = 2;
+      production = 1;
+      break;
+    case BiomeEnum::Tundra:
+      food = 1;
+      break;
+    default:
+      break;
   }
   if (hasRiver) food += 1;
   if (city) {
@@ -100,7 +124,8 @@ void HexData::GetFoodProductionGold(const TerritoryYieldContext* territoryCtx, i
             if (FirstAbility(*territoryCtx, CivilizationAbilityEnum::LuxuryResourceBonus) &&
                 IsOneOf(resourceType, {R::Wine, R::Gold, R::Sugar, R::Gems, R::Marble, R::Ivory, R::Citrus}))
               gold += 1;
-            if (FirstAbility(*territoryCtx, CivilizationAbilityEnum::FishingBoatBonus) && resourceType == R::Fish) {
+            if (FirstAbility(*territoryCtx, CivilizationAbilityEnum::FishingBoatBonus) &&
+                resourceType == R::Fish) {
               gold += 1;
               production += 1;
             }
@@ -163,7 +188,8 @@ void HexData::GetFoodProductionGold(const TerritoryYieldContext* territoryCtx, i
       case BuildingTypeEnum::Feitoria:
         if (water) gold += 1;
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -208,7 +234,8 @@ std::vector<std::shared_ptr<TerrainImprovementType>> HexData::GetAvailableImprov
   if (!ctx.fullLandRights) {
     std::vector<std::shared_ptr<TerrainImprovementType>> reduced;
     for (auto& e : list)
-      if (e->type == T::Fort || e->type == T::Roads || e->type == T::Railroads || e->type == T::Offshore_Platform)
+      if (e->type == T::Fort || e->type == T::Roads || e->type == T::Railroads ||
+          e->type == T::Offshore_Platform)
         reduced.push_back(e);
     list = std::move(reduced);
   }

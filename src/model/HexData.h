@@ -87,7 +87,8 @@ class HexData {
   // The yields for a given territory (null: outside every territory).
   void GetFoodProductionGold(const TerritoryYieldContext* territoryContext, int& food, int& production,
                              int& gold, int& search) const;
-  std::vector<std::shared_ptr<TerrainImprovementType>> GetAvailableImprovements(const ImprovementContext& ctx) const;
+  std::vector<std::shared_ptr<TerrainImprovementType>> GetAvailableImprovements(
+      const ImprovementContext& ctx) const;
 
   // The highest positive score wins, the first of equals; null when none scores above 0.
   template <class U, class Score>
@@ -117,7 +118,8 @@ struct HexDataProductionInfo {
   int search = 0;
 
   HexDataProductionInfo() = default;
-  HexDataProductionInfo(HexData* h, int f, int g, int p, int s) : hex(h), food(f), gold(g), prod(p), search(s) {}
+  HexDataProductionInfo(HexData* h, int f, int g, int p, int s)
+      : hex(h), food(f), gold(g), prod(p), search(s) {}
   void SetData(int f, int g, int p, int s) {
     food = f;
     gold = g;

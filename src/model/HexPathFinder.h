@@ -17,82 +17,82 @@ namespace tarnwick::shared::hex::pathfinding {
 using PathPtr = HexPath<HexData>::Ptr;
 
 class HexPathFinder {
-public:
-    // Plain variants: step cost 1, terrain only.
-    static PathPtr FindPath(HexData* start, HexData* destination);
-    static PathPtr FindLandPath(HexData* start, HexData* destination);
-    static PathPtr FindConnectedLandPath(HexData* start, HexData* destination);
-    static PathPtr FindWaterPath(HexData* start, HexData* destination);
+ public:
+  // Plain variants: step cost 1, terrain only.
+  static PathPtr FindPath(HexData* start, HexData* destination);
+  static PathPtr FindLandPath(HexData* start, HexData* destination);
+  static PathPtr FindConnectedLandPath(HexData* start, HexData* destination);
+  static PathPtr FindWaterPath(HexData* start, HexData* destination);
 
-    // defined in rules/HexPathFinderUnits.cpp: they read the unit's owner, treaties and transports.
-    static PathPtr FindLandPath(HexData* start, HexData* destination, game::Unit* unit);
-    static std::optional<std::vector<HexData*>> FindLandPathToEnnemyCity(HexData* start, game::City* city,
-                                                                         game::Unit* unit);
-    static PathPtr FindLandPathToNearestCoast(HexData* start, HexData* destination, game::Unit* unit);
-    static PathPtr FindWaterPath(HexData* start, HexData* destination, game::Unit* unit);
-    static std::optional<std::vector<HexData*>> FindWaterPathToEnnemyCity(HexData* start, game::City* city,
-                                                                          game::Unit* unit);
-    static PathPtr FindWaterPathToNearestCoast(HexData* start, HexData* destination, game::Unit* unit);
+  // defined in rules/HexPathFinderUnits.cpp: they read the unit's owner, treaties and transports.
+  static PathPtr FindLandPath(HexData* start, HexData* destination, game::Unit* unit);
+  static std::optional<std::vector<HexData*>> FindLandPathToEnnemyCity(HexData* start, game::City* city,
+                                                                       game::Unit* unit);
+  static PathPtr FindLandPathToNearestCoast(HexData* start, HexData* destination, game::Unit* unit);
+  static PathPtr FindWaterPath(HexData* start, HexData* destination, game::Unit* unit);
+  static std::optional<std::vector<HexData*>> FindWaterPathToEnnemyCity(HexData* start, game::City* city,
+                                                                        game::Unit* unit);
+  static PathPtr FindWaterPathToNearestCoast(HexData* start, HexData* destination, game::Unit* unit);
 
-    // The land path cost of `to`'s biome, divided by its road or railroad ratio; `from` is not read.
-    static double land_distance(const HexData* from, const HexData* to);
-    // True when a hex of the path is Ocean (a Lake does not count).
-    static bool PathTraverseOcean(const PathPtr& path);
-    static bool PathTraverseOcean(const HexPath<HexData>& path);
+  // The land path cost of `to`'s biome, divided by its road or railroad ratio; `from` is not read.
+  static double land_distance(const HexData* from, const HexData* to);
+  // True when a hex of the path is Ocean (a Lake does not count).
+  static bool PathTraverseOcean(const PathPtr& path);
+  static bool PathTraverseOcean(const HexPath<HexData>& path);
 };
 
 namespace detail {
 
 // Reused between searches so the hot loop allocates nothing: nodes live in one growing
-// array, and closed and open marks carry the search's generation instead of being cleared. Slots of world hexes are their grid index, so a neighbour's marks are found
-// without touching the neighbour's own record.
+// array, and closed and open marks carry the search's generation instead of being cleared. Slots of world
+// hexes are their grid index, so a neighbour's marks are found without touching the neighbour's own record.
 class SearchScratch {
-public:
-    struct Node {
-        HexData* hex;
-        int32_t previous;
-        int32_t slot;
-        double cost;
-    };
+ public:
+  struct Node {
+    HexData* hex;
+    int32_t previous;
+    int32_t slot;
+    double cost;
+  };
 
-    void Begin();
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // Slot of a hex in the mark arrays.
-    int32_t Slot(const HexData* hex) {
-        const HexPoint& p = hex->worldPosition;
-        if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_) return p.y * width_ + p.x;
-        return ExtraSlot(hex);
-    }
-    bool IsClosed(int32_t slot) const { return marks_[slot].closedStamp == generation_; }
-    void Close(int32_t slot) { marks_[slot].closedStamp = generation_; }
-    // False when an open entry of the hex already costs no more: the new one would come out
-    // after it and be dropped, so it is not enqueued at all.
-    bool Improves(int32_t slot, double cost) {
-        Mark& m = marks_[slot];
-        if (m.openStamp == generation_ && m.best <= cost) return false;
-        m.openStamp = generation_;
-        m.best = cost;
-        return true;
-    }
-    std::vector<Node> nodes;
-    PriorityQueue<double, int32_t> queue;
+  void Begin();
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Slot of a hex in the mark arrays.
+  int32_t Slot(const HexData* hex) {
+    const HexPoint& p = hex->worldPosition;
+    if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_) return p.y * width_ + p.x;
+    return ExtraSlot(hex);
+  }
+  bool IsClosed(int32_t slot) const { return marks_[slot].closedStamp == generation_; }
+  void Close(int32_t slot) { marks_[slot].closedStamp = generation_; }
+  // False when an open entry of the hex already costs no more: the new one would come out
+  // after it and be dropped, so it is not enqueued at all.
+  bool Improves(int32_t slot, double cost) {
+    Mark& m = marks_[slot];
+    if (m.openStamp == generation_ && m.best <= cost) return false;
+    m.openStamp = generation_;
+    m.best = cost;
+    return true;
+  }
+  std::vector<Node> nodes;
+  PriorityQueue<double, int32_t> queue;
 
-private:
-    struct Mark {
-        uint32_t closedStamp = 0;
-        uint32_t openStamp = 0;
-        double best = 0.0;
-    };
-    int32_t ExtraSlot(const HexData* hex);
-    void Grow(std::size_t n);
+ private:
+  struct Mark {
+    uint32_t closedStamp = 0;
+    uint32_t openStamp = 0;
+    double best = 0.0;
+  };
+  int32_t ExtraSlot(const HexData* hex);
+  void Grow(std::size_t n);
 
-    uint32_t generation_ = 0;
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<Mark> marks_;
-    // Hexes outside the world grid (or any hex when there is no world).
-    std::unordered_map<const HexData*, int32_t> extra_;
+  uint32_t generation_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Mark> marks_;
+  // Hexes outside the world grid (or any hex when there is no world).
+  std::unordered_map<const HexData*, int32_t> extra_;
 };
 
 SearchScratch& Scratch();
@@ -106,74 +106,74 @@ inline constexpr int kNeighborDx[2][6] = {{0, 1, 0, -1, -1, -1}, {1, 1, 1, 0, -1
 inline constexpr int kNeighborDy[6] = {1, 0, -1, -1, 0, 1};
 
 inline int HexDistance(int ax, int ay, const HexPoint& b) {
-    const int cx = ax - (ay - (ay & 1)) / 2;
-    const int dx = cx - b.cube.x, dz = ay - b.cube.z, dy = (-cx - ay) - b.cube.y;
-    return ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2;
+  const int cx = ax - (ay - (ay & 1)) / 2;
+  const int dx = cx - b.cube.x, dz = ay - b.cube.z, dy = (-cx - ay) - b.cube.y;
+  return ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2;
 }
 
 // The shared search. `enter(n, cost)` says whether neighbour n may be entered and at what
 // cost; it is never asked about `start`. Returns the node of the goal, or -1.
 template <class Enter>
 int32_t Search(HexData* start, HexData* goal, Enter&& enter) {
-    SearchScratch& s = Scratch();
-    s.Begin();
-    if (!start || !goal) return -1;
-    const int32_t startSlot = s.Slot(start);
-    s.nodes.push_back({start, -1, startSlot, 0.0});
-    s.Improves(startSlot, 0.0);
-    s.queue.Enqueue(0.0, 0);
-    const HexPoint goalPos = goal->worldPosition;
-    const int w = s.width(), h = s.height();
-    while (!s.queue.IsEmpty()) {
-        const int32_t index = s.queue.Dequeue();
-        const SearchScratch::Node node = s.nodes[index];
-        if (s.IsClosed(node.slot)) continue;
-        if (node.hex == goal) return index;
-        s.Close(node.slot);
-        const HexPoint pos = node.hex->worldPosition;
-        const bool onGrid = pos.x >= 0 && pos.y >= 0 && pos.x < w && pos.y < h;
-        if (!s.queue.IsEmpty()) {
-            // Hex records lie all over memory: fetch the next node's neighbours while this one is worked.
-            for (HexData* n : s.nodes[s.queue.Peek()].hex->neighbors)
-                if (n) {
-                    __builtin_prefetch(&n->worldPosition);
-                    __builtin_prefetch(&n->biome);
-                }
-        }
-        for (int d = 0; d < 6; ++d) {
-            HexData* n = node.hex->neighbors[static_cast<size_t>(d)];
-            if (!n) continue;
-            int nx = 0, ny = 0;
-            int32_t nSlot = -1;
-            if (onGrid) {
-                nx = pos.x + kNeighborDx[pos.y & 1][d];
-                ny = pos.y + kNeighborDy[d];
-                if (nx >= 0 && ny >= 0 && nx < w && ny < h) nSlot = ny * w + nx;
-            }
-            if (nSlot >= 0 && s.IsClosed(nSlot)) continue;  // it would be dropped when it came out
-            if (nSlot < 0 || n->worldPosition.x != nx || n->worldPosition.y != ny) {
-                nSlot = s.Slot(n);  // not where the grid puts it: go by its own record
-                nx = n->worldPosition.x;
-                ny = n->worldPosition.y;
-                if (s.IsClosed(nSlot)) continue;
-            }
-            double stepCost = 0.0;
-            if (!enter(n, stepCost)) continue;
-            const double total = node.cost + stepCost;
-            if (!s.Improves(nSlot, total)) continue;
-            const int32_t nodeIndex = static_cast<int32_t>(s.nodes.size());
-            s.nodes.push_back({n, index, nSlot, total});
-            s.queue.Enqueue(total + HexDistance(nx, ny, goalPos), nodeIndex);
+  SearchScratch& s = Scratch();
+  s.Begin();
+  if (!start || !goal) return -1;
+  const int32_t startSlot = s.Slot(start);
+  s.nodes.push_back({start, -1, startSlot, 0.0});
+  s.Improves(startSlot, 0.0);
+  s.queue.Enqueue(0.0, 0);
+  const HexPoint goalPos = goal->worldPosition;
+  const int w = s.width(), h = s.height();
+  while (!s.queue.IsEmpty()) {
+    const int32_t index = s.queue.Dequeue();
+    const SearchScratch::Node node = s.nodes[index];
+    if (s.IsClosed(node.slot)) continue;
+    if (node.hex == goal) return index;
+    s.Close(node.slot);
+    const HexPoint pos = node.hex->worldPosition;
+    const bool onGrid = pos.x >= 0 && pos.y >= 0 && pos.x < w && pos.y < h;
+    if (!s.queue.IsEmpty()) {
+      // Hex records lie all over memory: fetch the next node's neighbours while this one is worked.
+      for (HexData* n : s.nodes[s.queue.Peek()].hex->neighbors)
+        if (n) {
+          __builtin_prefetch(&n->worldPosition);
+          __builtin_prefetch(&n->biome);
         }
     }
-    return -1;
+    for (int d = 0; d < 6; ++d) {
+      HexData* n = node.hex->neighbors[static_cast<size_t>(d)];
+      if (!n) continue;
+      int nx = 0, ny = 0;
+      int32_t nSlot = -1;
+      if (onGrid) {
+        nx = pos.x + kNeighborDx[pos.y & 1][d];
+        ny = pos.y + kNeighborDy[d];
+        if (nx >= 0 && ny >= 0 && nx < w && ny < h) nSlot = ny * w + nx;
+      }
+      if (nSlot >= 0 && s.IsClosed(nSlot)) continue;  // it would be dropped when it came out
+      if (nSlot < 0 || n->worldPosition.x != nx || n->worldPosition.y != ny) {
+        nSlot = s.Slot(n);  // not where the grid puts it: go by its own record
+        nx = n->worldPosition.x;
+        ny = n->worldPosition.y;
+        if (s.IsClosed(nSlot)) continue;
+      }
+      double stepCost = 0.0;
+      if (!enter(n, stepCost)) continue;
+      const double total = node.cost + stepCost;
+      if (!s.Improves(nSlot, total)) continue;
+      const int32_t nodeIndex = static_cast<int32_t>(s.nodes.size());
+      s.nodes.push_back({n, index, nSlot, total});
+      s.queue.Enqueue(total + HexDistance(nx, ny, goalPos), nodeIndex);
+    }
+  }
+  return -1;
 }
 
 template <class Enter>
 PathPtr FindPathWith(HexData* start, HexData* goal, Enter&& enter) {
-    const int32_t node = Search(start, goal, enter);
-    if (node < 0) return nullptr;
-    return MakePath(Scratch(), node);
+  const int32_t node = Search(start, goal, enter);
+  if (node < 0) return nullptr;
+  return MakePath(Scratch(), node);
 }
 
 }  // namespace detail

@@ -20,9 +20,7 @@ int HexPoint::CubeDistance(const iVector3& a, const iVector3& b) {
 
 std::string HexPoint::ToSimpleString() const { return std::to_string(x) + ";" + std::to_string(y); }
 
-std::string HexPoint::ToString() const {
-  return "X: " + std::to_string(x) + " / Y: " + std::to_string(y);
-}
+std::string HexPoint::ToString() const { return "X: " + std::to_string(x) + " / Y: " + std::to_string(y); }
 
 std::optional<HexPoint> HexPoint::FromSimpleString(std::string_view text) {
   auto sep = text.find(';');

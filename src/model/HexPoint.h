@@ -32,7 +32,9 @@ struct HexPoint {
   bool IsEqualTo(const HexPoint& o) const { return x == o.x && y == o.y; }
   bool operator==(const HexPoint& o) const { return IsEqualTo(o); }
   bool operator!=(const HexPoint& o) const { return !IsEqualTo(o); }
-  int32_t GetHashCode() const { return static_cast<int32_t>(static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u); }
+  int32_t GetHashCode() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u);
+  }
 
   // Neighbour steps between the two stored cube positions.
   int DistanceTo(const HexPoint& o) const { return CubeDistance(cube, o.cube); }

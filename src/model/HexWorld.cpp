@@ -174,7 +174,8 @@ std::vector<HexData*> HexWorld::GetHexDataInRadius(const HexPoint& center, int r
   return result;
 }
 
-std::vector<HexData*> HexWorld::GetHexDataInRadius(const HexPoint& center, int radiusMin, int radiusMax) const {
+std::vector<HexData*> HexWorld::GetHexDataInRadius(const HexPoint& center, int radiusMin,
+                                                   int radiusMax) const {
   std::vector<HexData*> result;
   HexData* c = GetHexData(center);
   if (!c) return result;
@@ -184,7 +185,8 @@ std::vector<HexData*> HexWorld::GetHexDataInRadius(const HexPoint& center, int r
   return result;
 }
 
-std::vector<HexPoint> HexWorld::GetHexPointInRadius(const HexPoint& center, int radius, bool centerInclusive) const {
+std::vector<HexPoint> HexWorld::GetHexPointInRadius(const HexPoint& center, int radius,
+                                                    bool centerInclusive) const {
   std::vector<HexPoint> result;
   HexData* c = GetHexData(center);
   if (!c) return result;
@@ -205,7 +207,8 @@ std::unique_ptr<std::vector<HexPoint>> HexWorld::GetHexPointsFromHexData(const s
 float HexWorld::GetAngleBetweenHex(const HexData* start, const HexData* end) {
   if (start) {
     for (int d = 0; d < 6; ++d)
-      if (start->neighbors[static_cast<size_t>(d)] == end && end) return 60.0f * static_cast<float>(d) + 30.0f;
+      if (start->neighbors[static_cast<size_t>(d)] == end && end)
+        return 60.0f * static_cast<float>(d) + 30.0f;
   }
   return 390.0f;
 }
@@ -219,27 +222,33 @@ float HexWorld::GetAngleBetweenPoint(glm::vec3 s, glm::vec3 e) {
 }
 
 void HexWorld::UpdateWaterPathToNearestCoast(std::vector<HexData*>& path) {
-  auto it = std::find_if(path.begin(), path.end(), [](const HexData* h) { return h->biome != BiomeEnum::Ocean; });
+  auto it =
+      std::find_if(path.begin(), path.end(), [](const HexData* h) { return h->biome != BiomeEnum::Ocean; });
   path.erase(it, path.end());
 }
 
 void HexWorld::UpdateLandPathToNearestCoast(std::vector<HexData*>& path) {
-  auto it = std::find_if(path.begin(), path.end(), [](const HexData* h) { return h->biome == BiomeEnum::Ocean; });
+  auto it =
+      std::find_if(path.begin(), path.end(), [](const HexData* h) { return h->biome == BiomeEnum::Ocean; });
   path.erase(it, path.end());
 }
 
 int HexWorld::GetLandCostFromBiome(BiomeEnum biome) {
   switch (biome) {
     case BiomeEnum::Ocean:
-    case BiomeEnum::Lake: return 100;
+    case BiomeEnum::Lake:
+      return 100;
     case BiomeEnum::Marsh:
     case BiomeEnum::Forest:
-    case BiomeEnum::Jungle: return 2;
+    case BiomeEnum::Jungle:
+      return 2;
     case BiomeEnum::Plain:
     case BiomeEnum::Grassland:
     case BiomeEnum::Desert:
-    case BiomeEnum::Tundra: return 1;
-    default: return 1000;  // Ice, Mountain, Hill and anything else
+    case BiomeEnum::Tundra:
+      return 1;
+    default:
+      return 1000;  // Ice, Mountain, Hill and anything else
   }
 }
 

@@ -1,6 +1,5 @@
 #include "model/HexWorldParam.h"
 
-
 #include "engine/Application.h"
 #include "engine/PlatformRandom.h"
 
@@ -99,9 +98,15 @@ void HexWorldParam::worldClimat(WorldClimatEnum value) {
   };
   using engine::PlatformRandom;
   switch (value) {
-    case WorldClimatEnum::Barren: set(30, 25, 10, 10, 5, 5, 5, 5, 5); break;
-    case WorldClimatEnum::Normal: set(10, 10, 10, 20, 10, 20, 10, 5, 5); break;
-    case WorldClimatEnum::Wet: set(5, 5, 10, 5, 10, 15, 25, 5, 20); break;
+    case WorldClimatEnum::Barren:
+      set(30, 25, 10, 10, 5, 5, 5, 5, 5);
+      break;
+    case WorldClimatEnum::Normal:
+      set(10, 10, 10, 20, 10, 20, 10, 5, 5);
+      break;
+    case WorldClimatEnum::Wet:
+      set(5, 5, 10, 5, 10, 15, 25, 5, 20);
+      break;
     case WorldClimatEnum::Random:
       // Drawn one by one so the order of the draws is fixed.
       desertPercent = PlatformRandom::Range(0, 30);
@@ -114,17 +119,27 @@ void HexWorldParam::worldClimat(WorldClimatEnum value) {
       lakePercent = PlatformRandom::Range(0, 30);
       marshPercent = PlatformRandom::Range(0, 30);
       break;
-    default: break;
+    default:
+      break;
   }
   _worldClimat = value;
 }
 
 std::string HexWorldParam::LanguageCodeFromSystemLanguage(std::string_view lang) {
-  static const std::pair<std::string_view, std::string_view> codes[] = {
-      {"Chinese", "zh"}, {"ChineseSimplified", "zh"}, {"ChineseTraditional", "zh"}, {"Dutch", "nl"},
-      {"French", "fr"},  {"German", "de"},            {"Italian", "it"},            {"Japanese", "ja"},
-      {"Korean", "ko"},  {"Polish", "pl"},            {"Portuguese", "pt"},         {"Russian", "ru"},
-      {"Spanish", "es"}, {"Turkish", "tr"}};
+  static const std::pair<std::string_view, std::string_view> codes[] = {{"Chinese", "zh"},
+                                                                        {"ChineseSimplified", "zh"},
+                                                                        {"ChineseTraditional", "zh"},
+                                                                        {"Dutch", "nl"},
+                                                                        {"French", "fr"},
+                                                                        {"German", "de"},
+                                                                        {"Italian", "it"},
+                                                                        {"Japanese", "ja"},
+                                                                        {"Korean", "ko"},
+                                                                        {"Polish", "pl"},
+                                                                        {"Portuguese", "pt"},
+                                                                        {"Russian", "ru"},
+                                                                        {"Spanish", "es"},
+                                                                        {"Turkish", "tr"}};
   for (const auto& [name, code] : codes)
     if (name == lang) return std::string(code);
   return "en";
@@ -133,9 +148,9 @@ std::string HexWorldParam::LanguageCodeFromSystemLanguage(std::string_view lang)
 std::string HexWorldParam::DeviceSystemLanguage() {
   const std::string code = engine::Application::systemLanguage();
   static const std::pair<std::string_view, std::string_view> names[] = {
-      {"zh", "Chinese"}, {"nl", "Dutch"},   {"fr", "French"},  {"de", "German"},     {"it", "Italian"},
-      {"ja", "Japanese"}, {"ko", "Korean"}, {"pl", "Polish"},  {"pt", "Portuguese"}, {"ru", "Russian"},
-      {"es", "Spanish"}, {"tr", "Turkish"}, {"en", "English"}};
+      {"zh", "Chinese"},  {"nl", "Dutch"},   {"fr", "French"}, {"de", "German"},     {"it", "Italian"},
+      {"ja", "Japanese"}, {"ko", "Korean"},  {"pl", "Polish"}, {"pt", "Portuguese"}, {"ru", "Russian"},
+      {"es", "Spanish"},  {"tr", "Turkish"}, {"en", "English"}};
   for (const auto& [c, name] : names)
     if (c == code) return std::string(name);
   return "Unknown";

@@ -66,7 +66,8 @@ void MainThreadDispatcher::Awake() {
   scene().DontDestroyOnLoad(&gameObject());
   frameHook_ = scene().AddFrameStartHook([this] { Drain(); });
   quitListener_ = engine::Application::onQuit().AddListener([this] { OnApplicationQuit(); });
-  pauseListener_ = engine::Application::onPause().AddListener([this](bool paused) { OnApplicationPause(paused); });
+  pauseListener_ =
+      engine::Application::onPause().AddListener([this](bool paused) { OnApplicationPause(paused); });
 }
 
 void MainThreadDispatcher::OnDestroy() {

@@ -15,82 +15,82 @@ namespace tarnwick::shared::hex::pathfinding {
 
 template <typename P, typename V>
 class PriorityQueue {
-public:
-    PriorityQueue() = default;
+ public:
+  PriorityQueue() = default;
 
-    void Enqueue(P priority, V value) {
-        // order_ runs from the highest priority down, so the lowest is at the back.
-        auto it = std::lower_bound(order_.begin(), order_.end(), priority,
-                                   [this](uint32_t b, const P& p) { return p < buckets_[b].priority; });
-        uint32_t bucket;
-        if (it != order_.end() && !(buckets_[*it].priority < priority) && !(priority < buckets_[*it].priority)) {
-            bucket = *it;
-        } else {
-            bucket = TakeBucket(priority);
-            order_.insert(it, bucket);
-        }
-        buckets_[bucket].items.push_back(std::move(value));
-        ++count_;
+  void Enqueue(P priority, V value) {
+    // order_ runs from the highest priority down, so the lowest is at the back.
+    auto it = std::lower_bound(order_.begin(), order_.end(), priority,
+                               [this](uint32_t b, const P& p) { return p < buckets_[b].priority; });
+    uint32_t bucket;
+    if (it != order_.end() && !(buckets_[*it].priority < priority) && !(priority < buckets_[*it].priority)) {
+      bucket = *it;
+    } else {
+      bucket = TakeBucket(priority);
+      order_.insert(it, bucket);
     }
+    buckets_[bucket].items.push_back(std::move(value));
+    ++count_;
+  }
 
-    // Callers test IsEmpty first.
-    V Dequeue() {
-        const uint32_t b = order_.back();
-        Bucket& bucket = buckets_[b];
-        V value = std::move(bucket.items[bucket.head++]);
-        if (bucket.head == bucket.items.size()) {
-            bucket.items.clear();
-            bucket.head = 0;
-            free_.push_back(b);
-            order_.pop_back();
-        }
-        --count_;
-        return value;
+  // Callers test IsEmpty first.
+  V Dequeue() {
+    const uint32_t b = order_.back();
+    Bucket& bucket = buckets_[b];
+    V value = std::move(bucket.items[bucket.head++]);
+    if (bucket.head == bucket.items.size()) {
+      bucket.items.clear();
+      bucket.head = 0;
+      free_.push_back(b);
+      order_.pop_back();
     }
+    --count_;
+    return value;
+  }
 
-    // The value Dequeue would return next; callers test IsEmpty first.
-    const V& Peek() const {
-        const Bucket& bucket = buckets_[order_.back()];
-        return bucket.items[bucket.head];
+  // The value Dequeue would return next; callers test IsEmpty first.
+  const V& Peek() const {
+    const Bucket& bucket = buckets_[order_.back()];
+    return bucket.items[bucket.head];
+  }
+
+  bool IsEmpty() const { return count_ == 0; }
+  std::size_t Count() const { return count_; }
+
+  void Clear() {
+    for (uint32_t b : order_) {
+      buckets_[b].items.clear();
+      buckets_[b].head = 0;
+      free_.push_back(b);
     }
+    order_.clear();
+    count_ = 0;
+  }
 
-    bool IsEmpty() const { return count_ == 0; }
-    std::size_t Count() const { return count_; }
+ private:
+  struct Bucket {
+    P priority{};
+    std::vector<V> items;
+    std::size_t head = 0;
+  };
 
-    void Clear() {
-        for (uint32_t b : order_) {
-            buckets_[b].items.clear();
-            buckets_[b].head = 0;
-            free_.push_back(b);
-        }
-        order_.clear();
-        count_ = 0;
+  uint32_t TakeBucket(P priority) {
+    uint32_t b;
+    if (!free_.empty()) {
+      b = free_.back();
+      free_.pop_back();
+    } else {
+      b = static_cast<uint32_t>(buckets_.size());
+      buckets_.emplace_back();
     }
+    buckets_[b].priority = priority;
+    return b;
+  }
 
-private:
-    struct Bucket {
-        P priority{};
-        std::vector<V> items;
-        std::size_t head = 0;
-    };
-
-    uint32_t TakeBucket(P priority) {
-        uint32_t b;
-        if (!free_.empty()) {
-            b = free_.back();
-            free_.pop_back();
-        } else {
-            b = static_cast<uint32_t>(buckets_.size());
-            buckets_.emplace_back();
-        }
-        buckets_[b].priority = priority;
-        return b;
-    }
-
-    std::vector<Bucket> buckets_;
-    std::vector<uint32_t> order_;
-    std::vector<uint32_t> free_;
-    std::size_t count_ = 0;
+  std::vector<Bucket> buckets_;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> free_;
+  std::size_t count_ = 0;
 };
 
 }  // namespace tarnwick::shared::hex::pathfinding

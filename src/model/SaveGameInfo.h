@@ -9,7 +9,8 @@ VARDO_ENUM(FilePlaceEnum, Local, DropBox, OneDrive, Tarnwick)
 
 // One row of a saved-game or map list.
 struct SaveGameInfo {
-  SaveGameInfo(std::string fileName_, std::string title_) : fileName(std::move(fileName_)), title(std::move(title_)) {}
+  SaveGameInfo(std::string fileName_, std::string title_)
+      : fileName(std::move(fileName_)), title(std::move(title_)) {}
   std::string fileName;
   std::string title;
   bool isFolder = false;

@@ -12,7 +12,8 @@ std::optional<std::string> TranslationManager::GetTranslation(std::string_view k
   return GetTranslation(CurrentLanguage(), key);
 }
 
-std::optional<std::string> TranslationManager::GetTranslation(std::string_view lang, std::string_view id) const {
+std::optional<std::string> TranslationManager::GetTranslation(std::string_view lang,
+                                                              std::string_view id) const {
   if (!vardo::Global::translations) return std::nullopt;
   return LookUpTranslation(*vardo::Global::translations, lang, id);
 }

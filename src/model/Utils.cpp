@@ -8,8 +8,8 @@
 
 #include "engine/Log.h"
 #include "engine/UI.h"
-#include "model/Global.h"
 #include "model/GameRecords.h"
+#include "model/Global.h"
 #include "model/Translation.h"
 
 namespace tarnwick::shared::utils {
@@ -130,11 +130,20 @@ void Utils::RegisterLogCallback() {
   engine::Log::AddHook([](engine::LogLevel level, std::string_view message, std::string_view stack) {
     LogType type = LogType::Log;
     switch (level) {
-      case engine::LogLevel::Error: type = LogType::Error; break;
-      case engine::LogLevel::Assert: type = LogType::Assert; break;
-      case engine::LogLevel::Exception: type = LogType::Exception; break;
-      case engine::LogLevel::Warning: type = LogType::Warning; break;
-      default: break;
+      case engine::LogLevel::Error:
+        type = LogType::Error;
+        break;
+      case engine::LogLevel::Assert:
+        type = LogType::Assert;
+        break;
+      case engine::LogLevel::Exception:
+        type = LogType::Exception;
+        break;
+      case engine::LogLevel::Warning:
+        type = LogType::Warning;
+        break;
+      default:
+        break;
     }
     LogCallback(message, stack, type);
   });
@@ -151,7 +160,8 @@ bool ParseListDocument(std::string_view xml, const char* rootName, pugi::xml_doc
                        pugi::xml_node& root) {
   if (xml.empty()) return false;
   // No DTD or entity expansion: the default parse options handle neither.
-  pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+  pugi::xml_parse_result result =
+      doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
     engine::Log::Error(std::string("Deserialize: ") + result.description());
     return false;

@@ -15,7 +15,7 @@ struct Key;
 namespace tarnwick::engine::ui {
 struct Rect;
 class Widget;
-}
+}  // namespace tarnwick::engine::ui
 namespace tarnwick::shared::game {
 struct Leader;
 }
@@ -53,12 +53,18 @@ class Utils {
   }
 
   // Sorted copies, every key descending.
-  static std::vector<HexDataProductionInfo> SortDescendingFoodGoldProd(const std::vector<HexDataProductionInfo>& s);
-  static std::vector<HexDataProductionInfo> SortDescendingGoldFoodProd(const std::vector<HexDataProductionInfo>& s);
-  static std::vector<HexDataProductionInfo> SortDescendingFoodProdGold(const std::vector<HexDataProductionInfo>& s);
-  static std::vector<HexDataProductionInfo> SortDescendingProdFoodGold(const std::vector<HexDataProductionInfo>& s);
-  static std::vector<HexDataProductionInfo> SortDescendingGoldProdFood(const std::vector<HexDataProductionInfo>& s);
-  static std::vector<HexDataProductionInfo> SortDescendingProdGoldFood(const std::vector<HexDataProductionInfo>& s);
+  static std::vector<HexDataProductionInfo> SortDescendingFoodGoldProd(
+      const std::vector<HexDataProductionInfo>& s);
+  static std::vector<HexDataProductionInfo> SortDescendingGoldFoodProd(
+      const std::vector<HexDataProductionInfo>& s);
+  static std::vector<HexDataProductionInfo> SortDescendingFoodProdGold(
+      const std::vector<HexDataProductionInfo>& s);
+  static std::vector<HexDataProductionInfo> SortDescendingProdFoodGold(
+      const std::vector<HexDataProductionInfo>& s);
+  static std::vector<HexDataProductionInfo> SortDescendingGoldProdFood(
+      const std::vector<HexDataProductionInfo>& s);
+  static std::vector<HexDataProductionInfo> SortDescendingProdGoldFood(
+      const std::vector<HexDataProductionInfo>& s);
 
   // Rounded in double with halves to even, then narrowed back.
   static float Round(float value, int dec);

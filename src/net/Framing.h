@@ -17,25 +17,25 @@ inline constexpr std::size_t kReadSize = 17000;
 // Assembles messages out of the byte chunks of a stream, however the stream
 // was split. Each message is handed out as soon as its zero byte arrives.
 class FrameAssembler {
-public:
-    explicit FrameAssembler(std::size_t maxMessageSize = kDefaultMaxMessageSize)
-        : maxMessageSize_(maxMessageSize) {}
+ public:
+  explicit FrameAssembler(std::size_t maxMessageSize = kDefaultMaxMessageSize)
+      : maxMessageSize_(maxMessageSize) {}
 
-    // Appends every message completed by `chunk` to `out`, in order.
-    // False when a message grows past the limit: the stream is then unusable
-    // (the messages completed before it are still appended).
-    bool Feed(std::string_view chunk, std::vector<std::string>& out);
+  // Appends every message completed by `chunk` to `out`, in order.
+  // False when a message grows past the limit: the stream is then unusable
+  // (the messages completed before it are still appended).
+  bool Feed(std::string_view chunk, std::vector<std::string>& out);
 
-    // Bytes of the message begun but not yet ended.
-    std::size_t PendingSize() const { return partial_.size(); }
-    std::size_t MaxMessageSize() const { return maxMessageSize_; }
-    bool Failed() const { return failed_; }
-    void Reset();
+  // Bytes of the message begun but not yet ended.
+  std::size_t PendingSize() const { return partial_.size(); }
+  std::size_t MaxMessageSize() const { return maxMessageSize_; }
+  bool Failed() const { return failed_; }
+  void Reset();
 
-private:
-    std::size_t maxMessageSize_;
-    std::string partial_;
-    bool failed_ = false;
+ private:
+  std::size_t maxMessageSize_;
+  std::string partial_;
+  bool failed_ = false;
 };
 
 // The bytes that carry `message`: its text and one zero byte.

@@ -11,10 +11,10 @@ namespace tarnwick::shared::net {
 VARDO_ENUM(InterfaceTypeEnum, Ethernet, Wireless, Modem)
 
 struct InterfaceInfo {
-    InterfaceTypeEnum type = InterfaceTypeEnum::Ethernet;
-    std::string ipAddress;  // dotted IPv4 text
+  InterfaceTypeEnum type = InterfaceTypeEnum::Ethernet;
+  std::string ipAddress;  // dotted IPv4 text
 
-    bool operator==(const InterfaceInfo&) const = default;
+  bool operator==(const InterfaceInfo&) const = default;
 };
 
 // Where the server gets its interface list from; tests replace it.

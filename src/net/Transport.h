@@ -38,111 +38,111 @@ struct ClientSession;
 
 // One connection accepted by a Server.
 class ClientData {
-public:
-    // The game server's player bound to this connection; the transport never
-    // reads or writes it, and the game server guards it.
-    std::shared_ptr<game::Player> player;
+ public:
+  // The game server's player bound to this connection; the transport never
+  // reads or writes it, and the game server guards it.
+  std::shared_ptr<game::Player> player;
 
-    // "address:port" of the peer, for diagnostics.
-    const std::string& RemoteAddress() const { return remoteAddress_; }
-    bool IsConnected() const;
+  // "address:port" of the peer, for diagnostics.
+  const std::string& RemoteAddress() const { return remoteAddress_; }
+  bool IsConnected() const;
 
-private:
-    friend class Server;
-    std::shared_ptr<detail::Connection> connection_;
-    std::string remoteAddress_;
+ private:
+  friend class Server;
+  std::shared_ptr<detail::Connection> connection_;
+  std::string remoteAddress_;
 };
 
 class Server {
-public:
-    Server();
-    ~Server();
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+ public:
+  Server();
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
 
-    // Settings, read by Start.
-    int port = kGamePort;                   // 0 picks a free port (see LocalPort)
-    int buffer = 1024576;                   // send and receive buffer of each accepted socket
-    std::size_t maxMessageSize = kDefaultMaxMessageSize;
-    std::size_t maxQueuedBytes = kDefaultMaxQueuedBytes;
-    // Addresses to listen on; empty means every usable interface of interfaceSource.
-    std::vector<std::string> bindAddresses;
-    InterfaceSource interfaceSource = &Utils::GetInterfaces;
-    // Transport threads; a slow event handler holds up only one of them.
-    int threadCount = 0;                    // 0: from the processor count
+  // Settings, read by Start.
+  int port = kGamePort;  // 0 picks a free port (see LocalPort)
+  int buffer = 1024576;  // send and receive buffer of each accepted socket
+  std::size_t maxMessageSize = kDefaultMaxMessageSize;
+  std::size_t maxQueuedBytes = kDefaultMaxQueuedBytes;
+  // Addresses to listen on; empty means every usable interface of interfaceSource.
+  std::vector<std::string> bindAddresses;
+  InterfaceSource interfaceSource = &Utils::GetInterfaces;
+  // Transport threads; a slow event handler holds up only one of them.
+  int threadCount = 0;  // 0: from the processor count
 
-    Event<const std::string&, const std::shared_ptr<ClientData>&> DataReceived;
-    Event<> ServerStarted;
-    Event<> ServerStopped;
-    Event<const std::shared_ptr<ClientData>&> ClientConnected;
-    Event<const std::shared_ptr<ClientData>&> ClientDisconnected;
+  Event<const std::string&, const std::shared_ptr<ClientData>&> DataReceived;
+  Event<> ServerStarted;
+  Event<> ServerStopped;
+  Event<const std::shared_ptr<ClientData>&> ClientConnected;
+  Event<const std::shared_ptr<ClientData>&> ClientDisconnected;
 
-    // Listens on every usable interface (or on bindAddresses). False when there
-    // is none or a listener cannot be opened (the server is then down again);
-    // true when started or already up.
-    bool Start();
-    // Closes the listeners and every connection; each connection still raises
-    // ClientDisconnected before Stop returns (unless Stop runs on a transport thread).
-    void Stop();
-    // Queues `message` plus a zero byte on the connection. False when the
-    // connection is gone, the message holds a zero byte, or the peer stopped reading.
-    bool SendData(std::string_view message, const std::shared_ptr<ClientData>& cData);
+  // Listens on every usable interface (or on bindAddresses). False when there
+  // is none or a listener cannot be opened (the server is then down again);
+  // true when started or already up.
+  bool Start();
+  // Closes the listeners and every connection; each connection still raises
+  // ClientDisconnected before Stop returns (unless Stop runs on a transport thread).
+  void Stop();
+  // Queues `message` plus a zero byte on the connection. False when the
+  // connection is gone, the message holds a zero byte, or the peer stopped reading.
+  bool SendData(std::string_view message, const std::shared_ptr<ClientData>& cData);
 
-    bool IsUp() const { return isUp_.load(); }
-    std::optional<InterfaceInfo> InterfaceConnected() const;
-    // The port the listeners were bound to (useful with port 0).
-    int LocalPort() const;
-    std::vector<std::shared_ptr<ClientData>> AllClients() const;
+  bool IsUp() const { return isUp_.load(); }
+  std::optional<InterfaceInfo> InterfaceConnected() const;
+  // The port the listeners were bound to (useful with port 0).
+  int LocalPort() const;
+  std::vector<std::shared_ptr<ClientData>> AllClients() const;
 
-private:
-    void Accept(const std::shared_ptr<detail::ServerRuntime>& runtime, std::size_t listener);
-    void StopLocked();
-    void Serve(const std::shared_ptr<detail::ServerRuntime>& runtime, std::shared_ptr<ClientData> cData);
+ private:
+  void Accept(const std::shared_ptr<detail::ServerRuntime>& runtime, std::size_t listener);
+  void StopLocked();
+  void Serve(const std::shared_ptr<detail::ServerRuntime>& runtime, std::shared_ptr<ClientData> cData);
 
-    std::mutex startMutex_;  // Start and Stop
-    std::atomic<bool> isUp_{false};
-    mutable std::mutex lockObject_;  // allClients_, interfaceConnected_, runtime_
-    std::vector<std::shared_ptr<ClientData>> allClients_;
-    std::optional<InterfaceInfo> interfaceConnected_;
-    std::shared_ptr<detail::ServerRuntime> runtime_;
-    int localPort_ = 0;
+  std::mutex startMutex_;  // Start and Stop
+  std::atomic<bool> isUp_{false};
+  mutable std::mutex lockObject_;  // allClients_, interfaceConnected_, runtime_
+  std::vector<std::shared_ptr<ClientData>> allClients_;
+  std::optional<InterfaceInfo> interfaceConnected_;
+  std::shared_ptr<detail::ServerRuntime> runtime_;
+  int localPort_ = 0;
 };
 
 class Client {
-public:
-    Client();
-    ~Client();
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
+ public:
+  Client();
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
 
-    int buffer = 1048576;
-    int srvPort = kGamePort;
-    std::size_t maxMessageSize = kDefaultMaxMessageSize;
-    std::size_t maxQueuedBytes = kDefaultMaxQueuedBytes;
+  int buffer = 1048576;
+  int srvPort = kGamePort;
+  std::size_t maxMessageSize = kDefaultMaxMessageSize;
+  std::size_t maxQueuedBytes = kDefaultMaxQueuedBytes;
 
-    Event<> LANServerConnected;
-    Event<const std::string&> DataReceived;
-    Event<> ConnectionClosed;
+  Event<> LANServerConnected;
+  Event<const std::string&> DataReceived;
+  Event<> ConnectionClosed;
 
-    // Remembers the address and connects to it on srvPort; false on failure.
-    bool Connect(const std::string& ipAddress);
-    bool Connect(const std::string& ip, int port);
-    // Connects again to the remembered address; false when there is none or
-    // it is the any-address.
-    bool Reconnect();
-    bool SendData(std::string_view message);
-    // Sends what is queued, closes the connection and raises ConnectionClosed
-    // on the calling thread (also when nothing was connected).
-    void Disconnect();
-    bool IsConnected() const;
+  // Remembers the address and connects to it on srvPort; false on failure.
+  bool Connect(const std::string& ipAddress);
+  bool Connect(const std::string& ip, int port);
+  // Connects again to the remembered address; false when there is none or
+  // it is the any-address.
+  bool Reconnect();
+  bool SendData(std::string_view message);
+  // Sends what is queued, closes the connection and raises ConnectionClosed
+  // on the calling thread (also when nothing was connected).
+  void Disconnect();
+  bool IsConnected() const;
 
-private:
-    bool ConnectRemembered();
-    void CloseSession(bool raise);
+ private:
+  bool ConnectRemembered();
+  void CloseSession(bool raise);
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<detail::ClientSession> session_;
-    std::string serverAddress_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<detail::ClientSession> session_;
+  std::string serverAddress_;
 };
 
 }  // namespace tarnwick::shared::net

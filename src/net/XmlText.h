@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -19,8 +19,8 @@ namespace tarnwick::shared::net {
 
 // A record value that does not parse; the record is refused as a whole.
 class FormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 using DateTime = std::chrono::system_clock::time_point;
@@ -40,10 +40,8 @@ void Element(std::string& out, std::string_view name, float value);
 void Element(std::string& out, std::string_view name, double value);
 // A value by its enumeration member name.
 template <class E>
-    requires std::is_enum_v<E>
-void Element(std::string& out, std::string_view name, E value) {
-    Element(out, name, ToString(value));
-}
+requires std::is_enum_v<E>
+void Element(std::string& out, std::string_view name, E value) { Element(out, name, ToString(value)); }
 // <name><![CDATA[text]]></name>; a "]]>" inside is split over two sections.
 void ElementCData(std::string& out, std::string_view name, std::string_view text);
 // <name>xml</name> with `xml` already well-formed.
@@ -76,17 +74,17 @@ hex::HexPoint ParsePoint(std::string_view text, std::string_view what);
 
 template <class E>
 E ParseEnum(std::string_view text, std::string_view what) {
-    E value{};
-    if (!Parse(text, value))
-        throw FormatError("'" + std::string(text) + "' is not a valid " + std::string(what));
-    return value;
+  E value{};
+  if (!Parse(text, value))
+    throw FormatError("'" + std::string(text) + "' is not a valid " + std::string(what));
+  return value;
 }
 
 inline int32_t ParseInt(const pugi::xml_node& node) { return ParseInt(Text(node), node.name()); }
 inline bool ParseBool(const pugi::xml_node& node) { return ParseBool(Text(node), node.name()); }
 template <class E>
 E ParseEnum(const pugi::xml_node& node) {
-    return ParseEnum<E>(Text(node), node.name());
+  return ParseEnum<E>(Text(node), node.name());
 }
 
 // The pieces between separators ("a;b;" gives "a", "b", "").

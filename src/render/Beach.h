@@ -11,53 +11,54 @@ namespace tarnwick::shared::hex {
 // One shore edge: the water cell and the direction of the land across it. The empty record
 // (no cell) stands for no edge.
 struct NextCoastInfo {
-    Center* center = nullptr;
-    int coast = 0;
+  Center* center = nullptr;
+  int coast = 0;
 
-    NextCoastInfo() = default;
-    NextCoastInfo(Center* c, int i) : center(c), coast(i) {}
-    bool operator==(const NextCoastInfo&) const = default;
+  NextCoastInfo() = default;
+  NextCoastInfo(Center* c, int i) : center(c), coast(i) {}
+  bool operator==(const NextCoastInfo&) const = default;
 };
 
 // The mesh data of one "AllCoast" object.
 struct CoastMeshData {
-    MeshLists lists;
+  MeshLists lists;
 };
 
 // Beach strips of one island map, as mesh data; the scene turns each entry into an object.
 class BeachBuilder {
-public:
-    // A resolution of zero or less (or not a number) would ask for endless cross-sections.
-    static constexpr float kDefaultBeachResolution = 2.0f;
-    // A coast object's lists are closed once they hold more than this many vertices.
-    static constexpr int kMaxVertices = 63999;
+ public:
+  // A resolution of zero or less (or not a number) would ask for endless cross-sections.
+  static constexpr float kDefaultBeachResolution = 2.0f;
+  // A coast object's lists are closed once they hold more than this many vertices.
+  static constexpr int kMaxVertices = 63999;
 
-    BeachBuilder(HexMap& map, float beachResolution);
+  BeachBuilder(HexMap& map, float beachResolution);
 
-    // Every coastline not drawn yet, in the order of the water cells and of their sides 5 down to 0.
-    // Sets hasCoast, coastIsDrawn and appends each coastline's water hexes to lstBorders.
-    std::vector<CoastMeshData> GenerateBeach();
+  // Every coastline not drawn yet, in the order of the water cells and of their sides 5 down to 0.
+  // Sets hasCoast, coastIsDrawn and appends each coastline's water hexes to lstBorders.
+  std::vector<CoastMeshData> GenerateBeach();
 
-    NextCoastInfo GetNextCoast(Center* c, int coast) const;
-    NextCoastInfo GetPrevCoast(Center* c, int coast) const;
+  NextCoastInfo GetNextCoast(Center* c, int coast) const;
+  NextCoastInfo GetPrevCoast(Center* c, int coast) const;
 
-    // Draws the coastline through edge `coast` of c into `out` (one entry per coast object).
-    void DrawCoasts(Center* c, int coast, std::vector<CoastMeshData>& out);
-    // Appends one segment (and its join or corner piece) and returns the next shore edge.
-    NextCoastInfo DrawCoast(Center* c, int coast, MeshLists& lists, float& sinusoidX, const NextCoastInfo& prevCoast);
+  // Draws the coastline through edge `coast` of c into `out` (one entry per coast object).
+  void DrawCoasts(Center* c, int coast, std::vector<CoastMeshData>& out);
+  // Appends one segment (and its join or corner piece) and returns the next shore edge.
+  NextCoastInfo DrawCoast(Center* c, int coast, MeshLists& lists, float& sinusoidX,
+                          const NextCoastInfo& prevCoast);
 
-    float beachResolution() const { return resolution_; }
-    // Cross-sections per edge, less one.
-    int Subdivisions() const;
+  float beachResolution() const { return resolution_; }
+  // Cross-sections per edge, less one.
+  int Subdivisions() const;
 
-private:
-    HexData* HexOf(const Center& c) const;
-    glm::vec3 CenterOf(const Center& c) const { return metrics_.Center(c.x, c.y); }
-    void AddCopy(MeshLists& lists, int from, const glm::vec3& center);
+ private:
+  HexData* HexOf(const Center& c) const;
+  glm::vec3 CenterOf(const Center& c) const { return metrics_.Center(c.x, c.y); }
+  void AddCopy(MeshLists& lists, int from, const glm::vec3& center);
 
-    HexMap& map_;
-    HexMetrics metrics_;
-    float resolution_;
+  HexMap& map_;
+  HexMetrics metrics_;
+  float resolution_;
 };
 
 }  // namespace tarnwick::shared::hex

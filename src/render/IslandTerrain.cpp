@@ -24,426 +24,449 @@ using engine::MeshRenderer;
 using generator::TreeCreator;
 
 glm::mat4 LocalToWorld(const engine::Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()) *
-           glm::scale(glm::mat4(1.0f), glm::vec3(t.lossyScale()));
+  return glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()) *
+         glm::scale(glm::mat4(1.0f), glm::vec3(t.lossyScale()));
 }
 
 int SquareSide(size_t count) {
-    int n = static_cast<int>(std::sqrt(static_cast<double>(count)));
-    while (static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1) <= count) ++n;
-    while (n > 0 && static_cast<size_t>(n) * static_cast<size_t>(n) > count) --n;
-    return n;
+  int n = static_cast<int>(std::sqrt(static_cast<double>(count)));
+  while (static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1) <= count) ++n;
+  while (n > 0 && static_cast<size_t>(n) * static_cast<size_t>(n) > count) --n;
+  return n;
 }
 
 // Coast pieces stand on the middle of side k of a water hex, 0.4 under the terrain, turned to face it.
 struct CoastSide {
-    float dx, dz;  // in half hex widths and hex sizes
-    float angle;
+  float dx, dz;  // in half hex widths and hex sizes
+  float angle;
 };
-constexpr CoastSide kCoastSides[6] = {{0.5f, 0.75f, 30},  {1.0f, 0.0f, 90},   {0.5f, -0.75f, 150},
+constexpr CoastSide kCoastSides[6] = {{0.5f, 0.75f, 30},    {1.0f, 0.0f, 90},   {0.5f, -0.75f, 150},
                                       {-0.5f, -0.75f, 210}, {-1.0f, 0.0f, 270}, {-0.5f, 0.75f, 330}};
 
 // One scene group ("AllForest", "AllJungle", "AllMountain", "AllCoast") and the objects waiting for it.
 struct Group {
-    explicit Group(std::string n, bool keep = false) : name(std::move(n)), keepMaterial(keep) {}
-    std::string name;
-    GameObject* object = nullptr;
-    std::vector<GameObject*> pending;
-    int vertices = 0;
-    bool keepMaterial = false;
+  explicit Group(std::string n, bool keep = false) : name(std::move(n)), keepMaterial(keep) {}
+  std::string name;
+  GameObject* object = nullptr;
+  std::vector<GameObject*> pending;
+  int vertices = 0;
+  bool keepMaterial = false;
 };
 
 class IslandBuilder {
-public:
-    IslandBuilder(HexMap& map, GameObject& island, HexIsland* islandComponent, const TerrainWorld& world, bool beach)
-        : map_(map),
-          island_(island),
-          islandComponent_(islandComponent),
-          world_(world),
-          param_(world.param ? *world.param : DefaultParam()),
-          beach_(beach),
-          level_(world.tessellationLevel) {}
+ public:
+  IslandBuilder(HexMap& map, GameObject& island, HexIsland* islandComponent, const TerrainWorld& world,
+                bool beach)
+      : map_(map),
+        island_(island),
+        islandComponent_(islandComponent),
+        world_(world),
+        param_(world.param ? *world.param : DefaultParam()),
+        beach_(beach),
+        level_(world.tessellationLevel) {}
 
-    std::shared_ptr<engine::Mesh> Build();
+  std::shared_ptr<engine::Mesh> Build();
 
-private:
-    static const HexWorldParam& DefaultParam() {
-        static const HexWorldParam defaults(false);
-        return defaults;
-    }
-    engine::Scene& scene() const { return island_.scene(); }
-    glm::vec3 islandLocal() const { return island_.transform().localPosition(); }
+ private:
+  static const HexWorldParam& DefaultParam() {
+    static const HexWorldParam defaults(false);
+    return defaults;
+  }
+  engine::Scene& scene() const { return island_.scene(); }
+  glm::vec3 islandLocal() const { return island_.transform().localPosition(); }
 
-    GameObject* NewGroup(const std::string& name);
-    GameObject* FromTemplate(const GameObject* templ, const std::string& name, const glm::vec3& position);
-    void Adopt(GameObject* object, const glm::vec3& extra);
-    void Merge(Group& group);
-    void StartNewGroup(Group& group);
+  GameObject* NewGroup(const std::string& name);
+  GameObject* FromTemplate(const GameObject* templ, const std::string& name, const glm::vec3& position);
+  void Adopt(GameObject* object, const glm::vec3& extra);
+  void Merge(Group& group);
+  void StartNewGroup(Group& group);
 
-    void BuildHex(int x, int y, Center& c);
-    void BuildFlat(HexData& hex, Center& c, const glm::vec3& center);
-    void BuildMountain(HexData& hex, Center& c, const glm::vec3& center, float rotation);
-    void BuildTrees(HexData& hex, Center& c, const glm::vec3& center);
-    void BuildCoastPieces(Center& c, const glm::vec3& center);
-    void DiscardTry();
-    void Finish();
+  void BuildHex(int x, int y, Center& c);
+  void BuildFlat(HexData& hex, Center& c, const glm::vec3& center);
+  void BuildMountain(HexData& hex, Center& c, const glm::vec3& center, float rotation);
+  void BuildTrees(HexData& hex, Center& c, const glm::vec3& center);
+  void BuildCoastPieces(Center& c, const glm::vec3& center);
+  void DiscardTry();
+  void Finish();
 
-    HexMap& map_;
-    GameObject& island_;
-    HexIsland* islandComponent_;
-    const TerrainWorld& world_;
-    const HexWorldParam& param_;
-    const bool beach_;
-    const int level_;
-    HexMetrics metrics_;
+  HexMap& map_;
+  GameObject& island_;
+  HexIsland* islandComponent_;
+  const TerrainWorld& world_;
+  const HexWorldParam& param_;
+  const bool beach_;
+  const int level_;
+  HexMetrics metrics_;
 
-    std::shared_ptr<engine::Mesh> terrain_ = std::make_shared<engine::Mesh>();
-    MeshLists lists_;
-    int last_ = -1;           // last vertex index of the terrain lists
-    int budgetVertices_ = 0;  // the terrain counted at the content level
-    int mountainBudget_ = 0;  // the merged mountains counted at the content level
-    Group forest_{"AllForest"};
-    Group jungle_{"AllJungle"};
-    Group mountain_{"AllMountain"};
-    Group coast_{"AllCoast", true};
-    int coastCapacity_ = 0;
-    std::unordered_set<const Center*> merged_;  // membership only, never iterated
+  std::shared_ptr<engine::Mesh> terrain_ = std::make_shared<engine::Mesh>();
+  MeshLists lists_;
+  int last_ = -1;           // last vertex index of the terrain lists
+  int budgetVertices_ = 0;  // the terrain counted at the content level
+  int mountainBudget_ = 0;  // the merged mountains counted at the content level
+  Group forest_{"AllForest"};
+  Group jungle_{"AllJungle"};
+  Group mountain_{"AllMountain"};
+  Group coast_{"AllCoast", true};
+  int coastCapacity_ = 0;
+  std::unordered_set<const Center*> merged_;  // membership only, never iterated
 };
 
 GameObject* IslandBuilder::NewGroup(const std::string& name) {
-    // Made at the world origin and kept there: merged meshes hold world coordinates.
-    GameObject* group = scene().CreateGameObject(name);
-    group->transform().SetParent(&island_.transform(), true);
-    group->AddComponent<MeshFilter>();
-    auto* renderer = group->AddComponent<MeshRenderer>();
-    if (name == "AllCoast") {
-        if (world_.coast)
-            if (auto* r = world_.coast->GetComponent<MeshRenderer>()) renderer->SetMaterial(r->material());
-        renderer->castShadows = false;
-        renderer->receiveShadows = false;
-    }
-    return group;
+  // Made at the world origin and kept there: merged meshes hold world coordinates.
+  GameObject* group = scene().CreateGameObject(name);
+  group->transform().SetParent(&island_.transform(), true);
+  group->AddComponent<MeshFilter>();
+  auto* renderer = group->AddComponent<MeshRenderer>();
+  if (name == "AllCoast") {
+    if (world_.coast)
+      if (auto* r = world_.coast->GetComponent<MeshRenderer>()) renderer->SetMaterial(r->material());
+    renderer->castShadows = false;
+    renderer->receiveShadows = false;
+  }
+  return group;
 }
 
-GameObject* IslandBuilder::FromTemplate(const GameObject* templ, const std::string& name, const glm::vec3& position) {
-    GameObject* object = templ ? scene().Instantiate(*templ, position, glm::quat(1, 0, 0, 0))
-                               : scene().CreateGameObject(name);
-    if (!templ) object->transform().SetPosition(position);
-    if (!object->GetComponent<MeshFilter>()) object->AddComponent<MeshFilter>();
-    if (!object->GetComponent<MeshRenderer>()) object->AddComponent<MeshRenderer>();
-    return object;
+GameObject* IslandBuilder::FromTemplate(const GameObject* templ, const std::string& name,
+                                        const glm::vec3& position) {
+  GameObject* object =
+      templ ? scene().Instantiate(*templ, position, glm::quat(1, 0, 0, 0)) : scene().CreateGameObject(name);
+  if (!templ) object->transform().SetPosition(position);
+  if (!object->GetComponent<MeshFilter>()) object->AddComponent<MeshFilter>();
+  if (!object->GetComponent<MeshRenderer>()) object->AddComponent<MeshRenderer>();
+  return object;
 }
 
 // Under the island object, moved on by the island's local position (and an offset of its own).
 void IslandBuilder::Adopt(GameObject* object, const glm::vec3& extra) {
-    object->transform().SetParent(&island_.transform(), true);
-    object->transform().SetPosition(object->transform().position() + islandLocal() + extra);
+  object->transform().SetParent(&island_.transform(), true);
+  object->transform().SetPosition(object->transform().position() + islandLocal() + extra);
 }
 
 void IslandBuilder::Merge(Group& group) {
-    if (group.pending.empty()) return;
-    auto mesh = std::make_shared<engine::Mesh>();
-    for (GameObject* object : group.pending) {
-        if (auto* filter = object->GetComponent<MeshFilter>(); filter && filter->mesh)
-            mesh->Append(*filter->mesh, LocalToWorld(object->transform()));
-        object->SetActive(false);
-    }
-    group.object->GetComponent<MeshFilter>()->mesh = mesh;
-    group.object->SetActive(true);
-    if (!group.keepMaterial)
-        if (auto* r = group.pending.front()->GetComponent<MeshRenderer>())
-            group.object->GetComponent<MeshRenderer>()->SetMaterial(r->material());
-    for (GameObject* object : group.pending) scene().DestroyImmediate(object);
-    group.pending.clear();
+  if (group.pending.empty()) return;
+  auto mesh = std::make_shared<engine::Mesh>();
+  for (GameObject* object : group.pending) {
+    if (auto* filter = object->GetComponent<MeshFilter>(); filter && filter->mesh)
+      mesh->Append(*filter->mesh, LocalToWorld(object->transform()));
+    object->SetActive(false);
+  }
+  group.object->GetComponent<MeshFilter>()->mesh = mesh;
+  group.object->SetActive(true);
+  if (!group.keepMaterial)
+    if (auto* r = group.pending.front()->GetComponent<MeshRenderer>())
+      group.object->GetComponent<MeshRenderer>()->SetMaterial(r->material());
+  for (GameObject* object : group.pending) scene().DestroyImmediate(object);
+  group.pending.clear();
 }
 
 void IslandBuilder::StartNewGroup(Group& group) {
-    Merge(group);
-    group.object = NewGroup(group.name);
-    group.vertices = 0;
+  Merge(group);
+  group.object = NewGroup(group.name);
+  group.vertices = 0;
 }
 
 std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
-    // A map that was never generated has no streams yet; start them where Generate would.
-    if (!map_._random) map_._random = std::make_unique<utils::Random>(map_._seed);
-    RandomMountain(map_);
-    forest_.object = NewGroup(forest_.name);
-    jungle_.object = NewGroup(jungle_.name);
-    mountain_.object = NewGroup(mountain_.name);
-    if (!beach_) {
-        coast_.object = NewGroup(coast_.name);
-        const int pieceVertices = world_.coast && world_.coast->GetComponent<MeshFilter>() &&
-                                          world_.coast->GetComponent<MeshFilter>()->mesh
-                                      ? world_.coast->GetComponent<MeshFilter>()->mesh->vertexCount()
-                                      : 0;
-        coastCapacity_ = pieceVertices > 0 ? kMaxMeshVertices / pieceVertices : 0;
-    }
-    GetCoasts(map_);
-    map_.ptHexes.assign(static_cast<size_t>(std::max(0, map_.width)),
-                        std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(std::max(0, map_.height))));
-    map_.lstHexes.clear();
-    int tries = 0;
-    for (;;) {
-        metrics_ = MetricsOf(map_);
-        // Each try counts from nothing, as a reload of the island's final seeds does.
-        last_ = -1;
-        budgetVertices_ = 0;
-        mountainBudget_ = 0;
-        mountain_.vertices = forest_.vertices = jungle_.vertices = 0;
-        merged_.clear();
-        const int n = SquareSide(map_.centers.size());
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) BuildHex(x, y, *map_.centers[static_cast<size_t>(y * n + x)]);
-        if (budgetVertices_ < kMaxMeshVertices) break;
+  // A map that was never generated has no streams yet; start them where Generate would.
+  if (!map_._random) map_._random = std::make_unique<utils::Random>(map_._seed);
+  RandomMountain(map_);
+  forest_.object = NewGroup(forest_.name);
+  jungle_.object = NewGroup(jungle_.name);
+  mountain_.object = NewGroup(mountain_.name);
+  if (!beach_) {
+    coast_.object = NewGroup(coast_.name);
+    const int pieceVertices = world_.coast && world_.coast->GetComponent<MeshFilter>() &&
+                                      world_.coast->GetComponent<MeshFilter>()->mesh
+                                  ? world_.coast->GetComponent<MeshFilter>()->mesh->vertexCount()
+                                  : 0;
+    coastCapacity_ = pieceVertices > 0 ? kMaxMeshVertices / pieceVertices : 0;
+  }
+  GetCoasts(map_);
+  map_.ptHexes.assign(static_cast<size_t>(std::max(0, map_.width)),
+                      std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(std::max(0, map_.height))));
+  map_.lstHexes.clear();
+  int tries = 0;
+  for (;;) {
+    metrics_ = MetricsOf(map_);
+    // Each try counts from nothing, as a reload of the island's final seeds does.
+    last_ = -1;
+    budgetVertices_ = 0;
+    mountainBudget_ = 0;
+    mountain_.vertices = forest_.vertices = jungle_.vertices = 0;
+    merged_.clear();
+    const int n = SquareSide(map_.centers.size());
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) BuildHex(x, y, *map_.centers[static_cast<size_t>(y * n + x)]);
+    if (budgetVertices_ < kMaxMeshVertices) break;
 
-        engine::Log::Info("Too big");
-        DiscardTry();
-        if (++tries == 3) {
-            if (map_._mapSize <= HexMapSizeEnum::Small) break;
-            tries = 0;
-            map_._mapSize = static_cast<HexMapSizeEnum>(static_cast<int>(map_._mapSize) - 1);
-            map_.width = map_.height = Hex::GetWidthFromHexMapSize(map_._mapSize);
-        }
-        map_._seed = map_._random->NextInt();
-        map_._islandSeed = map_._random->NextInt();
-        map_.Generate();
-        GetCoasts(map_);
+    engine::Log::Info("Too big");
+    DiscardTry();
+    if (++tries == 3) {
+      if (map_._mapSize <= HexMapSizeEnum::Small) break;
+      tries = 0;
+      map_._mapSize = static_cast<HexMapSizeEnum>(static_cast<int>(map_._mapSize) - 1);
+      map_.width = map_.height = Hex::GetWidthFromHexMapSize(map_._mapSize);
     }
-    Finish();
-    return terrain_;
+    map_._seed = map_._random->NextInt();
+    map_._islandSeed = map_._random->NextInt();
+    map_.Generate();
+    GetCoasts(map_);
+  }
+  Finish();
+  return terrain_;
 }
 
 void IslandBuilder::BuildHex(int x, int y, Center& c) {
-    auto hex = std::make_shared<HexData>(x, y, &map_, HexTypeEnum::SevenVertices, c.biome);
-    hex->island = islandComponent_;
-    hex->meshFilter = terrain_.get();
-    map_.lstHexes.push_back(hex);
-    if (static_cast<size_t>(x) < map_.ptHexes.size() && static_cast<size_t>(y) < map_.ptHexes[x].size())
-        map_.ptHexes[x][y] = hex;
-    const glm::vec3 center = metrics_.Center(x, y);
-    if (beach_)
-        for (int k = 0; k < 6; ++k) hex->vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), hex.get());
+  auto hex = std::make_shared<HexData>(x, y, &map_, HexTypeEnum::SevenVertices, c.biome);
+  hex->island = islandComponent_;
+  hex->meshFilter = terrain_.get();
+  map_.lstHexes.push_back(hex);
+  if (static_cast<size_t>(x) < map_.ptHexes.size() && static_cast<size_t>(y) < map_.ptHexes[x].size())
+    map_.ptHexes[x][y] = hex;
+  const glm::vec3 center = metrics_.Center(x, y);
+  if (beach_)
+    for (int k = 0; k < 6; ++k)
+      hex->vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), hex.get());
 
-    if (beach_) {
-        const uint32_t roll = map_._random->NextUIntRange(0, 100);
-        if (static_cast<int64_t>(roll) < param_.resourcesAmount) {
-            const game::GameData* data = world_.gameData ? world_.gameData : game::GameData::instance;
-            if (data) hex->resourceType = data->GetResourceFromBiome(c.biome, *map_._random);
-        }
+  if (beach_) {
+    const uint32_t roll = map_._random->NextUIntRange(0, 100);
+    if (static_cast<int64_t>(roll) < param_.resourcesAmount) {
+      const game::GameData* data = world_.gameData ? world_.gameData : game::GameData::instance;
+      if (data) hex->resourceType = data->GetResourceFromBiome(c.biome, *map_._random);
     }
-    const bool placeResource = hex->resourceType != game::ResourceTypeEnum::None && world_.hooks;
-    if (IsWater(c.biome)) {
-        if (placeResource) world_.hooks->PlaceResource(*hex);
-        if (!beach_) BuildCoastPieces(c, center);
-        return;
-    }
+  }
+  const bool placeResource = hex->resourceType != game::ResourceTypeEnum::None && world_.hooks;
+  if (IsWater(c.biome)) {
     if (placeResource) world_.hooks->PlaceResource(*hex);
-    const float rotation = RandomMountain(map_).NextFloatRange(0.0f, 360.0f);
+    if (!beach_) BuildCoastPieces(c, center);
+    return;
+  }
+  if (placeResource) world_.hooks->PlaceResource(*hex);
+  const float rotation = RandomMountain(map_).NextFloatRange(0.0f, 360.0f);
 
-    if (c.biome == BiomeEnum::Hill) {
-        GenerateMountainHill(map_, last_, lists_, center, level_, world_.hillHeight.get(), c, rotation);
-        budgetVertices_ += ReliefLattice::VertexCount(kContentTessellationLevel);
-    } else if (c.biome == BiomeEnum::Mountain) {
-        BuildMountain(*hex, c, center, rotation);
-    } else {
-        BuildFlat(*hex, c, center);
-    }
-    BuildTrees(*hex, c, center);
+  if (c.biome == BiomeEnum::Hill) {
+    GenerateMountainHill(map_, last_, lists_, center, level_, world_.hillHeight.get(), c, rotation);
+    budgetVertices_ += ReliefLattice::VertexCount(kContentTessellationLevel);
+  } else if (c.biome == BiomeEnum::Mountain) {
+    BuildMountain(*hex, c, center, rotation);
+  } else {
+    BuildFlat(*hex, c, center);
+  }
+  BuildTrees(*hex, c, center);
 }
 
 void IslandBuilder::BuildFlat(HexData& hex, Center& c, const glm::vec3& center) {
-    if (!beach_)
-        for (int k = 0; k < 6; ++k) hex.vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), &hex);
-    hex.vertexIndex = c.vertexIndex = last_ + 1;
-    hex.vertices[6] = std::make_unique<HexVertex>(center, &hex);
-    for (int k = 0; k < 7; ++k) lists_.Add(metrics_.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
-    for (int t : kFlatHexTriangles) lists_.triangles.push_back(last_ + 1 + t);
-    last_ += 7;
-    budgetVertices_ += 7;
+  if (!beach_)
+    for (int k = 0; k < 6; ++k)
+      hex.vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), &hex);
+  hex.vertexIndex = c.vertexIndex = last_ + 1;
+  hex.vertices[6] = std::make_unique<HexVertex>(center, &hex);
+  for (int k = 0; k < 7; ++k) lists_.Add(metrics_.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
+  for (int t : kFlatHexTriangles) lists_.triangles.push_back(last_ + 1 + t);
+  last_ += 7;
+  budgetVertices_ += 7;
 }
 
 void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& center, float rotation) {
-    const GameObject* templ = param_.bumpMapping && world_.mountainBumpObject ? world_.mountainBumpObject
-                                                                               : world_.mountainObject;
-    GameObject* object = FromTemplate(templ, "Mountain", metrics_.BoxOrigin(center));
-    object->GetComponent<MeshFilter>()->mesh =
-        GenerateMountain(map_, 0.0f, level_, world_.mountainHeight.get(), c, rotation, param_.bumpMapping);
-    Adopt(object, glm::vec3(0.0f));
-    c.vertexIndex = mountain_.vertices;
-    const int budget = ReliefLattice::VertexCount(kContentTessellationLevel);
-    if (mountainBudget_ + budget < kMaxMeshVertices) {
-        mountainBudget_ += budget;
-        mountain_.vertices += object->GetComponent<MeshFilter>()->mesh->vertexCount();
-        mountain_.pending.push_back(object);
-        merged_.insert(&c);
-        if (beach_) map_.hexMountains.push_back(&hex);
-        return;
-    }
-    if (!beach_) {
-        // Kept as an object of its own, outside the merged mesh and the weld.
-        engine::Log::Info("Mountains with more than 64000 vertices");
-        return;
-    }
-    scene().DestroyImmediate(object);
-    c.biome = hex.biome = BiomeEnum::Plain;
-    BuildFlat(hex, c, center);
+  const GameObject* templ =
+      param_.bumpMapping && world_.mountainBumpObject ? world_.mountainBumpObject : world_.mountainObject;
+  GameObject* object = FromTemplate(templ, "Mountain", metrics_.BoxOrigin(center));
+  object->GetComponent<MeshFilter>()->mesh =
+      GenerateMountain(map_, 0.0f, level_, world_.mountainHeight.get(), c, rotation, param_.bumpMapping);
+  Adopt(object, glm::vec3(0.0f));
+  c.vertexIndex = mountain_.vertices;
+  const int budget = ReliefLattice::VertexCount(kContentTessellationLevel);
+  if (mountainBudget_ + budget < kMaxMeshVertices) {
+    mountainBudget_ += budget;
+    mountain_.vertices += object->GetComponent<MeshFilter>()->mesh->vertexCount();
+    mountain_.pending.push_back(object);
+    merged_.insert(&c);
+    if (beach_) map_.hexMountains.push_back(&hex);
+    return;
+  }
+  if (!beach_) {
+    // Kept as an object of its own, outside the merged mesh and the weld.
+    engine::Log::Info("Mountains with more than 64000 vertices");
+    return;
+  }
+  scene().DestroyImmediate(object);
+  c.biome = hex.biome = BiomeEnum::Plain;
+  BuildFlat(hex, c, center);
 }
 
 void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center) {
-    const bool forest = c.biome == BiomeEnum::Forest;
-    if (!forest && c.biome != BiomeEnum::Jungle) return;
-    if (!beach_ && world_.isDebug) return;
-    Group& group = forest ? forest_ : jungle_;
-    GameObject* object = FromTemplate(forest ? world_.forestObject : world_.jungleObject, forest ? "Forest" : "Jungle",
-                                      {center.x - metrics_._tile_w_med, 0.2f, center.z - metrics_._tile_s});
-    Adopt(object, glm::vec3(0.0f));
-    auto* trees = object->GetComponent<TreeCreator>();
-    if (!trees) trees = object->AddComponent<TreeCreator>();
-    trees->forests = forest ? world_.forests : world_.jungles;
-    trees->rects = forest ? world_.forestRects : world_.jungleRects;
-    trees->forestTexture = forest ? world_.forestTexture : world_.jungleTexture;
-    trees->minX = 0;
-    trees->minZ = 0;
-    trees->maxX = metrics_._tile_w;
-    trees->maxZ = metrics_._tile_height;
-    trees->nbTrees = param_.nbTrees;
-    trees->nbBillBoards = param_.nbBillBoards;
-    if (beach_) {
-        trees->createShadow = param_.shadow;
-        trees->shadowTexture = world_.treeShadowTexture;
-        switch (param_.nbTrees / 6) {
-            case 1: trees->minDistanceCollision = 15; trees->ratio1 = 64; break;
-            case 2: trees->minDistanceCollision = 15; trees->ratio1 = 80; break;
-            case 3: trees->minDistanceCollision = 10; trees->ratio1 = 96; break;
-            case 4: trees->minDistanceCollision = 10; trees->ratio1 = 112; break;
-            case 5: trees->minDistanceCollision = 5; trees->ratio1 = 128; break;
-            default: break;
-        }
+  const bool forest = c.biome == BiomeEnum::Forest;
+  if (!forest && c.biome != BiomeEnum::Jungle) return;
+  if (!beach_ && world_.isDebug) return;
+  Group& group = forest ? forest_ : jungle_;
+  GameObject* object =
+      FromTemplate(forest ? world_.forestObject : world_.jungleObject, forest ? "Forest" : "Jungle",
+                   {center.x - metrics_._tile_w_med, 0.2f, center.z - metrics_._tile_s});
+  Adopt(object, glm::vec3(0.0f));
+  auto* trees = object->GetComponent<TreeCreator>();
+  if (!trees) trees = object->AddComponent<TreeCreator>();
+  trees->forests = forest ? world_.forests : world_.jungles;
+  trees->rects = forest ? world_.forestRects : world_.jungleRects;
+  trees->forestTexture = forest ? world_.forestTexture : world_.jungleTexture;
+  trees->minX = 0;
+  trees->minZ = 0;
+  trees->maxX = metrics_._tile_w;
+  trees->maxZ = metrics_._tile_height;
+  trees->nbTrees = param_.nbTrees;
+  trees->nbBillBoards = param_.nbBillBoards;
+  if (beach_) {
+    trees->createShadow = param_.shadow;
+    trees->shadowTexture = world_.treeShadowTexture;
+    switch (param_.nbTrees / 6) {
+      case 1:
+        trees->minDistanceCollision = 15;
+        trees->ratio1 = 64;
+        break;
+      case 2:
+        trees->minDistanceCollision = 15;
+        trees->ratio1 = 80;
+        break;
+      case 3:
+        trees->minDistanceCollision = 10;
+        trees->ratio1 = 96;
+        break;
+      case 4:
+        trees->minDistanceCollision = 10;
+        trees->ratio1 = 112;
+        break;
+      case 5:
+        trees->minDistanceCollision = 5;
+        trees->ratio1 = 128;
+        break;
+      default:
+        break;
     }
-    const int count = trees->CreateMixedForest();
-    if (group.vertices + count >= kMaxMeshVertices) StartNewGroup(group);
-    hex.forestjungleObject = group.object;
-    hex.forestjungleStartVertex = group.vertices;
-    hex.forestjungleNbVertices = count;
-    group.pending.push_back(object);
-    group.vertices += count;
+  }
+  const int count = trees->CreateMixedForest();
+  if (group.vertices + count >= kMaxMeshVertices) StartNewGroup(group);
+  hex.forestjungleObject = group.object;
+  hex.forestjungleStartVertex = group.vertices;
+  hex.forestjungleNbVertices = count;
+  group.pending.push_back(object);
+  group.vertices += count;
 }
 
 void IslandBuilder::BuildCoastPieces(Center& c, const glm::vec3& center) {
-    if (world_.isDebug || !world_.coast) return;
-    for (int k = 0; k < 6; ++k) {
-        if (!c.isCoast[k]) continue;
-        GameObject* piece = scene().Instantiate(*world_.coast, center, glm::quat(1, 0, 0, 0));
-        if (static_cast<int>(coast_.pending.size()) >= coastCapacity_) StartNewGroup(coast_);
-        coast_.pending.push_back(piece);
-        const CoastSide& side = kCoastSides[k];
-        Adopt(piece, {metrics_._tile_w_med * side.dx, -0.4f, metrics_._tile_s * side.dz});
-        piece->transform().SetRotation(engine::Euler(0.0f, side.angle, 0.0f));
-    }
+  if (world_.isDebug || !world_.coast) return;
+  for (int k = 0; k < 6; ++k) {
+    if (!c.isCoast[k]) continue;
+    GameObject* piece = scene().Instantiate(*world_.coast, center, glm::quat(1, 0, 0, 0));
+    if (static_cast<int>(coast_.pending.size()) >= coastCapacity_) StartNewGroup(coast_);
+    coast_.pending.push_back(piece);
+    const CoastSide& side = kCoastSides[k];
+    Adopt(piece, {metrics_._tile_w_med * side.dx, -0.4f, metrics_._tile_s * side.dz});
+    piece->transform().SetRotation(engine::Euler(0.0f, side.angle, 0.0f));
+  }
 }
 
 void IslandBuilder::DiscardTry() {
-    lists_.Clear();
-    for (Group* group : {&forest_, &jungle_, &mountain_, &coast_}) {
-        for (GameObject* object : group->pending) scene().DestroyImmediate(object);
-        group->pending.clear();
-        if (group->object) group->object->GetComponent<MeshFilter>()->mesh.reset();
-    }
-    for (const auto& hex : map_.lstHexes) {
-        if (hex->resourceObject) scene().DestroyImmediate(hex->resourceObject);
-        hex->resourceObject = nullptr;
-    }
-    map_.hexMountains.clear();
-    // Groups that filled up during the try; the current ones stay.
-    std::vector<GameObject*> stale;
-    for (engine::Transform* child : island_.transform().children()) {
-        GameObject& object = child->gameObject();
-        if (&object == forest_.object || &object == jungle_.object || &object == mountain_.object ||
-            &object == coast_.object)
-            continue;
-        const std::string& name = object.name();
-        const bool group = name.find("AllJungle") != std::string::npos || name.find("AllForest") != std::string::npos ||
-                           name.find("AllMountain") != std::string::npos ||
-                           (!beach_ && name.find("AllCoast") != std::string::npos);
-        if (group) stale.push_back(&object);
-    }
-    for (GameObject* object : stale) scene().DestroyImmediate(object);
+  lists_.Clear();
+  for (Group* group : {&forest_, &jungle_, &mountain_, &coast_}) {
+    for (GameObject* object : group->pending) scene().DestroyImmediate(object);
+    group->pending.clear();
+    if (group->object) group->object->GetComponent<MeshFilter>()->mesh.reset();
+  }
+  for (const auto& hex : map_.lstHexes) {
+    if (hex->resourceObject) scene().DestroyImmediate(hex->resourceObject);
+    hex->resourceObject = nullptr;
+  }
+  map_.hexMountains.clear();
+  // Groups that filled up during the try; the current ones stay.
+  std::vector<GameObject*> stale;
+  for (engine::Transform* child : island_.transform().children()) {
+    GameObject& object = child->gameObject();
+    if (&object == forest_.object || &object == jungle_.object || &object == mountain_.object ||
+        &object == coast_.object)
+      continue;
+    const std::string& name = object.name();
+    const bool group = name.find("AllJungle") != std::string::npos ||
+                       name.find("AllForest") != std::string::npos ||
+                       name.find("AllMountain") != std::string::npos ||
+                       (!beach_ && name.find("AllCoast") != std::string::npos);
+    if (group) stale.push_back(&object);
+  }
+  for (GameObject* object : stale) scene().DestroyImmediate(object);
 }
 
 void IslandBuilder::Finish() {
-    FillMesh(*terrain_, lists_);
-    if (param_.bumpMapping) {
-        CreateTangents(*terrain_);
-        terrain_->RecalculateNormals();
-    }
-    if (!beach_) Merge(coast_);
-    Merge(forest_);
-    Merge(jungle_);
-    const bool mountains = !mountain_.pending.empty();
-    Merge(mountain_);
-    // The level itself, not its magnitude: a negative level gets no weld.
-    if (mountains && level_ > 1)
-        if (auto& mesh = mountain_.object->GetComponent<MeshFilter>()->mesh)
-            WeldMountains(map_, *mesh, level_, [this](const Center& c) { return merged_.count(&c) > 0; });
-    if (beach_) GenerateBeach(map_, island_, world_);
+  FillMesh(*terrain_, lists_);
+  if (param_.bumpMapping) {
+    CreateTangents(*terrain_);
+    terrain_->RecalculateNormals();
+  }
+  if (!beach_) Merge(coast_);
+  Merge(forest_);
+  Merge(jungle_);
+  const bool mountains = !mountain_.pending.empty();
+  Merge(mountain_);
+  // The level itself, not its magnitude: a negative level gets no weld.
+  if (mountains && level_ > 1)
+    if (auto& mesh = mountain_.object->GetComponent<MeshFilter>()->mesh)
+      WeldMountains(map_, *mesh, level_, [this](const Center& c) { return merged_.count(&c) > 0; });
+  if (beach_) GenerateBeach(map_, island_, world_);
 }
 
 }  // namespace
 
 void GetCoasts(HexMap& map) {
-    const int n = map.width;
-    const auto at = [&](int col, int row) -> Center* {
-        if (col < 0 || row < 0 || col >= n || row >= n) return nullptr;
-        const size_t index = static_cast<size_t>(row) * static_cast<size_t>(n) + static_cast<size_t>(col);
-        return index < map.centers.size() ? map.centers[index].get() : nullptr;
-    };
-    for (int r = 1; r <= n - 2; ++r) {
-        for (int q = 1; q <= n - 2; ++q) {
-            const Center* c = at(q, r);
-            if (!c || IsWater(c->biome)) continue;
-            for (int d = 0; d < 6; ++d) {
-                const HexPoint p = c->GetNeighbor(d);
-                if (Center* w = at(p.x, p.y); w && IsWater(w->biome)) w->isCoast[(d + 3) % 6] = true;
-            }
-        }
+  const int n = map.width;
+  const auto at = [&](int col, int row) -> Center* {
+    if (col < 0 || row < 0 || col >= n || row >= n) return nullptr;
+    const size_t index = static_cast<size_t>(row) * static_cast<size_t>(n) + static_cast<size_t>(col);
+    return index < map.centers.size() ? map.centers[index].get() : nullptr;
+  };
+  for (int r = 1; r <= n - 2; ++r) {
+    for (int q = 1; q <= n - 2; ++q) {
+      const Center* c = at(q, r);
+      if (!c || IsWater(c->biome)) continue;
+      for (int d = 0; d < 6; ++d) {
+        const HexPoint p = c->GetNeighbor(d);
+        if (Center* w = at(p.x, p.y); w && IsWater(w->biome)) w->isCoast[(d + 3) % 6] = true;
+      }
     }
+  }
 }
 
 void SetTextureSplattingForCustomMap(HexMap& map) {
-    for (size_t i = 0; i < map.centers.size(); ++i)
-        if (map.centers[i]) map.SplatCenter(*map.centers[i]);
+  for (size_t i = 0; i < map.centers.size(); ++i)
+    if (map.centers[i]) map.SplatCenter(*map.centers[i]);
 }
 
 void GenerateBeach(HexMap& map, GameObject& islandObject, const TerrainWorld& world) {
-    const HexWorldParam defaults(false);
-    const HexWorldParam& param = world.param ? *world.param : defaults;
-    BeachBuilder builder(map, param.beachResolution);
-    const auto& material = param.bumpMapping && world.islandBumpMaterial ? world.islandBumpMaterial : world.islandMaterial;
-    for (const CoastMeshData& data : builder.GenerateBeach()) {
-        GameObject* coast = islandObject.scene().CreateGameObject("AllCoast");
-        coast->transform().SetParent(&islandObject.transform(), true);
-        coast->transform().SetPosition(coast->transform().position() + islandObject.transform().localPosition());
-        auto mesh = ToMesh(data.lists);
-        if (param.bumpMapping) {
-            CreateTangents(*mesh);
-            mesh->RecalculateNormals();
-        }
-        coast->AddComponent<MeshFilter>()->mesh = mesh;
-        auto* renderer = coast->AddComponent<MeshRenderer>();
-        renderer->SetMaterial(material);
-        renderer->castShadows = false;
-        renderer->receiveShadows = false;
+  const HexWorldParam defaults(false);
+  const HexWorldParam& param = world.param ? *world.param : defaults;
+  BeachBuilder builder(map, param.beachResolution);
+  const auto& material =
+      param.bumpMapping && world.islandBumpMaterial ? world.islandBumpMaterial : world.islandMaterial;
+  for (const CoastMeshData& data : builder.GenerateBeach()) {
+    GameObject* coast = islandObject.scene().CreateGameObject("AllCoast");
+    coast->transform().SetParent(&islandObject.transform(), true);
+    coast->transform().SetPosition(coast->transform().position() + islandObject.transform().localPosition());
+    auto mesh = ToMesh(data.lists);
+    if (param.bumpMapping) {
+      CreateTangents(*mesh);
+      mesh->RecalculateNormals();
     }
+    coast->AddComponent<MeshFilter>()->mesh = mesh;
+    auto* renderer = coast->AddComponent<MeshRenderer>();
+    renderer->SetMaterial(material);
+    renderer->castShadows = false;
+    renderer->receiveShadows = false;
+  }
 }
 
 std::shared_ptr<engine::Mesh> GenerateMapWithBeach(HexMap& map, GameObject& islandObject, HexIsland* island,
                                                    const TerrainWorld& world) {
-    return IslandBuilder(map, islandObject, island, world, true).Build();
+  return IslandBuilder(map, islandObject, island, world, true).Build();
 }
 
 std::shared_ptr<engine::Mesh> GenerateMap(HexMap& map, GameObject& islandObject, HexIsland* island,
                                           const TerrainWorld& world) {
-    return IslandBuilder(map, islandObject, island, world, false).Build();
+  return IslandBuilder(map, islandObject, island, world, false).Build();
 }
 
 }  // namespace tarnwick::shared::hex

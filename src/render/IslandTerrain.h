@@ -20,31 +20,31 @@ inline constexpr int kContentTessellationLevel = 2;
 // What the island builders read of the world scene: templates, art, the display level and settings.
 // Templates may be missing (headless): plain objects with a mesh holder and a renderer stand in.
 struct TerrainWorld {
-    const engine::GameObject* forestObject = nullptr;  // carries a TreeCreator
-    const engine::GameObject* jungleObject = nullptr;
-    std::shared_ptr<engine::Texture2D> forestTexture;
-    std::shared_ptr<engine::Texture2D> jungleTexture;
-    std::vector<generator::Rect> forestRects;
-    std::vector<generator::Rect> jungleRects;
-    std::vector<std::shared_ptr<engine::Texture2D>> forests;
-    std::vector<std::shared_ptr<engine::Texture2D>> jungles;
-    std::shared_ptr<engine::Texture2D> treeShadowTexture;
-    const engine::GameObject* mountainObject = nullptr;
-    const engine::GameObject* mountainBumpObject = nullptr;
-    std::shared_ptr<engine::Texture2D> mountainHeight;  // relief heights in the alpha channel
-    std::shared_ptr<engine::Texture2D> hillHeight;
-    int tessellationLevel = 2;
-    const engine::GameObject* coast = nullptr;  // one coast piece, with its mesh and material
-    // The shared materials of the island templates, which the beach strips take.
-    std::shared_ptr<engine::Material> islandMaterial;
-    std::shared_ptr<engine::Material> islandBumpMaterial;
-    bool isDebug = false;
-    int worldHexWidth = 0;
-    int worldHexHeight = 0;
+  const engine::GameObject* forestObject = nullptr;  // carries a TreeCreator
+  const engine::GameObject* jungleObject = nullptr;
+  std::shared_ptr<engine::Texture2D> forestTexture;
+  std::shared_ptr<engine::Texture2D> jungleTexture;
+  std::vector<generator::Rect> forestRects;
+  std::vector<generator::Rect> jungleRects;
+  std::vector<std::shared_ptr<engine::Texture2D>> forests;
+  std::vector<std::shared_ptr<engine::Texture2D>> jungles;
+  std::shared_ptr<engine::Texture2D> treeShadowTexture;
+  const engine::GameObject* mountainObject = nullptr;
+  const engine::GameObject* mountainBumpObject = nullptr;
+  std::shared_ptr<engine::Texture2D> mountainHeight;  // relief heights in the alpha channel
+  std::shared_ptr<engine::Texture2D> hillHeight;
+  int tessellationLevel = 2;
+  const engine::GameObject* coast = nullptr;  // one coast piece, with its mesh and material
+  // The shared materials of the island templates, which the beach strips take.
+  std::shared_ptr<engine::Material> islandMaterial;
+  std::shared_ptr<engine::Material> islandBumpMaterial;
+  bool isDebug = false;
+  int worldHexWidth = 0;
+  int worldHexHeight = 0;
 
-    const HexWorldParam* param = nullptr;        // the user's settings; defaults when missing
-    const game::GameData* gameData = nullptr;    // GameData::instance when missing
-    IWorldSceneHooks* hooks = nullptr;           // PlaceResource; nothing when missing
+  const HexWorldParam* param = nullptr;      // the user's settings; defaults when missing
+  const game::GameData* gameData = nullptr;  // GameData::instance when missing
+  IWorldSceneHooks* hooks = nullptr;         // PlaceResource; nothing when missing
 };
 
 // Sets the coast flags of water centres beside land, skipping the map's outer ring.
@@ -59,8 +59,8 @@ void GenerateBeach(HexMap& map, engine::GameObject& islandObject, const TerrainW
 // Builds a generated island: hex records, resources, flat hexes, hills, mountains and trees, retried
 // with new seeds (and at last a smaller size) while the terrain does not fit its budget, then the
 // beach strips. Returns the terrain mesh.
-std::shared_ptr<engine::Mesh> GenerateMapWithBeach(HexMap& map, engine::GameObject& islandObject, HexIsland* island,
-                                                   const TerrainWorld& world);
+std::shared_ptr<engine::Mesh> GenerateMapWithBeach(HexMap& map, engine::GameObject& islandObject,
+                                                   HexIsland* island, const TerrainWorld& world);
 
 // The same island with coast pieces instead of beach strips, and without resources or river sources.
 std::shared_ptr<engine::Mesh> GenerateMap(HexMap& map, engine::GameObject& islandObject, HexIsland* island,

@@ -16,8 +16,8 @@ class MeshGen;
 // because scene transforms scale uniformly.
 class NavPoint : public engine::Component {
  public:
-    engine::ObjectRef<MeshGen> assignedMeshGen;
-    glm::vec3 localScale{1.0f};  // x: width factor, z: handle length, y: kept above the floor only
+  engine::ObjectRef<MeshGen> assignedMeshGen;
+  glm::vec3 localScale{1.0f};  // x: width factor, z: handle length, y: kept above the floor only
 };
 
 // Builds a river ribbon on its object from the chain of control points "Nav Point 0", "Nav Point 1", ...
@@ -25,34 +25,34 @@ class NavPoint : public engine::Component {
 // must be neither rotated nor scaled; mesh coordinates are relative to its position.
 class MeshGen : public engine::Component, public RibbonSettings {
  public:
-    int parentPoints = 0;     // 1: each point is a child of the previous one, else of the ribbon object
-    int includeCollider = 1;  // 1: mesh colliders on the ribbon and its side strips, else none
+  int parentPoints = 0;     // 1: each point is a child of the previous one, else of the ribbon object
+  int includeCollider = 1;  // 1: mesh colliders on the ribbon and its side strips, else none
 
-    std::vector<engine::ObjectRef<NavPoint>> navPoints;
-    int lastParentPointsUpd = 0;
-    float xRelative = 1.0f;
-    engine::ObjectRef<engine::GameObject> leftBorderMeshObj;
-    engine::ObjectRef<engine::GameObject> rightBorderMeshObj;
-    RibbonMesh lastBuild;
+  std::vector<engine::ObjectRef<NavPoint>> navPoints;
+  int lastParentPointsUpd = 0;
+  float xRelative = 1.0f;
+  engine::ObjectRef<engine::GameObject> leftBorderMeshObj;
+  engine::ObjectRef<engine::GameObject> rightBorderMeshObj;
+  RibbonMesh lastBuild;
 
-    // Appends a point a deltaWidth ahead of the last one (the first stands on the ribbon object).
-    // Refused with a warning, returning null, while the last point is snapped.
-    NavPoint* CreateNavPoint(bool updateData);
-    // Does nothing unless forced: the game only rebuilds on purpose.
-    void UpdateData(bool force);
-    void GenerateMesh();
+  // Appends a point a deltaWidth ahead of the last one (the first stands on the ribbon object).
+  // Refused with a warning, returning null, while the last point is snapped.
+  NavPoint* CreateNavPoint(bool updateData);
+  // Does nothing unless forced: the game only rebuilds on purpose.
+  void UpdateData(bool force);
+  void GenerateMesh();
 
-    // The mesh of the last build, also given to the object's MeshFilter when it has one.
-    const std::shared_ptr<engine::Mesh>& mesh() const { return _mesh; }
+  // The mesh of the last build, also given to the object's MeshFilter when it has one.
+  const std::shared_ptr<engine::Mesh>& mesh() const { return _mesh; }
 
  private:
-    std::vector<NavPoint*> LivePoints() const;
-    void ReparentPoints(bool reparent);
-    void EnableBorders(bool state);
-    void UpdateCollider(const std::shared_ptr<engine::Mesh>& colMesh);
-    engine::GameObject* BorderObject(engine::ObjectRef<engine::GameObject>& slot, const std::string& name);
+  std::vector<NavPoint*> LivePoints() const;
+  void ReparentPoints(bool reparent);
+  void EnableBorders(bool state);
+  void UpdateCollider(const std::shared_ptr<engine::Mesh>& colMesh);
+  engine::GameObject* BorderObject(engine::ObjectRef<engine::GameObject>& slot, const std::string& name);
 
-    std::shared_ptr<engine::Mesh> _mesh;
+  std::shared_ptr<engine::Mesh> _mesh;
 };
 
 }  // namespace tarnwick::vardo

@@ -10,31 +10,31 @@ namespace tarnwick::shared::hex {
 
 // The working lists a builder fills before it hands them to a mesh in one go.
 struct MeshLists {
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec2> uvs;
-    std::vector<int> triangles;
-    std::vector<glm::vec2> uvs2;
-    std::vector<glm::vec4> colors;
+  std::vector<glm::vec3> vertices;
+  std::vector<glm::vec2> uvs;
+  std::vector<int> triangles;
+  std::vector<glm::vec2> uvs2;
+  std::vector<glm::vec4> colors;
 
-    int VertexCount() const { return static_cast<int>(vertices.size()); }
-    void Add(const glm::vec3& position, const glm::vec2& uv, const glm::vec2& uv2, const glm::vec4& color) {
-        vertices.push_back(position);
-        uvs.push_back(uv);
-        uvs2.push_back(uv2);
-        colors.push_back(color);
-    }
-    void Triangle(int a, int b, int c) {
-        triangles.push_back(a);
-        triangles.push_back(b);
-        triangles.push_back(c);
-    }
-    void Clear() {
-        vertices.clear();
-        uvs.clear();
-        triangles.clear();
-        uvs2.clear();
-        colors.clear();
-    }
+  int VertexCount() const { return static_cast<int>(vertices.size()); }
+  void Add(const glm::vec3& position, const glm::vec2& uv, const glm::vec2& uv2, const glm::vec4& color) {
+    vertices.push_back(position);
+    uvs.push_back(uv);
+    uvs2.push_back(uv2);
+    colors.push_back(color);
+  }
+  void Triangle(int a, int b, int c) {
+    triangles.push_back(a);
+    triangles.push_back(b);
+    triangles.push_back(c);
+  }
+  void Clear() {
+    vertices.clear();
+    uvs.clear();
+    triangles.clear();
+    uvs2.clear();
+    colors.clear();
+  }
 };
 
 }  // namespace tarnwick::shared::hex

@@ -15,28 +15,29 @@ inline constexpr int kMaxMeshVertices = 64000;
 inline bool IsWater(BiomeEnum biome) { return biome == BiomeEnum::Ocean || biome == BiomeEnum::Lake; }
 
 inline HexMetrics MetricsOf(const HexMap& map) {
-    HexMetrics m;
-    m._tile_s = map._tile_s;
-    m._tile_s_med = map._tile_s_med;
-    m._tile_w = map._tile_w;
-    m._tile_w_med = map._tile_w_med;
-    m._tile_h_75 = map._tile_h_75;
-    m._tile_height = map._tile_height;
-    return m;
+  HexMetrics m;
+  m._tile_s = map._tile_s;
+  m._tile_s_med = map._tile_s_med;
+  m._tile_w = map._tile_w;
+  m._tile_w_med = map._tile_w_med;
+  m._tile_h_75 = map._tile_h_75;
+  m._tile_height = map._tile_height;
+  return m;
 }
 
-// The island's stream for relief details; a map that was never generated gets it where Generate would start it.
+// The island's stream for relief details; a map that was never generated gets it where Generate would start
+// it.
 inline utils::Random& RandomMountain(HexMap& map) {
-    if (!map._randomMountain) map._randomMountain = std::make_unique<utils::Random>(map._seed);
-    return *map._randomMountain;
+  if (!map._randomMountain) map._randomMountain = std::make_unique<utils::Random>(map._seed);
+  return *map._randomMountain;
 }
 
 // Truncates toward zero; values beyond the int range (and NaN, as 0) saturate instead of being undefined.
 inline int SaturatingInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
 }
 
 }  // namespace tarnwick::shared::hex

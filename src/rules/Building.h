@@ -10,12 +10,12 @@ class City;
 
 // One building of a city; its numbers are those of its type row.
 class Building {
-public:
-    Building(City* city_, std::shared_ptr<BuildingType> type_) : city(city_), type(std::move(type_)) {}
+ public:
+  Building(City* city_, std::shared_ptr<BuildingType> type_) : city(city_), type(std::move(type_)) {}
 
-    City* city = nullptr;
-    std::shared_ptr<BuildingType> type;
-    engine::GameObject* buildingObj = nullptr;
+  City* city = nullptr;
+  std::shared_ptr<BuildingType> type;
+  engine::GameObject* buildingObj = nullptr;
 };
 
 }  // namespace tarnwick::shared::game

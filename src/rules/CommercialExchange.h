@@ -16,34 +16,34 @@ class Unit;
 class Player;
 
 class CommercialExchangeSide {
-public:
-    City* city = nullptr;
-    std::vector<ResourceTypeEnum> resources;
-    int gold = 0;
-    int production = 0;
-    int food = 0;
-    int search = 0;
+ public:
+  City* city = nullptr;
+  std::vector<ResourceTypeEnum> resources;
+  int gold = 0;
+  int production = 0;
+  int food = 0;
+  int search = 0;
 };
 
 class CommercialExchange {
-public:
-    Unit* withUnit = nullptr;  // used up when the route starts here
-    int nbTurns = 0;
-    ui::UICommInfoHelper* infoHelper = nullptr;
-    CommercialExchangeSide fromCity;
-    CommercialExchangeSide toCity;
+ public:
+  Unit* withUnit = nullptr;  // used up when the route starts here
+  int nbTurns = 0;
+  ui::UICommInfoHelper* infoHelper = nullptr;
+  CommercialExchangeSide fromCity;
+  CommercialExchangeSide toCity;
 };
 
 // The world's running routes (HexWorld::allCommExchanges).
 class WorldTrade {
-public:
-    // Starts a route; the world keeps the shared route alive until it ends.
-    static void AddCommercialExchange(std::shared_ptr<CommercialExchange> comm, bool fromNet);
-    // Starts a route that the caller keeps alive until it ends.
-    static void AddCommercialExchange(CommercialExchange* comm, bool fromNet);
-    static void RemoveCommercialExchange(CommercialExchange* comm, bool fromNet);
-    // One turn of countdown for every route; routes left without turns end.
-    static void CheckCommercialExchanges();
+ public:
+  // Starts a route; the world keeps the shared route alive until it ends.
+  static void AddCommercialExchange(std::shared_ptr<CommercialExchange> comm, bool fromNet);
+  // Starts a route that the caller keeps alive until it ends.
+  static void AddCommercialExchange(CommercialExchange* comm, bool fromNet);
+  static void RemoveCommercialExchange(CommercialExchange* comm, bool fromNet);
+  // One turn of countdown for every route; routes left without turns end.
+  static void CheckCommercialExchanges();
 };
 
 // What a resource offered in a route weighs for a computer player.

@@ -18,16 +18,18 @@ std::shared_ptr<PlayersDiplomacyProposition> DiplomacyAnalyse(Player& self, Play
 
 // The computer player self's answer to a proposition made to it. A proposition of war is
 // emptied of everything but the treaty.
-DiplomacyPropositionResult ReceiveDiplomacyProposition(Player& self, PlayersDiplomacyProposition& proposition);
+DiplomacyPropositionResult ReceiveDiplomacyProposition(Player& self,
+                                                       PlayersDiplomacyProposition& proposition);
 
 // The world's side of diplomacy.
 class WorldDiplomacy {
-public:
-    // Carries out an accepted proposition: player1's items go to player2's player and back.
-    static void AcceptDiplomacyProposition(PlayersDiplomacyProposition& prop, const DiplomacyPropositionResult& result);
-    static void ShowDiplomacy(Player* player1, Player* player2);
-    static void ShowDiplomacy(PlayersDiplomacyProposition& prop);
-    static void HideDiplomacy();
+ public:
+  // Carries out an accepted proposition: player1's items go to player2's player and back.
+  static void AcceptDiplomacyProposition(PlayersDiplomacyProposition& prop,
+                                         const DiplomacyPropositionResult& result);
+  static void ShowDiplomacy(Player* player1, Player* player2);
+  static void ShowDiplomacy(PlayersDiplomacyProposition& prop);
+  static void HideDiplomacy();
 };
 
 }  // namespace tarnwick::shared::game

@@ -11,26 +11,26 @@ class CommercialExchange;
 struct PlayersDiplomacyProposition;
 
 struct IDiplomacyHooks {
-    virtual ~IDiplomacyHooks() = default;
+  virtual ~IDiplomacyHooks() = default;
 
-    // The diplomacy screen.
-    virtual void InitDiplomacy(Player* /*player1*/, Player* /*player2*/) {}
-    virtual void InitDiplomacy(PlayersDiplomacyProposition&) {}
-    virtual void ShowDiplomacyPanel() {}
-    virtual void HideDiplomacyPanel() {}
-    virtual void RefuseProposition() {}
-    virtual void ClearSelectedUnit() {}
+  // The diplomacy screen.
+  virtual void InitDiplomacy(Player* /*player1*/, Player* /*player2*/) {}
+  virtual void InitDiplomacy(PlayersDiplomacyProposition&) {}
+  virtual void ShowDiplomacyPanel() {}
+  virtual void HideDiplomacyPanel() {}
+  virtual void RefuseProposition() {}
+  virtual void ClearSelectedUnit() {}
 
-    // The user's trade board; AddCommercial sets the route's infoHelper.
-    virtual void AddCommercial(CommercialExchange*) {}
-    virtual void UpdateCommInfo(CommercialExchange*) {}
-    virtual void DestroyCommInfo(CommercialExchange*) {}
+  // The user's trade board; AddCommercial sets the route's infoHelper.
+  virtual void AddCommercial(CommercialExchange*) {}
+  virtual void UpdateCommInfo(CommercialExchange*) {}
+  virtual void DestroyCommInfo(CommercialExchange*) {}
 
-    // The world scene removes a used-up trading unit.
-    virtual void DeleteUnit(Unit*, bool /*fromNet*/) {}
+  // The world scene removes a used-up trading unit.
+  virtual void DeleteUnit(Unit*, bool /*fromNet*/) {}
 
-    // The turn engine drops a computer player's attack plan.
-    virtual void CancelTactic(Player*, Tactical*) {}
+  // The turn engine drops a computer player's attack plan.
+  virtual void CancelTactic(Player*, Tactical*) {}
 };
 
 IDiplomacyHooks& DiplomacyHooks();

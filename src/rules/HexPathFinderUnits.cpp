@@ -20,210 +20,212 @@ namespace {
 bool IsWater(const HexData* h) { return h->biome == BiomeEnum::Ocean || h->biome == BiomeEnum::Lake; }
 
 double RoadDivided(const HexData* to, double cost) {
-    if (!to->urbanImprovement) return cost;
-    const HexWorld* world = HexWorld::instance;
-    if (to->urbanImprovement->type == game::UrbanImprovementTypeEnum::Roads)
-        return cost / static_cast<double>(world ? world->roadRatio : 1.0f);
-    if (to->urbanImprovement->type == game::UrbanImprovementTypeEnum::Railroads)
-        return cost / static_cast<double>(world ? world->railRoadRatio : 1.0f);
-    return cost;
+  if (!to->urbanImprovement) return cost;
+  const HexWorld* world = HexWorld::instance;
+  if (to->urbanImprovement->type == game::UrbanImprovementTypeEnum::Roads)
+    return cost / static_cast<double>(world ? world->roadRatio : 1.0f);
+  if (to->urbanImprovement->type == game::UrbanImprovementTypeEnum::Railroads)
+    return cost / static_cast<double>(world ? world->railRoadRatio : 1.0f);
+  return cost;
 }
 
 // What every unit-aware variant knows about the moving unit.
 struct Mover {
-    Unit* unit;
-    Player* owner;
-    bool atSea;        // decided where the unit stands when the search starts
-    bool terrainFree;  // IgnoreTerrainCost
+  Unit* unit;
+  Player* owner;
+  bool atSea;        // decided where the unit stands when the search starts
+  bool terrainFree;  // IgnoreTerrainCost
 
-    explicit Mover(Unit* u)
-        : unit(u),
-          owner(u->owner),
-          atSea(u->unitHexData && IsWater(u->unitHexData)),
-          terrainFree(u->HasAbility(game::UnitAbilityTypeEnum::IgnoreTerrainCost)) {}
+  explicit Mover(Unit* u)
+      : unit(u),
+        owner(u->owner),
+        atSea(u->unitHexData && IsWater(u->unitHexData)),
+        terrainFree(u->HasAbility(game::UnitAbilityTypeEnum::IgnoreTerrainCost)) {}
 
-    // Only the first unit of a hex is looked at.
-    bool FirstUnitPasses(const HexData* n) const {
-        if (n->units.empty()) return true;
-        const Player* other = n->units.front()->owner;
-        return other == owner || (owner && owner->GetDiplomacy(other) == DiplomacyTypeEnum::Ally);
-    }
+  // Only the first unit of a hex is looked at.
+  bool FirstUnitPasses(const HexData* n) const {
+    if (n->units.empty()) return true;
+    const Player* other = n->units.front()->owner;
+    return other == owner || (owner && owner->GetDiplomacy(other) == DiplomacyTypeEnum::Ally);
+  }
 
-    // The owner of the territory when it is another player's; none otherwise.
-    Player* ForeignOwner(const HexData* n) const {
-        if (!n->territory || n->territory->owner == owner) return nullptr;
-        return n->territory->owner;
-    }
+  // The owner of the territory when it is another player's; none otherwise.
+  Player* ForeignOwner(const HexData* n) const {
+    if (!n->territory || n->territory->owner == owner) return nullptr;
+    return n->territory->owner;
+  }
 
-    const game::PlayerDiplomacy* Relation(const Player* other) const {
-        return owner ? owner->GetPlayerDiplomacy(other) : nullptr;
-    }
+  const game::PlayerDiplomacy* Relation(const Player* other) const {
+    return owner ? owner->GetPlayerDiplomacy(other) : nullptr;
+  }
 
-    // Foreign land neither at war nor allied, whose borders are closed.
-    bool ClosedBorders(const HexData* n) const {
-        Player* other = ForeignOwner(n);
-        if (!other) return false;
-        const auto* rel = Relation(other);
-        const DiplomacyTypeEnum d = rel ? rel->diplomacy : DiplomacyTypeEnum::None;
-        return d != DiplomacyTypeEnum::War && d != DiplomacyTypeEnum::Ally && !(rel && rel->openBorders);
-    }
+  // Foreign land neither at war nor allied, whose borders are closed.
+  bool ClosedBorders(const HexData* n) const {
+    Player* other = ForeignOwner(n);
+    if (!other) return false;
+    const auto* rel = Relation(other);
+    const DiplomacyTypeEnum d = rel ? rel->diplomacy : DiplomacyTypeEnum::None;
+    return d != DiplomacyTypeEnum::War && d != DiplomacyTypeEnum::Ally && !(rel && rel->openBorders);
+  }
 
-    double NormalLandCost(const HexData* n) const {
-        return atSea ? 100.0 : HexPathFinder::land_distance(nullptr, n);
-    }
-    double LandStep(const HexData* n) const {
-        if (atSea) return 100.0;
-        return terrainFree ? RoadDivided(n, 10.0) : HexPathFinder::land_distance(nullptr, n);
-    }
+  double NormalLandCost(const HexData* n) const {
+    return atSea ? 100.0 : HexPathFinder::land_distance(nullptr, n);
+  }
+  double LandStep(const HexData* n) const {
+    if (atSea) return 100.0;
+    return terrainFree ? RoadDivided(n, 10.0) : HexPathFinder::land_distance(nullptr, n);
+  }
 
-    bool HasRoomInTransport(const HexData* n) const {
-        const game::UnitType* own = unit->type.get();
-        for (const Unit* t : n->units) {
-            if (t->owner != owner || t->transportCapacity <= 0) continue;
-            if (static_cast<int>(t->transportedUnits.size()) >= t->transportCapacity || !t->type || !own) continue;
-            const auto& dims = t->type->transportUnitDimensions;
-            const auto& kinds = t->type->transportUnitTypes;
-            if (std::find(dims.begin(), dims.end(), own->dimension) != dims.end() ||
-                std::find(kinds.begin(), kinds.end(), own->type) != kinds.end())
-                return true;
-        }
-        return false;
+  bool HasRoomInTransport(const HexData* n) const {
+    const game::UnitType* own = unit->type.get();
+    for (const Unit* t : n->units) {
+      if (t->owner != owner || t->transportCapacity <= 0) continue;
+      if (static_cast<int>(t->transportedUnits.size()) >= t->transportCapacity || !t->type || !own) continue;
+      const auto& dims = t->type->transportUnitDimensions;
+      const auto& kinds = t->type->transportUnitTypes;
+      if (std::find(dims.begin(), dims.end(), own->dimension) != dims.end() ||
+          std::find(kinds.begin(), kinds.end(), own->type) != kinds.end())
+        return true;
     }
+    return false;
+  }
 
-    // Water for a land unit: boarding a transport, or embarking where its owner may.
-    bool EnterWaterAsLandUnit(const HexData* n, double& cost) const {
-        if (unit->transportedInUnit || !FirstUnitPasses(n)) return false;
-        if (HasRoomInTransport(n)) {
-            cost = 1000.0;
-            return true;
-        }
-        const int onWater = owner ? owner->landUnitOnWater : 0;
-        if (onWater == 2 || (onWater == 1 && n->hasCoast)) {
-            cost = atSea ? 10.0 : 100.0;
-            return true;
-        }
-        return false;
+  // Water for a land unit: boarding a transport, or embarking where its owner may.
+  bool EnterWaterAsLandUnit(const HexData* n, double& cost) const {
+    if (unit->transportedInUnit || !FirstUnitPasses(n)) return false;
+    if (HasRoomInTransport(n)) {
+      cost = 1000.0;
+      return true;
     }
+    const int onWater = owner ? owner->landUnitOnWater : 0;
+    if (onWater == 2 || (onWater == 1 && n->hasCoast)) {
+      cost = atSea ? 10.0 : 100.0;
+      return true;
+    }
+    return false;
+  }
 };
 
 std::optional<std::vector<HexData*>> CutAtTerritory(const PathPtr& path, const City* city) {
-    if (!path) return std::nullopt;
-    std::vector<HexData*> result;
-    for (HexData* h : path->GetPath()) {
-        if (h->territory == city) break;
-        result.push_back(h);
-    }
-    return result;
+  if (!path) return std::nullopt;
+  std::vector<HexData*> result;
+  for (HexData* h : path->GetPath()) {
+    if (h->territory == city) break;
+    result.push_back(h);
+  }
+  return result;
 }
 
 }  // namespace
 
 PathPtr HexPathFinder::FindLandPath(HexData* start, HexData* destination, Unit* unit) {
-    if (!unit) return FindLandPath(start, destination);
-    const Mover m(unit);
-    return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
-        if (n->biome == BiomeEnum::Mountain) return false;
-        if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
-        cost = m.LandStep(n);
-        auto openRule = [&] { return n->city ? n == destination : m.FirstUnitPasses(n); };
-        auto alliedRule = [&] { return n->units.empty() || n == destination || m.FirstUnitPasses(n); };
-        Player* other = m.ForeignOwner(n);
-        if (!other) return openRule();
-        const auto* rel = m.Relation(other);
-        const DiplomacyTypeEnum d = rel ? rel->diplomacy : DiplomacyTypeEnum::None;
-        if (d == DiplomacyTypeEnum::War) return openRule();
-        if (d == DiplomacyTypeEnum::Ally) return alliedRule();
-        if (rel && rel->openBorders) return openRule();
-        if (n == destination && other->control == game::PlayerControlEnum::Barbarian) {
-            cost = m.NormalLandCost(n);
-            return true;
-        }
-        return false;
-    });
+  if (!unit) return FindLandPath(start, destination);
+  const Mover m(unit);
+  return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
+    if (n->biome == BiomeEnum::Mountain) return false;
+    if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
+    cost = m.LandStep(n);
+    auto openRule = [&] { return n->city ? n == destination : m.FirstUnitPasses(n); };
+    auto alliedRule = [&] { return n->units.empty() || n == destination || m.FirstUnitPasses(n); };
+    Player* other = m.ForeignOwner(n);
+    if (!other) return openRule();
+    const auto* rel = m.Relation(other);
+    const DiplomacyTypeEnum d = rel ? rel->diplomacy : DiplomacyTypeEnum::None;
+    if (d == DiplomacyTypeEnum::War) return openRule();
+    if (d == DiplomacyTypeEnum::Ally) return alliedRule();
+    if (rel && rel->openBorders) return openRule();
+    if (n == destination && other->control == game::PlayerControlEnum::Barbarian) {
+      cost = m.NormalLandCost(n);
+      return true;
+    }
+    return false;
+  });
 }
 
-std::optional<std::vector<HexData*>> HexPathFinder::FindLandPathToEnnemyCity(HexData* start, City* city, Unit* unit) {
-    if (!city || !unit) return std::nullopt;
-    HexData* goal = city->cityHexData;
-    const Mover m(unit);
-    PathPtr path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) {
-        if (n->biome == BiomeEnum::Mountain) return false;
-        if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
-        cost = m.LandStep(n);
-        Player* other = m.ForeignOwner(n);
-        const auto* rel = other ? m.Relation(other) : nullptr;
-        const DiplomacyTypeEnum d = rel ? rel->diplomacy : DiplomacyTypeEnum::None;
-        if (other && d != DiplomacyTypeEnum::Ally && n->territory != city) {
-            if (d == DiplomacyTypeEnum::War || (rel && rel->openBorders)) return !n->city && m.FirstUnitPasses(n);
-            return false;
-        }
-        return n == goal || m.FirstUnitPasses(n);
-    });
-    return CutAtTerritory(path, city);
+std::optional<std::vector<HexData*>> HexPathFinder::FindLandPathToEnnemyCity(HexData* start, City* city,
+                                                                             Unit* unit) {
+  if (!city || !unit) return std::nullopt;
+  HexData* goal = city->cityHexData;
+  const Mover m(unit);
+  PathPtr path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) {
+    if (n->biome == BiomeEnum::Mountain) return false;
+    if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
+    cost = m.LandStep(n);
+    Player* other = m.ForeignOwner(n);
+    const auto* rel = other ? m.Relation(other) : nullptr;
+    const DiplomacyTypeEnum d = rel ? rel->diplomacy : DiplomacyTypeEnum::None;
+    if (other && d != DiplomacyTypeEnum::Ally && n->territory != city) {
+      if (d == DiplomacyTypeEnum::War || (rel && rel->openBorders)) return !n->city && m.FirstUnitPasses(n);
+      return false;
+    }
+    return n == goal || m.FirstUnitPasses(n);
+  });
+  return CutAtTerritory(path, city);
 }
 
 PathPtr HexPathFinder::FindLandPathToNearestCoast(HexData* start, HexData* destination, Unit* unit) {
-    if (!unit) return nullptr;
-    const Mover m(unit);
-    return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
-        if (n->biome == BiomeEnum::Mountain) return false;
-        if (IsWater(n))
-            cost = 1000.0;
-        else
-            cost = m.terrainFree ? RoadDivided(n, 10.0) : land_distance(nullptr, n);
-        if (m.ClosedBorders(n)) return false;
-        if (m.ForeignOwner(n)) {
-            const auto* rel = m.Relation(m.ForeignOwner(n));
-            if (!(rel && rel->diplomacy == DiplomacyTypeEnum::Ally))
-                return n->city ? n == destination : m.FirstUnitPasses(n);
-        }
-        return n->units.empty() || n == destination || m.FirstUnitPasses(n);
-    });
+  if (!unit) return nullptr;
+  const Mover m(unit);
+  return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
+    if (n->biome == BiomeEnum::Mountain) return false;
+    if (IsWater(n))
+      cost = 1000.0;
+    else
+      cost = m.terrainFree ? RoadDivided(n, 10.0) : land_distance(nullptr, n);
+    if (m.ClosedBorders(n)) return false;
+    if (m.ForeignOwner(n)) {
+      const auto* rel = m.Relation(m.ForeignOwner(n));
+      if (!(rel && rel->diplomacy == DiplomacyTypeEnum::Ally))
+        return n->city ? n == destination : m.FirstUnitPasses(n);
+    }
+    return n->units.empty() || n == destination || m.FirstUnitPasses(n);
+  });
 }
 
 namespace {
 
 bool OwnOrAlliedCity(const Mover& m, const HexData* n) {
-    if (!n->city) return false;
-    const Player* cityOwner = n->city->owner;
-    return cityOwner == m.owner || (m.owner && m.owner->GetDiplomacy(cityOwner) == DiplomacyTypeEnum::Ally);
+  if (!n->city) return false;
+  const Player* cityOwner = n->city->owner;
+  return cityOwner == m.owner || (m.owner && m.owner->GetDiplomacy(cityOwner) == DiplomacyTypeEnum::Ally);
 }
 
 }  // namespace
 
 PathPtr HexPathFinder::FindWaterPath(HexData* start, HexData* destination, Unit* unit) {
-    if (!unit) return FindWaterPath(start, destination);
-    const Mover m(unit);
-    return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
-        cost = 1.0;
-        if (IsWater(n)) return !m.ClosedBorders(n) && m.FirstUnitPasses(n);
-        if (n->biome == BiomeEnum::Mountain) return false;
-        return OwnOrAlliedCity(m, n);
-    });
+  if (!unit) return FindWaterPath(start, destination);
+  const Mover m(unit);
+  return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
+    cost = 1.0;
+    if (IsWater(n)) return !m.ClosedBorders(n) && m.FirstUnitPasses(n);
+    if (n->biome == BiomeEnum::Mountain) return false;
+    return OwnOrAlliedCity(m, n);
+  });
 }
 
-std::optional<std::vector<HexData*>> HexPathFinder::FindWaterPathToEnnemyCity(HexData* start, City* city, Unit* unit) {
-    if (!city || !unit) return std::nullopt;
-    HexData* goal = city->cityHexData;
-    const Mover m(unit);
-    PathPtr path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) {
-        cost = 1.0;
-        if (n->biome == BiomeEnum::Mountain) return false;  // even under the target city
-        if (n == goal) return true;
-        if (IsWater(n)) return (n->territory == city || !m.ClosedBorders(n)) && m.FirstUnitPasses(n);
-        return OwnOrAlliedCity(m, n);
-    });
-    return CutAtTerritory(path, city);
+std::optional<std::vector<HexData*>> HexPathFinder::FindWaterPathToEnnemyCity(HexData* start, City* city,
+                                                                              Unit* unit) {
+  if (!city || !unit) return std::nullopt;
+  HexData* goal = city->cityHexData;
+  const Mover m(unit);
+  PathPtr path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) {
+    cost = 1.0;
+    if (n->biome == BiomeEnum::Mountain) return false;  // even under the target city
+    if (n == goal) return true;
+    if (IsWater(n)) return (n->territory == city || !m.ClosedBorders(n)) && m.FirstUnitPasses(n);
+    return OwnOrAlliedCity(m, n);
+  });
+  return CutAtTerritory(path, city);
 }
 
 PathPtr HexPathFinder::FindWaterPathToNearestCoast(HexData* start, HexData* destination, Unit* unit) {
-    if (!unit) return nullptr;
-    const Mover m(unit);
-    return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
-        if (n->biome == BiomeEnum::Mountain) return false;
-        cost = IsWater(n) ? 10.0 : 1000.0;
-        return !m.ClosedBorders(n) && m.FirstUnitPasses(n);
-    });
+  if (!unit) return nullptr;
+  const Mover m(unit);
+  return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
+    if (n->biome == BiomeEnum::Mountain) return false;
+    cost = IsWater(n) ? 10.0 : 1000.0;
+    return !m.ClosedBorders(n) && m.FirstUnitPasses(n);
+  });
 }
 
 }  // namespace tarnwick::shared::hex::pathfinding

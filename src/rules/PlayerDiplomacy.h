@@ -11,21 +11,21 @@ namespace tarnwick::shared::game {
 class Player;
 
 struct DiplomacyPropositionResult {
-    std::string message;
-    bool result = false;
-    std::optional<DiplomacyTypeEnum> diplomacyResult;
+  std::string message;
+  bool result = false;
+  std::optional<DiplomacyTypeEnum> diplomacyResult;
 };
 
 class PlayerDiplomacy {
-public:
-    Player* player = nullptr;
-    DiplomacyTypeEnum diplomacy = DiplomacyTypeEnum::Unknown;
-    int lastCommunication = 0;
-    std::shared_ptr<PlayersDiplomacyProposition> lastProposition;
-    DiplomacyPropositionResult lastPropositionResult;
-    int nbSame = 0;
-    bool openBorders = false;
-    bool preparingAttack = false;  // shown by the diplomacy panel
+ public:
+  Player* player = nullptr;
+  DiplomacyTypeEnum diplomacy = DiplomacyTypeEnum::Unknown;
+  int lastCommunication = 0;
+  std::shared_ptr<PlayersDiplomacyProposition> lastProposition;
+  DiplomacyPropositionResult lastPropositionResult;
+  int nbSame = 0;
+  bool openBorders = false;
+  bool preparingAttack = false;  // shown by the diplomacy panel
 };
 
 }  // namespace tarnwick::shared::game

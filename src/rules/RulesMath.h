@@ -12,10 +12,10 @@ class Player;
 
 // Truncates toward zero; values beyond the int range saturate and NaN gives 0.
 inline int SaturatingTrunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
 }
 
 // Construction, purchase and research costs of computer and barbarian players.

@@ -16,34 +16,34 @@ class City;
 
 // A spy-result element whose text names no member or no number.
 class SpyResultFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class SpyResult {
-public:
-    SpyResult() = default;
+ public:
+  SpyResult() = default;
 
-    Player* fromPlayer = nullptr;
-    Player* toPlayer = nullptr;
-    City* city = nullptr;
-    int nbSpies = 0;
-    SpyResultEnum result = SpyResultEnum::Nothing;
-    ui::ConstructTypeEnum constructType = ui::ConstructTypeEnum::Nothing;
-    BuildingTypeEnum buildingType = BuildingTypeEnum::None;
-    UnitTypeEnum unitType = UnitTypeEnum::None;
-    int totalProduction = 0;
+  Player* fromPlayer = nullptr;
+  Player* toPlayer = nullptr;
+  City* city = nullptr;
+  int nbSpies = 0;
+  SpyResultEnum result = SpyResultEnum::Nothing;
+  ui::ConstructTypeEnum constructType = ui::ConstructTypeEnum::Nothing;
+  BuildingTypeEnum buildingType = BuildingTypeEnum::None;
+  UnitTypeEnum unitType = UnitTypeEnum::None;
+  int totalProduction = 0;
 
-    // One line, children in a fixed order.
-    std::string ToXML() const;
-    // Players and city are set only when all three resolve in Global::players; throws
-    // SpyResultFormatError on a bad number or member name.
-    static SpyResult FromXMLNode(const pugi::xml_node& xml);
-    // Parses the text of one element (no DTD, no entities) and reads it.
-    static SpyResult FromXML(const std::string& text);
+  // One line, children in a fixed order.
+  std::string ToXML() const;
+  // Players and city are set only when all three resolve in Global::players; throws
+  // SpyResultFormatError on a bad number or member name.
+  static SpyResult FromXMLNode(const pugi::xml_node& xml);
+  // Parses the text of one element (no DTD, no entities) and reads it.
+  static SpyResult FromXML(const std::string& text);
 
-    // False for a result that names an unknown player or city: it must not be applied.
-    bool IsResolved() const { return fromPlayer && toPlayer && city; }
+  // False for a result that names an unknown player or city: it must not be applied.
+  bool IsResolved() const { return fromPlayer && toPlayer && city; }
 };
 
 }  // namespace tarnwick::shared::game

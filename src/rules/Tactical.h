@@ -11,14 +11,14 @@ class Unit;
 class City;
 
 class Tactical {
-public:
-    std::vector<Unit*> units;
-    int currentPower = 0;
-    int targetPower = 0;
-    City* targetCity = nullptr;
-    Unit* targetUnit = nullptr;
-    UnitActionEnum action = UnitActionEnum::None;
-    City* constructionInProgress = nullptr;
+ public:
+  std::vector<Unit*> units;
+  int currentPower = 0;
+  int targetPower = 0;
+  City* targetCity = nullptr;
+  Unit* targetUnit = nullptr;
+  UnitActionEnum action = UnitActionEnum::None;
+  City* constructionInProgress = nullptr;
 };
 
 }  // namespace tarnwick::shared::game

@@ -7,10 +7,10 @@
 namespace tarnwick::shared::game {
 
 class User {
-public:
-    int32_t id = 0;  // 0: no user
-    std::string name;
-    std::string country;
+ public:
+  int32_t id = 0;  // 0: no user
+  std::string name;
+  std::string country;
 };
 
 }  // namespace tarnwick::shared::game

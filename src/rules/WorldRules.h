@@ -13,19 +13,19 @@ class City;
 class Player;
 
 class WorldRules {
-public:
-    // A new unit of the type for the player at pt, with the bonuses of its origin city.
-    static Unit* PlaceUnit(UnitTypeEnum type, hex::HexPoint pt, Player* player, City* origin, bool init);
-    static void MoveUnit(Unit* unit, hex::HexPoint pt);
-    static void UpgradeUnit(Unit* unit, UnitTypeEnum upgradeUnit, bool fromNet);
-    static void SetUnitOwner(Unit* unit, Player* player, bool fromNet);
-    static void SetCityOwner(City* city, Player* player, bool fromNet);
-    static void DestroyCity(City* city, bool fromNet);
-    // Each city's turn in list order; cities left at size 0 or less are destroyed.
-    static void DoCitiesActions(Player* player);
-    // The owner's shared pointer of a unit or city; empty when its owner does not list it.
-    static std::shared_ptr<Unit> Shared(Unit* unit);
-    static std::shared_ptr<City> Shared(City* city);
+ public:
+  // A new unit of the type for the player at pt, with the bonuses of its origin city.
+  static Unit* PlaceUnit(UnitTypeEnum type, hex::HexPoint pt, Player* player, City* origin, bool init);
+  static void MoveUnit(Unit* unit, hex::HexPoint pt);
+  static void UpgradeUnit(Unit* unit, UnitTypeEnum upgradeUnit, bool fromNet);
+  static void SetUnitOwner(Unit* unit, Player* player, bool fromNet);
+  static void SetCityOwner(City* city, Player* player, bool fromNet);
+  static void DestroyCity(City* city, bool fromNet);
+  // Each city's turn in list order; cities left at size 0 or less are destroyed.
+  static void DoCitiesActions(Player* player);
+  // The owner's shared pointer of a unit or city; empty when its owner does not list it.
+  static std::shared_ptr<Unit> Shared(Unit* unit);
+  static std::shared_ptr<City> Shared(City* city);
 };
 
 }  // namespace tarnwick::shared::game

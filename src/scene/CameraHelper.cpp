@@ -48,7 +48,8 @@ void CameraHelper::Start() {
   MouseLeftDown = [this] { return MouseLeftDownAction(); };
   MouseDoubleClick = [this] { return MouseDoubleClickAction(); };
   MouseRightDown = [this] { return MouseRightDownAction(); };
-  if (!_hexWorld) _hexWorld = HexWorld::instance ? HexWorld::instance : scene().FindObjectOfType<HexWorld>(true);
+  if (!_hexWorld)
+    _hexWorld = HexWorld::instance ? HexWorld::instance : scene().FindObjectOfType<HexWorld>(true);
   instance = this;
   InitTouchGestures();
 }
@@ -71,8 +72,10 @@ void CameraHelper::ReleaseTouchGestures() {
 
 void CameraHelper::OnPinch(const engine::Gesture& gesture) {
   touchDelta = gesture.deltaPinch;
-  if (touchDelta < 0) ZoomStep(-1.0f);
-  else if (touchDelta > 0) ZoomStep(1.0f);
+  if (touchDelta < 0)
+    ZoomStep(-1.0f);
+  else if (touchDelta > 0)
+    ZoomStep(1.0f);
 }
 
 void CameraHelper::ZoomStep(float direction) {
@@ -137,8 +140,10 @@ void CameraHelper::HandleTouch() {
       if (hideTooltip) hideTooltip();
       _newTouch = true;
       world_startpoint = GetWorldPoint({touch.position, 0.0f});
-      if (touch.tapCount == 1 && TouchDown) clicked = TouchDown(touch);
-      else if (touch.tapCount == 2 && TouchDouble) clicked = TouchDouble(touch);
+      if (touch.tapCount == 1 && TouchDown)
+        clicked = TouchDown(touch);
+      else if (touch.tapCount == 2 && TouchDouble)
+        clicked = TouchDouble(touch);
       if (clicked) _newTouch = false;
       _lastClickTime = now;
       break;
@@ -185,7 +190,8 @@ void CameraHelper::HandleDesktop() {
     const float whole = std::trunc(wheelNotches_);
     wheelNotches_ -= whole;
     // Steps past the whole height range would only carry the camera on along z.
-    const float most = static_cast<float>(std::max(0, maximumHeight - minimumHeight) / std::max(1, pinchSpeed) + 1);
+    const float most =
+        static_cast<float>(std::max(0, maximumHeight - minimumHeight) / std::max(1, pinchSpeed) + 1);
     const int steps = static_cast<int>(std::clamp(whole, -most, most));
     for (int i = 0; i < std::abs(steps); ++i) ZoomStep(static_cast<float>(steps));
   }

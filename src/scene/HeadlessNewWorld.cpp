@@ -91,9 +91,9 @@ std::string SummarizeWorld(const HexWorld& world) {
   }
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashWorld(world)));
-  return "size " + std::to_string(world.worldHexWidth()) + "x" + std::to_string(world.worldHexHeight()) + " islands " +
-         std::to_string(world.islands().size()) + " land " + land + " rivers " + std::to_string(world.riverCount()) +
-         " hash " + hash;
+  return "size " + std::to_string(world.worldHexWidth()) + "x" + std::to_string(world.worldHexHeight()) +
+         " islands " + std::to_string(world.islands().size()) + " land " + land + " rivers " +
+         std::to_string(world.riverCount()) + " hash " + hash;
 }
 
 int RunHeadlessNewWorld(int argc, char** argv) {
@@ -107,8 +107,8 @@ int RunHeadlessNewWorld(int argc, char** argv) {
       param->isIsland = false;
       continue;
     }
-    const bool takesValue = arg == "--size" || arg == "--extra-large" || arg == "--large" || arg == "--medium" ||
-                            arg == "--small" || arg == "--seed";
+    const bool takesValue = arg == "--size" || arg == "--extra-large" || arg == "--large" ||
+                            arg == "--medium" || arg == "--small" || arg == "--seed";
     if (!takesValue) {
       std::fprintf(stderr, "vardo: unknown option %s\n", argv[i]);
       return 2;
@@ -119,15 +119,21 @@ int RunHeadlessNewWorld(int argc, char** argv) {
     }
     const std::string_view value = argv[++i];
     bool ok = true;
-    if (arg == "--size") ok = ReadNumber(value, size, 8, 16) && (size == 8 || size == 12 || size == 16);
-    else if (arg == "--extra-large") ok = ReadNumber(value, param->numExtraBigIslands, 0, 10000);
-    else if (arg == "--large") ok = ReadNumber(value, param->numBigIslands, 0, 10000);
-    else if (arg == "--medium") ok = ReadNumber(value, param->numMedIslands, 0, 10000);
-    else if (arg == "--small") ok = ReadNumber(value, param->numSmallIslands, 0, 10000);
-    else ok = ReadNumber<uint32_t>(value, seed, 0u, 0xffffffffu);
+    if (arg == "--size")
+      ok = ReadNumber(value, size, 8, 16) && (size == 8 || size == 12 || size == 16);
+    else if (arg == "--extra-large")
+      ok = ReadNumber(value, param->numExtraBigIslands, 0, 10000);
+    else if (arg == "--large")
+      ok = ReadNumber(value, param->numBigIslands, 0, 10000);
+    else if (arg == "--medium")
+      ok = ReadNumber(value, param->numMedIslands, 0, 10000);
+    else if (arg == "--small")
+      ok = ReadNumber(value, param->numSmallIslands, 0, 10000);
+    else
+      ok = ReadNumber<uint32_t>(value, seed, 0u, 0xffffffffu);
     if (!ok) {
-      std::fprintf(stderr, "vardo: bad value for %s: %s (sizes are 8, 12 or 16; counts 0 to 10000)\n", argv[i - 1],
-                   argv[i]);
+      std::fprintf(stderr, "vardo: bad value for %s: %s (sizes are 8, 12 or 16; counts 0 to 10000)\n",
+                   argv[i - 1], argv[i]);
       return 2;
     }
   }

@@ -91,8 +91,9 @@ engine::Task HexWorld::Init() {
 }
 
 void HexWorld::InitProgressLoading() {
-  GameObject* object = progressLoading ? scene().Instantiate(*progressLoading, glm::vec3(0), glm::quat(1, 0, 0, 0))
-                                       : scene().CreateGameObject("ProgressLoading");
+  GameObject* object = progressLoading
+                           ? scene().Instantiate(*progressLoading, glm::vec3(0), glm::quat(1, 0, 0, 0))
+                           : scene().CreateGameObject("ProgressLoading");
   _progress = object->GetComponent<LoadingDisplay>();
   if (!_progress) _progress = object->AddComponent<LoadingDisplay>();
   _progress->SetPercent(0);
@@ -226,7 +227,8 @@ bool HexWorld::AddIslandsFromLines(const std::vector<std::string>& section, std:
     return false;
   }
   for (const IslandLine& line : *lines) {
-    GameObject* object = AddIsland(line.offset.x, line.offset.y, line.hexOffset.x, line.hexOffset.y, line.size);
+    GameObject* object =
+        AddIsland(line.offset.x, line.offset.y, line.hexOffset.x, line.hexOffset.y, line.size);
     auto* island = object->GetComponent<HexIsland>();
     island->hexMap = line.MakeMap(this, island);
     island->seed = island->hexMap->_seed;
@@ -248,7 +250,8 @@ GameObject* HexWorld::AddIsland(float x, float z, int xStart, int yStart, HexMap
   auto* island = object->GetComponent<HexIsland>();
   if (!island) island = object->AddComponent<HexIsland>();
   auto* rivers = object->GetComponentInChildren<shared::geom::Rivers>(true);
-  if (!rivers) rivers = scene().CreateGameObject("Rivers", &object->transform())->AddComponent<shared::geom::Rivers>();
+  if (!rivers)
+    rivers = scene().CreateGameObject("Rivers", &object->transform())->AddComponent<shared::geom::Rivers>();
   rivers->builders = this;
   island->rivers = rivers;
   island->builders = this;
@@ -276,8 +279,9 @@ void HexWorld::ResizeCoast() {
 }
 
 void HexWorld::FillOcean() {
-  oceanMap_ = std::make_unique<HexMap>(_tile_s, glm::vec2(0.0f), HexPoint(0, 0), this, 0u, 0u, HexMapShapeEnum::Square,
-                                       0.0f, HexMapSizeEnum::Nothing, nullptr, false);
+  oceanMap_ =
+      std::make_unique<HexMap>(_tile_s, glm::vec2(0.0f), HexPoint(0, 0), this, 0u, 0u,
+                               HexMapShapeEnum::Square, 0.0f, HexMapSizeEnum::Nothing, nullptr, false);
   oceanMap_->ptHexes.assign(static_cast<size_t>(worldHexWidth()),
                             std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(worldHexHeight())));
   for (int y = 0; y < worldHexHeight(); ++y)
@@ -382,16 +386,18 @@ engine::Task HexWorld::GenerateWorld() {
         const int s = BlockCells(v);
         if (s == 0) continue;
         const int xStart = x * kCellHexes, yStart = y * kCellHexes;
-        GameObject* object = AddIsland(Wc * static_cast<float>(x), Hc * static_cast<float>(y), xStart, yStart, v);
+        GameObject* object =
+            AddIsland(Wc * static_cast<float>(x), Hc * static_cast<float>(y), xStart, yStart, v);
         Advance();
         co_await engine::NextFrame();
         for (int j = 0; j < s; ++j)
           for (int i = 0; i < s; ++i)
-            _mapDone[static_cast<size_t>(std::min(x + i, N - 1))][static_cast<size_t>(std::min(y + j, N - 1))] = true;
+            _mapDone[static_cast<size_t>(std::min(x + i, N - 1))]
+                    [static_cast<size_t>(std::min(y + j, N - 1))] = true;
         auto* island = object && !object->destroyed() ? object->GetComponent<HexIsland>() : nullptr;
         if (!island || !TakeIsland(*island))
-          engine::Log::Warning("World generation: the island at cell " + std::to_string(x) + ", " + std::to_string(y) +
-                               " has no terrain");
+          engine::Log::Warning("World generation: the island at cell " + std::to_string(x) + ", " +
+                               std::to_string(y) + " has no terrain");
       }
     co_await engine::NextFrame();
 

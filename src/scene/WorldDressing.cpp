@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "model/GameData.h"
 #include "model/Utils.h"
-#include "engine/Screen.h"
 #include "scene/HexWorld.h"
 
 namespace tarnwick::vardo {
@@ -90,8 +90,9 @@ std::vector<generator::Rect> PackTextures(const std::vector<std::shared_ptr<engi
 }  // namespace
 
 void HexWorld::InitWater() {
-  _waterObj = lowQualityOcean ? scene().Instantiate(*lowQualityOcean, {0.0f, -2.0f, 0.0f}, glm::quat(1, 0, 0, 0))
-                              : PlainOcean(scene());
+  _waterObj = lowQualityOcean
+                  ? scene().Instantiate(*lowQualityOcean, {0.0f, -2.0f, 0.0f}, glm::quat(1, 0, 0, 0))
+                  : PlainOcean(scene());
   if (!lowQualityOcean) _waterObj->transform().SetPosition({0.0f, -2.0f, 0.0f});
   const glm::vec2 extent = WorldExtent(*this);
   if (auto* filter = _waterObj->GetComponent<MeshFilter>(); filter && filter->mesh) {

@@ -17,8 +17,12 @@ namespace {
 
 constexpr double kAnimationFramesPerSecond = 30;
 
-float WidthOf(const std::shared_ptr<engine::Texture2D>& t) { return t ? static_cast<float>(t->width()) : 0.0f; }
-float HeightOf(const std::shared_ptr<engine::Texture2D>& t) { return t ? static_cast<float>(t->height()) : 0.0f; }
+float WidthOf(const std::shared_ptr<engine::Texture2D>& t) {
+  return t ? static_cast<float>(t->width()) : 0.0f;
+}
+float HeightOf(const std::shared_ptr<engine::Texture2D>& t) {
+  return t ? static_cast<float>(t->height()) : 0.0f;
+}
 
 // The integer part, held to the int range (and 0 for a value that is no number).
 int WholePercent(float p) {
@@ -57,9 +61,13 @@ bool ProgressLoading::isActive() const {
   return d && d->shown;
 }
 
-void ProgressLoading::Show(std::optional<float> value, const std::string& message) { state().Show(value, message); }
+void ProgressLoading::Show(std::optional<float> value, const std::string& message) {
+  state().Show(value, message);
+}
 
-void ProgressLoading::SetPercent(float value, const std::string& message) { state().SetPercent(value, message); }
+void ProgressLoading::SetPercent(float value, const std::string& message) {
+  state().SetPercent(value, message);
+}
 
 void ProgressLoading::Hide() { state().shown = false; }
 
@@ -89,15 +97,16 @@ void ProgressLoading::SetUp() {
   _animationPosition = {animationPositionX, animationPositionY, static_cast<float>(sheetW / columns),
                         static_cast<float>(sheetH / rows)};
   _textPosition = {_animationPosition.x + _animationPosition.width * 0.5f,
-                   _animationPosition.y + (_animationPosition.height - static_cast<float>(fontSize)) * 0.5f, 50.0f,
-                   static_cast<float>(fontSize)};
+                   _animationPosition.y + (_animationPosition.height - static_cast<float>(fontSize)) * 0.5f,
+                   50.0f, static_cast<float>(fontSize)};
   _textStyle = engine::GuiStyle{fontSize, font, engine::Color::white()};
   // The bar keeps the screen size of the set-up; the animation follows the screen each pass.
   if (progressBarEmpty && progressBarFull) {
     const auto& base = progressBarBackground ? progressBarBackground
                                              : (progressBarShadow ? progressBarShadow : progressBarEmpty);
     const float h = HeightOf(base);
-    const float sw = static_cast<float>(engine::Screen::width()), sh = static_cast<float>(engine::Screen::height());
+    const float sw = static_cast<float>(engine::Screen::width()),
+                sh = static_cast<float>(engine::Screen::height());
     _progressBarRect = {20.0f, sh - 20.0f - h, sw - 40.0f, h};
   }
 }
@@ -142,7 +151,8 @@ void ProgressLoading::DrawAnimation(float x, float y) {
                       length * static_cast<float>(fontSize) * 0.5f + length;
     engine::GuiStyle shadow = _textStyle;
     shadow.textColor = engine::Color(0.5f, 0.5f, 0.5f, 1.0f);
-    GUI::Label({_textPosition.x + 1, _textPosition.y + 1, _textPosition.width, _textPosition.height}, text, shadow);
+    GUI::Label({_textPosition.x + 1, _textPosition.y + 1, _textPosition.width, _textPosition.height}, text,
+               shadow);
     GUI::Label(_textPosition, text, _textStyle);
   }
   GUI::EndGroup();

@@ -16,7 +16,8 @@ glm::vec3 FirstViewPoint(const HexWorld& world) {
   for (int y = 0; y < world.worldHexHeight(); ++y)
     for (int x = 0; x < world.worldHexWidth(); ++x) {
       const shared::hex::HexData* hex = world.GetHexData(x, y);
-      if (!hex || hex->biome == shared::hex::BiomeEnum::Ocean || hex->biome == shared::hex::BiomeEnum::Lake) continue;
+      if (!hex || hex->biome == shared::hex::BiomeEnum::Ocean || hex->biome == shared::hex::BiomeEnum::Lake)
+        continue;
       const int d = (x - mx) * (x - mx) + (y - my) * (y - my);
       if (best < 0 || d < best) {
         best = d;
@@ -49,12 +50,13 @@ void WorldCameraStart::Update() {
   if (started || !world || !camera) return;
   if (!subscribed_ && world->_progress) {
     subscribed_ = true;
-    world->_progress->ProgressCompleted.AddListener([self = engine::ObjectRef<WorldCameraStart>(this)](LoadingDisplay*) {
-      WorldCameraStart* me = self.get();
-      if (!me || me->started) return;
-      me->started = true;
-      StartMapCamera(*me->world, *me->camera);
-    });
+    world->_progress->ProgressCompleted.AddListener(
+        [self = engine::ObjectRef<WorldCameraStart>(this)](LoadingDisplay*) {
+          WorldCameraStart* me = self.get();
+          if (!me || me->started) return;
+          me->started = true;
+          StartMapCamera(*me->world, *me->camera);
+        });
   }
 }
 

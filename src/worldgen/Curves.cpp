@@ -17,7 +17,8 @@ glm::vec2 Bezier::CalculateBezierPoint(float t, glm::vec2 p0, glm::vec2 p1, glm:
   return p;
 }
 
-void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture, const engine::Color& color) {
+void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture,
+                      const engine::Color& color) {
   int x0 = static_cast<int>(start.x), y0 = static_cast<int>(start.y);
   const int x1 = static_cast<int>(end.x), y1 = static_cast<int>(end.y);
   const float dx = static_cast<float>(std::abs(x1 - x0)), dy = static_cast<float>(std::abs(y1 - y0));
@@ -39,7 +40,8 @@ void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture
 }
 
 namespace {
-void DrawSideLines(glm::vec2 a, glm::vec2 b, engine::Texture2D& texture, const engine::Color& color, int width) {
+void DrawSideLines(glm::vec2 a, glm::vec2 b, engine::Texture2D& texture, const engine::Color& color,
+                   int width) {
   const float angle = std::fabs(std::atan((b.y - a.y) / (b.x - a.x))) * 57.29578f;
   float alpha = color.a;
   float o = 0;
@@ -99,7 +101,8 @@ glm::vec3 Bezier::Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, fl
   return Predict(sPos, tPos, tLastPos, pSpeed, engine::Time::deltaTime());
 }
 
-glm::vec3 Bezier::Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, float pSpeed, float frameSeconds) {
+glm::vec3 Bezier::Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, float pSpeed,
+                          float frameSeconds) {
   const glm::vec3 velocity = (tPos - tLastPos) / frameSeconds;
   const float t = GetProjFlightTime(tPos - sPos, velocity, pSpeed);
   // NaN (a zero frame) compares false as well, so the target is aimed at directly.

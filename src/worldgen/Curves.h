@@ -18,11 +18,13 @@ struct Bezier {
   static void DrawBezier(int nbSegment, engine::Texture2D& texture, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2,
                          glm::vec2 p3, const engine::Color& color, int width);
   // Bresenham between the truncated end points; both ends are set.
-  static void DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture, const engine::Color& color);
+  static void DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture,
+                       const engine::Color& color);
   static glm::vec3 GetQuadraticCoordinates(float time, glm::vec3 p0, glm::vec3 p1, glm::vec3 c0);
   // The target's velocity is its move over the frame's duration (the scene clock's by default).
   static glm::vec3 Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, float pSpeed);
-  static glm::vec3 Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, float pSpeed, float frameSeconds);
+  static glm::vec3 Predict(glm::vec3 sPos, glm::vec3 tPos, glm::vec3 tLastPos, float pSpeed,
+                           float frameSeconds);
   // A time at which the projectile meets the target; −1 when the equation has no real root.
   static float GetProjFlightTime(glm::vec3 dist, glm::vec3 tVel, float pSpeed);
 };

@@ -71,7 +71,8 @@ int OrientOf(const std::vector<Point2f>& p, int32_t a, int32_t b, int32_t c) {
 
 }  // namespace
 
-Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t>& insertLast) : pts_(points) {
+Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t>& insertLast)
+    : pts_(points) {
   const int32_t n = static_cast<int32_t>(points.size());
   canonical.resize(static_cast<size_t>(n));
 
@@ -145,10 +146,13 @@ Delaunay::Delaunay(const std::vector<Point2f>& points, const std::vector<int32_t
     for (int32_t p : kept) {
       if (p == i0 || p == i1 || p == i2) continue;
       if (points[p].x < tx0 || points[p].x > tx1 || points[p].y < ty0 || points[p].y > ty1) continue;
-      int o1 = OrientOf(points, i0, i1, p), o2 = OrientOf(points, i1, i2, p), o3 = OrientOf(points, i2, i0, p);
+      int o1 = OrientOf(points, i0, i1, p), o2 = OrientOf(points, i1, i2, p),
+          o3 = OrientOf(points, i2, i0, p);
       if (o1 < 0 || o2 < 0 || o3 < 0) continue;
-      if (o1 == 0) i1 = p;
-      else i2 = p;
+      if (o1 == 0)
+        i1 = p;
+      else
+        i2 = p;
       again = true;
       break;
     }
@@ -343,8 +347,10 @@ int32_t Delaunay::Legalize(int32_t a) {
       Link(b, halfedges[ar]);
       Link(ar, bl);
       const int32_t br = b0 + (b + 1) % 3;
-      if (depth < edgeStack_.size()) edgeStack_[depth] = br;
-      else edgeStack_.push_back(br);
+      if (depth < edgeStack_.size())
+        edgeStack_[depth] = br;
+      else
+        edgeStack_.push_back(br);
       ++depth;
     } else {
       if (depth == 0) break;

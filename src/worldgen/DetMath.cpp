@@ -72,10 +72,14 @@ double Sin(double x) {
   if (std::fabs(x) > 1e9) return 0.0;  // no game input gets near this
   double r;
   switch (Reduce(x, r)) {
-    case 0: return SinPoly(r);
-    case 1: return CosPoly(r);
-    case 2: return -SinPoly(r);
-    default: return -CosPoly(r);
+    case 0:
+      return SinPoly(r);
+    case 1:
+      return CosPoly(r);
+    case 2:
+      return -SinPoly(r);
+    default:
+      return -CosPoly(r);
   }
 }
 
@@ -84,20 +88,27 @@ double Cos(double x) {
   if (std::fabs(x) > 1e9) return 1.0;
   double r;
   switch (Reduce(x, r)) {
-    case 0: return CosPoly(r);
-    case 1: return -SinPoly(r);
-    case 2: return -CosPoly(r);
-    default: return SinPoly(r);
+    case 0:
+      return CosPoly(r);
+    case 1:
+      return -SinPoly(r);
+    case 2:
+      return -CosPoly(r);
+    default:
+      return SinPoly(r);
   }
 }
 
 double Atan2(double y, double x) {
   if (std::isnan(x) || std::isnan(y)) return std::nan("");
-  if (x == 0.0 && y == 0.0) return std::signbit(x) ? (std::signbit(y) ? -kPi : kPi) : (std::signbit(y) ? -0.0 : 0.0);
+  if (x == 0.0 && y == 0.0)
+    return std::signbit(x) ? (std::signbit(y) ? -kPi : kPi) : (std::signbit(y) ? -0.0 : 0.0);
   double ax = std::fabs(x), ay = std::fabs(y);
   double a;
-  if (ax >= ay) a = AtanUnit(ay / ax);
-  else a = kPiOver2 - AtanUnit(ax / ay);
+  if (ax >= ay)
+    a = AtanUnit(ay / ax);
+  else
+    a = kPiOver2 - AtanUnit(ax / ay);
   if (x < 0) a = kPi - a;
   return y < 0 || (y == 0.0 && std::signbit(y)) ? -a : a;
 }

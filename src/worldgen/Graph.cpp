@@ -1,8 +1,8 @@
 #include "worldgen/Graph.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <limits>
 
@@ -26,23 +26,37 @@ int TruncToInt(float v) {
 HexPoint Center::GetNeighbor(int n) const {
   if (isOdd) {
     switch (n) {
-      case 0: return HexPoint(x + 1, y + 1);
-      case 1: return HexPoint(x + 1, y);
-      case 2: return HexPoint(x + 1, y - 1);
-      case 3: return HexPoint(x, y - 1);
-      case 4: return HexPoint(x - 1, y);
-      case 5: return HexPoint(x, y + 1);
-      default: return HexPoint(0, 0);
+      case 0:
+        return HexPoint(x + 1, y + 1);
+      case 1:
+        return HexPoint(x + 1, y);
+      case 2:
+        return HexPoint(x + 1, y - 1);
+      case 3:
+        return HexPoint(x, y - 1);
+      case 4:
+        return HexPoint(x - 1, y);
+      case 5:
+        return HexPoint(x, y + 1);
+      default:
+        return HexPoint(0, 0);
     }
   }
   switch (n) {
-    case 0: return HexPoint(x, y + 1);
-    case 1: return HexPoint(x + 1, y);
-    case 2: return HexPoint(x, y - 1);
-    case 3: return HexPoint(x - 1, y - 1);
-    case 4: return HexPoint(x - 1, y);
-    case 5: return HexPoint(x - 1, y + 1);
-    default: return HexPoint(0, 0);
+    case 0:
+      return HexPoint(x, y + 1);
+    case 1:
+      return HexPoint(x + 1, y);
+    case 2:
+      return HexPoint(x, y - 1);
+    case 3:
+      return HexPoint(x - 1, y - 1);
+    case 4:
+      return HexPoint(x - 1, y);
+    case 5:
+      return HexPoint(x - 1, y + 1);
+    default:
+      return HexPoint(0, 0);
   }
 }
 
@@ -82,9 +96,9 @@ IslandPredicate IslandShape::makeRadial(uint32_t seed) {
     const double length = 0.5 * static_cast<double>(std::max(std::fabs(q.x), std::fabs(q.y)) + len);
     const float fb = static_cast<float>(bumps);
     double r1 = 0.5 + 0.4 * static_cast<double>(
-                          Sinf(startAngle + fb * angle + Cosf(static_cast<float>(bumps + 3) * angle)));
+                                Sinf(startAngle + fb * angle + Cosf(static_cast<float>(bumps + 3) * angle)));
     double r2 = 0.7 - 0.2 * static_cast<double>(
-                          Sinf(startAngle + fb * angle - Sinf(static_cast<float>(bumps + 2) * angle)));
+                                Sinf(startAngle + fb * angle - Sinf(static_cast<float>(bumps + 2) * angle)));
     const float d = angle - dipAngle;
     if (std::fabs(d) < dipWidth || std::fabs(d + kTwoPi) < dipWidth || std::fabs(d - kTwoPi) < dipWidth)
       r1 = r2 = 0.2;
@@ -111,10 +125,18 @@ Graph::Graph(const std::vector<Point2f>& sites, const Voronoi& diagram, int widt
       width_(width),
       height_(height) {
   switch (islandShape) {
-    case HexMapShapeEnum::Perlin: inside = IslandShape::makePerlin2(seed, mapSize, tile_size); break;
-    case HexMapShapeEnum::Radial: inside = IslandShape::makeRadial(seed); break;
-    case HexMapShapeEnum::Round: inside = IslandShape::makeRound(mapSize, tile_size); break;
-    default: inside = IslandShape::makeSquare(); break;
+    case HexMapShapeEnum::Perlin:
+      inside = IslandShape::makePerlin2(seed, mapSize, tile_size);
+      break;
+    case HexMapShapeEnum::Radial:
+      inside = IslandShape::makeRadial(seed);
+      break;
+    case HexMapShapeEnum::Round:
+      inside = IslandShape::makeRound(mapSize, tile_size);
+      break;
+    default:
+      inside = IslandShape::makeSquare();
+      break;
   }
   cornerBuckets_.resize(static_cast<size_t>(std::max(width, 0)) + 3);
   BuildGraph(sites, diagram);
@@ -153,7 +175,8 @@ void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram
     edge->d0 = centers[static_cast<size_t>(ve.leftSite)].get();
     edge->d1 = centers[static_cast<size_t>(ve.rightSite)].get();
     if (ve.hasEnds)
-      edge->midpoint = {ve.leftEnd.x * 0.5f + ve.rightEnd.x * 0.5f, ve.leftEnd.y * 0.5f + ve.rightEnd.y * 0.5f};
+      edge->midpoint = {ve.leftEnd.x * 0.5f + ve.rightEnd.x * 0.5f,
+                        ve.leftEnd.y * 0.5f + ve.rightEnd.y * 0.5f};
     edges.push_back(std::move(owned));
 
     Center *d0 = edge->d0, *d1 = edge->d1;
@@ -371,7 +394,8 @@ void Graph::CreateRivers() {
     const int32_t pick = rnd.NextIntRange(0, count - 1);
     if (pick < 0 || pick >= count) continue;  // no corners at all
     Corner* c = corners[static_cast<size_t>(pick)].get();
-    if (c->ocean || static_cast<double>(c->elevation) < 0.3 || static_cast<double>(c->elevation) > 0.9) continue;
+    if (c->ocean || static_cast<double>(c->elevation) < 0.3 || static_cast<double>(c->elevation) > 0.9)
+      continue;
     // Equal heights could make downslopes point at each other; a walk never
     // needs more steps than there are corners.
     for (int steps = 0; !c->coast && steps < count; ++steps) {

@@ -28,21 +28,21 @@ class Edge;
 // working data of the terrain builders.
 class Center {
  public:
-  int index = 0;           // position in the graph's centers (and in the site list)
-  glm::vec2 point{0.0f};   // the site
-  bool water = false;      // sea or lake
-  bool ocean = false;      // sea connected to the square's edge
-  bool coast = false;      // land next to sea, or sea next to land
-  bool border = false;     // a corner lies on the square's edge
+  int index = 0;          // position in the graph's centers (and in the site list)
+  glm::vec2 point{0.0f};  // the site
+  bool water = false;     // sea or lake
+  bool ocean = false;     // sea connected to the square's edge
+  bool coast = false;     // land next to sea, or sea next to land
+  bool border = false;    // a corner lies on the square's edge
   BiomeEnum biome = BiomeEnum::Ocean;
-  float elevation = 0;     // mean of the corners'
-  float moisture = 0;      // mean of the corners'
+  float elevation = 0;  // mean of the corners'
+  float moisture = 0;   // mean of the corners'
   std::vector<Center*> neighbors;
   std::vector<Edge*> borders;
-  std::vector<Corner*> corners;  // in the order the edges brought them, not around the polygon
-  std::array<bool, 6> isCoast{};  // side k of a water hex borders land
-  int vertexIndex = 0;             // first vertex of the hex in the island mesh
-  std::array<glm::vec2, 7> uvs{};  // blend weights (hill, mountain) of corners 0-5 and the centre
+  std::vector<Corner*> corners;       // in the order the edges brought them, not around the polygon
+  std::array<bool, 6> isCoast{};      // side k of a water hex borders land
+  int vertexIndex = 0;                // first vertex of the hex in the island mesh
+  std::array<glm::vec2, 7> uvs{};     // blend weights (hill, mountain) of corners 0-5 and the centre
   std::array<glm::vec4, 7> colors{};  // blend weights (grass, desert, tundra, marsh)
   bool isOdd = false;
   bool isWeld = false;
@@ -62,7 +62,7 @@ class Corner {
  public:
   int index = 0;
   glm::vec2 point{0.0f};
-  bool ocean = false;   // every polygon touching it is sea
+  bool ocean = false;  // every polygon touching it is sea
   bool water = false;
   bool coast = false;   // touches both sea and land
   bool border = false;  // on an edge of the square
@@ -103,7 +103,8 @@ struct IslandShape {
 class Graph {
  public:
   Graph(const std::vector<Point2f>& sites, const Voronoi& diagram, int width, int height, float lakeThreshold,
-        HexMapSizeEnum mapSize, uint32_t seed, HexMapShapeEnum islandShape, float tile_size, float islandFactor);
+        HexMapSizeEnum mapSize, uint32_t seed, HexMapShapeEnum islandShape, float tile_size,
+        float islandFactor);
 
   IslandPredicate inside;
   utils::Random rnd;  // drawn only by the graph rivers

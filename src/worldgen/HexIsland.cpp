@@ -14,8 +14,8 @@ namespace tarnwick::shared::geom {
 
 engine::GameObject* Rivers::Generate(const std::vector<glm::vec3>& points) {
   engine::Scene& s = scene();
-  engine::GameObject* river = riverTemplate ? s.Instantiate(*riverTemplate, &transform())
-                                            : s.CreateGameObject("River", &transform());
+  engine::GameObject* river =
+      riverTemplate ? s.Instantiate(*riverTemplate, &transform()) : s.CreateGameObject("River", &transform());
   allRivers.push_back(river);
   auto* course = river->GetComponent<hex::RiverCourse>();
   if (!course) course = river->AddComponent<hex::RiverCourse>();
@@ -81,9 +81,12 @@ glm::vec3 CornerPoint(const HexData* h, int k, glm::vec2 offset) {
 
 void HexIsland::Start() {
   try {
-    if (!mapTiles.empty()) GenerateCustomIsland();
-    else if (!vardo::Global::savedGameToLoad.empty() || vardo::Global::netFileGame) LoadIsland();
-    else GenerateIsland();
+    if (!mapTiles.empty())
+      GenerateCustomIsland();
+    else if (!vardo::Global::savedGameToLoad.empty() || vardo::Global::netFileGame)
+      LoadIsland();
+    else
+      GenerateIsland();
     built = true;
   } catch (const std::exception& e) {
     vardo::Global::WriteLog(std::string("HexIsland - GenerateIsland : ") + e.what() + "\r\n");
@@ -104,8 +107,8 @@ void HexIsland::GenerateIsland() {
 void HexIsland::Init() {
   _filter = GetComponent<engine::MeshFilter>();
   _collider = GetComponent<engine::MeshCollider>();
-  hexMap = std::make_unique<HexMap>(hexSize, offset, hexOffset, hexWorld, seed, islandSeed, islandShape, islandFactor,
-                                    islandSize, this, randiomBiome);
+  hexMap = std::make_unique<HexMap>(hexSize, offset, hexOffset, hexWorld, seed, islandSeed, islandShape,
+                                    islandFactor, islandSize, this, randiomBiome);
   hexMap->id = id;
   hexMap->Generate();
 }
@@ -164,10 +167,9 @@ void HexIsland::CreateRivers() {
         candidates.push_back(n);
       }
       if (candidates.empty()) break;
-      HexData* next = candidates.size() == 1
-                          ? candidates.front()
-                          : candidates[static_cast<size_t>(
-                                random.NextIntRange(0, static_cast<double>(candidates.size()) - 1.0))];
+      HexData* next = candidates.size() == 1 ? candidates.front()
+                                             : candidates[static_cast<size_t>(random.NextIntRange(
+                                                   0, static_cast<double>(candidates.size()) - 1.0))];
       if (next->biome == BiomeEnum::Ocean) break;
       --length;
       if (next->biome == BiomeEnum::Lake) break;

@@ -43,7 +43,6 @@ class RiverCourse : public engine::Component {
   std::vector<float> widths;
 };
 
-
 }  // namespace tarnwick::shared::hex
 
 namespace tarnwick::shared::geom {

@@ -45,8 +45,10 @@ void HexMap::reset() {
   corners.clear();
   lstBorders.clear();
   lstHexes.clear();
-  centersCoord.assign(static_cast<size_t>(width), std::vector<std::shared_ptr<Center>>(static_cast<size_t>(height)));
-  ptHexes.assign(static_cast<size_t>(width), std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(height)));
+  centersCoord.assign(static_cast<size_t>(width),
+                      std::vector<std::shared_ptr<Center>>(static_cast<size_t>(height)));
+  ptHexes.assign(static_cast<size_t>(width),
+                 std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(height)));
   // The diagram builder keeps no pools between islands.
 }
 
@@ -57,12 +59,18 @@ std::vector<Point2f> HexMap::GeneratePointyHexagon(int S, int width, int height)
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       float x, y;
-      if (c == 0) x = 0.0f;
-      else if (c == width - 1) x = fs;
-      else x = (std::fmod(static_cast<float>(r) * 0.5f, 2.0f) + 0.25f + static_cast<float>(c)) / fw * fs;
-      if (r == 0) y = 0.0f;
-      else if (r == width - 1) y = fs;  // width, which equals height
-      else y = (static_cast<float>(r) + 0.5f) / fw * fs;
+      if (c == 0)
+        x = 0.0f;
+      else if (c == width - 1)
+        x = fs;
+      else
+        x = (std::fmod(static_cast<float>(r) * 0.5f, 2.0f) + 0.25f + static_cast<float>(c)) / fw * fs;
+      if (r == 0)
+        y = 0.0f;
+      else if (r == width - 1)
+        y = fs;  // width, which equals height
+      else
+        y = (static_cast<float>(r) + 0.5f) / fw * fs;
       sites.push_back({x, y});
     }
   }
@@ -84,15 +92,19 @@ void HexMap::BuildGraph() {
 
 void HexMap::Generate() {
   BuildGraph();
-  if (_randomBiome) AssignRandomBiomes();
-  else AssignBiomes();
+  if (_randomBiome)
+    AssignRandomBiomes();
+  else
+    AssignBiomes();
   SetTextureSplatting();
 }
 
 void HexMap::GenerateHexData() {
   BuildGraph();
-  if (_randomBiome) AssignRandomBiomesFromParams();
-  else AssignBiomesFromParams();
+  if (_randomBiome)
+    AssignRandomBiomesFromParams();
+  else
+    AssignBiomesFromParams();
   for (int i = 0; i < height; ++i) {
     for (int j = 0; j < width; ++j) {
       const size_t k = static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(j);
@@ -145,7 +157,9 @@ const HexWorldParam& HexMap::WorldParams() const {
 
 void HexMap::AssignBiomes() { AssignByClimate(WorldParams().worldClimat()); }
 
-void HexMap::AssignBiomesFromParams() { AssignByClimate(localParam ? localParam->worldClimat() : Climate::Normal); }
+void HexMap::AssignBiomesFromParams() {
+  AssignByClimate(localParam ? localParam->worldClimat() : Climate::Normal);
+}
 
 void HexMap::AssignByClimate(Climate climate) {
   for (int r = 0; r < height; ++r)
@@ -168,18 +182,20 @@ void HexMap::AssignRandomBiomesFromParams() {
 // With no entry at all (every percentage 0) nothing is drawn and land is Plain.
 void HexMap::AssignRandom(const HexWorldParam& param) {
   const std::pair<BiomeEnum, int> table[] = {
-      {BiomeEnum::Desert, param.desertPercent}, {BiomeEnum::Tundra, param.tundraPercent},
+      {BiomeEnum::Desert, param.desertPercent},     {BiomeEnum::Tundra, param.tundraPercent},
       {BiomeEnum::Mountain, param.mountainPercent}, {BiomeEnum::Plain, param.plainPercent},
-      {BiomeEnum::Grassland, param.grassPercent}, {BiomeEnum::Forest, param.forestPercent},
-      {BiomeEnum::Jungle, param.junglePercent}, {BiomeEnum::Lake, param.lakePercent},
+      {BiomeEnum::Grassland, param.grassPercent},   {BiomeEnum::Forest, param.forestPercent},
+      {BiomeEnum::Jungle, param.junglePercent},     {BiomeEnum::Lake, param.lakePercent},
       {BiomeEnum::Marsh, param.marshPercent}};
   int64_t total = 0;
   for (const auto& e : table) total += std::max(e.second, 0);
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c) {
       Center& p = *centers[static_cast<size_t>(r * width + c)];
-      if (p.ocean) p.biome = BiomeEnum::Ocean;
-      else if (total <= 0) p.biome = BiomeEnum::Plain;
+      if (p.ocean)
+        p.biome = BiomeEnum::Ocean;
+      else if (total <= 0)
+        p.biome = BiomeEnum::Plain;
       else {
         int64_t k = _random->NextUIntRange(0, static_cast<double>(total - 1));
         p.biome = table[8].first;
@@ -235,27 +251,41 @@ Group GroupOf(BiomeEnum b) {
   switch (b) {
     case BiomeEnum::Ocean:
     case BiomeEnum::Lake:
-    case BiomeEnum::Hill: return Group::Hill;
-    case BiomeEnum::Marsh: return Group::Marsh;
-    case BiomeEnum::Mountain: return Group::Mountain;
+    case BiomeEnum::Hill:
+      return Group::Hill;
+    case BiomeEnum::Marsh:
+      return Group::Marsh;
+    case BiomeEnum::Mountain:
+      return Group::Mountain;
     case BiomeEnum::Grassland:
     case BiomeEnum::Forest:
-    case BiomeEnum::Jungle: return Group::Grass;
-    case BiomeEnum::Desert: return Group::Desert;
-    case BiomeEnum::Tundra: return Group::Tundra;
-    default: return Group::Plain;
+    case BiomeEnum::Jungle:
+      return Group::Grass;
+    case BiomeEnum::Desert:
+      return Group::Desert;
+    case BiomeEnum::Tundra:
+      return Group::Tundra;
+    default:
+      return Group::Plain;
   }
 }
 template <class T>
 T Pick(BiomeEnum b, T plain, T grass, T desert, T tundra, T marsh, T hill, T mountain) {
   switch (GroupOf(b)) {
-    case Group::Grass: return grass;
-    case Group::Desert: return desert;
-    case Group::Tundra: return tundra;
-    case Group::Marsh: return marsh;
-    case Group::Hill: return hill;
-    case Group::Mountain: return mountain;
-    default: return plain;
+    case Group::Grass:
+      return grass;
+    case Group::Desert:
+      return desert;
+    case Group::Tundra:
+      return tundra;
+    case Group::Marsh:
+      return marsh;
+    case Group::Hill:
+      return hill;
+    case Group::Mountain:
+      return mountain;
+    default:
+      return plain;
   }
 }
 }  // namespace
@@ -267,11 +297,12 @@ glm::vec4 HexMap::GetColorFromBiome(BiomeEnum b) const {
   return Pick(b, plainColor, grassColor, desertColor, tundraColor, marshColor, hillColor, mountainColor);
 }
 glm::vec2 HexMap::GetHalfUVFromBiome(BiomeEnum b) const {
-  return Pick(b, plainHalfUV, grassHalfUV, desertHalfUV, tundraHalfUV, marshHalfUV, hillHalfUV, mountainHalfUV);
+  return Pick(b, plainHalfUV, grassHalfUV, desertHalfUV, tundraHalfUV, marshHalfUV, hillHalfUV,
+              mountainHalfUV);
 }
 glm::vec4 HexMap::GetHalfColorFromBiome(BiomeEnum b) const {
-  return Pick(b, plainHalfColor, grassHalfColor, desertHalfColor, tundraHalfColor, marshHalfColor, hillHalfColor,
-              mountainHalfColor);
+  return Pick(b, plainHalfColor, grassHalfColor, desertHalfColor, tundraHalfColor, marshHalfColor,
+              hillHalfColor, mountainHalfColor);
 }
 glm::vec2 HexMap::GetThirdUVFromBiome(BiomeEnum b) const {
   return Pick(b, plainThirdUV, grassThirdUV, desertThirdUV, tundraThirdUV, marshThirdUV, hillThirdUV,

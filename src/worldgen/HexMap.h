@@ -36,13 +36,14 @@ class HexMap {
  public:
   // Blend constants only; the custom-map loaders fill the rest.
   HexMap();
-  HexMap(float tile_size, glm::vec2 offset, HexPoint hexOffset, HexWorld* world, uint32_t seed, uint32_t islandSeed,
-         HexMapShapeEnum shape, float islandFactor, HexMapSizeEnum mapSize, HexIsland* parent, bool randomBiome);
+  HexMap(float tile_size, glm::vec2 offset, HexPoint hexOffset, HexWorld* world, uint32_t seed,
+         uint32_t islandSeed, HexMapShapeEnum shape, float islandFactor, HexMapSizeEnum mapSize,
+         HexIsland* parent, bool randomBiome);
   HexMap(const HexMap&) = delete;
   HexMap& operator=(const HexMap&) = delete;
 
   int width = 0, height = 0;
-  std::vector<std::shared_ptr<HexData>> lstHexes;           // creation order
+  std::vector<std::shared_ptr<HexData>> lstHexes;              // creation order
   std::vector<std::vector<std::shared_ptr<HexData>>> ptHexes;  // [column][row]
   HexWorld* world = nullptr;
   std::vector<std::vector<HexData*>> lstBorders;  // coast loops of water hexes
@@ -53,10 +54,10 @@ class HexMap {
   std::vector<std::unique_ptr<Edge>> edges;
   HexIsland* parent = nullptr;
   float _tile_s = 0, _tile_s_med = 0, _tile_w = 0, _tile_w_med = 0, _tile_h_75 = 0, _tile_height = 0;
-  glm::vec2 offset{0.0f};  // world (x, z) of the island object
-  HexPoint hexOffset;      // world column and row of hex (0, 0)
-  uint32_t _seed = 0;        // Voronoi step, _random and _randomMountain
-  uint32_t _islandSeed = 0;  // shape and the graph's rivers
+  glm::vec2 offset{0.0f};                          // world (x, z) of the island object
+  HexPoint hexOffset;                              // world column and row of hex (0, 0)
+  uint32_t _seed = 0;                              // Voronoi step, _random and _randomMountain
+  uint32_t _islandSeed = 0;                        // shape and the graph's rivers
   std::unique_ptr<utils::Random> _random;          // game state: random biomes, resources, retry seeds
   std::unique_ptr<utils::Random> _randomMountain;  // relief details
   HexMapShapeEnum _shape = HexMapShapeEnum::Square;

@@ -143,9 +143,12 @@ std::optional<IslandLine> IslandLine::Parse(std::string_view text, std::string& 
 
   if (!hex::Parse(fields[8], line.size) || line.size == HexMapSizeEnum::Nothing) return fail("bad size");
 
-  if (fields[9] == "True") line.randomBiome = true;
-  else if (fields[9] == "False") line.randomBiome = false;
-  else return fail("bad biome mode");
+  if (fields[9] == "True")
+    line.randomBiome = true;
+  else if (fields[9] == "False")
+    line.randomBiome = false;
+  else
+    return fail("bad biome mode");
   return line;
 }
 
@@ -160,8 +163,8 @@ bool IslandLine::FitsWorld(int worldHexWidth, int worldHexHeight, std::string& e
 }
 
 std::unique_ptr<HexMap> IslandLine::MakeMap(HexWorld* world, HexIsland* island) const {
-  auto map = std::make_unique<HexMap>(hexSize, offset, hexOffset, world, seed, islandSeed, shape, islandFactor, size,
-                                      island, randomBiome);
+  auto map = std::make_unique<HexMap>(hexSize, offset, hexOffset, world, seed, islandSeed, shape,
+                                      islandFactor, size, island, randomBiome);
   map->id = id;
   return map;
 }
@@ -185,9 +188,11 @@ std::vector<std::string> WriteIslandSection(const HexWorld& world) {
   return lines;
 }
 
-std::optional<std::vector<IslandLine>> ReadIslandSection(const std::vector<std::string>& section, int worldHexWidth,
-                                                         int worldHexHeight, std::string& error) {
-  if (worldHexWidth <= 0 || worldHexHeight <= 0 || worldHexWidth > kMaxHexOffset || worldHexHeight > kMaxHexOffset) {
+std::optional<std::vector<IslandLine>> ReadIslandSection(const std::vector<std::string>& section,
+                                                         int worldHexWidth, int worldHexHeight,
+                                                         std::string& error) {
+  if (worldHexWidth <= 0 || worldHexHeight <= 0 || worldHexWidth > kMaxHexOffset ||
+      worldHexHeight > kMaxHexOffset) {
     error = "Island section refused: bad world size";
     return std::nullopt;
   }

@@ -57,7 +57,8 @@ std::vector<const HexMap*> IslandsInScanOrder(const HexWorld& world);
 std::vector<std::string> WriteIslandSection(const HexWorld& world);
 // Reads a section for a world of the given size: the count must match the lines, every line
 // must parse and lie inside the world, and no two islands may share a hex. All or nothing.
-std::optional<std::vector<IslandLine>> ReadIslandSection(const std::vector<std::string>& section, int worldHexWidth,
-                                                         int worldHexHeight, std::string& error);
+std::optional<std::vector<IslandLine>> ReadIslandSection(const std::vector<std::string>& section,
+                                                         int worldHexWidth, int worldHexHeight,
+                                                         std::string& error);
 
 }  // namespace tarnwick::shared::hex

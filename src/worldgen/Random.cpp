@@ -102,10 +102,14 @@ float PerlinNoise::Cosine_Interpolate(float a, float b, float t) {
 float PerlinNoise::InterpolateNoise_1D(float x) {
   // Truncation toward zero; saturate far outside the int range.
   int32_t i;
-  if (std::isnan(x)) i = 0;
-  else if (x >= 2147483647.0f) i = std::numeric_limits<int32_t>::max();
-  else if (x <= -2147483648.0f) i = std::numeric_limits<int32_t>::min();
-  else i = static_cast<int32_t>(x);
+  if (std::isnan(x))
+    i = 0;
+  else if (x >= 2147483647.0f)
+    i = std::numeric_limits<int32_t>::max();
+  else if (x <= -2147483648.0f)
+    i = std::numeric_limits<int32_t>::min();
+  else
+    i = static_cast<int32_t>(x);
   float t = x - static_cast<float>(i);
   int32_t next = static_cast<int32_t>(static_cast<uint32_t>(i) + 1u);
   return Cosine_Interpolate(SmoothNoise_1D(i), SmoothNoise_1D(next), t);

@@ -37,12 +37,14 @@ class RankSorter {
     while (hi > lo) {
       const int size = hi - lo + 1;
       if (size <= 16) {
-        if (size == 2) SwapIfGreater(lo, hi);
+        if (size == 2)
+          SwapIfGreater(lo, hi);
         else if (size == 3) {
           SwapIfGreater(lo, hi - 1);
           SwapIfGreater(lo, hi);
           SwapIfGreater(hi - 1, hi);
-        } else InsertionSort(lo, hi);
+        } else
+          InsertionSort(lo, hi);
         return;
       }
       if (depth == 0) {

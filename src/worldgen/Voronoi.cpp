@@ -25,7 +25,8 @@ Vec2d Circumcenter(const Point2f& a, const Point2f& b, const Point2f& c) {
 // by a side are put exactly on it, so border corners compare equal to it.
 bool Clip(Vec2d p, Vec2d d, double tmin, double tmax, const Rect& r, Point2f& a, Point2f& b) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(d.x) || !std::isfinite(d.y)) return false;
-  const double x0 = r.x, y0 = r.y, x1 = static_cast<double>(r.x) + r.width, y1 = static_cast<double>(r.y) + r.height;
+  const double x0 = r.x, y0 = r.y, x1 = static_cast<double>(r.x) + r.width,
+               y1 = static_cast<double>(r.y) + r.height;
   int sideMin = -1, sideMax = -1;
   auto side = [&](double coef, double q, int s) {
     if (coef == 0) return q >= 0;
@@ -39,7 +40,8 @@ bool Clip(Vec2d p, Vec2d d, double tmin, double tmax, const Rect& r, Point2f& a,
     }
     return true;
   };
-  if (!side(-d.x, p.x - x0, 0) || !side(d.x, x1 - p.x, 1) || !side(-d.y, p.y - y0, 2) || !side(d.y, y1 - p.y, 3))
+  if (!side(-d.x, p.x - x0, 0) || !side(d.x, x1 - p.x, 1) || !side(-d.y, p.y - y0, 2) ||
+      !side(d.y, y1 - p.y, 3))
     return false;
   if (tmin > tmax || !std::isfinite(tmin) || !std::isfinite(tmax)) return false;
   auto at = [&](double t, int s) {
@@ -101,7 +103,8 @@ Voronoi::Voronoi(const std::vector<Point2f>& sites, Rect bounds) {
         pairs.push_back({a, b, from, {to.x - from.x, to.y - from.y}, 0.0, 1.0});
       } else {
         // Hull edge: the bisector runs outwards, to the right of a -> b.
-        Vec2d dir{static_cast<double>(sites[b].y) - sites[a].y, -(static_cast<double>(sites[b].x) - sites[a].x)};
+        Vec2d dir{static_cast<double>(sites[b].y) - sites[a].y,
+                  -(static_cast<double>(sites[b].x) - sites[a].x)};
         pairs.push_back({a, b, c, dir, 0.0, inf});
       }
     }

@@ -18,7 +18,7 @@
 namespace tarnwick::shared::hex::generator::map {
 
 struct VoronoiEdge {
-  int32_t leftSite = -1;   // index into the site list
+  int32_t leftSite = -1;  // index into the site list
   int32_t rightSite = -1;
   bool hasEnds = false;
   Point2f leftEnd;

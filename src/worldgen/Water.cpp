@@ -61,8 +61,8 @@ void SetMinMaxCamera(const HexWorld& world, CameraBounds& bounds) {
   bounds.maxZ = world._tile_h + world._tile_h_75 * static_cast<float>(world.worldHexHeight() - 1);
 }
 
-CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float screenWidth, float screenHeight,
-                                const ExploredArea& e) {
+CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float screenWidth,
+                                float screenHeight, const ExploredArea& e) {
   const float y = cameraHeight;
   const float q = screenHeight / screenWidth;
   float c = e.maxX + 4.0f;
@@ -84,8 +84,7 @@ CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float
   b.maxZ = B.z - d;
   if (b.minZ > b.maxZ) {
     const int k = Trunc(e.maxY - e.minY) / 2;
-    b.minZ = b.maxZ =
-        world.HexToPixel3(Trunc(lo), Trunc(e.minY + static_cast<float>(k))).z - d;
+    b.minZ = b.maxZ = world.HexToPixel3(Trunc(lo), Trunc(e.minY + static_cast<float>(k))).z - d;
   }
   return b;
 }

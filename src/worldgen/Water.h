@@ -38,8 +38,8 @@ struct ExploredArea {
 // The upper bounds from the world size; the lower ones are kept.
 void SetMinMaxCamera(const HexWorld& world, CameraBounds& bounds);
 // All four bounds from the explored area, the camera height and the screen's shape.
-CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float screenWidth, float screenHeight,
-                                const ExploredArea& explored);
+CameraBounds UpdateCameraMinMax(const HexWorld& world, float cameraHeight, float screenWidth,
+                                float screenHeight, const ExploredArea& explored);
 
 // The world's extent on the plane: to the far side of the last hex.
 glm::vec2 WorldExtent(const HexWorld& world);

@@ -30,11 +30,16 @@ int NumVerticesPerMountain(int tessellationLevel) {
 
 int BlockCells(HexMapSizeEnum size) {
   switch (size) {
-    case HexMapSizeEnum::Small: return 1;
-    case HexMapSizeEnum::Medium: return 2;
-    case HexMapSizeEnum::Large: return 4;
-    case HexMapSizeEnum::ExtraLarge: return 8;
-    default: return 0;
+    case HexMapSizeEnum::Small:
+      return 1;
+    case HexMapSizeEnum::Medium:
+      return 2;
+    case HexMapSizeEnum::Large:
+      return 4;
+    case HexMapSizeEnum::ExtraLarge:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -112,7 +117,8 @@ int WorldLayout::GenerateRandom() {
         }
         break;
       }
-      default: break;  // 5: nothing this round
+      default:
+        break;  // 5: nothing this round
     }
   }
   return count;
@@ -180,7 +186,8 @@ int WorldLayout::GenerateCustom(const IslandCounts& counts) {
 
 int WorldLayout::GenerateGrid() {
   for (int y = 0; y < N; ++y)
-    for (int x = 0; x < N; ++x) _mapSizes[static_cast<size_t>(x)][static_cast<size_t>(y)] = HexMapSizeEnum::Small;
+    for (int x = 0; x < N; ++x)
+      _mapSizes[static_cast<size_t>(x)][static_cast<size_t>(y)] = HexMapSizeEnum::Small;
   return N * N;
 }
 

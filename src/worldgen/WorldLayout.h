@@ -36,7 +36,7 @@ class WorldLayout {
 
   int N;
   int nbRetry = 100;
-  std::vector<int> _freeMap;                             // cell numbers b = row * N + column
+  std::vector<int> _freeMap;                           // cell numbers b = row * N + column
   std::vector<std::vector<HexMapSizeEnum>> _mapSizes;  // [column][row]
 
   void InitFreeMap();

@@ -10,92 +10,92 @@ namespace tarnwick::engine {
 namespace {
 
 struct Hits : Component {
-    std::vector<std::pair<std::string, glm::vec3>> seen;
-    void OnCollisionEnter(const Collision& c) override { seen.emplace_back(c.gameObject->name(), c.point); }
+  std::vector<std::pair<std::string, glm::vec3>> seen;
+  void OnCollisionEnter(const Collision& c) override { seen.emplace_back(c.gameObject->name(), c.point); }
 };
 
 // A wall: a square in the x = 0 plane, 10 units on a side.
 GameObject* Wall(Scene& scene, int layer) {
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetVertices({{0, -5, -5}, {0, 5, -5}, {0, 5, 5}, {0, -5, 5}});
-    mesh->SetTriangles({0, 1, 2, 0, 2, 3});
-    GameObject* wall = scene.CreateGameObject("wall");
-    wall->SetLayer(layer);
-    wall->AddComponent<MeshCollider>(mesh);
-    wall->AddComponent<Hits>();
-    return wall;
+  auto mesh = std::make_shared<Mesh>();
+  mesh->SetVertices({{0, -5, -5}, {0, 5, -5}, {0, 5, 5}, {0, -5, 5}});
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  GameObject* wall = scene.CreateGameObject("wall");
+  wall->SetLayer(layer);
+  wall->AddComponent<MeshCollider>(mesh);
+  wall->AddComponent<Hits>();
+  return wall;
 }
 
 TEST(engine, FastBodiesCollideWithWhatTheyPassThrough) {
-    Time::Reset();
-    Scene scene;
-    GameObject* wall = Wall(scene, 3);
-    GameObject* missile = scene.CreateGameObject("missile");
-    missile->transform().SetPosition({-7, 0, 0});
-    missile->AddComponent<Rigidbody>();
-    auto* hits = missile->AddComponent<Hits>();
-    // Its own collider is never hit.
-    missile->AddComponent<MeshCollider>(wall->GetComponent<MeshCollider>()->sharedMesh);
+  Time::Reset();
+  Scene scene;
+  GameObject* wall = Wall(scene, 3);
+  GameObject* missile = scene.CreateGameObject("missile");
+  missile->transform().SetPosition({-7, 0, 0});
+  missile->AddComponent<Rigidbody>();
+  auto* hits = missile->AddComponent<Hits>();
+  // Its own collider is never hit.
+  missile->AddComponent<MeshCollider>(wall->GetComponent<MeshCollider>()->sharedMesh);
 
-    scene.RunFrame();
-    // One step from x = -7 to x = 8 jumps over the wall: the sweep still finds it.
-    missile->transform().SetPosition({8, 1, 0});
-    scene.RunFrame();
-    ASSERT_EQ(hits->seen.size(), 1u);
-    EXPECT_EQ(hits->seen[0].first, "wall");
-    EXPECT_NEAR(hits->seen[0].second.x, 0, 1e-4);
-    EXPECT_NEAR(hits->seen[0].second.y, 7.0f / 15, 1e-4);
-    ASSERT_EQ(wall->GetComponent<Hits>()->seen.size(), 1u);
-    EXPECT_EQ(wall->GetComponent<Hits>()->seen[0].first, "missile");
+  scene.RunFrame();
+  // One step from x = -7 to x = 8 jumps over the wall: the sweep still finds it.
+  missile->transform().SetPosition({8, 1, 0});
+  scene.RunFrame();
+  ASSERT_EQ(hits->seen.size(), 1u);
+  EXPECT_EQ(hits->seen[0].first, "wall");
+  EXPECT_NEAR(hits->seen[0].second.x, 0, 1e-4);
+  EXPECT_NEAR(hits->seen[0].second.y, 7.0f / 15, 1e-4);
+  ASSERT_EQ(wall->GetComponent<Hits>()->seen.size(), 1u);
+  EXPECT_EQ(wall->GetComponent<Hits>()->seen[0].first, "missile");
 
-    // Outside the collision mask nothing is heard.
-    missile->GetComponent<Rigidbody>()->collisionMask = ~(1 << 3);
-    missile->transform().SetPosition({-8, 0, 0});
-    scene.RunFrame();
-    EXPECT_EQ(hits->seen.size(), 1u);
-    Time::Reset();
+  // Outside the collision mask nothing is heard.
+  missile->GetComponent<Rigidbody>()->collisionMask = ~(1 << 3);
+  missile->transform().SetPosition({-8, 0, 0});
+  scene.RunFrame();
+  EXPECT_EQ(hits->seen.size(), 1u);
+  Time::Reset();
 }
 
 TEST(engine, AnimationsAndParticleEffectsKeepSceneTime) {
-    Time::Reset();
-    Time::SetTargetFrameRate(10);
-    Scene scene;
-    GameObject* unit = scene.CreateGameObject("unit");
-    auto* animator = unit->AddComponent<Animator>();
-    animator->SetBool("Move", true);
-    EXPECT_TRUE(animator->GetBool(Animator::StringToHash("Move")));
-    EXPECT_FALSE(animator->GetBool("Attack"));
+  Time::Reset();
+  Time::SetTargetFrameRate(10);
+  Scene scene;
+  GameObject* unit = scene.CreateGameObject("unit");
+  auto* animator = unit->AddComponent<Animator>();
+  animator->SetBool("Move", true);
+  EXPECT_TRUE(animator->GetBool(Animator::StringToHash("Move")));
+  EXPECT_FALSE(animator->GetBool("Attack"));
 
-    auto* animation = unit->AddComponent<Animation>();
-    animation->clips = {{"Attack", 0.5f}};
-    EXPECT_FALSE(animation->Play("Dance"));
-    EXPECT_TRUE(animation->Play("Attack"));
-    scene.RunFrames(4);
-    EXPECT_TRUE(animation->IsPlaying("Attack"));
-    scene.RunFrame();
-    EXPECT_FALSE(animation->isPlaying());
+  auto* animation = unit->AddComponent<Animation>();
+  animation->clips = {{"Attack", 0.5f}};
+  EXPECT_FALSE(animation->Play("Dance"));
+  EXPECT_TRUE(animation->Play("Attack"));
+  scene.RunFrames(4);
+  EXPECT_TRUE(animation->IsPlaying("Attack"));
+  scene.RunFrame();
+  EXPECT_FALSE(animation->isPlaying());
 
-    GameObject* explosion = scene.CreateGameObject("explosion");
-    auto* effect = explosion->AddComponent<ParticleSystem>();  // plays when created
-    effect->duration = 1;
-    effect->startLifetime = 0.5f;
-    EXPECT_TRUE(effect->isPlaying());
-    scene.RunFrames(10);
-    EXPECT_FALSE(effect->isEmitting());
-    EXPECT_TRUE(effect->isPlaying());  // the last particles still fade
-    scene.RunFrames(5);
-    EXPECT_TRUE(effect->isStopped());
+  GameObject* explosion = scene.CreateGameObject("explosion");
+  auto* effect = explosion->AddComponent<ParticleSystem>();  // plays when created
+  effect->duration = 1;
+  effect->startLifetime = 0.5f;
+  EXPECT_TRUE(effect->isPlaying());
+  scene.RunFrames(10);
+  EXPECT_FALSE(effect->isEmitting());
+  EXPECT_TRUE(effect->isPlaying());  // the last particles still fade
+  scene.RunFrames(5);
+  EXPECT_TRUE(effect->isStopped());
 
-    effect->loop = true;
-    effect->Play();
-    scene.RunFrames(30);
-    EXPECT_TRUE(effect->isEmitting());
-    effect->Clear();  // still emitting: it plays on
-    EXPECT_TRUE(effect->isPlaying());
-    effect->Stop();
-    effect->Clear();
-    EXPECT_FALSE(effect->isPlaying());
-    Time::Reset();
+  effect->loop = true;
+  effect->Play();
+  scene.RunFrames(30);
+  EXPECT_TRUE(effect->isEmitting());
+  effect->Clear();  // still emitting: it plays on
+  EXPECT_TRUE(effect->isPlaying());
+  effect->Stop();
+  effect->Clear();
+  EXPECT_FALSE(effect->isPlaying());
+  Time::Reset();
 }
 
 }  // namespace

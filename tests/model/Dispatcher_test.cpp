@@ -107,13 +107,15 @@ TEST(model, DispatcherFrameSemantics) {
 }
 
 TEST(model, DispatcherPauseAndQuitReachTheNetwork) {
-  using tarnwick::vardo::Global;
   using tarnwick::shared::game::PlayerStatusEnum;
+  using tarnwick::vardo::Global;
   std::vector<std::string> calls;
   MainThreadDispatcher::network.disconnectChatClient = [&] { calls.push_back("chat"); };
   MainThreadDispatcher::network.disconnectClient = [&] { calls.push_back("client"); };
   MainThreadDispatcher::network.stopServer = [&] { calls.push_back("server"); };
-  MainThreadDispatcher::network.sendPlayerStatus = [&](PlayerStatusEnum s) { calls.push_back(std::string(ToString(s))); };
+  MainThreadDispatcher::network.sendPlayerStatus = [&](PlayerStatusEnum s) {
+    calls.push_back(std::string(ToString(s)));
+  };
   Scene scene;
   auto* d = scene.CreateGameObject("dispatcher")->AddComponent<MainThreadDispatcher>();
   int token = 0;

@@ -28,5 +28,6 @@ TEST(model, EnumNamesBothWays) {
 
   // Nested enumerations are found the same way.
   EXPECT_EQ(ToString(tarnwick::vardo::Global::GameStateEnum::Trade), "Trade");
-  EXPECT_EQ(tarnwick::ParseEnum<hex::HexWorldParam::WorldClimatEnum>("Wet"), hex::HexWorldParam::WorldClimatEnum::Wet);
+  EXPECT_EQ(tarnwick::ParseEnum<hex::HexWorldParam::WorldClimatEnum>("Wet"),
+            hex::HexWorldParam::WorldClimatEnum::Wet);
 }

@@ -89,7 +89,8 @@ TEST(model, GameDataShippedTablesLoadAndCoverTheTree) {
     }
   }
   for (const auto& b : data->buildingTypes) EXPECT_TRUE(buildings.count(b->type)) << ToString(b->type);
-  for (const auto& i : data->terrainImprovements) EXPECT_TRUE(improvements.count(i->type)) << ToString(i->type);
+  for (const auto& i : data->terrainImprovements)
+    EXPECT_TRUE(improvements.count(i->type)) << ToString(i->type);
 
   // Costs rise with the age.
   auto maxCost = [&](CivilizationAgeEnum age) {
@@ -106,8 +107,9 @@ TEST(model, GameDataShippedTablesLoadAndCoverTheTree) {
       EXPECT_TRUE(data->GetUnitType(u->upgradeUnit)) << ToString(u->type);
     }
   }
-  for (auto b : {BuildingTypeEnum::Lighthouse, BuildingTypeEnum::Walls, BuildingTypeEnum::Garden, BuildingTypeEnum::Candi,
-                 BuildingTypeEnum::Temple, BuildingTypeEnum::BurialTomb, BuildingTypeEnum::Castle, BuildingTypeEnum::Mughal_Fort})
+  for (auto b : {BuildingTypeEnum::Lighthouse, BuildingTypeEnum::Walls, BuildingTypeEnum::Garden,
+                 BuildingTypeEnum::Candi, BuildingTypeEnum::Temple, BuildingTypeEnum::BurialTomb,
+                 BuildingTypeEnum::Castle, BuildingTypeEnum::Mughal_Fort})
     EXPECT_TRUE(data->GetBuildingType(b));
   EXPECT_EQ(data->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads)->ratio, 3);
 }
@@ -171,7 +173,8 @@ TEST(model, GameDataBrokenTablesNameFileAndRow) {
     c.edit(tables);
     std::string message = LoadError(tables.dir());
     ASSERT_FALSE(message.empty()) << c.name;
-    for (const auto& part : c.expected) EXPECT_NE(message.find(part), std::string::npos) << c.name << ": " << message;
+    for (const auto& part : c.expected)
+      EXPECT_NE(message.find(part), std::string::npos) << c.name << ": " << message;
   }
 }
 
@@ -180,7 +183,9 @@ namespace {
 // A tiny table set for the draws: one biome with three resources.
 std::unique_ptr<GameData> DrawFixture(std::vector<ResourceTypeEnum> listed) {
   auto data = std::make_unique<GameData>();
-  for (auto [t, w] : {std::pair{ResourceTypeEnum::Wheat, 100}, {ResourceTypeEnum::Corn, 60}, {ResourceTypeEnum::Banana, 60}}) {
+  for (auto [t, w] : {std::pair{ResourceTypeEnum::Wheat, 100},
+                      {ResourceTypeEnum::Corn, 60},
+                      {ResourceTypeEnum::Banana, 60}}) {
     auto r = std::make_shared<Resource>();
     r->resourceType = t;
     r->rarity = w;
@@ -208,8 +213,10 @@ TEST(model, GameDataWeightedResourceDraw) {
   struct Case {
     int64_t draw;
     R expected;
-  } cases[] = {{0, R::Wheat}, {99, R::Wheat}, {100, R::Corn}, {159, R::Corn}, {160, R::Banana}, {219, R::Banana}};
-  for (const auto& c : cases) EXPECT_EQ(data->PickResourceFromBiome(BiomeEnum::Grassland, c.draw), c.expected) << c.draw;
+  } cases[] = {{0, R::Wheat},  {99, R::Wheat},   {100, R::Corn},
+               {159, R::Corn}, {160, R::Banana}, {219, R::Banana}};
+  for (const auto& c : cases)
+    EXPECT_EQ(data->PickResourceFromBiome(BiomeEnum::Grassland, c.draw), c.expected) << c.draw;
 
   FakeRandom random;
   random.draws = {150};
@@ -262,13 +269,16 @@ TEST(model, GameDataLookUps) {
 
   // A resource-specific improvement is a fresh record with that resource's yields.
   using tarnwick::shared::hex::HexWorld;
-  auto mine = HexWorld::GetTerrainImprovementTypeWithResource(TerrainImprovementTypeEnum::Mine, ResourceTypeEnum::Iron);
-  auto mine2 = HexWorld::GetTerrainImprovementTypeWithResource(TerrainImprovementTypeEnum::Mine, ResourceTypeEnum::Iron);
+  auto mine = HexWorld::GetTerrainImprovementTypeWithResource(TerrainImprovementTypeEnum::Mine,
+                                                              ResourceTypeEnum::Iron);
+  auto mine2 = HexWorld::GetTerrainImprovementTypeWithResource(TerrainImprovementTypeEnum::Mine,
+                                                               ResourceTypeEnum::Iron);
   ASSERT_TRUE(mine && mine2);
   EXPECT_NE(mine, mine2);
   EXPECT_NE(mine, data->GetTerrainImprovement(TerrainImprovementTypeEnum::Mine));
   EXPECT_EQ(mine->production, 2);
-  auto farm = HexWorld::GetTerrainImprovementTypeWithResource(TerrainImprovementTypeEnum::Farm, ResourceTypeEnum::Iron);
+  auto farm = HexWorld::GetTerrainImprovementTypeWithResource(TerrainImprovementTypeEnum::Farm,
+                                                              ResourceTypeEnum::Iron);
   EXPECT_EQ(farm, data->GetTerrainImprovement(TerrainImprovementTypeEnum::Farm));
 
   // The world reads its road ratios and biome defence from the tables.
@@ -277,9 +287,10 @@ TEST(model, GameDataLookUps) {
   EXPECT_FLOAT_EQ(world.roadRatio, 3.0f);
   EXPECT_FLOAT_EQ(world.railRoadRatio, 10.0f);
   world.InitGrid(2, 2);
-  world.SetHexData(std::make_shared<tarnwick::shared::hex::HexData>(1, 1, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices,
-                                                                    BiomeEnum::Hill));
-  EXPECT_EQ(world.GetDefenseBonusFromBiome(tarnwick::shared::hex::HexPoint(1, 1)), data->GetDefenseBonusFromBiome(BiomeEnum::Hill));
+  world.SetHexData(std::make_shared<tarnwick::shared::hex::HexData>(
+      1, 1, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Hill));
+  EXPECT_EQ(world.GetDefenseBonusFromBiome(tarnwick::shared::hex::HexPoint(1, 1)),
+            data->GetDefenseBonusFromBiome(BiomeEnum::Hill));
   EXPECT_GT(data->GetDefenseBonusFromBiome(BiomeEnum::Hill), 0);
   EXPECT_EQ(world.GetDefenseBonusFromBiome(tarnwick::shared::hex::HexPoint(5, 5)), 0);
 
@@ -296,7 +307,8 @@ TEST(model, GameDataResearchTurnsAndGrowthFood) {
   struct Case {
     int stored, perTurn, turns;
   } cases[] = {{30, 20, 4}, {30, 70, 1}, {30, 0, 0}, {100, 20, 0}, {120, 20, -1}, {30, 35, 2}};
-  for (const auto& c : cases) EXPECT_EQ(HexWorld::NumTurnsToSearch(&tech, c.stored, c.perTurn), c.turns) << c.perTurn;
+  for (const auto& c : cases)
+    EXPECT_EQ(HexWorld::NumTurnsToSearch(&tech, c.stored, c.perTurn), c.turns) << c.perTurn;
   EXPECT_EQ(HexWorld::NumTurnsToSearch(nullptr, 0, 10), 0);
   EXPECT_EQ(HexWorld::FoodRequiredForCitySize(1), 15);
   EXPECT_EQ(HexWorld::FoodRequiredForCitySize(10), 78);
@@ -322,7 +334,8 @@ TEST(model, GameDataAdvisorEventsDueAtStart) {
     data.advisorEvents.push_back(e);
   };
   event(AdvisorTypeEnum::Domestic, "Start", AdvisorEventTypeEnum::WhenGameStarted, "Then");
-  event(AdvisorTypeEnum::Domestic, "Then", AdvisorEventTypeEnum::Explanation, "Gone");  // names no event: the chain ends
+  event(AdvisorTypeEnum::Domestic, "Then", AdvisorEventTypeEnum::Explanation,
+        "Gone");  // names no event: the chain ends
   event(AdvisorTypeEnum::Military, "Start", AdvisorEventTypeEnum::WhenGameStarted, "");  // inactive advisor
   event(AdvisorTypeEnum::Domestic, "Later", AdvisorEventTypeEnum::WhenGameStarted, "");
   auto names = [](const std::vector<std::shared_ptr<AdvisorEventType>>& events) {

@@ -12,8 +12,8 @@
 #include "model/Utils.h"
 #include "vardo/version.h"
 
-using tarnwick::vardo::Global;
 using tarnwick::shared::hex::HexWorldParam;
+using tarnwick::vardo::Global;
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,7 +32,7 @@ class GlobalScope {
  public:
   GlobalScope() {
     dir = fs::temp_directory_path() / ("vardo-global-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     Global::InitPaths(dir);
@@ -140,7 +140,7 @@ TEST(model, ConfigCorruptElementLosesNothingElse) {
   Global::worldParam->musicVolume = 0.6f;
 
   Global::LoadGameConfig();
-  EXPECT_EQ(Global::worldParam->nbTrees, 18);           // before the bad element
+  EXPECT_EQ(Global::worldParam->nbTrees, 18);              // before the bad element
   EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.6f);  // the bad element keeps its value
   EXPECT_FLOAT_EQ(Global::worldParam->soundVolume, 0.5f);  // after it: still read
   EXPECT_EQ(Global::worldParam->language, "de");
@@ -154,15 +154,16 @@ TEST(model, ConfigCorruptElementLosesNothingElse) {
 
 TEST(model, ConfigUnparsableOrWithoutVersionIsRewritten) {
   GlobalScope g;
-  for (const std::string& bad : {std::string("<Config><NbTrees>9</NbTrees></Config>"), std::string("<Config Version=\"1\"><NbTrees>9</Nb"),
-                                std::string("")}) {
+  for (const std::string& bad : {std::string("<Config><NbTrees>9</NbTrees></Config>"),
+                                 std::string("<Config Version=\"1\"><NbTrees>9</Nb"), std::string("")}) {
     WriteAll(g.config(), bad);
     Global::worldParam = std::make_unique<HexWorldParam>(false);
     Global::LoadGameConfig();
     EXPECT_EQ(ReadAll(g.config()), GoldenConfig()) << bad;
   }
   // Booleans in any letter case, a "," decimal separator.
-  WriteAll(g.config(), "<Config Version=\"x\"><Shadow>fALSE</Shadow><MusicVolume>0,25</MusicVolume></Config>");
+  WriteAll(g.config(),
+           "<Config Version=\"x\"><Shadow>fALSE</Shadow><MusicVolume>0,25</MusicVolume></Config>");
   Global::LoadGameConfig();
   EXPECT_FALSE(Global::worldParam->shadow);
   EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.25f);
@@ -178,7 +179,8 @@ TEST(model, ConfigWriteFailureIsLoggedNotThrown) {
 TEST(model, ErrorLogEntryForm) {
   GlobalScope g;
   using namespace std::chrono;
-  tarnwick::engine::WallClock::Set([] { return system_clock::time_point(seconds(1767323045)); });  // 2026-01-02 03:04:05 UTC
+  tarnwick::engine::WallClock::Set(
+      [] { return system_clock::time_point(seconds(1767323045)); });  // 2026-01-02 03:04:05 UTC
   Global::WriteLog("first");
   Global::WriteLog("two\nlines");
   std::string v = tarnwick::vardo::kVersion;
@@ -203,7 +205,8 @@ TEST(model, SavedGamesIndexPutsAutosavesFirst) {
   Global::LoadSavedGamesInfo();
   std::vector<std::string> titles;
   for (const auto& s : Global::savedGames) titles.push_back(s->title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Autosave 2 Turn 9", "Autosave 1 Turn 3", "My game", "Old line ends", "AutoSave Crash"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Autosave 2 Turn 9", "Autosave 1 Turn 3", "My game",
+                                              "Old line ends", "AutoSave Crash"}));
   EXPECT_EQ(Global::savedGames[2]->fileName, (g.dir / "SavedGames" / "b.vardo").string());
   EXPECT_TRUE(fs::is_directory(g.dir / "SavedGamesError"));
 
@@ -234,7 +237,8 @@ TEST(model, ClearVariablesResetsTheGame) {
   EXPECT_EQ(tarnwick::shared::hex::HexWorld::instance, nullptr);
   ASSERT_TRUE(Global::abilities);
   ASSERT_EQ(Global::abilities->size(), 9u);
-  EXPECT_EQ(Global::abilities->back().ability, tarnwick::shared::game::CivilizationAbilityEnum::CulturalCenters);
+  EXPECT_EQ(Global::abilities->back().ability,
+            tarnwick::shared::game::CivilizationAbilityEnum::CulturalCenters);
   EXPECT_EQ(Global::worldParam->victoryTurns, 2147483647);
   ASSERT_TRUE(Global::translations);  // the shipped table loads
 }
@@ -250,10 +254,12 @@ TEST(model, CivilizationsFromResources) {
     EXPECT_GE(c->cities.size(), 10u) << c->name;
     EXPECT_FALSE(c->cities.back().empty()) << c->name;
   }
-  auto roman = tarnwick::shared::hex::HexWorld::GetCivilization(tarnwick::shared::game::CivilizationEnum::Roman);
+  auto roman =
+      tarnwick::shared::hex::HexWorld::GetCivilization(tarnwick::shared::game::CivilizationEnum::Roman);
   ASSERT_TRUE(roman);
   EXPECT_EQ(roman->cities.front(), "Roma");
-  EXPECT_FALSE(tarnwick::shared::hex::HexWorld::GetCivilization(tarnwick::shared::game::CivilizationEnum::None));
+  EXPECT_FALSE(
+      tarnwick::shared::hex::HexWorld::GetCivilization(tarnwick::shared::game::CivilizationEnum::None));
   Global::civilizations.clear();
 }
 
@@ -274,7 +280,8 @@ TEST(model, FirstStartWritesAPlayerId) {
   EXPECT_NE(ReadAll(g.config()).find("<PlayerId>0</PlayerId>"), std::string::npos);
   Global::EnsurePlayerId();
   EXPECT_NE(Global::playerId, 0);
-  EXPECT_NE(ReadAll(g.config()).find("<PlayerId>" + std::to_string(Global::playerId) + "</PlayerId>"), std::string::npos);
+  EXPECT_NE(ReadAll(g.config()).find("<PlayerId>" + std::to_string(Global::playerId) + "</PlayerId>"),
+            std::string::npos);
   const int32_t id = Global::playerId;
   Global::EnsurePlayerId();  // kept once made
   EXPECT_EQ(Global::playerId, id);

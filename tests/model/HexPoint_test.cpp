@@ -23,8 +23,8 @@ TEST(model, HexPointDistance) {
     HexPoint a, b;
     int d;
   } cases[] = {
-      {{0, 0}, {0, 1}, 1},  {{0, 0}, {1, 1}, 2},  {{0, 1}, {1, 2}, 1}, {{0, 1}, {1, 0}, 1},
-      {{2, 2}, {2, 2}, 0},  {{0, 0}, {5, 0}, 5},  {{3, 3}, {0, 0}, 5}, {{-1, -1}, {1, 1}, 3},
+      {{0, 0}, {0, 1}, 1}, {{0, 0}, {1, 1}, 2}, {{0, 1}, {1, 2}, 1}, {{0, 1}, {1, 0}, 1},
+      {{2, 2}, {2, 2}, 0}, {{0, 0}, {5, 0}, 5}, {{3, 3}, {0, 0}, 5}, {{-1, -1}, {1, 1}, 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.a.DistanceTo(c.b), c.d) << c.a.ToSimpleString() << " " << c.b.ToSimpleString();
@@ -35,7 +35,7 @@ TEST(model, HexPointDistance) {
 TEST(model, HexPointStaleCubeUntilRecalculated) {
   HexPoint p(0, 0);
   p.x = 4;
-  EXPECT_EQ(p, HexPoint(4, 0));              // equality reads x and y
+  EXPECT_EQ(p, HexPoint(4, 0));                // equality reads x and y
   EXPECT_EQ(p.DistanceTo(HexPoint(0, 0)), 0);  // distance still reads the old cube
   p.RecalculateVector3();
   EXPECT_EQ(p.DistanceTo(HexPoint(0, 0)), 4);

@@ -22,7 +22,8 @@ struct WorldFixture {
     auto* map = reinterpret_cast<HexMap*>(&mapTag);
     for (int x = 0; x < width; ++x)
       for (int y = 0; y < height; ++y)
-        world.SetHexData(std::make_shared<HexData>(x, y, map, HexPoint(0, 0), HexTypeEnum::SevenVertices, BiomeEnum::Ocean));
+        world.SetHexData(std::make_shared<HexData>(x, y, map, HexPoint(0, 0), HexTypeEnum::SevenVertices,
+                                                   BiomeEnum::Ocean));
     for (int x = 0; x < width; ++x)
       for (int y = 0; y < height; ++y) world.GetHexData(x, y)->SetNeightbors();
   }
@@ -55,7 +56,8 @@ TEST(model, HexDataNeighboursEvenOddAndEdges) {
       // top right corner, odd row
       {5, 5, {none, none, none, {5, 4}, {4, 5}, none}},
   };
-  for (const auto& c : cases) EXPECT_EQ(NeighbourPoints(*f.world.GetHexData(c.x, c.y)), c.expected) << c.x << ";" << c.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(NeighbourPoints(*f.world.GetHexData(c.x, c.y)), c.expected) << c.x << ";" << c.y;
 
   // Without a map nothing is linked.
   HexData loose(1, 1, nullptr, HexTypeEnum::SixVertices, BiomeEnum::Plain);
@@ -69,7 +71,8 @@ TEST(model, HexDataNeighboursEvenOddAndEdges) {
 
 TEST(model, HexDataWorldPositionFromMapOffset) {
   int tag = 0;
-  HexData h(3, 5, reinterpret_cast<HexMap*>(&tag), HexPoint(16, 8), HexTypeEnum::SevenVertices, BiomeEnum::Plain);
+  HexData h(3, 5, reinterpret_cast<HexMap*>(&tag), HexPoint(16, 8), HexTypeEnum::SevenVertices,
+            BiomeEnum::Plain);
   EXPECT_EQ(h.position, HexPoint(3, 5));
   EXPECT_EQ(h.worldPosition, HexPoint(19, 13));
 }
@@ -131,9 +134,11 @@ TEST(model, HexWorldPixelToHexInvertsEveryCentre) {
   EXPECT_EQ(wrong, 0);
   // Just inside the upper right corner of an even row's box: the row above, same column.
   float boxW = 2.0f * world._tile_r, boxH = world._tile_h + world._tile_s;
-  EXPECT_EQ(world.PixelToHex(3 * boxW + 0.95f * world._tile_w, 4 * boxH + 0.05f * world._tile_s), HexPoint(3, 3));
+  EXPECT_EQ(world.PixelToHex(3 * boxW + 0.95f * world._tile_w, 4 * boxH + 0.05f * world._tile_s),
+            HexPoint(3, 3));
   // And the upper left corner: one column and one row back.
-  EXPECT_EQ(world.PixelToHex(3 * boxW + 0.02f * world._tile_w, 4 * boxH + 0.05f * world._tile_s), HexPoint(2, 3));
+  EXPECT_EQ(world.PixelToHex(3 * boxW + 0.02f * world._tile_w, 4 * boxH + 0.05f * world._tile_s),
+            HexPoint(2, 3));
   EXPECT_EQ(world.PixelToHexData(-1.0f, 5.0f), nullptr);
 }
 
@@ -143,7 +148,8 @@ TEST(model, HexWorldLookUpOutsideTheGrid) {
   EXPECT_EQ(f.world.GetHexData(4, 0), nullptr);
   EXPECT_EQ(f.world.GetHexData(0, 3), nullptr);
   EXPECT_NE(f.world.GetHexData(HexPoint(3, 2)), nullptr);
-  EXPECT_FALSE(f.world.SetHexData(std::make_shared<HexData>(9, 9, nullptr, HexTypeEnum::SevenVertices, BiomeEnum::Ocean)));
+  EXPECT_FALSE(f.world.SetHexData(
+      std::make_shared<HexData>(9, 9, nullptr, HexTypeEnum::SevenVertices, BiomeEnum::Ocean)));
 }
 
 TEST(model, HexWorldDisksAndRingBands) {
@@ -152,7 +158,8 @@ TEST(model, HexWorldDisksAndRingBands) {
   auto disk1 = f.world.GetHexDataInRadius(c, 1);
   ASSERT_EQ(disk1.size(), 7u);
   EXPECT_EQ(disk1[0]->worldPosition, c);
-  for (int d = 0; d < 6; ++d) EXPECT_EQ(disk1[static_cast<size_t>(d) + 1], f.world.GetHexData(c)->neighbors[static_cast<size_t>(d)]);
+  for (int d = 0; d < 6; ++d)
+    EXPECT_EQ(disk1[static_cast<size_t>(d) + 1], f.world.GetHexData(c)->neighbors[static_cast<size_t>(d)]);
   EXPECT_EQ(f.world.GetHexDataInRadius(c, 0).size(), 1u);
   EXPECT_EQ(f.world.GetHexDataInRadius(c, 3).size(), 37u);
   EXPECT_EQ(f.world.GetHexDataInRadius(HexPoint(0, 0), 1).size(), 3u);  // a corner of the world
@@ -186,7 +193,8 @@ TEST(model, HexWorldBearings) {
     HexData* n = h->neighbors[static_cast<size_t>(d)];
     EXPECT_FLOAT_EQ(HexWorld::GetAngleBetweenHex(h, n), 60.0f * d + 30.0f);
     // The bearing between the centres agrees with the direction.
-    float a = HexWorld::GetAngleBetweenPoint(f.world.HexToPixel3(h->worldPosition), f.world.HexToPixel3(n->worldPosition));
+    float a = HexWorld::GetAngleBetweenPoint(f.world.HexToPixel3(h->worldPosition),
+                                             f.world.HexToPixel3(n->worldPosition));
     EXPECT_NEAR(a, 60.0f * d + 30.0f, 1e-3f) << d;
   }
   EXPECT_FLOAT_EQ(HexWorld::GetAngleBetweenHex(h, f.world.GetHexData(5, 5)), 390.0f);
@@ -197,8 +205,11 @@ TEST(model, HexWorldBearings) {
 }
 
 TEST(model, HexWorldPathCutsAtTheCoast) {
-  auto make = [](BiomeEnum b) { return std::make_shared<HexData>(0, 0, nullptr, HexTypeEnum::SevenVertices, b); };
-  auto o1 = make(BiomeEnum::Ocean), o2 = make(BiomeEnum::Ocean), lake = make(BiomeEnum::Lake), land = make(BiomeEnum::Plain);
+  auto make = [](BiomeEnum b) {
+    return std::make_shared<HexData>(0, 0, nullptr, HexTypeEnum::SevenVertices, b);
+  };
+  auto o1 = make(BiomeEnum::Ocean), o2 = make(BiomeEnum::Ocean), lake = make(BiomeEnum::Lake),
+       land = make(BiomeEnum::Plain);
   std::vector<HexData*> sea = {o1.get(), o2.get(), lake.get(), o1.get()};
   HexWorld::UpdateWaterPathToNearestCoast(sea);
   EXPECT_EQ(sea, (std::vector<HexData*>{o1.get(), o2.get()}));
@@ -217,10 +228,18 @@ TEST(model, HexWorldMoveCostsByBiome) {
   struct Case {
     BiomeEnum biome;
     int land, path;
-  } cases[] = {{BiomeEnum::Ocean, 100, 1000},  {BiomeEnum::Marsh, 2, 20},    {BiomeEnum::Ice, 1000, 10000},
-               {BiomeEnum::Lake, 100, 1000},   {BiomeEnum::Mountain, 1000, 10000}, {BiomeEnum::Hill, 1000, 10000},
-               {BiomeEnum::Plain, 1, 10},      {BiomeEnum::Grassland, 1, 10}, {BiomeEnum::Forest, 2, 20},
-               {BiomeEnum::Jungle, 2, 20},     {BiomeEnum::Desert, 1, 10},    {BiomeEnum::Tundra, 1, 10},
+  } cases[] = {{BiomeEnum::Ocean, 100, 1000},
+               {BiomeEnum::Marsh, 2, 20},
+               {BiomeEnum::Ice, 1000, 10000},
+               {BiomeEnum::Lake, 100, 1000},
+               {BiomeEnum::Mountain, 1000, 10000},
+               {BiomeEnum::Hill, 1000, 10000},
+               {BiomeEnum::Plain, 1, 10},
+               {BiomeEnum::Grassland, 1, 10},
+               {BiomeEnum::Forest, 2, 20},
+               {BiomeEnum::Jungle, 2, 20},
+               {BiomeEnum::Desert, 1, 10},
+               {BiomeEnum::Tundra, 1, 10},
                {static_cast<BiomeEnum>(42), 1000, 10000}};
   for (const auto& c : cases) {
     EXPECT_EQ(HexWorld::GetLandCostFromBiome(c.biome), c.land) << static_cast<int>(c.biome);

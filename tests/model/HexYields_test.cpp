@@ -43,9 +43,9 @@ struct YieldData {
     addResource(ResourceTypeEnum::Wheat, TerrainImprovementTypeEnum::Farm);
     auto plain = std::make_shared<TerrainResources>();
     plain->biome = BiomeEnum::Plain;
-    plain->improvements = {TerrainImprovementTypeEnum::Farm, TerrainImprovementTypeEnum::Mine,
+    plain->improvements = {TerrainImprovementTypeEnum::Farm,  TerrainImprovementTypeEnum::Mine,
                            TerrainImprovementTypeEnum::Roads, TerrainImprovementTypeEnum::Railroads,
-                           TerrainImprovementTypeEnum::Fort, TerrainImprovementTypeEnum::Pasture};
+                           TerrainImprovementTypeEnum::Fort,  TerrainImprovementTypeEnum::Pasture};
     data.terrainResources.push_back(plain);
     GameData::instance = &data;
   }
@@ -76,10 +76,18 @@ TEST(model, HexYieldsByBiome) {
   struct Case {
     BiomeEnum biome;
     Yields y;
-  } cases[] = {{BiomeEnum::Ocean, {1, 0, 1, 0}}, {BiomeEnum::Marsh, {-1, 0, 0, 0}}, {BiomeEnum::Ice, {0, 0, 0, 0}},
-               {BiomeEnum::Lake, {2, 0, 1, 0}},  {BiomeEnum::Mountain, {0, 0, 0, 0}}, {BiomeEnum::Hill, {0, 0, 0, 0}},
-               {BiomeEnum::Plain, {1, 1, 0, 0}}, {BiomeEnum::Grassland, {2, 0, 0, 0}}, {BiomeEnum::Forest, {1, 1, 0, 0}},
-               {BiomeEnum::Jungle, {2, 1, 0, 0}}, {BiomeEnum::Desert, {0, 0, 0, 0}}, {BiomeEnum::Tundra, {1, 0, 0, 0}},
+  } cases[] = {{BiomeEnum::Ocean, {1, 0, 1, 0}},
+               {BiomeEnum::Marsh, {-1, 0, 0, 0}},
+               {BiomeEnum::Ice, {0, 0, 0, 0}},
+               {BiomeEnum::Lake, {2, 0, 1, 0}},
+               {BiomeEnum::Mountain, {0, 0, 0, 0}},
+               {BiomeEnum::Hill, {0, 0, 0, 0}},
+               {BiomeEnum::Plain, {1, 1, 0, 0}},
+               {BiomeEnum::Grassland, {2, 0, 0, 0}},
+               {BiomeEnum::Forest, {1, 1, 0, 0}},
+               {BiomeEnum::Jungle, {2, 1, 0, 0}},
+               {BiomeEnum::Desert, {0, 0, 0, 0}},
+               {BiomeEnum::Tundra, {1, 0, 0, 0}},
                {static_cast<BiomeEnum>(12), {0, 0, 0, 0}}};
   for (const auto& c : cases) {
     HexData h(0, 0, nullptr, HexTypeEnum::SevenVertices, c.biome);
@@ -100,30 +108,99 @@ TEST(model, HexYieldsRiverCityImprovementResource) {
     TerritoryYieldContext ctx;
     Yields y;
   } cases[] = {
-      {"grassland city with river", BiomeEnum::Grassland, [&](HexData& h) { h.hasRiver = true; h.city = city; }, false, {}, {4, 1, 0, 0}},
-      {"improved resource outside territory", BiomeEnum::Plain,
-       [&](HexData& h) { h.resourceType = ResourceTypeEnum::Iron; h.terrainImprovement = d.mine; }, false, {}, {1, 2, 1, 0}},
-      {"improvement that does not work the resource", BiomeEnum::Plain,
-       [&](HexData& h) { h.resourceType = ResourceTypeEnum::Iron; h.terrainImprovement = d.farm; }, false, {}, {2, 1, 0, 0}},
-      {"strategic bonus in territory", BiomeEnum::Plain,
-       [&](HexData& h) { h.resourceType = ResourceTypeEnum::Iron; h.terrainImprovement = d.mine; }, true,
-       {{{CivilizationAbilityEnum::StrategicResourceBonus, 2}}, {}}, {1, 3, 1, 0}},
-      {"luxury bonus does not apply to iron", BiomeEnum::Plain,
-       [&](HexData& h) { h.resourceType = ResourceTypeEnum::Iron; h.terrainImprovement = d.mine; }, true,
-       {{{CivilizationAbilityEnum::LuxuryResourceBonus, 2}}, {}}, {1, 2, 1, 0}},
-      {"trading post with free thought", BiomeEnum::Plain, [&](HexData& h) { h.terrainImprovement = d.tradingPost; }, true,
-       {{{CivilizationAbilityEnum::FreeThought, 3}, {CivilizationAbilityEnum::FreeThought, 9}}, {}}, {1, 1, 1, 3}},
-      {"forest master", BiomeEnum::Forest, [](HexData&) {}, true, {{{CivilizationAbilityEnum::ForestJungleBonus, 1}}, {}}, {1, 2, 0, 0}},
-      {"lighthouse on fish ocean", BiomeEnum::Ocean, [](HexData& h) { h.resourceType = ResourceTypeEnum::Fish; }, true,
-       {{}, {BuildingTypeEnum::Lighthouse}}, {3, 0, 1, 0}},
-      {"lighthouse on a plain lake", BiomeEnum::Lake, [](HexData&) {}, true, {{}, {BuildingTypeEnum::Lighthouse}}, {3, 0, 1, 0}},
-      {"mint on unimproved gold", BiomeEnum::Hill, [](HexData& h) { h.resourceType = ResourceTypeEnum::Gold; }, true,
-       {{}, {BuildingTypeEnum::Mint}}, {0, 0, 2, 0}},
-      {"mint outside every territory", BiomeEnum::Hill, [](HexData& h) { h.resourceType = ResourceTypeEnum::Gold; }, false,
-       {{}, {BuildingTypeEnum::Mint}}, {0, 0, 0, 0}},
-      {"hydro plant on a coast hex", BiomeEnum::Ocean, [](HexData& h) { h.hasCoast = true; }, true,
-       {{}, {BuildingTypeEnum::Hydro_plant, BuildingTypeEnum::Seaport}}, {1, 2, 2, 0}},
-      {"university in the jungle", BiomeEnum::Jungle, [](HexData&) {}, true, {{}, {BuildingTypeEnum::University}}, {2, 1, 0, 2}},
+      {"grassland city with river",
+       BiomeEnum::Grassland,
+       [&](HexData& h) {
+         h.hasRiver = true;
+         h.city = city;
+       },
+       false,
+       {},
+       {4, 1, 0, 0}},
+      {"improved resource outside territory",
+       BiomeEnum::Plain,
+       [&](HexData& h) {
+         h.resourceType = ResourceTypeEnum::Iron;
+         h.terrainImprovement = d.mine;
+       },
+       false,
+       {},
+       {1, 2, 1, 0}},
+      {"improvement that does not work the resource",
+       BiomeEnum::Plain,
+       [&](HexData& h) {
+         h.resourceType = ResourceTypeEnum::Iron;
+         h.terrainImprovement = d.farm;
+       },
+       false,
+       {},
+       {2, 1, 0, 0}},
+      {"strategic bonus in territory",
+       BiomeEnum::Plain,
+       [&](HexData& h) {
+         h.resourceType = ResourceTypeEnum::Iron;
+         h.terrainImprovement = d.mine;
+       },
+       true,
+       {{{CivilizationAbilityEnum::StrategicResourceBonus, 2}}, {}},
+       {1, 3, 1, 0}},
+      {"luxury bonus does not apply to iron",
+       BiomeEnum::Plain,
+       [&](HexData& h) {
+         h.resourceType = ResourceTypeEnum::Iron;
+         h.terrainImprovement = d.mine;
+       },
+       true,
+       {{{CivilizationAbilityEnum::LuxuryResourceBonus, 2}}, {}},
+       {1, 2, 1, 0}},
+      {"trading post with free thought",
+       BiomeEnum::Plain,
+       [&](HexData& h) { h.terrainImprovement = d.tradingPost; },
+       true,
+       {{{CivilizationAbilityEnum::FreeThought, 3}, {CivilizationAbilityEnum::FreeThought, 9}}, {}},
+       {1, 1, 1, 3}},
+      {"forest master",
+       BiomeEnum::Forest,
+       [](HexData&) {},
+       true,
+       {{{CivilizationAbilityEnum::ForestJungleBonus, 1}}, {}},
+       {1, 2, 0, 0}},
+      {"lighthouse on fish ocean",
+       BiomeEnum::Ocean,
+       [](HexData& h) { h.resourceType = ResourceTypeEnum::Fish; },
+       true,
+       {{}, {BuildingTypeEnum::Lighthouse}},
+       {3, 0, 1, 0}},
+      {"lighthouse on a plain lake",
+       BiomeEnum::Lake,
+       [](HexData&) {},
+       true,
+       {{}, {BuildingTypeEnum::Lighthouse}},
+       {3, 0, 1, 0}},
+      {"mint on unimproved gold",
+       BiomeEnum::Hill,
+       [](HexData& h) { h.resourceType = ResourceTypeEnum::Gold; },
+       true,
+       {{}, {BuildingTypeEnum::Mint}},
+       {0, 0, 2, 0}},
+      {"mint outside every territory",
+       BiomeEnum::Hill,
+       [](HexData& h) { h.resourceType = ResourceTypeEnum::Gold; },
+       false,
+       {{}, {BuildingTypeEnum::Mint}},
+       {0, 0, 0, 0}},
+      {"hydro plant on a coast hex",
+       BiomeEnum::Ocean,
+       [](HexData& h) { h.hasCoast = true; },
+       true,
+       {{}, {BuildingTypeEnum::Hydro_plant, BuildingTypeEnum::Seaport}},
+       {1, 2, 2, 0}},
+      {"university in the jungle",
+       BiomeEnum::Jungle,
+       [](HexData&) {},
+       true,
+       {{}, {BuildingTypeEnum::University}},
+       {2, 1, 0, 2}},
   };
   for (auto& c : cases) {
     HexData h(0, 0, nullptr, HexTypeEnum::SevenVertices, c.biome);
@@ -155,7 +232,8 @@ TEST(model, HexAvailableImprovements) {
   EXPECT_EQ(types(h.GetAvailableImprovements({{T::Farm, T::Mine}, true})), (std::vector<T>{T::Mine}));
   // Outside own, friendly or allied land: forts and roads only.
   h.terrainImprovement = nullptr;
-  EXPECT_EQ(types(h.GetAvailableImprovements({knowsAll, false})), (std::vector<T>{T::Roads, T::Railroads, T::Fort}));
+  EXPECT_EQ(types(h.GetAvailableImprovements({knowsAll, false})),
+            (std::vector<T>{T::Roads, T::Railroads, T::Fort}));
   // A road hex still offers railroads but not roads; a railroad hex still offers roads.
   h.urbanImprovement = roads;
   auto onRoad = types(h.GetAvailableImprovements({knowsAll, true}));

@@ -25,229 +25,233 @@ using tarnwick::shared::hex::pathfinding::PriorityQueue;
 // A world drawn as text, rows from 0 up: '.' Plain, '~' Ocean, 'l' Lake, '^' Mountain,
 // 'r' Plain with a road, 'c' Plain holding a city (marked with a dummy pointer).
 class PathWorld {
-public:
-    explicit PathWorld(const std::vector<std::string>& rows) {
-        road->type = tarnwick::shared::game::UrbanImprovementTypeEnum::Roads;
-        const int h = static_cast<int>(rows.size());
-        const int w = static_cast<int>(rows.front().size());
-        world.InitHexWorld(20.0f);
-        world.InitGrid(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
-                BiomeEnum b = c == '~' ? BiomeEnum::Ocean : c == 'l' ? BiomeEnum::Lake
-                            : c == '^' ? BiomeEnum::Mountain : BiomeEnum::Plain;
-                auto hex = std::make_shared<HexData>(x, y, nullptr, HexTypeEnum::SevenVertices, b);
-                if (c == 'r') hex->urbanImprovement = road;
-                if (c == 'c') hex->city = reinterpret_cast<tarnwick::shared::game::City*>(&cityMark);
-                world.SetHexData(hex);
-            }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int d = 0; d < 6; ++d) {
-                    HexPoint o = HexData::NeighborOffset(d, (y & 1) == 1);
-                    At(x, y)->neighbors[static_cast<size_t>(d)] = world.GetHexData(x + o.x, y + o.y);
-                }
-        previous = HexWorld::instance;
-        HexWorld::instance = &world;
-    }
-    ~PathWorld() { HexWorld::instance = previous; }
+ public:
+  explicit PathWorld(const std::vector<std::string>& rows) {
+    road->type = tarnwick::shared::game::UrbanImprovementTypeEnum::Roads;
+    const int h = static_cast<int>(rows.size());
+    const int w = static_cast<int>(rows.front().size());
+    world.InitHexWorld(20.0f);
+    world.InitGrid(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        BiomeEnum b = c == '~'   ? BiomeEnum::Ocean
+                      : c == 'l' ? BiomeEnum::Lake
+                      : c == '^' ? BiomeEnum::Mountain
+                                 : BiomeEnum::Plain;
+        auto hex = std::make_shared<HexData>(x, y, nullptr, HexTypeEnum::SevenVertices, b);
+        if (c == 'r') hex->urbanImprovement = road;
+        if (c == 'c') hex->city = reinterpret_cast<tarnwick::shared::game::City*>(&cityMark);
+        world.SetHexData(hex);
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int d = 0; d < 6; ++d) {
+          HexPoint o = HexData::NeighborOffset(d, (y & 1) == 1);
+          At(x, y)->neighbors[static_cast<size_t>(d)] = world.GetHexData(x + o.x, y + o.y);
+        }
+    previous = HexWorld::instance;
+    HexWorld::instance = &world;
+  }
+  ~PathWorld() { HexWorld::instance = previous; }
 
-    HexData* At(int x, int y) { return world.GetHexData(x, y); }
+  HexData* At(int x, int y) { return world.GetHexData(x, y); }
 
-    HexWorld world;
+  HexWorld world;
 
-private:
-    HexWorld* previous = nullptr;
-    char cityMark = 0;
-    std::shared_ptr<tarnwick::shared::game::UrbanImprovementType> road =
-        std::make_shared<tarnwick::shared::game::UrbanImprovementType>();
+ private:
+  HexWorld* previous = nullptr;
+  char cityMark = 0;
+  std::shared_ptr<tarnwick::shared::game::UrbanImprovementType> road =
+      std::make_shared<tarnwick::shared::game::UrbanImprovementType>();
 };
 
 std::vector<HexPoint> Points(const PathPtr& path) {
-    std::vector<HexPoint> out;
-    if (path)
-        for (HexData* h : path->GetPath()) out.push_back(h->worldPosition);
-    return out;
+  std::vector<HexPoint> out;
+  if (path)
+    for (HexData* h : path->GetPath()) out.push_back(h->worldPosition);
+  return out;
 }
 
 TEST(model, PathFindQueueIsLowestFirstThenFirstIn) {
-    PriorityQueue<double, int> q;
-    const std::pair<double, int> entries[] = {{2.0, 1}, {1.0, 2}, {2.0, 3}, {1.0, 4}, {0.5, 5}, {2.0, 6}, {1.0, 7}};
-    for (auto [p, v] : entries) q.Enqueue(p, v);
-    std::vector<int> out;
-    while (!q.IsEmpty()) out.push_back(q.Dequeue());
-    EXPECT_EQ(out, (std::vector<int>{5, 2, 4, 7, 1, 3, 6}));
+  PriorityQueue<double, int> q;
+  const std::pair<double, int> entries[] = {{2.0, 1}, {1.0, 2}, {2.0, 3}, {1.0, 4},
+                                            {0.5, 5}, {2.0, 6}, {1.0, 7}};
+  for (auto [p, v] : entries) q.Enqueue(p, v);
+  std::vector<int> out;
+  while (!q.IsEmpty()) out.push_back(q.Dequeue());
+  EXPECT_EQ(out, (std::vector<int>{5, 2, 4, 7, 1, 3, 6}));
 
-    // Interleaved: a value enqueued later at an equal priority still waits its turn.
-    q.Enqueue(1.0, 1);
-    q.Enqueue(1.0, 2);
-    EXPECT_EQ(q.Dequeue(), 1);
-    q.Enqueue(1.0, 3);
-    q.Enqueue(0.0, 4);
-    EXPECT_EQ(q.Dequeue(), 4);
-    EXPECT_EQ(q.Dequeue(), 2);
-    EXPECT_EQ(q.Dequeue(), 3);
-    EXPECT_TRUE(q.IsEmpty());
+  // Interleaved: a value enqueued later at an equal priority still waits its turn.
+  q.Enqueue(1.0, 1);
+  q.Enqueue(1.0, 2);
+  EXPECT_EQ(q.Dequeue(), 1);
+  q.Enqueue(1.0, 3);
+  q.Enqueue(0.0, 4);
+  EXPECT_EQ(q.Dequeue(), 4);
+  EXPECT_EQ(q.Dequeue(), 2);
+  EXPECT_EQ(q.Dequeue(), 3);
+  EXPECT_TRUE(q.IsEmpty());
 }
 
 // Against a stable sort of everything enqueued so far, with dequeues mixed in and the
 // queue cleared and reused between rounds.
 TEST(model, PathFindQueueMatchesAStableOrder) {
-    std::mt19937 rng(3);
-    PriorityQueue<double, int> q;
-    for (int round = 0; round < 20; ++round) {
-        std::vector<std::pair<double, int>> pending;  // in enqueue order
-        int next = 0;
-        for (int op = 0; op < 300; ++op) {
-            if (pending.empty() || rng() % 3 != 0) {
-                const double p = static_cast<double>(rng() % 12) * 0.5;
-                q.Enqueue(p, next);
-                pending.emplace_back(p, next++);
-            } else {
-                auto best = pending.begin();
-                for (auto it = pending.begin(); it != pending.end(); ++it)
-                    if (it->first < best->first) best = it;
-                ASSERT_EQ(q.Dequeue(), best->second);
-                pending.erase(best);
-            }
-            ASSERT_EQ(q.Count(), pending.size());
-        }
-        q.Clear();
-        EXPECT_TRUE(q.IsEmpty());
+  std::mt19937 rng(3);
+  PriorityQueue<double, int> q;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::pair<double, int>> pending;  // in enqueue order
+    int next = 0;
+    for (int op = 0; op < 300; ++op) {
+      if (pending.empty() || rng() % 3 != 0) {
+        const double p = static_cast<double>(rng() % 12) * 0.5;
+        q.Enqueue(p, next);
+        pending.emplace_back(p, next++);
+      } else {
+        auto best = pending.begin();
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+          if (it->first < best->first) best = it;
+        ASSERT_EQ(q.Dequeue(), best->second);
+        pending.erase(best);
+      }
+      ASSERT_EQ(q.Count(), pending.size());
     }
+    q.Clear();
+    EXPECT_TRUE(q.IsEmpty());
+  }
 }
 
 TEST(model, PathFindPathNodesShareTheirPrefix) {
-    PathWorld w({"...."});
-    auto start = HexPath<HexData>::Start(w.At(0, 0));
-    auto two = start->AddStep(w.At(1, 0), 2.5);
-    auto three = two->AddStep(w.At(2, 0), 1.0);
-    auto branch = two->AddStep(w.At(3, 0), 4.0);
-    EXPECT_EQ(three->PreviousSteps, two);
-    EXPECT_EQ(branch->PreviousSteps, two);
-    EXPECT_DOUBLE_EQ(three->TotalCost, 3.5);
-    EXPECT_EQ(three->GetPath(), (std::vector<HexData*>{w.At(0, 0), w.At(1, 0), w.At(2, 0)}));
-    EXPECT_EQ(three->GetPathInverted(), (std::vector<HexData*>{w.At(2, 0), w.At(1, 0), w.At(0, 0)}));
-    std::vector<HexData*> walked(three->begin(), three->end());
-    EXPECT_EQ(walked, three->GetPathInverted());
-    EXPECT_EQ(start->PreviousSteps, nullptr);
-    EXPECT_DOUBLE_EQ(start->TotalCost, 0.0);
+  PathWorld w({"...."});
+  auto start = HexPath<HexData>::Start(w.At(0, 0));
+  auto two = start->AddStep(w.At(1, 0), 2.5);
+  auto three = two->AddStep(w.At(2, 0), 1.0);
+  auto branch = two->AddStep(w.At(3, 0), 4.0);
+  EXPECT_EQ(three->PreviousSteps, two);
+  EXPECT_EQ(branch->PreviousSteps, two);
+  EXPECT_DOUBLE_EQ(three->TotalCost, 3.5);
+  EXPECT_EQ(three->GetPath(), (std::vector<HexData*>{w.At(0, 0), w.At(1, 0), w.At(2, 0)}));
+  EXPECT_EQ(three->GetPathInverted(), (std::vector<HexData*>{w.At(2, 0), w.At(1, 0), w.At(0, 0)}));
+  std::vector<HexData*> walked(three->begin(), three->end());
+  EXPECT_EQ(walked, three->GetPathInverted());
+  EXPECT_EQ(start->PreviousSteps, nullptr);
+  EXPECT_DOUBLE_EQ(start->TotalCost, 0.0);
 }
 
 // With equal step costs the neighbour order 0..5 decides between equally short routes.
 TEST(model, PathFindTiesGoToTheFirstEnqueued) {
-    PathWorld w({".....", ".....", "....."});
-    PathPtr path = HexPathFinder::FindPath(w.At(0, 0), w.At(2, 2));
-    // From (0, 0) direction 0 is (0, 1) and direction 1 is (1, 0): both lie on a shortest route.
-    EXPECT_EQ(Points(path), (std::vector<HexPoint>{{0, 0}, {0, 1}, {1, 2}, {2, 2}}));
-    EXPECT_DOUBLE_EQ(path->TotalCost, 3.0);
+  PathWorld w({".....", ".....", "....."});
+  PathPtr path = HexPathFinder::FindPath(w.At(0, 0), w.At(2, 2));
+  // From (0, 0) direction 0 is (0, 1) and direction 1 is (1, 0): both lie on a shortest route.
+  EXPECT_EQ(Points(path), (std::vector<HexPoint>{{0, 0}, {0, 1}, {1, 2}, {2, 2}}));
+  EXPECT_DOUBLE_EQ(path->TotalCost, 3.0);
 }
 
 TEST(model, PathFindPlainVariants) {
-    //            0123456
-    PathWorld w({"..~c~..",   // row 0: a coastal city at (3, 0) between two seas
-                 ".^~.~r.",   // row 1
-                 "...l..r",   // row 2
-                 "rrrr..."});  // row 3
-    struct Case {
-        const char* name;
-        PathPtr (*find)(HexData*, HexData*);
-        HexPoint from, to;
-        size_t length;  // 0: no path
-    } cases[] = {
-        {"anything goes", &HexPathFinder::FindPath, {0, 0}, {6, 0}, 7},
-        {"land goes round water and mountains", &HexPathFinder::FindLandPath, {0, 0}, {6, 0}, 10},
-        {"land never reaches water", &HexPathFinder::FindLandPath, {0, 0}, {2, 0}, 0},
-        {"land starting on its goal", &HexPathFinder::FindLandPath, {2, 0}, {2, 0}, 1},
-        {"ships cross an isthmus through a city", &HexPathFinder::FindWaterPath, {2, 0}, {4, 0}, 3},
-        {"ships land only in cities", &HexPathFinder::FindWaterPath, {2, 1}, {0, 0}, 0},
-        {"roads only", &HexPathFinder::FindConnectedLandPath, {0, 2}, {3, 3}, 5},
-        {"roads do not connect", &HexPathFinder::FindConnectedLandPath, {0, 3}, {6, 2}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PathPtr path = c.find(w.At(c.from.x, c.from.y), w.At(c.to.x, c.to.y));
-        if (c.length == 0) {
-            EXPECT_EQ(path, nullptr);
-            continue;
-        }
-        ASSERT_NE(path, nullptr);
-        EXPECT_EQ(path->Count(), c.length);
-        EXPECT_EQ(path->GetPath().front(), w.At(c.from.x, c.from.y));
-        EXPECT_EQ(path->LastStep, w.At(c.to.x, c.to.y));
-        EXPECT_DOUBLE_EQ(path->TotalCost, static_cast<double>(c.length - 1));
+  //            0123456
+  PathWorld w({"..~c~..",    // row 0: a coastal city at (3, 0) between two seas
+               ".^~.~r.",    // row 1
+               "...l..r",    // row 2
+               "rrrr..."});  // row 3
+  struct Case {
+    const char* name;
+    PathPtr (*find)(HexData*, HexData*);
+    HexPoint from, to;
+    size_t length;  // 0: no path
+  } cases[] = {
+      {"anything goes", &HexPathFinder::FindPath, {0, 0}, {6, 0}, 7},
+      {"land goes round water and mountains", &HexPathFinder::FindLandPath, {0, 0}, {6, 0}, 10},
+      {"land never reaches water", &HexPathFinder::FindLandPath, {0, 0}, {2, 0}, 0},
+      {"land starting on its goal", &HexPathFinder::FindLandPath, {2, 0}, {2, 0}, 1},
+      {"ships cross an isthmus through a city", &HexPathFinder::FindWaterPath, {2, 0}, {4, 0}, 3},
+      {"ships land only in cities", &HexPathFinder::FindWaterPath, {2, 1}, {0, 0}, 0},
+      {"roads only", &HexPathFinder::FindConnectedLandPath, {0, 2}, {3, 3}, 5},
+      {"roads do not connect", &HexPathFinder::FindConnectedLandPath, {0, 3}, {6, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathPtr path = c.find(w.At(c.from.x, c.from.y), w.At(c.to.x, c.to.y));
+    if (c.length == 0) {
+      EXPECT_EQ(path, nullptr);
+      continue;
     }
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->Count(), c.length);
+    EXPECT_EQ(path->GetPath().front(), w.At(c.from.x, c.from.y));
+    EXPECT_EQ(path->LastStep, w.At(c.to.x, c.to.y));
+    EXPECT_DOUBLE_EQ(path->TotalCost, static_cast<double>(c.length - 1));
+  }
 }
 
 TEST(model, PathFindTraverseOceanIgnoresLakes) {
-    PathWorld w({".l.", "...", ".~."});
-    PathPtr lake = HexPathFinder::FindPath(w.At(0, 0), w.At(2, 0));
-    ASSERT_NE(lake, nullptr);
-    ASSERT_EQ(lake->Count(), 3u);  // through the lake
-    EXPECT_FALSE(HexPathFinder::PathTraverseOcean(lake));
-    PathPtr sea = HexPathFinder::FindWaterPath(w.At(1, 2), w.At(1, 2));
-    EXPECT_TRUE(HexPathFinder::PathTraverseOcean(sea));
-    EXPECT_FALSE(HexPathFinder::PathTraverseOcean(PathPtr()));
+  PathWorld w({".l.", "...", ".~."});
+  PathPtr lake = HexPathFinder::FindPath(w.At(0, 0), w.At(2, 0));
+  ASSERT_NE(lake, nullptr);
+  ASSERT_EQ(lake->Count(), 3u);  // through the lake
+  EXPECT_FALSE(HexPathFinder::PathTraverseOcean(lake));
+  PathPtr sea = HexPathFinder::FindWaterPath(w.At(1, 2), w.At(1, 2));
+  EXPECT_TRUE(HexPathFinder::PathTraverseOcean(sea));
+  EXPECT_FALSE(HexPathFinder::PathTraverseOcean(PathPtr()));
 }
 
 TEST(model, PathFindLandCostFollowsRoads) {
-    PathWorld w({".r^~"});
-    w.world.roadRatio = 4.0f;
-    EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(0, 0)), 10.0);
-    EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(1, 0)), 2.5);
-    EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(2, 0)), 10000.0);
-    EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(3, 0)), 1000.0);
+  PathWorld w({".r^~"});
+  w.world.roadRatio = 4.0f;
+  EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(0, 0)), 10.0);
+  EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(1, 0)), 2.5);
+  EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(2, 0)), 10000.0);
+  EXPECT_DOUBLE_EQ(HexPathFinder::land_distance(nullptr, w.At(3, 0)), 1000.0);
 }
 
 // Breadth-first distances over the same neighbour links and entry rule.
 int ReferenceSteps(HexData* from, HexData* to, bool (*enter)(const HexData*)) {
-    std::vector<std::pair<HexData*, int>> seen{{from, 0}};
-    std::queue<std::pair<HexData*, int>> open;
-    open.push({from, 0});
-    while (!open.empty()) {
-        auto [h, d] = open.front();
-        open.pop();
-        if (h == to) return d;
-        for (HexData* n : h->neighbors) {
-            if (!n || !enter(n)) continue;
-            bool known = false;
-            for (auto& s : seen) known = known || s.first == n;
-            if (known) continue;
-            seen.push_back({n, d + 1});
-            open.push({n, d + 1});
-        }
+  std::vector<std::pair<HexData*, int>> seen{{from, 0}};
+  std::queue<std::pair<HexData*, int>> open;
+  open.push({from, 0});
+  while (!open.empty()) {
+    auto [h, d] = open.front();
+    open.pop();
+    if (h == to) return d;
+    for (HexData* n : h->neighbors) {
+      if (!n || !enter(n)) continue;
+      bool known = false;
+      for (auto& s : seen) known = known || s.first == n;
+      if (known) continue;
+      seen.push_back({n, d + 1});
+      open.push({n, d + 1});
     }
-    return -1;
+  }
+  return -1;
 }
 
 TEST(model, PathFindMatchesBreadthFirstOnRandomGrids) {
-    std::mt19937 rng(7);
-    for (int trial = 0; trial < 60; ++trial) {
-        const int wdt = 3 + static_cast<int>(rng() % 8), hgt = 3 + static_cast<int>(rng() % 8);
-        std::vector<std::string> rows(static_cast<size_t>(hgt), std::string(static_cast<size_t>(wdt), '.'));
-        for (auto& row : rows)
-            for (char& c : row) c = (rng() % 4 == 0) ? '^' : '.';
-        PathWorld w(rows);
-        HexData* from = w.At(static_cast<int>(rng() % wdt), static_cast<int>(rng() % hgt));
-        HexData* to = w.At(static_cast<int>(rng() % wdt), static_cast<int>(rng() % hgt));
-        PathPtr path = HexPathFinder::FindLandPath(from, to);
-        const int expected = ReferenceSteps(from, to, [](const HexData* h) { return h->biome == BiomeEnum::Plain; });
-        SCOPED_TRACE(trial);
-        if (expected < 0) {
-            EXPECT_EQ(path, nullptr);
-            continue;
-        }
-        ASSERT_NE(path, nullptr);
-        EXPECT_DOUBLE_EQ(path->TotalCost, expected);
-        EXPECT_EQ(path->Count(), static_cast<size_t>(expected) + 1);
-        const auto steps = path->GetPath();
-        for (size_t i = 1; i < steps.size(); ++i) {
-            bool linked = false;
-            for (HexData* n : steps[i - 1]->neighbors) linked = linked || n == steps[i];
-            EXPECT_TRUE(linked);
-        }
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int wdt = 3 + static_cast<int>(rng() % 8), hgt = 3 + static_cast<int>(rng() % 8);
+    std::vector<std::string> rows(static_cast<size_t>(hgt), std::string(static_cast<size_t>(wdt), '.'));
+    for (auto& row : rows)
+      for (char& c : row) c = (rng() % 4 == 0) ? '^' : '.';
+    PathWorld w(rows);
+    HexData* from = w.At(static_cast<int>(rng() % wdt), static_cast<int>(rng() % hgt));
+    HexData* to = w.At(static_cast<int>(rng() % wdt), static_cast<int>(rng() % hgt));
+    PathPtr path = HexPathFinder::FindLandPath(from, to);
+    const int expected =
+        ReferenceSteps(from, to, [](const HexData* h) { return h->biome == BiomeEnum::Plain; });
+    SCOPED_TRACE(trial);
+    if (expected < 0) {
+      EXPECT_EQ(path, nullptr);
+      continue;
     }
+    ASSERT_NE(path, nullptr);
+    EXPECT_DOUBLE_EQ(path->TotalCost, expected);
+    EXPECT_EQ(path->Count(), static_cast<size_t>(expected) + 1);
+    const auto steps = path->GetPath();
+    for (size_t i = 1; i < steps.size(); ++i) {
+      bool linked = false;
+      for (HexData* n : steps[i - 1]->neighbors) linked = linked || n == steps[i];
+      EXPECT_TRUE(linked);
+    }
+  }
 }
 
 }  // namespace

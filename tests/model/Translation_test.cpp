@@ -35,7 +35,8 @@ struct TableScope {
   explicit TableScope(const char* lang) {
     saved = std::move(Global::translations);
     savedParam = std::move(Global::worldParam);
-    Global::translations = std::make_unique<std::vector<ui::Key>>(*utils::Utils::Deserialize<std::vector<ui::Key>>(kTable));
+    Global::translations =
+        std::make_unique<std::vector<ui::Key>>(*utils::Utils::Deserialize<std::vector<ui::Key>>(kTable));
     Global::worldParam = std::make_unique<hex::HexWorldParam>(false);
     Global::worldParam->language = lang;
   }
@@ -55,7 +56,7 @@ TEST(model, TranslationLookUpWithEnglishFallback) {
   EXPECT_EQ(tm.GetTranslation("Hello"), "Hello");  // no German: English
   EXPECT_EQ(tm.GetTranslation("fr", "Hello"), "Bonjour");
   EXPECT_EQ(tm.GetTranslation("de", "OnlyFrench"), std::nullopt);  // neither German nor English
-  EXPECT_EQ(tm.GetTranslation("hello"), std::nullopt);  // exact ids
+  EXPECT_EQ(tm.GetTranslation("hello"), std::nullopt);             // exact ids
   EXPECT_EQ(tm.GetTranslation("Missing"), std::nullopt);
   EXPECT_EQ(tm.GetTranslation("en", "Hello"), "Hello");  // the first entry answers
   tm.flags = {{"fr", "Flags/fr"}};

@@ -17,9 +17,10 @@ TEST(model, UtilsRoundHalfToEven) {
     float value;
     int dec;
     float expected;
-  } cases[] = {{2.5f, 0, 2.0f}, {3.5f, 0, 4.0f}, {-2.5f, 0, -2.0f}, {1.005f, 2, 1.0f},
+  } cases[] = {{2.5f, 0, 2.0f},    {3.5f, 0, 4.0f},    {-2.5f, 0, -2.0f},       {1.005f, 2, 1.0f},
                {0.125f, 2, 0.12f}, {0.375f, 2, 0.38f}, {17.320507f, 2, 17.32f}, {-3.14159f, 3, -3.142f}};
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(Utils::Round(c.value, c.dec), c.expected) << c.value << " " << c.dec;
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(Utils::Round(c.value, c.dec), c.expected) << c.value << " " << c.dec;
 }
 
 TEST(model, UtilsExceptionMessageJoinsTheChain) {
@@ -40,23 +41,29 @@ TEST(model, UtilsExceptionMessageJoinsTheChain) {
 }
 
 TEST(model, UtilsValidateEmail) {
-  for (const char* ok : {"a@b.co", "first.last+tag@mail.example.org", "x_y%z@host-1.info", "a@b..c.de", "a@-.com"})
+  for (const char* ok :
+       {"a@b.co", "first.last+tag@mail.example.org", "x_y%z@host-1.info", "a@b..c.de", "a@-.com"})
     EXPECT_TRUE(Utils::ValidateEmail(ok)) << ok;
-  for (const char* bad : {"", "a@b", "a@b.c", "a@b.museum", "a@b.c0m", "a b@c.com", "@b.com", "a@b.com ", "a@@b.com", "a@.com", "a@b.c-m", "a!@b.com", "a@b_c.com"})
+  for (const char* bad : {"", "a@b", "a@b.c", "a@b.museum", "a@b.c0m", "a b@c.com", "@b.com", "a@b.com ",
+                          "a@@b.com", "a@.com", "a@b.c-m", "a!@b.com", "a@b_c.com"})
     EXPECT_FALSE(Utils::ValidateEmail(bad)) << bad;
 }
 
 TEST(model, UtilsListsAndSorts) {
   using R = tarnwick::shared::game::ResourceTypeEnum;
-  EXPECT_EQ(Utils::Distinct(std::vector<R>{R::Wheat, R::Iron, R::Wheat}), (std::vector<R>{R::Wheat, R::Iron}));
+  EXPECT_EQ(Utils::Distinct(std::vector<R>{R::Wheat, R::Iron, R::Wheat}),
+            (std::vector<R>{R::Wheat, R::Iron}));
   std::vector<int> src = {3, 1, 2};
   auto copy = Utils::ToNewList(src);
   copy[0] = 9;
   EXPECT_EQ(src[0], 3);
 
   // food, gold, prod
-  std::vector<HexDataProductionInfo> infos = {
-      {nullptr, 2, 1, 0, 0}, {nullptr, 2, 1, 3, 0}, {nullptr, 1, 5, 1, 0}, {nullptr, 2, 0, 9, 0}, {nullptr, 0, 5, 2, 0}};
+  std::vector<HexDataProductionInfo> infos = {{nullptr, 2, 1, 0, 0},
+                                              {nullptr, 2, 1, 3, 0},
+                                              {nullptr, 1, 5, 1, 0},
+                                              {nullptr, 2, 0, 9, 0},
+                                              {nullptr, 0, 5, 2, 0}};
   auto order = [&](const std::vector<HexDataProductionInfo>& sorted) {
     std::vector<int> idx;
     for (const auto& s : sorted)
@@ -144,6 +151,8 @@ TEST(model, WorldParamLanguageFromTheDevice) {
     EXPECT_EQ(HexWorldParam().language, c.code) << c.locale;
     EXPECT_EQ(HexWorldParam(false).language, "en");
   }
-  if (saved) ::setenv("LC_ALL", keep.c_str(), 1);
-  else ::unsetenv("LC_ALL");
+  if (saved)
+    ::setenv("LC_ALL", keep.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
 }

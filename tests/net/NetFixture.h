@@ -25,95 +25,95 @@ using tarnwick::shared::hex::HexWorldParam;
 using tarnwick::vardo::Global;
 
 class NetRecords : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Global::players.clear();
-        Global::civilizations.clear();
-        GameData::instance = &data;
-        HexWorld::instance = &world;
-        for (auto tech : {TechnologyTypeEnum::None, TechnologyTypeEnum::Agriculture, TechnologyTypeEnum::Pottery,
-                          TechnologyTypeEnum::Mining}) {
-            auto row = std::make_shared<TechnologyType>();
-            row->type = tech;
-            row->name = std::string(ToString(tech));
-            data.technologyTypes.push_back(row);
-        }
-        for (auto kind : {UnitTypeEnum::Settler, UnitTypeEnum::Warrior, UnitTypeEnum::Caravan}) {
-            auto row = std::make_shared<UnitType>();
-            row->type = kind;
-            row->name = std::string(ToString(kind));
-            row->hp = 10;
-            row->mp = 2;
-            row->attack = 1;
-            row->defense = 1;
-            data.unitTypes.push_back(row);
-        }
-        for (auto kind : {BuildingTypeEnum::Palace, BuildingTypeEnum::Granary, BuildingTypeEnum::Walls}) {
-            auto row = std::make_shared<BuildingType>();
-            row->type = kind;
-            row->name = std::string(ToString(kind));
-            data.buildingTypes.push_back(row);
-        }
-        for (auto kind : {TerrainImprovementTypeEnum::Farm, TerrainImprovementTypeEnum::Mine}) {
-            auto row = std::make_shared<TerrainImprovementType>();
-            row->type = kind;
-            data.terrainImprovements.push_back(row);
-        }
-        for (auto kind : {UrbanImprovementTypeEnum::Roads, UrbanImprovementTypeEnum::Railroads}) {
-            auto row = std::make_shared<UrbanImprovementType>();
-            row->type = kind;
-            data.urbanImprovements.push_back(row);
-        }
-        for (auto race : {CivilizationEnum::French, CivilizationEnum::English}) {
-            auto civ = std::make_shared<Civilization>();
-            civ->race = race;
-            civ->name = std::string(ToString(race));
-            Global::civilizations.push_back(civ);
-        }
-
-        world.InitHexWorld(20.0f);
-        world.InitGrid(8, 8);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                world.SetHexData(std::make_shared<HexData>(x, y, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices,
-                                                           BiomeEnum::Plain));
-
-        ann = AddPlayer(11, "Ann", PlayerControlEnum::Human);
-        bob = AddPlayer(22, "Bob", PlayerControlEnum::IA);
+ protected:
+  void SetUp() override {
+    Global::players.clear();
+    Global::civilizations.clear();
+    GameData::instance = &data;
+    HexWorld::instance = &world;
+    for (auto tech : {TechnologyTypeEnum::None, TechnologyTypeEnum::Agriculture, TechnologyTypeEnum::Pottery,
+                      TechnologyTypeEnum::Mining}) {
+      auto row = std::make_shared<TechnologyType>();
+      row->type = tech;
+      row->name = std::string(ToString(tech));
+      data.technologyTypes.push_back(row);
+    }
+    for (auto kind : {UnitTypeEnum::Settler, UnitTypeEnum::Warrior, UnitTypeEnum::Caravan}) {
+      auto row = std::make_shared<UnitType>();
+      row->type = kind;
+      row->name = std::string(ToString(kind));
+      row->hp = 10;
+      row->mp = 2;
+      row->attack = 1;
+      row->defense = 1;
+      data.unitTypes.push_back(row);
+    }
+    for (auto kind : {BuildingTypeEnum::Palace, BuildingTypeEnum::Granary, BuildingTypeEnum::Walls}) {
+      auto row = std::make_shared<BuildingType>();
+      row->type = kind;
+      row->name = std::string(ToString(kind));
+      data.buildingTypes.push_back(row);
+    }
+    for (auto kind : {TerrainImprovementTypeEnum::Farm, TerrainImprovementTypeEnum::Mine}) {
+      auto row = std::make_shared<TerrainImprovementType>();
+      row->type = kind;
+      data.terrainImprovements.push_back(row);
+    }
+    for (auto kind : {UrbanImprovementTypeEnum::Roads, UrbanImprovementTypeEnum::Railroads}) {
+      auto row = std::make_shared<UrbanImprovementType>();
+      row->type = kind;
+      data.urbanImprovements.push_back(row);
+    }
+    for (auto race : {CivilizationEnum::French, CivilizationEnum::English}) {
+      auto civ = std::make_shared<Civilization>();
+      civ->race = race;
+      civ->name = std::string(ToString(race));
+      Global::civilizations.push_back(civ);
     }
 
-    void TearDown() override {
-        Global::players.clear();
-        Global::civilizations.clear();
-        GameData::instance = nullptr;
-        HexWorld::instance = nullptr;
-    }
+    world.InitHexWorld(20.0f);
+    world.InitGrid(8, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        world.SetHexData(std::make_shared<HexData>(
+            x, y, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Plain));
 
-    Player* AddPlayer(int32_t userId, const std::string& name, PlayerControlEnum control) {
-        auto player = std::make_shared<Player>();
-        player->name = name;
-        player->user->id = userId;
-        player->user->name = name;
-        player->control = control;
-        Global::players.push_back(player);
-        return player.get();
-    }
+    ann = AddPlayer(11, "Ann", PlayerControlEnum::Human);
+    bob = AddPlayer(22, "Bob", PlayerControlEnum::IA);
+  }
 
-    // The root element of a record's text.
-    pugi::xml_node Root(const std::string& text) {
-        documents.emplace_back(std::make_unique<pugi::xml_document>());
-        tarnwick::shared::net::xml::Load(*documents.back(), text);
-        return documents.back()->document_element();
-    }
+  void TearDown() override {
+    Global::players.clear();
+    Global::civilizations.clear();
+    GameData::instance = nullptr;
+    HexWorld::instance = nullptr;
+  }
 
-    // A carrying element around a record that has no root of its own.
-    pugi::xml_node Wrapped(const std::string& children) { return Root("<Carrier>" + children + "</Carrier>"); }
+  Player* AddPlayer(int32_t userId, const std::string& name, PlayerControlEnum control) {
+    auto player = std::make_shared<Player>();
+    player->name = name;
+    player->user->id = userId;
+    player->user->name = name;
+    player->control = control;
+    Global::players.push_back(player);
+    return player.get();
+  }
 
-    GameData data;
-    HexWorld world;
-    Player* ann = nullptr;
-    Player* bob = nullptr;
-    std::vector<std::unique_ptr<pugi::xml_document>> documents;
+  // The root element of a record's text.
+  pugi::xml_node Root(const std::string& text) {
+    documents.emplace_back(std::make_unique<pugi::xml_document>());
+    tarnwick::shared::net::xml::Load(*documents.back(), text);
+    return documents.back()->document_element();
+  }
+
+  // A carrying element around a record that has no root of its own.
+  pugi::xml_node Wrapped(const std::string& children) { return Root("<Carrier>" + children + "</Carrier>"); }
+
+  GameData data;
+  HexWorld world;
+  Player* ann = nullptr;
+  Player* bob = nullptr;
+  std::vector<std::unique_ptr<pugi::xml_document>> documents;
 };
 
 }  // namespace net_test

@@ -12,10 +12,10 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "net/Party.h"
-#include "scene/CameraHelper.h"
-#include "scene/HeadlessNewWorld.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
+#include "scene/CameraHelper.h"
+#include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
 #include "worldgen/IslandLine.h"
 
@@ -208,9 +208,11 @@ TEST_F(scene, IslandLinesRebuildTheSameWorld) {
   // The same mountains are sources in both.
   std::map<std::pair<int, int>, int> mountains;
   for (const HexIsland* island : world->islands())
-    for (const HexData* m : island->hexMap->hexMountains) ++mountains[{m->worldPosition.x, m->worldPosition.y}];
+    for (const HexData* m : island->hexMap->hexMountains)
+      ++mountains[{m->worldPosition.x, m->worldPosition.y}];
   for (const HexIsland* island : islands)
-    for (const HexData* m : island->hexMap->hexMountains) --mountains[{m->worldPosition.x, m->worldPosition.y}];
+    for (const HexData* m : island->hexMap->hexMountains)
+      --mountains[{m->worldPosition.x, m->worldPosition.y}];
   for (const auto& [at, n] : mountains) EXPECT_EQ(n, 0) << at.first << "," << at.second;
   HexWorld::instance = world;
 }
@@ -259,10 +261,12 @@ TEST_F(scene, SameSeedSameWorld) {
     const char* summary;
   } cases[] = {
       {false, 40,
-       "size 64x64 islands 19 land Marsh=0,Ice=0,Mountain=10,Hill=0,Plain=94,Grassland=253,Forest=99,Jungle=386,"
+       "size 64x64 islands 19 land "
+       "Marsh=0,Ice=0,Mountain=10,Hill=0,Plain=94,Grassland=253,Forest=99,Jungle=386,"
        "Desert=62,Tundra=27 rivers 8 hash 84691948010193b9"},
       {true, 3,
-       "size 64x64 islands 10 land Marsh=19,Ice=0,Mountain=77,Hill=0,Plain=149,Grassland=51,Forest=180,Jungle=70,"
+       "size 64x64 islands 10 land "
+       "Marsh=19,Ice=0,Mountain=77,Hill=0,Plain=149,Grassland=51,Forest=180,Jungle=70,"
        "Desert=68,Tundra=106 rivers 43 hash 8c412c8ffb645357"},
   };
   for (const Case& c : cases)
@@ -302,8 +306,10 @@ TEST_F(scene, ResourceOverlayQuads) {
   EXPECT_EQ(mesh.triangles()[6], 4);
   const glm::vec3 centre = world->HexToPixel3(2, 0, 20.0f);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(glm::length(mesh.vertices()[i] - (centre + glm::vec3(0, 0, 0.1f))), 10.0f * std::sqrt(2.0f), 1e-3f);
-    EXPECT_NEAR(glm::length(mesh.vertices()[4 + i] - (centre + glm::vec3(0, 3, 0))), 4.0f * std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(glm::length(mesh.vertices()[i] - (centre + glm::vec3(0, 0, 0.1f))), 10.0f * std::sqrt(2.0f),
+                1e-3f);
+    EXPECT_NEAR(glm::length(mesh.vertices()[4 + i] - (centre + glm::vec3(0, 3, 0))), 4.0f * std::sqrt(2.0f),
+                1e-3f);
   }
   // The quads lean back: their upper corners rise and move away from the camera.
   EXPECT_GT(mesh.vertices()[2].y, mesh.vertices()[0].y);
@@ -324,7 +330,8 @@ TEST_F(scene, NetworkGameTakesThePartyParameters) {
   auto party = std::make_shared<tarnwick::shared::net::Party>();
   party->worldParam = std::make_shared<HexWorldParam>(false);
   party->worldParam->worldWidth = party->worldParam->worldHeight = 12;
-  party->worldParam->numExtraBigIslands = party->worldParam->numBigIslands = party->worldParam->numMedIslands = 0;
+  party->worldParam->numExtraBigIslands = party->worldParam->numBigIslands =
+      party->worldParam->numMedIslands = 0;
   party->worldParam->numSmallIslands = 2;
   Global::party = party;
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
@@ -531,8 +538,8 @@ TEST_F(scene, AdvisorsStayOnlyForALocalTutorial) {
     Global::party.reset();
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     for (const auto& advisor : data.advisors)
-      EXPECT_EQ(advisor->activated, c.advisorsOn) << "tutorial " << c.tutorial << " location "
-                                                  << static_cast<int>(c.location);
+      EXPECT_EQ(advisor->activated, c.advisorsOn)
+          << "tutorial " << c.tutorial << " location " << static_cast<int>(c.location);
   }
   size_t i = 0;
   for (auto& advisor : data.advisors) advisor->activated = before[i++];

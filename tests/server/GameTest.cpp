@@ -16,10 +16,11 @@ TEST_F(server, RelaysReachTheOthersWithTheSameChildren) {
     std::string message;  // code of what the others get
     bool reply;
   } cases[] = {
-      {"<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point><Point>2;2</Point></List></C10>", "S10", false},
+      {"<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point><Point>2;2</Point></List></C10>", "S10",
+       false},
       {"<C12><Unit><Id>4</Id><Type>Warrior</Type><Owner>2</Owner><MP>1.5</MP></Unit></C12>", "S12", true},
-      {"<C13><City><Id>1</Id><Name><![CDATA[Tar & ]]]]><![CDATA[>wick]]></Name><Owner>2</Owner></City></C13>", "S13",
-       true},
+      {"<C13><City><Id>1</Id><Name><![CDATA[Tar & ]]]]><![CDATA[>wick]]></Name><Owner>2</Owner></City></C13>",
+       "S13", true},
       {"<C14><HexData><Position>3;4</Position><Territory>7</Territory></HexData></C14>", "S14", true},
       {"<C15><City><Id>1</Id><Owner>3</Owner><Trades></Trades></City></C15>", "S15", true},
       {"<C17><Id>4</Id><Owner>3</Owner></C17>", "S17", true},
@@ -44,16 +45,18 @@ TEST_F(server, RelaysReachTheOthersWithTheSameChildren) {
     EXPECT_EQ(Canonical(One(game.creator)), expected) << c.command;
     EXPECT_EQ(Canonical(One(game.guests[3])), expected) << c.command;
     const std::vector<std::string> back = Take(sender);
-    if (c.reply) EXPECT_EQ(back, std::vector<std::string>{Ok(c.command.substr(1, 3))}) << c.command;
-    else EXPECT_TRUE(back.empty()) << c.command;
+    if (c.reply)
+      EXPECT_EQ(back, std::vector<std::string>{Ok(c.command.substr(1, 3))}) << c.command;
+    else
+      EXPECT_TRUE(back.empty()) << c.command;
   }
 }
 
 TEST_F(server, RelaysNeedARunningParty) {
   Lobby lobby = MakeLobby(kThreeHumans);
   for (const char* code : {"C10", "C12", "C16", "C25", "C26", "C27", "C30", "C35", "C43", "C44"}) {
-    const std::string command = std::string("<") + code + " Player=\"1\" From=\"1\" To=\"2\"><Owner>1</Owner></" +
-                                code + ">";
+    const std::string command =
+        std::string("<") + code + " Player=\"1\" From=\"1\" To=\"2\"><Owner>1</Owner></" + code + ">";
     EXPECT_EQ(Ask(lobby.creator, command), Err(code, "Party is not running")) << code;
     EXPECT_TRUE(Take(lobby.guests[2]).empty());
   }
@@ -146,7 +149,8 @@ TEST_F(server, EliminatingAPlayer) {
   // only those still in the party hear whose it is.
   Say(game.guests[2], "<C36 Player=\"2\" />");
   EXPECT_EQ(Take(game.guests[2]), (std::vector<std::string>{Ok("C36"), "<S36 Player=\"2\" />"}));
-  EXPECT_EQ(Take(game.guests[3]), (std::vector<std::string>{"<S36 Player=\"2\" />", "<S25><Player>3</Player></S25>"}));
+  EXPECT_EQ(Take(game.guests[3]),
+            (std::vector<std::string>{"<S36 Player=\"2\" />", "<S25><Player>3</Player></S25>"}));
   TakeAll();
   Say(game.creator, "<C36 Player=\"4\" />");
   EXPECT_EQ(Take(game.creator), (std::vector<std::string>{Ok("C36"), "<S36 Player=\"4\" />"}));
@@ -209,7 +213,8 @@ TEST_F(server, Propositions) {
 
 TEST_F(server, Notifications) {
   Lobby game = MakeGame({{1}, {2}, {3}, {-1, "IA"}});
-  const std::string body = "<Type>None</Type><FromObjId>1</FromObjId><ToObjId>2</ToObjId><Pt>1;1</Pt><ObjId>0</ObjId>";
+  const std::string body =
+      "<Type>None</Type><FromObjId>1</FromObjId><ToObjId>2</ToObjId><Pt>1;1</Pt><ObjId>0</ObjId>";
   Say(game.guests[2], "<C35><From>2</From>" + body + "</C35>");
   EXPECT_EQ(One(game.guests[2]), Ok("C35"));
   EXPECT_EQ(One(game.creator), "<S35><From>2</From>" + body + "</S35>");
@@ -241,7 +246,8 @@ TEST_F(server, LeavingARunningGamePassesTheTurnOn) {
   Say(game.creator, "<C25 Player=\"1\" />");  // 2 in action
   TakeAll();
   Say(game.guests[2], "<C07/>");
-  EXPECT_EQ(Take(game.guests[3]), (std::vector<std::string>{"<S03 Id=\"2\"/>", "<S25><Player>3</Player></S25>"}));
+  EXPECT_EQ(Take(game.guests[3]),
+            (std::vector<std::string>{"<S03 Id=\"2\"/>", "<S25><Player>3</Player></S25>"}));
   EXPECT_EQ(Take(game.guests[2]), std::vector<std::string>{"<C07 Status=\"OK\" />"});
   // The freed seat is skipped from now on.
   Say(game.guests[3], "<C25 Player=\"3\" />");
@@ -287,12 +293,15 @@ TEST_F(server, ConcurrentPartiesStayConsistent) {
     for (auto& [id, conn] : members) {
       if (id / 100 != p + 1) continue;
       inboxes.push_back(Take(conn));
-      refused += static_cast<int>(std::count(inboxes.back().begin(), inboxes.back().end(), Err("C25", "Not allowed")));
+      refused += static_cast<int>(
+          std::count(inboxes.back().begin(), inboxes.back().end(), Err("C25", "Not allowed")));
     }
     const long passed = static_cast<long>(kMembers) * kMoves - refused;
     for (const auto& inbox : inboxes) {
-      const auto moves = std::count_if(inbox.begin(), inbox.end(), [](const std::string& m) { return m.rfind("<S10>", 0) == 0; });
-      const auto turns = std::count_if(inbox.begin(), inbox.end(), [](const std::string& m) { return m.rfind("<S25>", 0) == 0; });
+      const auto moves = std::count_if(inbox.begin(), inbox.end(),
+                                       [](const std::string& m) { return m.rfind("<S10>", 0) == 0; });
+      const auto turns = std::count_if(inbox.begin(), inbox.end(),
+                                       [](const std::string& m) { return m.rfind("<S25>", 0) == 0; });
       EXPECT_EQ(moves, (kMembers - 1) * kMoves);
       EXPECT_EQ(turns, passed);
     }

@@ -9,7 +9,9 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
 
 int CountOf(const std::string& text, const std::string& needle) {
   int n = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size()))
+    ++n;
   return n;
 }
 
@@ -36,12 +38,32 @@ TEST_F(server, HandshakeRefusals) {
 }
 
 TEST_F(server, EveryCommandButTheHandshakeNeedsIt) {
-  const char* commands[] = {"<C00/>", "<C01>P1</C01>", "<C02 Id=\"P1\" />", "<C03/>", "<C04></C04>", "<C05/>",
-                            "<C07/>", "<C08 Id=\"2\" />", "<C10><Owner>1</Owner></C10>", "<C11/>", "<C12/>",
-                            "<C16/>", "<C19><Status>Ready</Status></C19>", "<C20/>", "<C21/>", "<C22/>",
-                            "<C23 Player=\"0\"/>", "<C24><Civilization>French</Civilization></C24>",
-                            "<C25 Player=\"1\" />", "<C27 From=\"1\" To=\"2\"/>", "<C33/>", "<C34 Id=\"P1\" />",
-                            "<C35/>", "<C36 Player=\"1\" />", "<C43/>", "<C44/>"};
+  const char* commands[] = {"<C00/>",
+                            "<C01>P1</C01>",
+                            "<C02 Id=\"P1\" />",
+                            "<C03/>",
+                            "<C04></C04>",
+                            "<C05/>",
+                            "<C07/>",
+                            "<C08 Id=\"2\" />",
+                            "<C10><Owner>1</Owner></C10>",
+                            "<C11/>",
+                            "<C12/>",
+                            "<C16/>",
+                            "<C19><Status>Ready</Status></C19>",
+                            "<C20/>",
+                            "<C21/>",
+                            "<C22/>",
+                            "<C23 Player=\"0\"/>",
+                            "<C24><Civilization>French</Civilization></C24>",
+                            "<C25 Player=\"1\" />",
+                            "<C27 From=\"1\" To=\"2\"/>",
+                            "<C33/>",
+                            "<C34 Id=\"P1\" />",
+                            "<C35/>",
+                            "<C36 Player=\"1\" />",
+                            "<C43/>",
+                            "<C44/>"};
   Conn c = Connect();
   for (const char* command : commands) {
     pugi::xml_document doc;
@@ -53,8 +75,9 @@ TEST_F(server, EveryCommandButTheHandshakeNeedsIt) {
 
 TEST_F(server, UnhandledInputIsDroppedAndTheConnectionGoesOn) {
   Conn c = Login(1);
-  const char* dropped[] = {"<C09/>", "<C37/>", "<C38/>", "<C42><Message>hi</Message></C42>", "<S10/>",
-                           "<C00", "not xml at all", "", "<!DOCTYPE x [<!ENTITY e 'e'>]><C99/>"};
+  const char* dropped[] = {
+      "<C09/>", "<C37/>",         "<C38/>", "<C42><Message>hi</Message></C42>",    "<S10/>",
+      "<C00",   "not xml at all", "",       "<!DOCTYPE x [<!ENTITY e 'e'>]><C99/>"};
   for (const char* text : dropped) {
     Say(c, text);
     EXPECT_TRUE(Take(c).empty()) << text;
@@ -265,7 +288,8 @@ TEST_F(server, PartySettingsBelongToTheCreator) {
   const std::string added = Ask(lobby.creator, "<C20>" + LobbyPlayer({-1, "IA"}) + "</C20>");
   EXPECT_TRUE(StartsWith(added, "<C20 Status=\"OK\"><Player><Id>-1</Id>")) << added;
   EXPECT_TRUE(StartsWith(One(guest), "<S04>"));
-  EXPECT_EQ(Ask(lobby.creator, "<C20><Player><Control>Robot</Control></Player></C20>"), Err("C20", "Syntax error"));
+  EXPECT_EQ(Ask(lobby.creator, "<C20><Player><Control>Robot</Control></Player></C20>"),
+            Err("C20", "Syntax error"));
 
   Conn loner = Login(9);
   EXPECT_EQ(Ask(loner, "<C05/>"), ErrBlank("C05", "Not in party"));
@@ -405,9 +429,10 @@ TEST_F(server, DisconnectOfAMemberPausesTheGame) {
   Lobby lobby = MakeGame({{1}, {2}, {3}});
   Drop(lobby.guests[2]);
   const std::vector<std::string> expected = {
-      "<S06 Id=\"2\"/>", "<S09><Status>Paused</Status><Player><Id>1</Id><Status>Ready</Status></Player>"
-                         "<Player><Id>2</Id><Status>None</Status></Player>"
-                         "<Player><Id>3</Id><Status>Ready</Status></Player></S09>"};
+      "<S06 Id=\"2\"/>",
+      "<S09><Status>Paused</Status><Player><Id>1</Id><Status>Ready</Status></Player>"
+      "<Player><Id>2</Id><Status>None</Status></Player>"
+      "<Player><Id>3</Id><Status>Ready</Status></Player></S09>"};
   EXPECT_EQ(Take(lobby.creator), expected);
   EXPECT_EQ(Take(lobby.guests[3]), expected);
   EXPECT_FALSE(vardo.FindPlayer(2));

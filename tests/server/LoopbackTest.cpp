@@ -4,14 +4,14 @@
 
 #include <chrono>
 #include <map>
-#include <optional>
-#include <vector>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "LoopbackClient.h"
-#include "SocketPlayer.h"
 #include "ServerHarness.h"
+#include "SocketPlayer.h"
 #include "net/server/VardoServer.h"
 
 namespace tarnwick::shared::net::testing {
@@ -47,9 +47,10 @@ TEST_F(server, LoopbackPartyFromLobbyToTurns) {
   ASSERT_TRUE(host.started);
   auto a = LoggedIn(host.Port(), 11);
   auto b = LoggedIn(host.Port(), 22);
-  a->Send("<C04><Id>L1</Id><Name><![CDATA[Loop]]></Name><Players><Player><Id>11</Id><Control>Human</Control>"
-          "</Player><Player><Control>Human</Control></Player><Player><Id>-1</Id><Control>IA</Control></Player>"
-          "</Players><PlayerTurn>11</PlayerTurn></C04>");
+  a->Send(
+      "<C04><Id>L1</Id><Name><![CDATA[Loop]]></Name><Players><Player><Id>11</Id><Control>Human</Control>"
+      "</Player><Player><Control>Human</Control></Player><Player><Id>-1</Id><Control>IA</Control></Player>"
+      "</Players><PlayerTurn>11</PlayerTurn></C04>");
   EXPECT_EQ(a->NextOrFail().rfind("<C04 Status=\"OK\"><Id>L1</Id>", 0), 0u);
   b->Send("<C00/>");
   EXPECT_NE(b->NextOrFail().find("<Id>L1</Id>"), std::string::npos);
@@ -84,13 +85,15 @@ TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
   ServerOnLoopback host(4096);
   ASSERT_TRUE(host.started);
   auto good = LoggedIn(host.Port(), 1);
-  good->Send("<C04><Id>Keep</Id><Players><Player><Id>1</Id><Control>Human</Control></Player></Players></C04>");
+  good->Send(
+      "<C04><Id>Keep</Id><Players><Player><Id>1</Id><Control>Human</Control></Player></Players></C04>");
   EXPECT_EQ(good->NextOrFail().rfind("<C04 Status=\"OK\">", 0), 0u);
 
   {
     SocketPlayer junk(host.Port());
     junk.Send("<C06><Id>5</Id><Name>x</Name></C06>");
-    junk.WriteRaw(std::string("<C00><unclosed>") + '\0' + "plain words" + '\0' + "<C77/>" + '\0' + "<C00/>" + '\0');
+    junk.WriteRaw(std::string("<C00><unclosed>") + '\0' + "plain words" + '\0' + "<C77/>" + '\0' + "<C00/>" +
+                  '\0');
     junk.WriteRaw(std::string(8000, 'x'));  // past the size limit: the server cuts this peer off
     EXPECT_TRUE(junk.WaitClosedByServer());
   }
@@ -122,8 +125,9 @@ TEST_F(server, LoopbackConcurrentRelaysArriveWholeAndInOrder) {
     std::string seats;
     for (int s = 0; s < kSeats; ++s) {
       clients.push_back(LoggedIn(host.Port(), 100 * (p + 1) + s));
-      seats += s == 0 ? "<Player><Id>" + std::to_string(100 * (p + 1)) + "</Id><Control>Human</Control></Player>"
-                      : std::string("<Player><Control>Human</Control></Player>");
+      seats += s == 0
+                   ? "<Player><Id>" + std::to_string(100 * (p + 1)) + "</Id><Control>Human</Control></Player>"
+                   : std::string("<Player><Control>Human</Control></Player>");
     }
     LoopbackClient& creator = *clients[p * kSeats];
     creator.Send("<C04><Id>" + id + "</Id><Players>" + seats + "</Players></C04>");
@@ -166,7 +170,8 @@ TEST_F(server, LoopbackStopEndsEveryConnection) {
   ServerOnLoopback host;
   ASSERT_TRUE(host.started);
   auto creator = LoggedIn(host.Port(), 1);
-  creator->Send("<C04><Id>S</Id><Players><Player><Id>1</Id><Control>Human</Control></Player></Players></C04>");
+  creator->Send(
+      "<C04><Id>S</Id><Players><Player><Id>1</Id><Control>Human</Control></Player></Players></C04>");
   EXPECT_EQ(creator->NextOrFail().rfind("<C04 Status=\"OK\">", 0), 0u);
   host.vardo.StopServer();
   EXPECT_EQ(host.vardo.PlayerCount(), 0u);

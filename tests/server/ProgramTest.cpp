@@ -29,7 +29,8 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     const char* argv[] = {VARDO_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1", nullptr};
-    if (posix_spawn(&pid_, VARDO_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+    if (posix_spawn(&pid_, VARDO_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     log_ = fdopen(pipeFds[0], "r");
@@ -76,8 +77,9 @@ TEST_F(server, ProgramServesAScriptedSession) {
   guest.Send("<C06><Id>200</Id><Name><![CDATA[Guest]]></Name><Version>1.20</Version></C06>");
   EXPECT_EQ(host.NextOrFail(), "<C06 Status=\"OK\"/>");
   EXPECT_EQ(guest.NextOrFail(), "<C06 Status=\"OK\"/>");
-  host.Send("<C04><Id>G</Id><Players><Player><Id>100</Id><Control>Human</Control></Player>"
-            "<Player><Control>Human</Control></Player></Players><PlayerTurn>100</PlayerTurn></C04>");
+  host.Send(
+      "<C04><Id>G</Id><Players><Player><Id>100</Id><Control>Human</Control></Player>"
+      "<Player><Control>Human</Control></Player></Players><PlayerTurn>100</PlayerTurn></C04>");
   EXPECT_EQ(host.NextOrFail().rfind("<C04 Status=\"OK\"><Id>G</Id>", 0), 0u);
   guest.Send("<C02 Id=\"G\" />");
   EXPECT_EQ(guest.NextOrFail().rfind("<C02 Status=\"OK\">", 0), 0u);
@@ -91,7 +93,8 @@ TEST_F(server, ProgramServesAScriptedSession) {
   host.NextStartingWith("<S09><Status>Playing");
 
   host.Send("<C10><Id>1</Id><Owner>100</Owner><List><Point>2;3</Point><Point>3;3</Point></List></C10>");
-  EXPECT_EQ(guest.NextOrFail(), "<S10><Id>1</Id><Owner>100</Owner><List><Point>2;3</Point><Point>3;3</Point></List></S10>");
+  EXPECT_EQ(guest.NextOrFail(),
+            "<S10><Id>1</Id><Owner>100</Owner><List><Point>2;3</Point><Point>3;3</Point></List></S10>");
   host.Send("<C25 Player=\"100\" />");
   EXPECT_EQ(host.NextOrFail(), "<S25><Player>200</Player></S25>");
   EXPECT_EQ(guest.NextOrFail(), "<S25><Player>200</Player></S25>");

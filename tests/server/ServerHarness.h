@@ -54,9 +54,12 @@ struct Seat {
 
 inline std::string LobbyPlayer(const Seat& seat) {
   std::string out = "<Player>";
-  if (seat.id != 0) out += "<Id>" + std::to_string(seat.id) + "</Id><Name><![CDATA[P" + std::to_string(seat.id) + "]]></Name>";
-  out += "<Civilization>" + seat.civilization + "</Civilization><UnitId>0</UnitId><CityId>0</CityId><Control>" +
-         seat.control + "</Control><Status>None</Status></Player>";
+  if (seat.id != 0)
+    out +=
+        "<Id>" + std::to_string(seat.id) + "</Id><Name><![CDATA[P" + std::to_string(seat.id) + "]]></Name>";
+  out += "<Civilization>" + seat.civilization +
+         "</Civilization><UnitId>0</UnitId><CityId>0</CityId><Control>" + seat.control +
+         "</Control><Status>None</Status></Player>";
   return out;
 }
 

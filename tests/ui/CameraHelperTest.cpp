@@ -103,16 +103,50 @@ TEST_F(ui, CameraZoomStepsAlongTheViewDiagonal) {
     Input::BeginTouch(1, {680, 360});
   };
   const std::vector<Case> cases = {
-      {"fingers opening", twoFingers, [] { Input::MoveTouch(1, {760, 360}); }, 50, -4, 4},
-      {"fingers closing", twoFingers, [] { Input::MoveTouch(1, {640, 360}); }, 50, 4, -4},
-      {"wheel forward", [] {}, [] { Input::AddScroll({0, 1}); }, 50, -4, 4},
-      {"wheel back", [] {}, [] { Input::AddScroll({0, -1}); }, 50, 4, -4},
-      {"three notches in one frame", [] {}, [] { Input::AddScroll({0, 3}); }, 50, -12, 12},
-      {"half a notch is no step yet", [] {}, [] { Input::AddScroll({0, 0.5f}); }, 50, 0, 0},
-      {"two half notches make one step", [] { Input::AddScroll({0, 0.5f}); }, [] { Input::AddScroll({0, 0.5f}); },
+      {"fingers opening", twoFingers,
+       [] {
+         Input::MoveTouch(1, {760, 360});
+       },
+       50, -4, 4},
+      {"fingers closing", twoFingers,
+       [] {
+         Input::MoveTouch(1, {640, 360});
+       },
+       50, 4, -4},
+      {"wheel forward", [] {},
+       [] {
+         Input::AddScroll({0, 1});
+       },
+       50, -4, 4},
+      {"wheel back", [] {},
+       [] {
+         Input::AddScroll({0, -1});
+       },
+       50, 4, -4},
+      {"three notches in one frame", [] {},
+       [] {
+         Input::AddScroll({0, 3});
+       },
+       50, -12, 12},
+      {"half a notch is no step yet", [] {},
+       [] {
+         Input::AddScroll({0, 0.5f});
+       },
+       50, 0, 0},
+      {"two half notches make one step",
+       [] {
+         Input::AddScroll({0, 0.5f});
+       },
+       [] {
+         Input::AddScroll({0, 0.5f});
+       },
        50, -4, 4},
       // The step goes below the lowest height and the bounds bring it back, keeping z.
-      {"opening at the lowest height", twoFingers, [] { Input::MoveTouch(1, {760, 360}); }, 15, 0, 4},
+      {"opening at the lowest height", twoFingers,
+       [] {
+         Input::MoveTouch(1, {760, 360});
+       },
+       15, 0, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +175,11 @@ TEST_F(ui, CameraStaysWithinItsBounds) {
       {"beyond every maximum", Global::GameStateEnum::World, true, {5000, 500, 5000}, {1000, 100, 1000}},
       {"below every minimum", Global::GameStateEnum::World, true, {-5000, 2, -5000}, {-1000, 15, -1000}},
       {"inside", Global::GameStateEnum::UnitSelected, true, {10, 40, -20}, {10, 40, -20}},
-      {"in a battle the bounds still hold", Global::GameStateEnum::Battle, true, {5000, 40, 0}, {1000, 40, 0}},
+      {"in a battle the bounds still hold",
+       Global::GameStateEnum::Battle,
+       true,
+       {5000, 40, 0},
+       {1000, 40, 0}},
       {"bounds switched off", Global::GameStateEnum::World, false, {5000, 500, 5000}, {5000, 500, 5000}},
   };
   for (const Case& c : cases) {

@@ -42,7 +42,8 @@ struct LoadingStage {
     scene.DrawGUI();
     return GUI::commands();
   }
-  const GuiCommand* Find(const std::vector<GuiCommand>& commands, const std::shared_ptr<engine::Texture2D>& t) {
+  const GuiCommand* Find(const std::vector<GuiCommand>& commands,
+                         const std::shared_ptr<engine::Texture2D>& t) {
     for (const GuiCommand& c : commands)
       if (c.texture == t) return &c;
     return nullptr;
@@ -140,7 +141,8 @@ TEST_F(ui, LoadingAnimationRunsThroughTheSheetAtThirtyFrames) {
     float u, v;  // bottom-left of the frame in the sheet
   };
   // Row 0 is the top row: frames 0-3, then 4-7, then again.
-  for (const Case c : {Case{0, 0, 0.5f}, Case{3, 0.75f, 0.5f}, Case{5, 0.25f, 0}, Case{7, 0.75f, 0}, Case{8, 0, 0.5f}}) {
+  for (const Case c :
+       {Case{0, 0, 0.5f}, Case{3, 0.75f, 0.5f}, Case{5, 0.25f, 0}, Case{7, 0.75f, 0}, Case{8, 0, 0.5f}}) {
     SCOPED_TRACE(c.frame);
     stage.seconds = (c.frame + 0.5) / 30.0;
     const GuiCommand* frame = nullptr;

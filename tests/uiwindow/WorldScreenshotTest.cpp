@@ -113,7 +113,8 @@ TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
     const auto objects = vardo::window::BuildWorldScene(scene, templates, 3u);
     win::FramePainter painter(*window);
     // Half way through the islands the bar is part filled and the map is not shown yet.
-    ASSERT_TRUE(scene.RunUntil([&] { return objects.world->_progress && objects.world->_progress->percent > 5; }, 500));
+    ASSERT_TRUE(scene.RunUntil(
+        [&] { return objects.world->_progress && objects.world->_progress->percent > 5; }, 500));
     scene.RunFrame();
     painter.Paint(scene);
     const win::Image frame = window->ReadPixels();
@@ -123,7 +124,8 @@ TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
     const engine::ui::Rect bar = loading->_progressBarRect;
     // Left end of the bar: the full bar's gold; right end: the empty bar's grey.
     const win::Rgba8 left = frame.At(static_cast<int>(bar.x) + 2, static_cast<int>(bar.y + bar.height / 2));
-    const win::Rgba8 right = frame.At(static_cast<int>(bar.x + bar.width) - 3, static_cast<int>(bar.y + bar.height / 2));
+    const win::Rgba8 right =
+        frame.At(static_cast<int>(bar.x + bar.width) - 3, static_cast<int>(bar.y + bar.height / 2));
     EXPECT_GT(left.r, 180);
     EXPECT_GT(left.r, left.b + 80);
     EXPECT_LT(right.r, 90);
@@ -157,7 +159,8 @@ TEST_F(uiwindow, WorldWindowOptionsAreReadOrRefused) {
     std::string error;
     bool ok = true;
     for (int i = 1; ok && i < static_cast<int>(argv.size()); ++i)
-      ok = vardo::window::ParseWorldWindowOption(static_cast<int>(argv.size()), argv.data(), i, options, error);
+      ok = vardo::window::ParseWorldWindowOption(static_cast<int>(argv.size()), argv.data(), i, options,
+                                                 error);
     EXPECT_EQ(ok, c.ok) << error;
     EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
     if (c.ok) {

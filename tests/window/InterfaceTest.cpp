@@ -19,175 +19,174 @@ namespace {
 
 template <typename T>
 T* AddWidget(eng::Scene& scene, eng::GameObject* parent, const char* name, glm::vec2 at, glm::vec2 size) {
-    eng::GameObject* object = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
-    T* widget = object->AddComponent<T>();
-    widget->anchoredPosition = at;
-    widget->size = size;
-    return widget;
+  eng::GameObject* object = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+  T* widget = object->AddComponent<T>();
+  widget->anchoredPosition = at;
+  widget->size = size;
+  return widget;
 }
 
 // Pixels of the rectangle that differ clearly from the colour.
 int Differing(const win::Image& frame, const ui::Rect& r, win::Rgba8 colour) {
-    int count = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
-            const win::Rgba8 p = frame.At(x, y);
-            if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) > 30) ++count;
-        }
-    return count;
+  int count = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+      const win::Rgba8 p = frame.At(x, y);
+      if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) > 30) ++count;
+    }
+  return count;
 }
 
 // Left column red over blue (row 0 is the bottom), right column green.
 std::shared_ptr<eng::Texture2D> Quadrants() {
-    auto texture = std::make_shared<eng::Texture2D>(2, 2);
-    texture->filterMode = eng::FilterMode::Point;
-    texture->wrapMode = eng::TextureWrapMode::Clamp;
-    texture->SetPixel32(0, 1, {255, 0, 0, 255});
-    texture->SetPixel32(0, 0, {0, 0, 255, 255});
-    texture->SetPixel32(1, 1, {0, 255, 0, 255});
-    texture->SetPixel32(1, 0, {0, 255, 0, 255});
-    texture->Apply();
-    return texture;
+  auto texture = std::make_shared<eng::Texture2D>(2, 2);
+  texture->filterMode = eng::FilterMode::Point;
+  texture->wrapMode = eng::TextureWrapMode::Clamp;
+  texture->SetPixel32(0, 1, {255, 0, 0, 255});
+  texture->SetPixel32(0, 0, {0, 0, 255, 255});
+  texture->SetPixel32(1, 1, {0, 255, 0, 255});
+  texture->SetPixel32(1, 0, {0, 255, 0, 255});
+  texture->Apply();
+  return texture;
 }
 
 }  // namespace
 
 TEST_F(window, InterfaceDrawsEveryShownWidget) {
-    REQUIRE_GL();
-    eng::Scene scene;
-    eng::GameObject* canvas = scene.CreateGameObject("Canvas");
-    canvas->AddComponent<ui::Canvas>();
-    auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {10, 10}, {600, 330});
-    eng::GameObject* p = &panel->gameObject();
-    std::map<std::string, ui::Widget*> shown;
-    auto* label = AddWidget<ui::Label>(scene, p, "Label", {10, 10}, {280, 30});
-    label->text = "Kraków Αθήνα Москва";
-    label->fontSize = 20;
-    shown["label"] = label;
-    auto* button = AddWidget<ui::Button>(scene, p, "Button", {10, 50}, {200, 34});
-    AddWidget<ui::Label>(scene, &button->gameObject(), "Text", {0, 0}, {200, 34})->text = "Play";
-    shown["button"] = button;
-    auto* toggle = AddWidget<ui::Toggle>(scene, p, "Toggle", {10, 95}, {30, 30});
-    toggle->SetIsOn(true);
-    shown["toggle"] = toggle;
-    auto* slider = AddWidget<ui::Slider>(scene, p, "Slider", {10, 135}, {260, 24});
-    slider->SetValue(0.5f);
-    shown["slider"] = slider;
-    auto* dropdown = AddWidget<ui::Dropdown>(scene, p, "Dropdown", {10, 170}, {260, 24});
-    dropdown->AddOptions({"Small", "Large"});
-    shown["dropdown"] = dropdown;
-    auto* field = AddWidget<ui::InputField>(scene, p, "Field", {10, 205}, {260, 24});
-    field->SetText("Name");
-    shown["field"] = field;
-    auto* image = AddWidget<ui::Image>(scene, p, "Image", {300, 10}, {120, 60});
-    image->color = {1, 0, 0, 1};
-    shown["image"] = image;
-    auto* scroll = AddWidget<ui::ScrollView>(scene, p, "Scroll", {300, 90}, {200, 100});
-    auto* content = AddWidget<ui::Panel>(scene, &scroll->gameObject(), "Content", {0, 0}, {200, 400});
-    scroll->content = &content->gameObject();
-    AddWidget<ui::Image>(scene, &content->gameObject(), "Row", {10, 10}, {150, 30})->color = {0, 1, 0, 1};
-    shown["scroll"] = scroll;
-    auto* hidden = AddWidget<ui::Image>(scene, p, "Hidden", {300, 220}, {120, 60});
-    hidden->color = {1, 1, 0, 1};
-    hidden->SetActive(false);
+  REQUIRE_GL();
+  eng::Scene scene;
+  eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {10, 10}, {600, 330});
+  eng::GameObject* p = &panel->gameObject();
+  std::map<std::string, ui::Widget*> shown;
+  auto* label = AddWidget<ui::Label>(scene, p, "Label", {10, 10}, {280, 30});
+  label->text = "Kraków Αθήνα Москва";
+  label->fontSize = 20;
+  shown["label"] = label;
+  auto* button = AddWidget<ui::Button>(scene, p, "Button", {10, 50}, {200, 34});
+  AddWidget<ui::Label>(scene, &button->gameObject(), "Text", {0, 0}, {200, 34})->text = "Play";
+  shown["button"] = button;
+  auto* toggle = AddWidget<ui::Toggle>(scene, p, "Toggle", {10, 95}, {30, 30});
+  toggle->SetIsOn(true);
+  shown["toggle"] = toggle;
+  auto* slider = AddWidget<ui::Slider>(scene, p, "Slider", {10, 135}, {260, 24});
+  slider->SetValue(0.5f);
+  shown["slider"] = slider;
+  auto* dropdown = AddWidget<ui::Dropdown>(scene, p, "Dropdown", {10, 170}, {260, 24});
+  dropdown->AddOptions({"Small", "Large"});
+  shown["dropdown"] = dropdown;
+  auto* field = AddWidget<ui::InputField>(scene, p, "Field", {10, 205}, {260, 24});
+  field->SetText("Name");
+  shown["field"] = field;
+  auto* image = AddWidget<ui::Image>(scene, p, "Image", {300, 10}, {120, 60});
+  image->color = {1, 0, 0, 1};
+  shown["image"] = image;
+  auto* scroll = AddWidget<ui::ScrollView>(scene, p, "Scroll", {300, 90}, {200, 100});
+  auto* content = AddWidget<ui::Panel>(scene, &scroll->gameObject(), "Content", {0, 0}, {200, 400});
+  scroll->content = &content->gameObject();
+  AddWidget<ui::Image>(scene, &content->gameObject(), "Row", {10, 10}, {150, 30})->color = {0, 1, 0, 1};
+  shown["scroll"] = scroll;
+  auto* hidden = AddWidget<ui::Image>(scene, p, "Hidden", {300, 220}, {120, 60});
+  hidden->color = {1, 1, 0, 1};
+  hidden->SetActive(false);
 
-    win::FramePainter painter(gl());
-    painter.sceneRenderer().clearColor = {1, 1, 1, 1};
-    painter.Paint(scene);
-    const win::Image frame = gl().ReadPixels();
+  win::FramePainter painter(gl());
+  painter.sceneRenderer().clearColor = {1, 1, 1, 1};
+  painter.Paint(scene);
+  const win::Image frame = gl().ReadPixels();
 
-    // The panel's own colour, sampled where no child lies.
-    const win::Rgba8 background = frame.At(590, 320);
-    EXPECT_GT(Differing(frame, {0, 0, 5, 5}, background), 0)
-        << "the panel is not drawn over the cleared frame";
-    for (const auto& [name, widget] : shown)
-        EXPECT_GT(Differing(frame, widget->screenRect(), background), 10) << name << " not drawn";
-    EXPECT_EQ(Differing(frame, hidden->screenRect(), background), 0);
-    EXPECT_EQ(frame.At(360, 40), (win::Rgba8{255, 0, 0, 255}));
+  // The panel's own colour, sampled where no child lies.
+  const win::Rgba8 background = frame.At(590, 320);
+  EXPECT_GT(Differing(frame, {0, 0, 5, 5}, background), 0) << "the panel is not drawn over the cleared frame";
+  for (const auto& [name, widget] : shown)
+    EXPECT_GT(Differing(frame, widget->screenRect(), background), 10) << name << " not drawn";
+  EXPECT_EQ(Differing(frame, hidden->screenRect(), background), 0);
+  EXPECT_EQ(frame.At(360, 40), (win::Rgba8{255, 0, 0, 255}));
 }
 
 TEST_F(window, InterfaceFontCoversLatinGreekAndCyrillic) {
-    REQUIRE_GL();
-    if (win::FindInterfaceFont().empty()) GTEST_SKIP() << "neither Noto Sans nor DejaVu Sans is installed";
-    for (char32_t c : {U'A', U'z', U'é', U'ł', U'ő', U'Ω', U'λ', U'Ж', U'ё', U'€', U'…'})
-        EXPECT_TRUE(gl().HasGlyph(c)) << static_cast<uint32_t>(c);
-    EXPECT_FALSE(gl().HasGlyph(U'中'));  // no CJK: it would only bloat the atlas
+  REQUIRE_GL();
+  if (win::FindInterfaceFont().empty()) GTEST_SKIP() << "neither Noto Sans nor DejaVu Sans is installed";
+  for (char32_t c : {U'A', U'z', U'é', U'ł', U'ő', U'Ω', U'λ', U'Ж', U'ё', U'€', U'…'})
+    EXPECT_TRUE(gl().HasGlyph(c)) << static_cast<uint32_t>(c);
+  EXPECT_FALSE(gl().HasGlyph(U'中'));  // no CJK: it would only bloat the atlas
 }
 
 TEST_F(window, InterfaceImagesShowTheirTextureUprightAndFilled) {
-    REQUIRE_GL();
-    eng::Scene scene;
-    eng::GameObject* canvas = scene.CreateGameObject("Canvas");
-    canvas->AddComponent<ui::Canvas>();
-    const auto texture = Quadrants();
-    auto* whole = AddWidget<ui::Image>(scene, canvas, "Whole", {20, 20}, {100, 100});
-    whole->texture = texture;
-    auto* half = AddWidget<ui::Image>(scene, canvas, "Half", {200, 20}, {100, 100});
-    half->texture = texture;
-    half->fillAmount = 0.5f;
+  REQUIRE_GL();
+  eng::Scene scene;
+  eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  const auto texture = Quadrants();
+  auto* whole = AddWidget<ui::Image>(scene, canvas, "Whole", {20, 20}, {100, 100});
+  whole->texture = texture;
+  auto* half = AddWidget<ui::Image>(scene, canvas, "Half", {200, 20}, {100, 100});
+  half->texture = texture;
+  half->fillAmount = 0.5f;
 
-    win::FramePainter painter(gl());
-    painter.sceneRenderer().clearColor = {1, 1, 1, 1};
-    painter.Paint(scene);
-    const win::Image frame = gl().ReadPixels();
-    EXPECT_EQ(frame.At(40, 40), (win::Rgba8{255, 0, 0, 255}));
-    EXPECT_EQ(frame.At(40, 100), (win::Rgba8{0, 0, 255, 255}));
-    EXPECT_EQ(frame.At(100, 40), (win::Rgba8{0, 255, 0, 255}));
-    EXPECT_EQ(frame.At(220, 40), (win::Rgba8{255, 0, 0, 255}));
-    EXPECT_EQ(frame.At(280, 40), (win::Rgba8{255, 255, 255, 255}));  // beyond the filled half
+  win::FramePainter painter(gl());
+  painter.sceneRenderer().clearColor = {1, 1, 1, 1};
+  painter.Paint(scene);
+  const win::Image frame = gl().ReadPixels();
+  EXPECT_EQ(frame.At(40, 40), (win::Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(frame.At(40, 100), (win::Rgba8{0, 0, 255, 255}));
+  EXPECT_EQ(frame.At(100, 40), (win::Rgba8{0, 255, 0, 255}));
+  EXPECT_EQ(frame.At(220, 40), (win::Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(frame.At(280, 40), (win::Rgba8{255, 255, 255, 255}));  // beyond the filled half
 }
 
 namespace {
 
 // Draws through the immediate-mode interface from its OnGUI, as the loading display does.
 class Painter : public eng::Component {
-public:
-    std::function<void()> paint;
-    void OnGUI() override { paint(); }
+ public:
+  std::function<void()> paint;
+  void OnGUI() override { paint(); }
 };
-
 
 }  // namespace
 
 TEST_F(window, ImmediateDrawingShowsFramesOfASheetCutByGroups) {
-    REQUIRE_GL();
-    eng::Screen::SetSize(gl().logicalWidth(), gl().logicalHeight());
-    eng::Scene scene;
-    const auto sheet = Quadrants();
-    auto wide = std::make_shared<eng::Texture2D>(2, 1);
-    wide->Fill({1, 0, 1, 1});
-    wide->Apply();
-    scene.CreateGameObject("Loading")->AddComponent<Painter>()->paint = [&] {
-        // The right column of the sheet, then its top-left cell.
-        eng::GUI::DrawTextureWithTexCoords({20, 20, 60, 60}, sheet, {0.5f, 0, 0.5f, 1});
-        eng::GUI::DrawTextureWithTexCoords({100, 20, 60, 60}, sheet, {0, 0.5f, 0.5f, 0.5f});
-        // A group shows only its own area of what is drawn inside it.
-        eng::GUI::BeginGroup({200, 20, 30, 60});
-        eng::GUI::DrawTexture({0, 0, 60, 60}, sheet);
-        eng::GUI::EndGroup();
-        // A wide picture fitted into a square keeps its shape.
-        eng::GUI::DrawTexture({300, 20, 60, 60}, wide, eng::ScaleMode::ScaleToFit);
-        eng::GuiStyle style;
-        style.fontSize = 30;
-        style.textColor = eng::Color::black();
-        eng::GUI::Label({20, 120, 200, 40}, "42%", style);
-    };
-    win::FramePainter painter(gl());
-    painter.sceneRenderer().clearColor = {1, 1, 1, 1};
-    painter.Paint(scene);
-    const win::Image frame = gl().ReadPixels();
-    const win::Rgba8 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
-    EXPECT_EQ(frame.At(30, 30), green);
-    EXPECT_EQ(frame.At(30, 70), green);
-    EXPECT_EQ(frame.At(110, 30), red);
-    EXPECT_EQ(frame.At(150, 70), red);
-    EXPECT_EQ(frame.At(210, 30), red);
-    EXPECT_EQ(frame.At(210, 70), blue);
-    EXPECT_EQ(frame.At(240, 30), white);  // the sheet's right half is outside the group
-    EXPECT_EQ(frame.At(330, 30), white);  // above the fitted picture
-    EXPECT_EQ(frame.At(330, 50), (win::Rgba8{255, 0, 255, 255}));
-    int inked = 0;
-    for (int y = 120; y < 160; ++y)
-        for (int x = 20; x < 80; ++x) inked += frame.At(x, y).r < 128;
-    EXPECT_GT(inked, 40);
+  REQUIRE_GL();
+  eng::Screen::SetSize(gl().logicalWidth(), gl().logicalHeight());
+  eng::Scene scene;
+  const auto sheet = Quadrants();
+  auto wide = std::make_shared<eng::Texture2D>(2, 1);
+  wide->Fill({1, 0, 1, 1});
+  wide->Apply();
+  scene.CreateGameObject("Loading")->AddComponent<Painter>()->paint = [&] {
+    // The right column of the sheet, then its top-left cell.
+    eng::GUI::DrawTextureWithTexCoords({20, 20, 60, 60}, sheet, {0.5f, 0, 0.5f, 1});
+    eng::GUI::DrawTextureWithTexCoords({100, 20, 60, 60}, sheet, {0, 0.5f, 0.5f, 0.5f});
+    // A group shows only its own area of what is drawn inside it.
+    eng::GUI::BeginGroup({200, 20, 30, 60});
+    eng::GUI::DrawTexture({0, 0, 60, 60}, sheet);
+    eng::GUI::EndGroup();
+    // A wide picture fitted into a square keeps its shape.
+    eng::GUI::DrawTexture({300, 20, 60, 60}, wide, eng::ScaleMode::ScaleToFit);
+    eng::GuiStyle style;
+    style.fontSize = 30;
+    style.textColor = eng::Color::black();
+    eng::GUI::Label({20, 120, 200, 40}, "42%", style);
+  };
+  win::FramePainter painter(gl());
+  painter.sceneRenderer().clearColor = {1, 1, 1, 1};
+  painter.Paint(scene);
+  const win::Image frame = gl().ReadPixels();
+  const win::Rgba8 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+      white{255, 255, 255, 255};
+  EXPECT_EQ(frame.At(30, 30), green);
+  EXPECT_EQ(frame.At(30, 70), green);
+  EXPECT_EQ(frame.At(110, 30), red);
+  EXPECT_EQ(frame.At(150, 70), red);
+  EXPECT_EQ(frame.At(210, 30), red);
+  EXPECT_EQ(frame.At(210, 70), blue);
+  EXPECT_EQ(frame.At(240, 30), white);  // the sheet's right half is outside the group
+  EXPECT_EQ(frame.At(330, 30), white);  // above the fitted picture
+  EXPECT_EQ(frame.At(330, 50), (win::Rgba8{255, 0, 255, 255}));
+  int inked = 0;
+  for (int y = 120; y < 160; ++y)
+    for (int x = 20; x < 80; ++x) inked += frame.At(x, y).r < 128;
+  EXPECT_GT(inked, 40);
 }

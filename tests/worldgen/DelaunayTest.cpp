@@ -95,7 +95,8 @@ TEST(worldgen, DelaunayCocircularIsCanonical) {
   for (int round = 0; round < 4; ++round) {
     std::vector<int32_t> perm(grid.size());
     for (size_t i = 0; i < perm.size(); ++i) perm[i] = static_cast<int32_t>(i);
-    for (size_t i = perm.size() - 1; i > 0; --i) std::swap(perm[i], perm[r.NextUIntRange(0, static_cast<double>(i))]);
+    for (size_t i = perm.size() - 1; i > 0; --i)
+      std::swap(perm[i], perm[r.NextUIntRange(0, static_cast<double>(i))]);
     std::vector<Point2f> shuffled(grid.size());
     for (size_t i = 0; i < perm.size(); ++i) shuffled[i] = grid[perm[i]];
     Delaunay d(shuffled);

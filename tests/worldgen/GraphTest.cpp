@@ -12,10 +12,10 @@ using namespace tarnwick::shared::hex::generator::map;
 
 namespace {
 
-std::unique_ptr<HexMap> Generated(HexMapSizeEnum size, HexMapShapeEnum shape, uint32_t seed, uint32_t islandSeed,
-                                  HexWorld* world = nullptr, bool randomBiome = false) {
-  auto m = std::make_unique<HexMap>(20.0f, glm::vec2{0, 0}, HexPoint(0, 0), world, seed, islandSeed, shape, 1.07f,
-                                    size, nullptr, randomBiome);
+std::unique_ptr<HexMap> Generated(HexMapSizeEnum size, HexMapShapeEnum shape, uint32_t seed,
+                                  uint32_t islandSeed, HexWorld* world = nullptr, bool randomBiome = false) {
+  auto m = std::make_unique<HexMap>(20.0f, glm::vec2{0, 0}, HexPoint(0, 0), world, seed, islandSeed, shape,
+                                    1.07f, size, nullptr, randomBiome);
   m->Generate();
   return m;
 }
@@ -36,7 +36,8 @@ TEST(worldgen, GraphCornersAreVoronoiVertices) {
       EXPECT_NEAR(Dist(k->point, c->point), nearest, 2e-3) << "corner " << k->index;
       EXPECT_NE(std::find(c->corners.begin(), c->corners.end(), k.get()), c->corners.end());
     }
-    for (Corner* a : k->adjacent) EXPECT_NE(std::find(a->adjacent.begin(), a->adjacent.end(), k.get()), a->adjacent.end());
+    for (Corner* a : k->adjacent)
+      EXPECT_NE(std::find(a->adjacent.begin(), a->adjacent.end(), k.get()), a->adjacent.end());
   }
   for (const auto& e : m->edges) {
     EXPECT_NE(std::find(e->d0->neighbors.begin(), e->d0->neighbors.end(), e->d1), e->d0->neighbors.end());
@@ -166,7 +167,8 @@ TEST(worldgen, BiomeThresholds) {
     p.elevation = c.e;
     p.moisture = c.m;
     EXPECT_EQ(HexMap::DecideBiome(p, c.climate), c.expected)
-        << c.e << " " << c.m << " " << ToString(c.climate) << " got " << ToString(HexMap::DecideBiome(p, c.climate));
+        << c.e << " " << c.m << " " << ToString(c.climate) << " got "
+        << ToString(HexMap::DecideBiome(p, c.climate));
   }
 }
 

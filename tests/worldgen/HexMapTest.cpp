@@ -12,10 +12,10 @@ using generator::map::Center;
 
 namespace {
 
-std::unique_ptr<HexMap> MakeMap(HexMapSizeEnum size, HexMapShapeEnum shape, uint32_t seed, uint32_t islandSeed,
-                                HexWorld* world = nullptr, bool randomBiome = false) {
-  return std::make_unique<HexMap>(20.0f, glm::vec2{0, 0}, HexPoint(0, 0), world, seed, islandSeed, shape, 1.07f,
-                                  size, nullptr, randomBiome);
+std::unique_ptr<HexMap> MakeMap(HexMapSizeEnum size, HexMapShapeEnum shape, uint32_t seed,
+                                uint32_t islandSeed, HexWorld* world = nullptr, bool randomBiome = false) {
+  return std::make_unique<HexMap>(20.0f, glm::vec2{0, 0}, HexPoint(0, 0), world, seed, islandSeed, shape,
+                                  1.07f, size, nullptr, randomBiome);
 }
 
 uint32_t Bits(float f) {
@@ -51,12 +51,10 @@ TEST(worldgen, HexSizeTables) {
     HexMapSizeEnum size;
     int points, side, width;
   };
-  const Case cases[] = {{HexMapSizeEnum::Nothing, 0, 0, 0},
-                        {HexMapSizeEnum::Small, 64, 98, 8},
-                        {HexMapSizeEnum::Medium, 256, 196, 16},
-                        {HexMapSizeEnum::Large, 1024, 392, 32},
-                        {HexMapSizeEnum::ExtraLarge, 4096, 784, 64},
-                        {static_cast<HexMapSizeEnum>(9), 0, 0, 0}};
+  const Case cases[] = {
+      {HexMapSizeEnum::Nothing, 0, 0, 0},          {HexMapSizeEnum::Small, 64, 98, 8},
+      {HexMapSizeEnum::Medium, 256, 196, 16},      {HexMapSizeEnum::Large, 1024, 392, 32},
+      {HexMapSizeEnum::ExtraLarge, 4096, 784, 64}, {static_cast<HexMapSizeEnum>(9), 0, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Hex::GetNumPointsFromHexMapSize(c.size), c.points);
     EXPECT_EQ(Hex::GetSizeFromHexMapSize(c.size), c.side);
@@ -222,7 +220,8 @@ TEST(worldgen, IslandMatchesItsBiomeMap) {
   const char letters[] = "OmILMHPGFJDT";
   std::string actual;
   for (int r = 15; r >= 0; --r) {
-    for (int c = 0; c < 16; ++c) actual += letters[static_cast<int>(m->centers[static_cast<size_t>(r * 16 + c)]->biome)];
+    for (int c = 0; c < 16; ++c)
+      actual += letters[static_cast<int>(m->centers[static_cast<size_t>(r * 16 + c)]->biome)];
     actual += "\n";
   }
   EXPECT_EQ(actual, expected);

@@ -31,8 +31,8 @@ TEST(worldgen, IslandLineRoundTrip) {
 
 TEST(worldgen, IslandLineDecimals) {
   const std::pair<float, const char*> cases[] = {
-      {20.0f, "20"}, {1.07f, "1.07"}, {554.25622f, "554.2562"}, {277.12811f, "277.1281"}, {0.35f, "0.35"}, {0.0f, "0"},
-      {-3.5f, "-3.5"}};
+      {20.0f, "20"},   {1.07f, "1.07"}, {554.25622f, "554.2562"}, {277.12811f, "277.1281"},
+      {0.35f, "0.35"}, {0.0f, "0"},     {-3.5f, "-3.5"}};
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(FormatDecimal(value), text);
     EXPECT_EQ(ParseDecimal(text), value);
@@ -42,24 +42,24 @@ TEST(worldgen, IslandLineDecimals) {
 TEST(worldgen, IslandLineRefusesMalformedFields) {
   const char* bad[] = {
       "",
-      "3;20;554.2562/240;16/8;1;2;Radial;1.07;Large",               // 9 fields
-      "3;20;554.2562/240;16/8;1;2;Radial;1.07;Large;False;x",       // 11 fields
-      "-1;20;0/0;16/8;1;2;Radial;1.07;Large;False",                 // negative id
-      "3;0;0/0;16/8;1;2;Radial;1.07;Large;False",                   // no hex size
+      "3;20;554.2562/240;16/8;1;2;Radial;1.07;Large",          // 9 fields
+      "3;20;554.2562/240;16/8;1;2;Radial;1.07;Large;False;x",  // 11 fields
+      "-1;20;0/0;16/8;1;2;Radial;1.07;Large;False",            // negative id
+      "3;0;0/0;16/8;1;2;Radial;1.07;Large;False",              // no hex size
       "3;nan;0/0;16/8;1;2;Radial;1.07;Large;False",
       "3;1e30;0/0;16/8;1;2;Radial;1.07;Large;False",
-      "3;20;0;16/8;1;2;Radial;1.07;Large;False",                    // one offset value
+      "3;20;0;16/8;1;2;Radial;1.07;Large;False",  // one offset value
       "3;20;inf/0;16/8;1;2;Radial;1.07;Large;False",
-      "3;20;0/0;-1/8;1;2;Radial;1.07;Large;False",                  // negative hex offset
+      "3;20;0/0;-1/8;1;2;Radial;1.07;Large;False",  // negative hex offset
       "3;20;0/0;16/8/2;1;2;Radial;1.07;Large;False",
       "3;20;0/0;99999/8;1;2;Radial;1.07;Large;False",
-      "3;20;0/0;16/8;4294967296;2;Radial;1.07;Large;False",         // seed beyond 32 bits
+      "3;20;0/0;16/8;4294967296;2;Radial;1.07;Large;False",  // seed beyond 32 bits
       "3;20;0/0;16/8;-1;2;Radial;1.07;Large;False",
-      "3;20;0/0;16/8;1;2;Hexagon;1.07;Large;False",                 // unknown shape
-      "3;20;0/0;16/8;1;2;Radial;1.07;Nothing;False",                // not an island
+      "3;20;0/0;16/8;1;2;Hexagon;1.07;Large;False",   // unknown shape
+      "3;20;0/0;16/8;1;2;Radial;1.07;Nothing;False",  // not an island
       "3;20;0/0;16/8;1;2;Radial;1.07;Huge;False",
-      "3;20;0/0;16/8;1;2;Radial;1.07;Large;false",                  // booleans are "True"/"False"
-      "3;20;1 000/0;16/8;1;2;Radial;1.07;Large;False",              // no grouping
+      "3;20;0/0;16/8;1;2;Radial;1.07;Large;false",      // booleans are "True"/"False"
+      "3;20;1 000/0;16/8;1;2;Radial;1.07;Large;False",  // no grouping
   };
   for (const char* text : bad) {
     std::string error;
@@ -92,13 +92,13 @@ TEST(worldgen, IslandSectionIsCheckedWhole) {
   EXPECT_TRUE(ReadIslandSection({"0"}, 64, 64, error));
 
   const std::vector<std::vector<std::string>> bad = {
-      {},                                                        // no count
-      {"3", a, b},                                               // count and lines differ
+      {},           // no count
+      {"3", a, b},  // count and lines differ
       {"x", a},
-      {"65", a},                                                 // more islands than cells
-      {"2", a, "2;20;0/0;8/8;7;8;Radial;1.07;Small;False"},      // overlaps the Medium island
-      {"2", a, "2;20;0/0;60/0;7;8;Radial;1.07;Small;False"},     // leaves the world
-      {"2", a, "2;20;0/0;16/0;7;8;Radial;1.07;Small"},           // malformed line
+      {"65", a},                                              // more islands than cells
+      {"2", a, "2;20;0/0;8/8;7;8;Radial;1.07;Small;False"},   // overlaps the Medium island
+      {"2", a, "2;20;0/0;60/0;7;8;Radial;1.07;Small;False"},  // leaves the world
+      {"2", a, "2;20;0/0;16/0;7;8;Radial;1.07;Small"},        // malformed line
   };
   for (const auto& section : bad) {
     error.clear();

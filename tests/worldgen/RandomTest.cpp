@@ -75,8 +75,9 @@ TEST(worldgen, NoiseValues) {
   for (int k : {-3, 0, 1, 17})
     EXPECT_EQ(PerlinNoise::InterpolateNoise_1D(static_cast<float>(k)), PerlinNoise::SmoothNoise_1D(k)) << k;
   // Truncation toward zero: -0.5 lies between lattice 0 and 1.
-  EXPECT_EQ(PerlinNoise::InterpolateNoise_1D(-0.5f),
-            PerlinNoise::Cosine_Interpolate(PerlinNoise::SmoothNoise_1D(0), PerlinNoise::SmoothNoise_1D(1), -0.5f));
+  EXPECT_EQ(
+      PerlinNoise::InterpolateNoise_1D(-0.5f),
+      PerlinNoise::Cosine_Interpolate(PerlinNoise::SmoothNoise_1D(0), PerlinNoise::SmoothNoise_1D(1), -0.5f));
 }
 
 TEST(worldgen, DeterministicTrigonometryIsAccurate) {
@@ -86,5 +87,6 @@ TEST(worldgen, DeterministicTrigonometryIsAccurate) {
     EXPECT_NEAR(Cos(x), std::cos(x), 1e-14) << x;
   }
   for (double y = -2.0; y <= 2.0; y += 0.25)
-    for (double x = -2.0; x <= 2.0; x += 0.25) EXPECT_NEAR(Atan2(y, x), std::atan2(y, x), 1e-14) << y << " " << x;
+    for (double x = -2.0; x <= 2.0; x += 0.25)
+      EXPECT_NEAR(Atan2(y, x), std::atan2(y, x), 1e-14) << y << " " << x;
 }

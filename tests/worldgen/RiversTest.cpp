@@ -33,8 +33,10 @@ struct RiverIsland {
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) {
         const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
-        const BiomeEnum b = c == 'm' ? BiomeEnum::Mountain : c == 'p' ? BiomeEnum::Plain
-                            : c == 'l' ? BiomeEnum::Lake : BiomeEnum::Ocean;
+        const BiomeEnum b = c == 'm'   ? BiomeEnum::Mountain
+                            : c == 'p' ? BiomeEnum::Plain
+                            : c == 'l' ? BiomeEnum::Lake
+                                       : BiomeEnum::Ocean;
         auto hex = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, b);
         world.SetHexData(hex);
         map.lstHexes.push_back(hex);

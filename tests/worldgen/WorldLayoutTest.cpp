@@ -14,7 +14,8 @@ namespace {
 // per size, or fails the test.
 std::map<HexMapSizeEnum, int> Blocks(const WorldLayout& layout) {
   const int n = layout.N;
-  std::vector<std::vector<bool>> taken(static_cast<size_t>(n), std::vector<bool>(static_cast<size_t>(n), false));
+  std::vector<std::vector<bool>> taken(static_cast<size_t>(n),
+                                       std::vector<bool>(static_cast<size_t>(n), false));
   std::map<HexMapSizeEnum, int> blocks;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
@@ -48,10 +49,9 @@ TEST(worldgen, IslandCountsRaiseThinCovers) {
     bool random;
     IslandCounts expected;
   } cases[] = {
-      {0, 0, 0, 0, true, {0, 0, 0, 0}},
-      {0, 0, 0, 1, false, {0, 1, 2, 5}},   // cover 1 becomes 29
-      {0, 1, 3, 3, false, {0, 2, 5, 7}},   // cover 31, still thin
-      {0, 2, 0, 0, false, {0, 2, 0, 0}},   // cover 32 stays
+      {0, 0, 0, 0, true, {0, 0, 0, 0}},  {0, 0, 0, 1, false, {0, 1, 2, 5}},  // cover 1 becomes 29
+      {0, 1, 3, 3, false, {0, 2, 5, 7}},                                     // cover 31, still thin
+      {0, 2, 0, 0, false, {0, 2, 0, 0}},                                     // cover 32 stays
       {1, 0, 0, 0, false, {1, 0, 0, 0}},
   };
   for (const Case& c : cases) {

@@ -9,17 +9,17 @@
 namespace tarnwick::engine::window {
 
 class FramePainter {
-public:
-    explicit FramePainter(Window& window);
+ public:
+  explicit FramePainter(Window& window);
 
-    SceneRenderer& sceneRenderer() { return scene_; }
-    // Draws into the back buffer; Window::Present shows it, Window::ReadPixels reads it.
-    void Paint(Scene& scene);
+  SceneRenderer& sceneRenderer() { return scene_; }
+  // Draws into the back buffer; Window::Present shows it, Window::ReadPixels reads it.
+  void Paint(Scene& scene);
 
-private:
-    Window& window_;
-    SceneRenderer scene_;
-    InterfaceDrawer interface_;
+ private:
+  Window& window_;
+  SceneRenderer scene_;
+  InterfaceDrawer interface_;
 };
 
 }  // namespace tarnwick::engine::window

@@ -7,10 +7,10 @@
 namespace tarnwick::engine::window {
 
 struct GameWindowOptions {
-    int width = 1280;
-    int height = 720;
-    // Render one frame offscreen, write it as a PNG and stop.
-    std::optional<std::filesystem::path> screenshot;
+  int width = 1280;
+  int height = 720;
+  // Render one frame offscreen, write it as a PNG and stop.
+  std::optional<std::filesystem::path> screenshot;
 };
 
 // The process exit code: 0 after a normal close or a written screenshot.

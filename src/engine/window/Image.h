@@ -9,23 +9,23 @@
 namespace tarnwick::engine::window {
 
 struct Rgba8 {
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Rgba8&) const = default;
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Rgba8&) const = default;
 };
 
 struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4 bytes, row 0 at the top
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 4 bytes, row 0 at the top
 
-    Image() = default;
-    Image(int w, int h, Rgba8 fill = {});
+  Image() = default;
+  Image(int w, int h, Rgba8 fill = {});
 
-    bool empty() const { return width <= 0 || height <= 0; }
-    Rgba8 At(int x, int y) const;
-    void Set(int x, int y, Rgba8 colour);
-    // Alpha-blends a colour over the pixel; coverage scales the colour's alpha.
-    void Blend(int x, int y, Rgba8 colour, float coverage = 1.0f);
+  bool empty() const { return width <= 0 || height <= 0; }
+  Rgba8 At(int x, int y) const;
+  void Set(int x, int y, Rgba8 colour);
+  // Alpha-blends a colour over the pixel; coverage scales the colour's alpha.
+  void Blend(int x, int y, Rgba8 colour, float coverage = 1.0f);
 };
 
 Rgba8 ToRgba8(const glm::vec4& colour);

@@ -13,15 +13,15 @@ namespace {
 ImU32 ToImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}); }
 
 bool HasInteractiveWidget(const GameObject& object) {
-    for (ui::Widget* widget : object.GetComponentsInChildren<ui::Widget>())
-        if (widget->raycastTarget) return true;
-    return false;
+  for (ui::Widget* widget : object.GetComponentsInChildren<ui::Widget>())
+    if (widget->raycastTarget) return true;
+  return false;
 }
 
 // Scroll offsets last handed to ImGui, to tell a user's scrolling from code's.
 std::map<const ui::ScrollView*, glm::vec2>& LastScroll() {
-    static std::map<const ui::ScrollView*, glm::vec2> last;
-    return last;
+  static std::map<const ui::ScrollView*, glm::vec2> last;
+  return last;
 }
 
 glm::vec2 g_offset{0};  // scrolled content moves every rectangle inside it
@@ -30,283 +30,292 @@ ImVec2 TopLeft(const ui::Rect& r) { return {r.x + g_offset.x, r.y + g_offset.y};
 ImVec2 BottomRight(const ui::Rect& r) { return {r.x + r.width + g_offset.x, r.y + r.height + g_offset.y}; }
 
 void DrawLabel(const ui::Label& label, bool centred) {
-    if (label.text.empty()) return;
-    const ui::Rect r = label.screenRect();
-    ImFont* font = ImGui::GetFont();
-    // Font sizes are layout units, scaled with the canvas like the rectangles.
-    const float scale = label.size.x > 0 ? r.width / label.size.x : 1.0f;
-    const float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14) * scale;
-    ImVec2 at = TopLeft(r);
-    if (centred) {
-        const ImVec2 extent = font->CalcTextSizeA(size, r.width, r.width, label.text.c_str());
-        at.x += std::max(0.0f, (r.width - extent.x) * 0.5f);
-        at.y += std::max(0.0f, (r.height - extent.y) * 0.5f);
-    }
-    ImGui::GetWindowDrawList()->AddText(font, size, at, ToImColor(label.color), label.text.c_str(), nullptr,
-                                        r.width > 0 ? r.width : 0.0f);
+  if (label.text.empty()) return;
+  const ui::Rect r = label.screenRect();
+  ImFont* font = ImGui::GetFont();
+  // Font sizes are layout units, scaled with the canvas like the rectangles.
+  const float scale = label.size.x > 0 ? r.width / label.size.x : 1.0f;
+  const float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14) * scale;
+  ImVec2 at = TopLeft(r);
+  if (centred) {
+    const ImVec2 extent = font->CalcTextSizeA(size, r.width, r.width, label.text.c_str());
+    at.x += std::max(0.0f, (r.width - extent.x) * 0.5f);
+    at.y += std::max(0.0f, (r.height - extent.y) * 0.5f);
+  }
+  ImGui::GetWindowDrawList()->AddText(font, size, at, ToImColor(label.color), label.text.c_str(), nullptr,
+                                      r.width > 0 ? r.width : 0.0f);
 }
 
 }  // namespace
 
 void InterfaceDrawer::Draw(Scene& scene) {
-    std::vector<ui::Canvas*> canvases;
-    for (ui::Canvas* canvas : scene.FindObjectsOfType<ui::Canvas>())
-        if (canvas->isActiveAndEnabled() && !canvas->gameObject().transform().parent()) canvases.push_back(canvas);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    int window = 0;
-    for (ui::Canvas* canvas : canvases) {
-        // Each widget right under a canvas is an ImGui window of its own, so the pointer is
-        // "over the interface" only where something is drawn.
-        for (Transform* child : canvas->transform().children()) {
-            GameObject& object = child->gameObject();
-            if (!object.activeSelf()) continue;
-            ui::Widget* root = object.GetComponent<ui::Widget>();
-            if (!root) continue;
-            const ui::Rect r = root->screenRect();
-            ImGui::SetNextWindowPos({r.x, r.y});
-            ImGui::SetNextWindowSize({std::max(r.width, 1.0f), std::max(r.height, 1.0f)});
-            ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
-            if (!HasInteractiveWidget(object)) flags |= ImGuiWindowFlags_NoInputs;
-            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-            ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-            const std::string name = "##canvas" + std::to_string(window++);
-            if (ImGui::Begin(name.c_str(), nullptr, flags)) {
-                g_offset = {0, 0};
-                DrawWidget(*root);
-            }
-            ImGui::End();
-            ImGui::PopStyleVar(2);
-        }
+  std::vector<ui::Canvas*> canvases;
+  for (ui::Canvas* canvas : scene.FindObjectsOfType<ui::Canvas>())
+    if (canvas->isActiveAndEnabled() && !canvas->gameObject().transform().parent())
+      canvases.push_back(canvas);
+  std::stable_sort(canvases.begin(), canvases.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
+  int window = 0;
+  for (ui::Canvas* canvas : canvases) {
+    // Each widget right under a canvas is an ImGui window of its own, so the pointer is
+    // "over the interface" only where something is drawn.
+    for (Transform* child : canvas->transform().children()) {
+      GameObject& object = child->gameObject();
+      if (!object.activeSelf()) continue;
+      ui::Widget* root = object.GetComponent<ui::Widget>();
+      if (!root) continue;
+      const ui::Rect r = root->screenRect();
+      ImGui::SetNextWindowPos({r.x, r.y});
+      ImGui::SetNextWindowSize({std::max(r.width, 1.0f), std::max(r.height, 1.0f)});
+      ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                               ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                               ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
+      if (!HasInteractiveWidget(object)) flags |= ImGuiWindowFlags_NoInputs;
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+      const std::string name = "##canvas" + std::to_string(window++);
+      if (ImGui::Begin(name.c_str(), nullptr, flags)) {
+        g_offset = {0, 0};
+        DrawWidget(*root);
+      }
+      ImGui::End();
+      ImGui::PopStyleVar(2);
     }
+  }
 }
 
 namespace {
 
 // Where a texture lands in its rectangle and which part of it shows, for a scale mode.
 void Place(const GuiCommand& c, ui::Rect& rect, ui::Rect& tex) {
-    rect = c.rect;
-    tex = c.texCoords;
-    const float content = tex.height > 0 && c.texture->height() > 0
-                              ? (c.texture->width() * tex.width) / (c.texture->height() * tex.height)
-                              : 0.0f;
-    if (content <= 0 || rect.width <= 0 || rect.height <= 0) return;
-    const float box = rect.width / rect.height;
-    if (c.scaleMode == ScaleMode::ScaleToFit) {
-        const float w = std::min(rect.width, rect.height * content), h = w / content;
-        rect = {rect.x + (rect.width - w) * 0.5f, rect.y + (rect.height - h) * 0.5f, w, h};
-    } else if (c.scaleMode == ScaleMode::ScaleAndCrop) {
-        if (box > content) {
-            const float keep = content / box;
-            tex.y += tex.height * (1 - keep) * 0.5f;
-            tex.height *= keep;
-        } else {
-            const float keep = box / content;
-            tex.x += tex.width * (1 - keep) * 0.5f;
-            tex.width *= keep;
-        }
+  rect = c.rect;
+  tex = c.texCoords;
+  const float content = tex.height > 0 && c.texture->height() > 0
+                            ? (c.texture->width() * tex.width) / (c.texture->height() * tex.height)
+                            : 0.0f;
+  if (content <= 0 || rect.width <= 0 || rect.height <= 0) return;
+  const float box = rect.width / rect.height;
+  if (c.scaleMode == ScaleMode::ScaleToFit) {
+    const float w = std::min(rect.width, rect.height * content), h = w / content;
+    rect = {rect.x + (rect.width - w) * 0.5f, rect.y + (rect.height - h) * 0.5f, w, h};
+  } else if (c.scaleMode == ScaleMode::ScaleAndCrop) {
+    if (box > content) {
+      const float keep = content / box;
+      tex.y += tex.height * (1 - keep) * 0.5f;
+      tex.height *= keep;
+    } else {
+      const float keep = box / content;
+      tex.x += tex.width * (1 - keep) * 0.5f;
+      tex.width *= keep;
     }
+  }
 }
 
 ImU32 Tinted(const Color& colour, const Color& tint) {
-    return ToImColor({colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a});
+  return ToImColor({colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a});
 }
 
 }  // namespace
 
 void InterfaceDrawer::DrawCommands(const std::vector<GuiCommand>& commands) {
-    ImDrawList* draw = ImGui::GetForegroundDrawList();
-    ImFont* font = ImGui::GetFont();
-    for (const GuiCommand& c : commands) {
-        if (c.clip.width <= 0 || c.clip.height <= 0) continue;
-        draw->PushClipRect({c.clip.x, c.clip.y}, {c.clip.x + c.clip.width, c.clip.y + c.clip.height}, true);
-        switch (c.kind) {
-            case GuiCommand::Kind::Texture: {
-                const uint32_t texture = c.texture ? textures_(c.texture) : 0;
-                if (!texture) break;
-                ui::Rect rect, tex;
-                Place(c, rect, tex);
-                // Texture coordinates count from the bottom; ImGui's from the top.
-                draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), {rect.x, rect.y},
-                               {rect.x + rect.width, rect.y + rect.height}, {tex.x, tex.y + tex.height},
-                               {tex.x + tex.width, tex.y}, ToImColor(c.color));
-                break;
-            }
-            case GuiCommand::Kind::Label:
-                if (!c.text.empty())
-                    draw->AddText(font, static_cast<float>(c.style.fontSize > 0 ? c.style.fontSize : 14),
-                                  {c.rect.x, c.rect.y}, Tinted(c.style.textColor, c.color), c.text.c_str(), nullptr,
-                                  c.rect.width > 0 ? c.rect.width : 0.0f);
-                break;
-            case GuiCommand::Kind::Box: {
-                const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
-                draw->AddRectFilled({c.rect.x, c.rect.y}, {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
-                                    Tinted({frame.x, frame.y, frame.z, frame.w}, c.color), 4.0f);
-                if (!c.text.empty()) {
-                    const float size = 14;
-                    const ImVec2 extent = font->CalcTextSizeA(size, c.rect.width, c.rect.width, c.text.c_str());
-                    draw->AddText(font, size,
-                                  {c.rect.x + std::max(0.0f, (c.rect.width - extent.x) * 0.5f),
-                                   c.rect.y + std::max(0.0f, (c.rect.height - extent.y) * 0.5f)},
-                                  Tinted(Color::white(), c.color), c.text.c_str(), nullptr, c.rect.width);
-                }
-                break;
-            }
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  ImFont* font = ImGui::GetFont();
+  for (const GuiCommand& c : commands) {
+    if (c.clip.width <= 0 || c.clip.height <= 0) continue;
+    draw->PushClipRect({c.clip.x, c.clip.y}, {c.clip.x + c.clip.width, c.clip.y + c.clip.height}, true);
+    switch (c.kind) {
+      case GuiCommand::Kind::Texture: {
+        const uint32_t texture = c.texture ? textures_(c.texture) : 0;
+        if (!texture) break;
+        ui::Rect rect, tex;
+        Place(c, rect, tex);
+        // Texture coordinates count from the bottom; ImGui's from the top.
+        draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), {rect.x, rect.y},
+                       {rect.x + rect.width, rect.y + rect.height}, {tex.x, tex.y + tex.height},
+                       {tex.x + tex.width, tex.y}, ToImColor(c.color));
+        break;
+      }
+      case GuiCommand::Kind::Label:
+        if (!c.text.empty())
+          draw->AddText(font, static_cast<float>(c.style.fontSize > 0 ? c.style.fontSize : 14),
+                        {c.rect.x, c.rect.y}, Tinted(c.style.textColor, c.color), c.text.c_str(), nullptr,
+                        c.rect.width > 0 ? c.rect.width : 0.0f);
+        break;
+      case GuiCommand::Kind::Box: {
+        const ImVec4 frame = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
+        draw->AddRectFilled({c.rect.x, c.rect.y}, {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
+                            Tinted({frame.x, frame.y, frame.z, frame.w}, c.color), 4.0f);
+        if (!c.text.empty()) {
+          const float size = 14;
+          const ImVec2 extent = font->CalcTextSizeA(size, c.rect.width, c.rect.width, c.text.c_str());
+          draw->AddText(font, size,
+                        {c.rect.x + std::max(0.0f, (c.rect.width - extent.x) * 0.5f),
+                         c.rect.y + std::max(0.0f, (c.rect.height - extent.y) * 0.5f)},
+                        Tinted(Color::white(), c.color), c.text.c_str(), nullptr, c.rect.width);
         }
-        draw->PopClipRect();
+        break;
+      }
     }
+    draw->PopClipRect();
+  }
 }
 
 void InterfaceDrawer::DrawChildren(GameObject& object) {
-    for (Transform* child : object.transform().children()) {
-        if (!child->gameObject().activeSelf()) continue;
-        if (ui::Widget* widget = child->gameObject().GetComponent<ui::Widget>()) DrawWidget(*widget);
-        else DrawChildren(child->gameObject());
-    }
+  for (Transform* child : object.transform().children()) {
+    if (!child->gameObject().activeSelf()) continue;
+    if (ui::Widget* widget = child->gameObject().GetComponent<ui::Widget>())
+      DrawWidget(*widget);
+    else
+      DrawChildren(child->gameObject());
+  }
 }
 
 void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
-    GameObject& object = widget.gameObject();
-    if (!object.activeInHierarchy() || !widget.enabled()) return;
-    const ui::Rect r = widget.screenRect();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    const ImVec2 size{std::max(r.width, 1.0f), std::max(r.height, 1.0f)};
-    ImGui::PushID(&widget);
-    const bool disabled = !widget.IsInteractable();
-    bool drawChildren = true;
+  GameObject& object = widget.gameObject();
+  if (!object.activeInHierarchy() || !widget.enabled()) return;
+  const ui::Rect r = widget.screenRect();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImVec2 size{std::max(r.width, 1.0f), std::max(r.height, 1.0f)};
+  ImGui::PushID(&widget);
+  const bool disabled = !widget.IsInteractable();
+  bool drawChildren = true;
 
-    if (dynamic_cast<ui::Panel*>(&widget)) {
-        draw->AddRectFilled(TopLeft(r), BottomRight(r), ImGui::GetColorU32(ImGuiCol_WindowBg), 6.0f);
-    } else if (auto* label = dynamic_cast<ui::Label*>(&widget)) {
-        const Transform* parent = object.transform().parent();
-        const bool caption = parent && (parent->gameObject().GetComponent<ui::Button>() ||
-                                        parent->gameObject().GetComponent<ui::Toggle>());
-        DrawLabel(*label, caption);
-    } else if (auto* image = dynamic_cast<ui::Image*>(&widget)) {
-        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-        ui::Rect area = r;
-        if (image->preserveAspect && image->texture && image->texture->height() > 0 && r.height > 0) {
-            // The largest box of the texture's shape that fits, centred.
-            const float aspect = static_cast<float>(image->texture->width()) / image->texture->height();
-            const float width = std::min(r.width, r.height * aspect), height = width / aspect;
-            area = {r.x + (r.width - width) * 0.5f, r.y + (r.height - height) * 0.5f, width, height};
-        }
-        const ImVec2 start = TopLeft(area);
-        ImVec2 end = BottomRight(area);
-        end.x = start.x + area.width * fill;
-        const uint32_t texture = image->texture ? textures_(image->texture) : 0;
-        // Textures keep their first row at the bottom.
-        if (texture)
-            draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), start, end, {0, 1},
-                           {fill, 0}, ToImColor(image->color));
-        else
-            draw->AddRectFilled(start, end, ToImColor(image->color));
-    } else if (auto* button = dynamic_cast<ui::Button*>(&widget)) {
-        ImGui::SetCursorScreenPos(TopLeft(r));
-        ImGui::BeginDisabled(disabled);
-        if (ImGui::Button("##button", size)) button->OnPointerClick();
-        ImGui::EndDisabled();
-    } else if (auto* toggle = dynamic_cast<ui::Toggle*>(&widget)) {
-        ImGui::SetCursorScreenPos(TopLeft(r));
-        ImGui::BeginDisabled(disabled);
-        bool on = toggle->isOn();
-        if (ImGui::Checkbox("##toggle", &on)) toggle->OnPointerClick();
-        ImGui::EndDisabled();
-    } else if (auto* slider = dynamic_cast<ui::Slider*>(&widget)) {
-        ImGui::SetCursorScreenPos(TopLeft(r));
-        ImGui::SetNextItemWidth(size.x);
-        ImGui::BeginDisabled(disabled);
-        if (slider->wholeNumbers()) {
-            int value = static_cast<int>(slider->value());
-            if (ImGui::SliderInt("##slider", &value, static_cast<int>(slider->minValue()),
-                                 static_cast<int>(slider->maxValue())))
-                slider->SetValue(static_cast<float>(value));
-        } else {
-            float value = slider->value();
-            if (ImGui::SliderFloat("##slider", &value, slider->minValue(), slider->maxValue()))
-                slider->SetValue(value);
-        }
-        ImGui::EndDisabled();
-    } else if (auto* dropdown = dynamic_cast<ui::Dropdown*>(&widget)) {
-        drawChildren = false;  // the combo shows the caption itself
-        ImGui::SetCursorScreenPos(TopLeft(r));
-        ImGui::SetNextItemWidth(size.x);
-        ImGui::BeginDisabled(disabled);
-        const int chosen = dropdown->value();
-        const bool valid = chosen >= 0 && chosen < static_cast<int>(dropdown->options.size());
-        const std::string preview = valid ? dropdown->options[chosen].text : std::string();
-        dropdown->expanded = ImGui::BeginCombo("##dropdown", preview.c_str());
-        if (dropdown->expanded) {
-            // Options are copied: a handler may change the list.
-            const auto options = dropdown->options;
-            for (int i = 0; i < static_cast<int>(options.size()); ++i) {
-                ImGui::PushID(i);
-                if (ImGui::Selectable(options[i].text.c_str(), i == chosen)) dropdown->SetValue(i);
-                ImGui::PopID();
-            }
-            ImGui::EndCombo();
-        }
-        ImGui::EndDisabled();
-    } else if (auto* field = dynamic_cast<ui::InputField*>(&widget)) {
-        drawChildren = false;  // the text and its placeholder are drawn by the field
-        ImGui::SetCursorScreenPos(TopLeft(r));
-        ImGui::SetNextItemWidth(size.x);
-        ImGui::BeginDisabled(disabled);
-        ImGuiInputTextFlags flags = 0;
-        switch (field->contentType) {
-            case ui::ContentType::Password:
-            case ui::ContentType::Pin: flags |= ImGuiInputTextFlags_Password; break;
-            case ui::ContentType::IntegerNumber:
-            case ui::ContentType::DecimalNumber: flags |= ImGuiInputTextFlags_CharsDecimal; break;
-            default: break;
-        }
-        std::string text = field->text();
-        const ui::Label* hint = field->placeholder.get();
-        if (ImGui::InputTextWithHint("##field", hint ? hint->text.c_str() : "", &text, flags))
-            field->SetText(text);
-        field->isFocused = ImGui::IsItemActive();
-        if (ImGui::IsItemDeactivatedAfterEdit()) field->EndEdit();
-        ImGui::EndDisabled();
-    } else if (auto* scroll = dynamic_cast<ui::ScrollView*>(&widget)) {
-        drawChildren = false;
-        ImGui::SetCursorScreenPos(TopLeft(r));
-        ImGuiWindowFlags flags = scroll->horizontal ? ImGuiWindowFlags_HorizontalScrollbar : 0;
-        if (!scroll->vertical) flags |= ImGuiWindowFlags_NoScrollWithMouse;
-        if (ImGui::BeginChild("##scroll", size, false, flags)) {
-            GameObject* content = scroll->content.get();
-            const ui::Widget* contentWidget = content ? content->GetComponent<ui::Widget>() : nullptr;
-            if (contentWidget) {
-                const ui::Rect c = contentWidget->screenRect();
-                const glm::vec2 range(std::max(c.width - r.width, 0.0f), std::max(c.height - r.height, 0.0f));
-                // Normalised (0, 1) is the top left, as the model counts it.
-                const glm::vec2 wanted((scroll->horizontalNormalizedPosition()) * range.x,
-                                       (1 - scroll->verticalNormalizedPosition()) * range.y);
-                const glm::vec2 now(ImGui::GetScrollX(), ImGui::GetScrollY());
-                auto& last = LastScroll();
-                auto it = last.find(scroll);
-                if (it != last.end() && glm::any(glm::greaterThan(glm::abs(now - it->second), glm::vec2(0.5f)))) {
-                    scroll->SetNormalizedPosition({range.x > 0 ? now.x / range.x : 0.0f,
-                                                   range.y > 0 ? 1 - now.y / range.y : 1.0f});
-                    last[scroll] = now;
-                } else {
-                    if (scroll->horizontal) ImGui::SetScrollX(wanted.x);
-                    if (scroll->vertical) ImGui::SetScrollY(wanted.y);
-                    last[scroll] = wanted;
-                }
-                ImGui::SetCursorPos({0, 0});
-                ImGui::Dummy({std::max(c.width, r.width), std::max(c.height, r.height)});
-                const glm::vec2 saved = g_offset;
-                g_offset -= now;
-                DrawWidget(*content->GetComponent<ui::Widget>());
-                g_offset = saved;
-            }
-        }
-        ImGui::EndChild();
+  if (dynamic_cast<ui::Panel*>(&widget)) {
+    draw->AddRectFilled(TopLeft(r), BottomRight(r), ImGui::GetColorU32(ImGuiCol_WindowBg), 6.0f);
+  } else if (auto* label = dynamic_cast<ui::Label*>(&widget)) {
+    const Transform* parent = object.transform().parent();
+    const bool caption = parent && (parent->gameObject().GetComponent<ui::Button>() ||
+                                    parent->gameObject().GetComponent<ui::Toggle>());
+    DrawLabel(*label, caption);
+  } else if (auto* image = dynamic_cast<ui::Image*>(&widget)) {
+    const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+    ui::Rect area = r;
+    if (image->preserveAspect && image->texture && image->texture->height() > 0 && r.height > 0) {
+      // The largest box of the texture's shape that fits, centred.
+      const float aspect = static_cast<float>(image->texture->width()) / image->texture->height();
+      const float width = std::min(r.width, r.height * aspect), height = width / aspect;
+      area = {r.x + (r.width - width) * 0.5f, r.y + (r.height - height) * 0.5f, width, height};
     }
-    if (drawChildren) DrawChildren(object);
-    ImGui::PopID();
+    const ImVec2 start = TopLeft(area);
+    ImVec2 end = BottomRight(area);
+    end.x = start.x + area.width * fill;
+    const uint32_t texture = image->texture ? textures_(image->texture) : 0;
+    // Textures keep their first row at the bottom.
+    if (texture)
+      draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), start, end, {0, 1},
+                     {fill, 0}, ToImColor(image->color));
+    else
+      draw->AddRectFilled(start, end, ToImColor(image->color));
+  } else if (auto* button = dynamic_cast<ui::Button*>(&widget)) {
+    ImGui::SetCursorScreenPos(TopLeft(r));
+    ImGui::BeginDisabled(disabled);
+    if (ImGui::Button("##button", size)) button->OnPointerClick();
+    ImGui::EndDisabled();
+  } else if (auto* toggle = dynamic_cast<ui::Toggle*>(&widget)) {
+    ImGui::SetCursorScreenPos(TopLeft(r));
+    ImGui::BeginDisabled(disabled);
+    bool on = toggle->isOn();
+    if (ImGui::Checkbox("##toggle", &on)) toggle->OnPointerClick();
+    ImGui::EndDisabled();
+  } else if (auto* slider = dynamic_cast<ui::Slider*>(&widget)) {
+    ImGui::SetCursorScreenPos(TopLeft(r));
+    ImGui::SetNextItemWidth(size.x);
+    ImGui::BeginDisabled(disabled);
+    if (slider->wholeNumbers()) {
+      int value = static_cast<int>(slider->value());
+      if (ImGui::SliderInt("##slider", &value, static_cast<int>(slider->minValue()),
+                           static_cast<int>(slider->maxValue())))
+        slider->SetValue(static_cast<float>(value));
+    } else {
+      float value = slider->value();
+      if (ImGui::SliderFloat("##slider", &value, slider->minValue(), slider->maxValue()))
+        slider->SetValue(value);
+    }
+    ImGui::EndDisabled();
+  } else if (auto* dropdown = dynamic_cast<ui::Dropdown*>(&widget)) {
+    drawChildren = false;  // the combo shows the caption itself
+    ImGui::SetCursorScreenPos(TopLeft(r));
+    ImGui::SetNextItemWidth(size.x);
+    ImGui::BeginDisabled(disabled);
+    const int chosen = dropdown->value();
+    const bool valid = chosen >= 0 && chosen < static_cast<int>(dropdown->options.size());
+    const std::string preview = valid ? dropdown->options[chosen].text : std::string();
+    dropdown->expanded = ImGui::BeginCombo("##dropdown", preview.c_str());
+    if (dropdown->expanded) {
+      // Options are copied: a handler may change the list.
+      const auto options = dropdown->options;
+      for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+        ImGui::PushID(i);
+        if (ImGui::Selectable(options[i].text.c_str(), i == chosen)) dropdown->SetValue(i);
+        ImGui::PopID();
+      }
+      ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
+  } else if (auto* field = dynamic_cast<ui::InputField*>(&widget)) {
+    drawChildren = false;  // the text and its placeholder are drawn by the field
+    ImGui::SetCursorScreenPos(TopLeft(r));
+    ImGui::SetNextItemWidth(size.x);
+    ImGui::BeginDisabled(disabled);
+    ImGuiInputTextFlags flags = 0;
+    switch (field->contentType) {
+      case ui::ContentType::Password:
+      case ui::ContentType::Pin:
+        flags |= ImGuiInputTextFlags_Password;
+        break;
+      case ui::ContentType::IntegerNumber:
+      case ui::ContentType::DecimalNumber:
+        flags |= ImGuiInputTextFlags_CharsDecimal;
+        break;
+      default:
+        break;
+    }
+    std::string text = field->text();
+    const ui::Label* hint = field->placeholder.get();
+    if (ImGui::InputTextWithHint("##field", hint ? hint->text.c_str() : "", &text, flags))
+      field->SetText(text);
+    field->isFocused = ImGui::IsItemActive();
+    if (ImGui::IsItemDeactivatedAfterEdit()) field->EndEdit();
+    ImGui::EndDisabled();
+  } else if (auto* scroll = dynamic_cast<ui::ScrollView*>(&widget)) {
+    drawChildren = false;
+    ImGui::SetCursorScreenPos(TopLeft(r));
+    ImGuiWindowFlags flags = scroll->horizontal ? ImGuiWindowFlags_HorizontalScrollbar : 0;
+    if (!scroll->vertical) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+    if (ImGui::BeginChild("##scroll", size, false, flags)) {
+      GameObject* content = scroll->content.get();
+      const ui::Widget* contentWidget = content ? content->GetComponent<ui::Widget>() : nullptr;
+      if (contentWidget) {
+        const ui::Rect c = contentWidget->screenRect();
+        const glm::vec2 range(std::max(c.width - r.width, 0.0f), std::max(c.height - r.height, 0.0f));
+        // Normalised (0, 1) is the top left, as the model counts it.
+        const glm::vec2 wanted((scroll->horizontalNormalizedPosition()) * range.x,
+                               (1 - scroll->verticalNormalizedPosition()) * range.y);
+        const glm::vec2 now(ImGui::GetScrollX(), ImGui::GetScrollY());
+        auto& last = LastScroll();
+        auto it = last.find(scroll);
+        if (it != last.end() && glm::any(glm::greaterThan(glm::abs(now - it->second), glm::vec2(0.5f)))) {
+          scroll->SetNormalizedPosition(
+              {range.x > 0 ? now.x / range.x : 0.0f, range.y > 0 ? 1 - now.y / range.y : 1.0f});
+          last[scroll] = now;
+        } else {
+          if (scroll->horizontal) ImGui::SetScrollX(wanted.x);
+          if (scroll->vertical) ImGui::SetScrollY(wanted.y);
+          last[scroll] = wanted;
+        }
+        ImGui::SetCursorPos({0, 0});
+        ImGui::Dummy({std::max(c.width, r.width), std::max(c.height, r.height)});
+        const glm::vec2 saved = g_offset;
+        g_offset -= now;
+        DrawWidget(*content->GetComponent<ui::Widget>());
+        g_offset = saved;
+      }
+    }
+    ImGui::EndChild();
+  }
+  if (drawChildren) DrawChildren(object);
+  ImGui::PopID();
 }
 
 }  // namespace tarnwick::engine::window

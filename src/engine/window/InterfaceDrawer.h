@@ -15,19 +15,19 @@
 namespace tarnwick::engine::window {
 
 class InterfaceDrawer {
-public:
-    // Turns an interface image's texture into a GL texture name (0 for none).
-    using TextureResolver = std::function<uint32_t(const std::shared_ptr<Texture2D>&)>;
-    explicit InterfaceDrawer(TextureResolver textures) : textures_(std::move(textures)) {}
+ public:
+  // Turns an interface image's texture into a GL texture name (0 for none).
+  using TextureResolver = std::function<uint32_t(const std::shared_ptr<Texture2D>&)>;
+  explicit InterfaceDrawer(TextureResolver textures) : textures_(std::move(textures)) {}
 
-    void Draw(Scene& scene);
-    // The immediate-mode pass's commands (GUI::commands()), over everything else, each cut by its group.
-    void DrawCommands(const std::vector<GuiCommand>& commands);
+  void Draw(Scene& scene);
+  // The immediate-mode pass's commands (GUI::commands()), over everything else, each cut by its group.
+  void DrawCommands(const std::vector<GuiCommand>& commands);
 
-private:
-    void DrawWidget(ui::Widget& widget);
-    void DrawChildren(GameObject& object);
-    TextureResolver textures_;
+ private:
+  void DrawWidget(ui::Widget& widget);
+  void DrawChildren(GameObject& object);
+  TextureResolver textures_;
 };
 
 }  // namespace tarnwick::engine::window

@@ -16,92 +16,92 @@ namespace tarnwick::engine::window {
 // ---- camera ----
 
 void OrbitCameraControl::Start() {
-    pinchListener_ = Input::onPinch().AddListener([this](const Gesture& pinch) {
-        if (pinch.isOverGui || pinch.deltaPinch == 0) return;
-        Zoom(pinch.deltaPinch > 0 ? -1.0f : 1.0f);  // opening fingers come closer
-    });
-    Place();
+  pinchListener_ = Input::onPinch().AddListener([this](const Gesture& pinch) {
+    if (pinch.isOverGui || pinch.deltaPinch == 0) return;
+    Zoom(pinch.deltaPinch > 0 ? -1.0f : 1.0f);  // opening fingers come closer
+  });
+  Place();
 }
 
 void OrbitCameraControl::OnDestroy() {
-    if (pinchListener_) Input::onPinch().RemoveListener(pinchListener_);
+  if (pinchListener_) Input::onPinch().RemoveListener(pinchListener_);
 }
 
 std::optional<glm::vec3> OrbitCameraControl::GroundPoint(glm::vec2 screenPoint) const {
-    const Camera* camera = GetComponent<Camera>();
-    if (!camera) return std::nullopt;
-    const Ray ray = camera->ScreenPointToRay({screenPoint, 0});
-    if (ray.direction.y > -1e-4f) return std::nullopt;  // above the horizon
-    return ray.GetPoint(-ray.origin.y / ray.direction.y);
+  const Camera* camera = GetComponent<Camera>();
+  if (!camera) return std::nullopt;
+  const Ray ray = camera->ScreenPointToRay({screenPoint, 0});
+  if (ray.direction.y > -1e-4f) return std::nullopt;  // above the horizon
+  return ray.GetPoint(-ray.origin.y / ray.direction.y);
 }
 
 void OrbitCameraControl::PanTo(glm::vec2 screenPoint) {
-    if (!grab_) return;
-    const auto now = GroundPoint(screenPoint);
-    if (!now) return;
-    // Moving the camera parallel to the ground moves every ground point under a pixel alike.
-    target.x += grab_->x - now->x;
-    target.z += grab_->z - now->z;
-    Place();
+  if (!grab_) return;
+  const auto now = GroundPoint(screenPoint);
+  if (!now) return;
+  // Moving the camera parallel to the ground moves every ground point under a pixel alike.
+  target.x += grab_->x - now->x;
+  target.z += grab_->z - now->z;
+  Place();
 }
 
 void OrbitCameraControl::Zoom(float notches) {
-    distance += notches * zoomStep;
-    Place();
+  distance += notches * zoomStep;
+  Place();
 }
 
 void OrbitCameraControl::Turn(float degrees) {
-    yawDegrees = std::fmod(yawDegrees + degrees + 360.0f, 360.0f);
-    Place();
+  yawDegrees = std::fmod(yawDegrees + degrees + 360.0f, 360.0f);
+  Place();
 }
 
 void OrbitCameraControl::Place() {
-    target.x = std::clamp(target.x, minBounds.x, maxBounds.x);
-    target.z = std::clamp(target.z, minBounds.y, maxBounds.y);
-    distance = std::clamp(distance, minDistance, maxDistance);
-    const glm::quat rotation = Euler(pitchDegrees, yawDegrees, 0);
-    transform().SetRotation(rotation);
-    transform().SetPosition(target - (rotation * kForward) * distance);
+  target.x = std::clamp(target.x, minBounds.x, maxBounds.x);
+  target.z = std::clamp(target.z, minBounds.y, maxBounds.y);
+  distance = std::clamp(distance, minDistance, maxDistance);
+  const glm::quat rotation = Euler(pitchDegrees, yawDegrees, 0);
+  transform().SetRotation(rotation);
+  transform().SetPosition(target - (rotation * kForward) * distance);
 }
 
 void OrbitCameraControl::Update() {
-    const int touches = Input::touchCount();
-    if (touches == 1) {
-        const Touch touch = Input::GetTouch(0);
-        if (touch.phase == TouchPhase::Began) {
-            grab_ = Input::IsPointerOverUI(touch.fingerId) ? std::nullopt : GroundPoint(touch.position);
-        } else if (touch.phase == TouchPhase::Moved) {
-            PanTo(touch.position);
-        } else if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {
-            grab_.reset();
-        }
-    } else {
-        grab_.reset();
+  const int touches = Input::touchCount();
+  if (touches == 1) {
+    const Touch touch = Input::GetTouch(0);
+    if (touch.phase == TouchPhase::Began) {
+      grab_ = Input::IsPointerOverUI(touch.fingerId) ? std::nullopt : GroundPoint(touch.position);
+    } else if (touch.phase == TouchPhase::Moved) {
+      PanTo(touch.position);
+    } else if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {
+      grab_.reset();
     }
-    if (touches == 2) {
-        // Two fingers turning about each other turn the map with them.
-        const glm::vec2 d = Input::GetTouch(1).position - Input::GetTouch(0).position;
-        const float angle = glm::degrees(std::atan2(d.y, d.x));
-        if (twoFingerAngle_) {
-            float change = angle - *twoFingerAngle_;
-            if (change > 180) change -= 360;
-            if (change < -180) change += 360;
-            Turn(-change);
-        }
-        twoFingerAngle_ = angle;
-    } else {
-        twoFingerAngle_.reset();
+  } else {
+    grab_.reset();
+  }
+  if (touches == 2) {
+    // Two fingers turning about each other turn the map with them.
+    const glm::vec2 d = Input::GetTouch(1).position - Input::GetTouch(0).position;
+    const float angle = glm::degrees(std::atan2(d.y, d.x));
+    if (twoFingerAngle_) {
+      float change = angle - *twoFingerAngle_;
+      if (change > 180) change -= 360;
+      if (change < -180) change += 360;
+      Turn(-change);
     }
-    const float wheel = Input::mouseScrollDelta().y;
-    if (wheel != 0 && !Input::IsPointerOverUI()) Zoom(-wheel);
-    const glm::vec2 mouse(Input::mousePosition());
-    if (Input::GetMouseButton(1)) {
-        if (rightDragging_) Turn((mouse.x - lastRightDrag_.x) * 0.3f);
-        rightDragging_ = true;
-        lastRightDrag_ = mouse;
-    } else {
-        rightDragging_ = false;
-    }
+    twoFingerAngle_ = angle;
+  } else {
+    twoFingerAngle_.reset();
+  }
+  const float wheel = Input::mouseScrollDelta().y;
+  if (wheel != 0 && !Input::IsPointerOverUI()) Zoom(-wheel);
+  const glm::vec2 mouse(Input::mousePosition());
+  if (Input::GetMouseButton(1)) {
+    if (rightDragging_) Turn((mouse.x - lastRightDrag_.x) * 0.3f);
+    rightDragging_ = true;
+    lastRightDrag_ = mouse;
+  } else {
+    rightDragging_ = false;
+  }
 }
 
 // ---- the scene ----
@@ -113,226 +113,236 @@ const float kHexWidth = std::sqrt(3.0f) * kHexSize;
 constexpr int kColumns = 9, kRows = 7;
 
 glm::vec3 HexCentre(int column, int row) {
-    return {column * kHexWidth + (row % 2 ? kHexWidth * 0.5f : 0.0f), 0, row * 1.5f * kHexSize};
+  return {column * kHexWidth + (row % 2 ? kHexWidth * 0.5f : 0.0f), 0, row * 1.5f * kHexSize};
 }
 
 // Corners in the tile order: top, upper right, lower right, bottom, lower left, upper left.
 std::array<glm::vec3, 6> HexCorners(const glm::vec3& c, float inset = 1.0f) {
-    const float h = kHexWidth * 0.5f * inset, s = kHexSize * inset;
-    return {c + glm::vec3(0, 0, s), c + glm::vec3(h, 0, s * 0.5f), c + glm::vec3(h, 0, -s * 0.5f),
-            c + glm::vec3(0, 0, -s), c + glm::vec3(-h, 0, -s * 0.5f), c + glm::vec3(-h, 0, s * 0.5f)};
+  const float h = kHexWidth * 0.5f * inset, s = kHexSize * inset;
+  return {c + glm::vec3(0, 0, s),  c + glm::vec3(h, 0, s * 0.5f),   c + glm::vec3(h, 0, -s * 0.5f),
+          c + glm::vec3(0, 0, -s), c + glm::vec3(-h, 0, -s * 0.5f), c + glm::vec3(-h, 0, s * 0.5f)};
 }
 
 // The ground layer of a tile, or nothing for the sea around the island.
 std::optional<TerrainLayer> LayerAt(int column, int row) {
-    if (row == 0 || row == kRows - 1 || column == 0 || column == kColumns - 1) return std::nullopt;
-    static const TerrainLayer pattern[] = {TerrainLayer::Grass,  TerrainLayer::Plain,    TerrainLayer::Desert,
-                                           TerrainLayer::Hill,   TerrainLayer::Grass,    TerrainLayer::Tundra,
-                                           TerrainLayer::Marsh,  TerrainLayer::Mountain, TerrainLayer::Grass};
-    return pattern[(column * 3 + row * 5) % 9];
+  if (row == 0 || row == kRows - 1 || column == 0 || column == kColumns - 1) return std::nullopt;
+  static const TerrainLayer pattern[] = {TerrainLayer::Grass, TerrainLayer::Plain,    TerrainLayer::Desert,
+                                         TerrainLayer::Hill,  TerrainLayer::Grass,    TerrainLayer::Tundra,
+                                         TerrainLayer::Marsh, TerrainLayer::Mountain, TerrainLayer::Grass};
+  return pattern[(column * 3 + row * 5) % 9];
 }
 
 // The splat weights of a layer: vertex colour (grass, desert, tundra, marsh) and uv2 (hill, mountain).
 std::pair<Color, glm::vec2> WeightsOf(TerrainLayer layer) {
-    switch (layer) {
-        case TerrainLayer::Grass: return {{1, 0, 0, 0}, {0, 0}};
-        case TerrainLayer::Desert: return {{0, 1, 0, 0}, {0, 0}};
-        case TerrainLayer::Tundra: return {{0, 0, 1, 0}, {0, 0}};
-        case TerrainLayer::Marsh: return {{0, 0, 0, 1}, {0, 0}};
-        case TerrainLayer::Hill: return {{0, 0, 0, 0}, {1, 0}};
-        case TerrainLayer::Mountain: return {{0, 0, 0, 0}, {0, 1}};
-        case TerrainLayer::Plain: break;
-    }
-    return {{0, 0, 0, 0}, {0, 0}};
+  switch (layer) {
+    case TerrainLayer::Grass:
+      return {{1, 0, 0, 0}, {0, 0}};
+    case TerrainLayer::Desert:
+      return {{0, 1, 0, 0}, {0, 0}};
+    case TerrainLayer::Tundra:
+      return {{0, 0, 1, 0}, {0, 0}};
+    case TerrainLayer::Marsh:
+      return {{0, 0, 0, 1}, {0, 0}};
+    case TerrainLayer::Hill:
+      return {{0, 0, 0, 0}, {1, 0}};
+    case TerrainLayer::Mountain:
+      return {{0, 0, 0, 0}, {0, 1}};
+    case TerrainLayer::Plain:
+      break;
+  }
+  return {{0, 0, 0, 0}, {0, 0}};
 }
 
 GameObject* AddMeshObject(Scene& scene, std::string name, std::shared_ptr<Mesh> mesh,
                           std::shared_ptr<Material> material) {
-    GameObject* object = scene.CreateGameObject(std::move(name));
-    object->AddComponent<MeshFilter>()->mesh = std::move(mesh);
-    object->AddComponent<MeshRenderer>()->SetMaterial(std::move(material));
-    return object;
+  GameObject* object = scene.CreateGameObject(std::move(name));
+  object->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+  object->AddComponent<MeshRenderer>()->SetMaterial(std::move(material));
+  return object;
 }
 
 std::shared_ptr<Mesh> BuildTerrain() {
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec2> uv, uv2;
-    std::vector<Color> colors;
-    std::vector<int> triangles;
-    for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns; ++column) {
-            const auto layer = LayerAt(column, row);
-            if (!layer) continue;
-            const glm::vec3 centre = HexCentre(column, row);
-            const auto [colour, weights] = WeightsOf(*layer);
-            const int first = static_cast<int>(vertices.size());
-            for (const glm::vec3& corner : HexCorners(centre)) vertices.push_back(corner);
-            const float peak = *layer == TerrainLayer::Mountain ? 0.9f : *layer == TerrainLayer::Hill ? 0.35f : 0.0f;
-            vertices.push_back(centre + glm::vec3(0, peak, 0));
-            for (int i = 0; i < 7; ++i) {
-                uv.push_back(glm::vec2(vertices[first + i].x, vertices[first + i].z) * 0.35f);
-                uv2.push_back(weights);
-                colors.push_back(colour);
-            }
-            for (int k = 0; k < 6; ++k) {
-                triangles.push_back(first + 6);
-                triangles.push_back(first + k);
-                triangles.push_back(first + (k + 1) % 6);
-            }
-        }
-    auto mesh = std::make_shared<Mesh>();
-    mesh->name = "Terrain";
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetUV(std::move(uv));
-    mesh->SetUV2(std::move(uv2));
-    mesh->SetColors(std::move(colors));
-    mesh->SetTriangles(std::move(triangles));
-    mesh->RecalculateNormals();
-    return mesh;
+  std::vector<glm::vec3> vertices;
+  std::vector<glm::vec2> uv, uv2;
+  std::vector<Color> colors;
+  std::vector<int> triangles;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      const auto layer = LayerAt(column, row);
+      if (!layer) continue;
+      const glm::vec3 centre = HexCentre(column, row);
+      const auto [colour, weights] = WeightsOf(*layer);
+      const int first = static_cast<int>(vertices.size());
+      for (const glm::vec3& corner : HexCorners(centre)) vertices.push_back(corner);
+      const float peak = *layer == TerrainLayer::Mountain ? 0.9f
+                         : *layer == TerrainLayer::Hill   ? 0.35f
+                                                          : 0.0f;
+      vertices.push_back(centre + glm::vec3(0, peak, 0));
+      for (int i = 0; i < 7; ++i) {
+        uv.push_back(glm::vec2(vertices[first + i].x, vertices[first + i].z) * 0.35f);
+        uv2.push_back(weights);
+        colors.push_back(colour);
+      }
+      for (int k = 0; k < 6; ++k) {
+        triangles.push_back(first + 6);
+        triangles.push_back(first + k);
+        triangles.push_back(first + (k + 1) % 6);
+      }
+    }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Terrain";
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetUV(std::move(uv));
+  mesh->SetUV2(std::move(uv2));
+  mesh->SetColors(std::move(colors));
+  mesh->SetTriangles(std::move(triangles));
+  mesh->RecalculateNormals();
+  return mesh;
 }
 
 std::shared_ptr<Mesh> Quad(const std::vector<glm::vec3>& corners, float uvScale) {
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetVertices(corners);
-    mesh->SetUV({{0, 0}, {uvScale, 0}, {uvScale, uvScale}, {0, uvScale}});
-    mesh->SetNormals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
-    mesh->SetTriangles({0, 1, 2, 0, 2, 3});
-    return mesh;
+  auto mesh = std::make_shared<Mesh>();
+  mesh->SetVertices(corners);
+  mesh->SetUV({{0, 0}, {uvScale, 0}, {uvScale, uvScale}, {0, uvScale}});
+  mesh->SetNormals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  return mesh;
 }
 
 std::shared_ptr<Mesh> BuildTrees() {
-    // Two crossed quads per tree, so they read from any side.
-    auto trees = std::make_shared<Mesh>();
-    const std::array<glm::vec2, 3> spots{glm::vec2{-0.35f, 0.2f}, {0.3f, 0.3f}, {0.0f, -0.35f}};
-    for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns; ++column) {
-            if (LayerAt(column, row) != TerrainLayer::Grass || (column + row) % 2) continue;
-            for (const glm::vec2& spot : spots) {
-                const glm::vec3 base = HexCentre(column, row) + glm::vec3(spot.x, 0, spot.y);
-                const float w = 0.35f, h = 0.9f;
-                for (const glm::vec3& across : {glm::vec3(w, 0, 0), glm::vec3(0, 0, w)}) {
-                    auto quad = Quad({base - across, base + across, base + across + glm::vec3(0, h, 0),
-                                      base - across + glm::vec3(0, h, 0)},
-                                     1.0f);
-                    trees->Append(*quad);
-                }
-            }
+  // Two crossed quads per tree, so they read from any side.
+  auto trees = std::make_shared<Mesh>();
+  const std::array<glm::vec2, 3> spots{glm::vec2{-0.35f, 0.2f}, {0.3f, 0.3f}, {0.0f, -0.35f}};
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      if (LayerAt(column, row) != TerrainLayer::Grass || (column + row) % 2) continue;
+      for (const glm::vec2& spot : spots) {
+        const glm::vec3 base = HexCentre(column, row) + glm::vec3(spot.x, 0, spot.y);
+        const float w = 0.35f, h = 0.9f;
+        for (const glm::vec3& across : {glm::vec3(w, 0, 0), glm::vec3(0, 0, w)}) {
+          auto quad = Quad({base - across, base + across, base + across + glm::vec3(0, h, 0),
+                            base - across + glm::vec3(0, h, 0)},
+                           1.0f);
+          trees->Append(*quad);
         }
-    trees->name = "Trees";
-    return trees;
+      }
+    }
+  trees->name = "Trees";
+  return trees;
 }
 
 std::shared_ptr<Mesh> BuildRoad() {
-    // A road across three tiles of the middle row: right, right and left, left.
-    constexpr float cell = 0.125f, half = 0.0625f, quarter = 0.03125f;
-    const std::array<glm::vec2, 6> offsets{glm::vec2{half, cell}, {cell, half + quarter}, {cell, quarter},
-                                           {half, 0},             {0, quarter},           {0, half + quarter}};
-    const std::array<std::pair<int, int>, 3> tiles{{{3, 2}, {4, 18}, {5, 16}}};
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec2> uv;
-    std::vector<int> triangles;
-    for (const auto& [column, mask] : tiles) {
-        const int first = static_cast<int>(vertices.size());
-        const glm::vec2 corner((mask % 8) * cell, (mask / 8) * cell);
-        const auto corners = HexCorners(HexCentre(column, 3) + glm::vec3(0, 0.03f, 0));
-        for (int i = 0; i < 6; ++i) {
-            vertices.push_back(corners[i]);
-            uv.push_back(corner + offsets[i]);
-        }
-        for (int i : {0, 1, 2, 2, 3, 0, 3, 5, 0, 3, 4, 5}) triangles.push_back(first + i);
+  // A road across three tiles of the middle row: right, right and left, left.
+  constexpr float cell = 0.125f, half = 0.0625f, quarter = 0.03125f;
+  const std::array<glm::vec2, 6> offsets{glm::vec2{half, cell}, {cell, half + quarter},
+                                         {cell, quarter},       {half, 0},
+                                         {0, quarter},          {0, half + quarter}};
+  const std::array<std::pair<int, int>, 3> tiles{{{3, 2}, {4, 18}, {5, 16}}};
+  std::vector<glm::vec3> vertices;
+  std::vector<glm::vec2> uv;
+  std::vector<int> triangles;
+  for (const auto& [column, mask] : tiles) {
+    const int first = static_cast<int>(vertices.size());
+    const glm::vec2 corner((mask % 8) * cell, (mask / 8) * cell);
+    const auto corners = HexCorners(HexCentre(column, 3) + glm::vec3(0, 0.03f, 0));
+    for (int i = 0; i < 6; ++i) {
+      vertices.push_back(corners[i]);
+      uv.push_back(corner + offsets[i]);
     }
-    auto mesh = std::make_shared<Mesh>();
-    mesh->name = "Road";
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetUV(std::move(uv));
-    mesh->SetNormals(std::vector<glm::vec3>(18, glm::vec3(0, 1, 0)));
-    mesh->SetTriangles(std::move(triangles));
-    return mesh;
+    for (int i : {0, 1, 2, 2, 3, 0, 3, 5, 0, 3, 4, 5}) triangles.push_back(first + i);
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Road";
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetUV(std::move(uv));
+  mesh->SetNormals(std::vector<glm::vec3>(18, glm::vec3(0, 1, 0)));
+  mesh->SetTriangles(std::move(triangles));
+  return mesh;
 }
 
 void BuildPanel(Scene& scene, OrbitCameraControl* control) {
-    GameObject* canvasObject = scene.CreateGameObject("Canvas");
-    canvasObject->AddComponent<ui::Canvas>();
-    GameObject* panelObject = scene.CreateGameObject("Panel", &canvasObject->transform());
-    auto* panel = panelObject->AddComponent<ui::Panel>();
-    panel->anchoredPosition = {16, 16};
-    panel->size = {240, 96};
-    GameObject* labelObject = scene.CreateGameObject("Title", &panelObject->transform());
-    auto* label = labelObject->AddComponent<ui::Label>();
-    label->anchoredPosition = {12, 10};
-    label->size = {216, 24};
-    label->fontSize = 18;
-    label->text = "Vardo";
-    GameObject* buttonObject = scene.CreateGameObject("Centre", &panelObject->transform());
-    auto* button = buttonObject->AddComponent<ui::Button>();
-    button->anchoredPosition = {12, 50};
-    button->size = {216, 34};
-    GameObject* captionObject = scene.CreateGameObject("Text", &buttonObject->transform());
-    auto* caption = captionObject->AddComponent<ui::Label>();
-    caption->size = button->size;
-    caption->text = "Centre the map";
-    ObjectRef<OrbitCameraControl> camera(control);
-    const glm::vec3 home = control->target;
-    button->onClick.AddListener([camera, home] {
-        if (!camera) return;
-        camera->target = home;
-        camera->Place();
-    });
+  GameObject* canvasObject = scene.CreateGameObject("Canvas");
+  canvasObject->AddComponent<ui::Canvas>();
+  GameObject* panelObject = scene.CreateGameObject("Panel", &canvasObject->transform());
+  auto* panel = panelObject->AddComponent<ui::Panel>();
+  panel->anchoredPosition = {16, 16};
+  panel->size = {240, 96};
+  GameObject* labelObject = scene.CreateGameObject("Title", &panelObject->transform());
+  auto* label = labelObject->AddComponent<ui::Label>();
+  label->anchoredPosition = {12, 10};
+  label->size = {216, 24};
+  label->fontSize = 18;
+  label->text = "Vardo";
+  GameObject* buttonObject = scene.CreateGameObject("Centre", &panelObject->transform());
+  auto* button = buttonObject->AddComponent<ui::Button>();
+  button->anchoredPosition = {12, 50};
+  button->size = {216, 34};
+  GameObject* captionObject = scene.CreateGameObject("Text", &buttonObject->transform());
+  auto* caption = captionObject->AddComponent<ui::Label>();
+  caption->size = button->size;
+  caption->text = "Centre the map";
+  ObjectRef<OrbitCameraControl> camera(control);
+  const glm::vec3 home = control->target;
+  button->onClick.AddListener([camera, home] {
+    if (!camera) return;
+    camera->target = home;
+    camera->Place();
+  });
 }
 
 }  // namespace
 
 Camera* BuildPlaceholderScene(Scene& scene) {
-    auto layers = std::make_shared<Material>("Terrain");
-    for (int i = 0; i < kTerrainLayerCount; ++i)
-        layers->SetTexture(kTerrainLayerProperties[i], MakeTexture(TerrainTexture(static_cast<TerrainLayer>(i)),
-                                                                   kTerrainLayerProperties[i]));
-    AddMeshObject(scene, "Island", BuildTerrain(), layers);
+  auto layers = std::make_shared<Material>("Terrain");
+  for (int i = 0; i < kTerrainLayerCount; ++i)
+    layers->SetTexture(kTerrainLayerProperties[i],
+                       MakeTexture(TerrainTexture(static_cast<TerrainLayer>(i)), kTerrainLayerProperties[i]));
+  AddMeshObject(scene, "Island", BuildTerrain(), layers);
 
-    const glm::vec3 far = HexCentre(kColumns - 1, kRows - 1);
-    const float margin = 30;
-    auto water = std::make_shared<Material>("Water");
-    water->SetColor({1, 1, 1, 0.85f});
-    water->SetMainTexture(MakeTexture(WaterTexture(), "Water"));
-    AddMeshObject(scene, "Ocean",
-                  Quad({{-margin, -0.08f, -margin},
-                        {far.x + margin, -0.08f, -margin},
-                        {far.x + margin, -0.08f, far.z + margin},
-                        {-margin, -0.08f, far.z + margin}},
-                       (far.x + 2 * margin) / 4),
-                  water);
+  const glm::vec3 far = HexCentre(kColumns - 1, kRows - 1);
+  const float margin = 30;
+  auto water = std::make_shared<Material>("Water");
+  water->SetColor({1, 1, 1, 0.85f});
+  water->SetMainTexture(MakeTexture(WaterTexture(), "Water"));
+  AddMeshObject(scene, "Ocean",
+                Quad({{-margin, -0.08f, -margin},
+                      {far.x + margin, -0.08f, -margin},
+                      {far.x + margin, -0.08f, far.z + margin},
+                      {-margin, -0.08f, far.z + margin}},
+                     (far.x + 2 * margin) / 4),
+                water);
 
-    auto trees = std::make_shared<Material>("Unlit/Cutout");
-    trees->SetMainTexture(MakeTexture(TreeBillboard(TreeKind::Forest), "Trees", TextureWrapMode::Clamp));
-    AddMeshObject(scene, "Trees", BuildTrees(), trees);
+  auto trees = std::make_shared<Material>("Unlit/Cutout");
+  trees->SetMainTexture(MakeTexture(TreeBillboard(TreeKind::Forest), "Trees", TextureWrapMode::Clamp));
+  AddMeshObject(scene, "Trees", BuildTrees(), trees);
 
-    auto road = std::make_shared<Material>("Cutout");
-    road->SetMainTexture(MakeTexture(RoadAtlas(false), "Roads", TextureWrapMode::Clamp));
-    AddMeshObject(scene, "Roads", BuildRoad(), road);
+  auto road = std::make_shared<Material>("Cutout");
+  road->SetMainTexture(MakeTexture(RoadAtlas(false), "Roads", TextureWrapMode::Clamp));
+  AddMeshObject(scene, "Roads", BuildRoad(), road);
 
-    const std::array<std::tuple<UnitShapeKind, Color, int, int>, 4> units{
-        {{UnitShapeKind::Land, {0.85f, 0.15f, 0.12f, 1}, 3, 2},
-         {UnitShapeKind::Land, {0.15f, 0.35f, 0.9f, 1}, 6, 4},
-         {UnitShapeKind::Sea, {0.85f, 0.15f, 0.12f, 1}, 1, 0},
-         {UnitShapeKind::Air, {0.15f, 0.35f, 0.9f, 1}, 5, 4}}};
-    auto unitMaterial = std::make_shared<Material>("Lit");
-    for (const auto& [kind, colour, column, row] : units) {
-        GameObject* unit = AddMeshObject(scene, "Unit", UnitShape(kind, colour), unitMaterial);
-        unit->transform().SetPosition(HexCentre(column, row));
-        unit->transform().SetLocalScale(0.7f);
-    }
+  const std::array<std::tuple<UnitShapeKind, Color, int, int>, 4> units{
+      {{UnitShapeKind::Land, {0.85f, 0.15f, 0.12f, 1}, 3, 2},
+       {UnitShapeKind::Land, {0.15f, 0.35f, 0.9f, 1}, 6, 4},
+       {UnitShapeKind::Sea, {0.85f, 0.15f, 0.12f, 1}, 1, 0},
+       {UnitShapeKind::Air, {0.15f, 0.35f, 0.9f, 1}, 5, 4}}};
+  auto unitMaterial = std::make_shared<Material>("Lit");
+  for (const auto& [kind, colour, column, row] : units) {
+    GameObject* unit = AddMeshObject(scene, "Unit", UnitShape(kind, colour), unitMaterial);
+    unit->transform().SetPosition(HexCentre(column, row));
+    unit->transform().SetLocalScale(0.7f);
+  }
 
-    GameObject* cameraObject = scene.CreateGameObject("WorldCamera");
-    cameraObject->SetTag("MainCamera");
-    auto* camera = cameraObject->AddComponent<Camera>();
-    camera->fieldOfView = 45;
-    auto* control = cameraObject->AddComponent<OrbitCameraControl>();
-    control->target = far * 0.5f;
-    control->minBounds = {0, 0};
-    control->maxBounds = {far.x, far.z};
-    control->Place();
-    BuildPanel(scene, control);
-    return camera;
+  GameObject* cameraObject = scene.CreateGameObject("WorldCamera");
+  cameraObject->SetTag("MainCamera");
+  auto* camera = cameraObject->AddComponent<Camera>();
+  camera->fieldOfView = 45;
+  auto* control = cameraObject->AddComponent<OrbitCameraControl>();
+  control->target = far * 0.5f;
+  control->minBounds = {0, 0};
+  control->maxBounds = {far.x, far.z};
+  control->Place();
+  BuildPanel(scene, control);
+  return camera;
 }
 
 }  // namespace tarnwick::engine::window

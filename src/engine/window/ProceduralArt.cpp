@@ -9,322 +9,329 @@ namespace {
 
 // Integer hash noise: the same pictures on every compiler and machine.
 uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
-    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
+  uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return h;
 }
 
 float Lattice(int x, int y, int period, uint32_t seed) {
-    const int px = ((x % period) + period) % period;
-    const int py = ((y % period) + period) % period;
-    return static_cast<float>(Hash(px, py, seed) & 0xffffu) / 65535.0f;
+  const int px = ((x % period) + period) % period;
+  const int py = ((y % period) + period) % period;
+  return static_cast<float>(Hash(px, py, seed) & 0xffffu) / 65535.0f;
 }
 
 // Smooth value noise that wraps every `period` lattice cells, so textures tile.
 float ValueNoise(float x, float y, int period, uint32_t seed) {
-    const int x0 = static_cast<int>(std::floor(x));
-    const int y0 = static_cast<int>(std::floor(y));
-    const float fx = x - x0, fy = y - y0;
-    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const float a = Lattice(x0, y0, period, seed), b = Lattice(x0 + 1, y0, period, seed);
-    const float c = Lattice(x0, y0 + 1, period, seed), d = Lattice(x0 + 1, y0 + 1, period, seed);
-    return glm::mix(glm::mix(a, b, sx), glm::mix(c, d, sx), sy);
+  const int x0 = static_cast<int>(std::floor(x));
+  const int y0 = static_cast<int>(std::floor(y));
+  const float fx = x - x0, fy = y - y0;
+  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const float a = Lattice(x0, y0, period, seed), b = Lattice(x0 + 1, y0, period, seed);
+  const float c = Lattice(x0, y0 + 1, period, seed), d = Lattice(x0 + 1, y0 + 1, period, seed);
+  return glm::mix(glm::mix(a, b, sx), glm::mix(c, d, sx), sy);
 }
 
 // Octaves of value noise in [0, 1] at texture coordinates u, v in [0, 1).
 float Fractal(float u, float v, int basePeriod, int octaves, uint32_t seed) {
-    float sum = 0, weight = 0, amplitude = 1;
-    int period = basePeriod;
-    for (int i = 0; i < octaves; ++i) {
-        sum += amplitude * ValueNoise(u * period, v * period, period, seed + i);
-        weight += amplitude;
-        amplitude *= 0.5f;
-        period *= 2;
-    }
-    return sum / weight;
+  float sum = 0, weight = 0, amplitude = 1;
+  int period = basePeriod;
+  for (int i = 0; i < octaves; ++i) {
+    sum += amplitude * ValueNoise(u * period, v * period, period, seed + i);
+    weight += amplitude;
+    amplitude *= 0.5f;
+    period *= 2;
+  }
+  return sum / weight;
 }
 
 struct LayerLook {
-    glm::vec3 dark, light;
-    int period;
-    uint32_t seed;
+  glm::vec3 dark, light;
+  int period;
+  uint32_t seed;
 };
 
 LayerLook LookOf(TerrainLayer layer) {
-    switch (layer) {
-        case TerrainLayer::Plain: return {{0.55f, 0.55f, 0.30f}, {0.72f, 0.68f, 0.40f}, 4, 11};
-        case TerrainLayer::Grass: return {{0.20f, 0.45f, 0.14f}, {0.38f, 0.62f, 0.22f}, 4, 23};
-        case TerrainLayer::Desert: return {{0.80f, 0.68f, 0.42f}, {0.93f, 0.84f, 0.58f}, 2, 37};
-        case TerrainLayer::Tundra: return {{0.56f, 0.58f, 0.52f}, {0.80f, 0.82f, 0.78f}, 4, 41};
-        case TerrainLayer::Marsh: return {{0.24f, 0.32f, 0.18f}, {0.36f, 0.44f, 0.30f}, 8, 53};
-        case TerrainLayer::Hill: return {{0.42f, 0.40f, 0.22f}, {0.58f, 0.54f, 0.32f}, 4, 67};
-        case TerrainLayer::Mountain: return {{0.40f, 0.38f, 0.36f}, {0.66f, 0.64f, 0.62f}, 8, 79};
-    }
-    return {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 4, 1};
+  switch (layer) {
+    case TerrainLayer::Plain:
+      return {{0.55f, 0.55f, 0.30f}, {0.72f, 0.68f, 0.40f}, 4, 11};
+    case TerrainLayer::Grass:
+      return {{0.20f, 0.45f, 0.14f}, {0.38f, 0.62f, 0.22f}, 4, 23};
+    case TerrainLayer::Desert:
+      return {{0.80f, 0.68f, 0.42f}, {0.93f, 0.84f, 0.58f}, 2, 37};
+    case TerrainLayer::Tundra:
+      return {{0.56f, 0.58f, 0.52f}, {0.80f, 0.82f, 0.78f}, 4, 41};
+    case TerrainLayer::Marsh:
+      return {{0.24f, 0.32f, 0.18f}, {0.36f, 0.44f, 0.30f}, 8, 53};
+    case TerrainLayer::Hill:
+      return {{0.42f, 0.40f, 0.22f}, {0.58f, 0.54f, 0.32f}, 4, 67};
+    case TerrainLayer::Mountain:
+      return {{0.40f, 0.38f, 0.36f}, {0.66f, 0.64f, 0.62f}, 8, 79};
+  }
+  return {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 4, 1};
 }
 
 }  // namespace
 
 Image TerrainTexture(TerrainLayer layer, int size) {
-    const LayerLook look = LookOf(layer);
-    Image image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
-            float n = Fractal(u, v, look.period, 4, look.seed);
-            if (layer == TerrainLayer::Marsh) {
-                // Standing water shows through the reeds.
-                const float pool = Fractal(u, v, 4, 2, look.seed + 100);
-                if (pool > 0.6f) {
-                    image.Set(x, y, ToRgba8({0.22f, 0.34f, 0.40f, 1}));
-                    continue;
-                }
-            }
-            if (layer == TerrainLayer::Tundra && Fractal(u, v, 8, 2, look.seed + 200) > 0.62f) n = 1.2f;
-            image.Set(x, y, ToRgba8(glm::vec4(glm::mix(look.dark, look.light, n), 1)));
+  const LayerLook look = LookOf(layer);
+  Image image(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
+      float n = Fractal(u, v, look.period, 4, look.seed);
+      if (layer == TerrainLayer::Marsh) {
+        // Standing water shows through the reeds.
+        const float pool = Fractal(u, v, 4, 2, look.seed + 100);
+        if (pool > 0.6f) {
+          image.Set(x, y, ToRgba8({0.22f, 0.34f, 0.40f, 1}));
+          continue;
         }
-    return image;
+      }
+      if (layer == TerrainLayer::Tundra && Fractal(u, v, 8, 2, look.seed + 200) > 0.62f) n = 1.2f;
+      image.Set(x, y, ToRgba8(glm::vec4(glm::mix(look.dark, look.light, n), 1)));
+    }
+  return image;
 }
 
 Image WaterTexture(int size) {
-    Image image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
-            const float n = Fractal(u, v, 4, 3, 97);
-            // Wave crests: thin bright bands along the noise's contour lines.
-            const float band = std::fabs(std::fmod(n * 6.0f, 1.0f) - 0.5f);
-            const float crest = band < 0.06f ? 0.12f : 0.0f;
-            const glm::vec3 deep{0.08f, 0.28f, 0.52f}, shallow{0.14f, 0.42f, 0.66f};
-            image.Set(x, y, ToRgba8(glm::vec4(glm::mix(deep, shallow, n) + crest, 1)));
-        }
-    return image;
+  Image image(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
+      const float n = Fractal(u, v, 4, 3, 97);
+      // Wave crests: thin bright bands along the noise's contour lines.
+      const float band = std::fabs(std::fmod(n * 6.0f, 1.0f) - 0.5f);
+      const float crest = band < 0.06f ? 0.12f : 0.0f;
+      const glm::vec3 deep{0.08f, 0.28f, 0.52f}, shallow{0.14f, 0.42f, 0.66f};
+      image.Set(x, y, ToRgba8(glm::vec4(glm::mix(deep, shallow, n) + crest, 1)));
+    }
+  return image;
 }
 
 namespace {
 
 void FillEllipse(Image& image, float cx, float cy, float rx, float ry, Rgba8 colour) {
-    for (int y = static_cast<int>(cy - ry - 1); y <= static_cast<int>(cy + ry + 1); ++y)
-        for (int x = static_cast<int>(cx - rx - 1); x <= static_cast<int>(cx + rx + 1); ++x) {
-            const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            // One pixel of soft edge keeps the billboards from flickering.
-            const float coverage = std::clamp((1 - d) * std::min(rx, ry), 0.0f, 1.0f);
-            if (coverage > 0) image.Blend(x, y, colour, coverage);
-        }
+  for (int y = static_cast<int>(cy - ry - 1); y <= static_cast<int>(cy + ry + 1); ++y)
+    for (int x = static_cast<int>(cx - rx - 1); x <= static_cast<int>(cx + rx + 1); ++x) {
+      const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      // One pixel of soft edge keeps the billboards from flickering.
+      const float coverage = std::clamp((1 - d) * std::min(rx, ry), 0.0f, 1.0f);
+      if (coverage > 0) image.Blend(x, y, colour, coverage);
+    }
 }
 
 void FillTriangle(Image& image, glm::vec2 a, glm::vec2 b, glm::vec2 c, Rgba8 colour) {
-    const int x0 = static_cast<int>(std::floor(std::min({a.x, b.x, c.x})));
-    const int x1 = static_cast<int>(std::ceil(std::max({a.x, b.x, c.x})));
-    const int y0 = static_cast<int>(std::floor(std::min({a.y, b.y, c.y})));
-    const int y1 = static_cast<int>(std::ceil(std::max({a.y, b.y, c.y})));
-    auto edge = [](glm::vec2 p, glm::vec2 q, glm::vec2 r) {
-        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
-    };
-    const float area = edge(a, b, c);
-    if (area == 0) return;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const glm::vec2 p(x + 0.5f, y + 0.5f);
-            const float w0 = edge(b, c, p) / area, w1 = edge(c, a, p) / area, w2 = edge(a, b, p) / area;
-            if (w0 >= 0 && w1 >= 0 && w2 >= 0) image.Blend(x, y, colour);
-        }
+  const int x0 = static_cast<int>(std::floor(std::min({a.x, b.x, c.x})));
+  const int x1 = static_cast<int>(std::ceil(std::max({a.x, b.x, c.x})));
+  const int y0 = static_cast<int>(std::floor(std::min({a.y, b.y, c.y})));
+  const int y1 = static_cast<int>(std::ceil(std::max({a.y, b.y, c.y})));
+  auto edge = [](glm::vec2 p, glm::vec2 q, glm::vec2 r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  };
+  const float area = edge(a, b, c);
+  if (area == 0) return;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const glm::vec2 p(x + 0.5f, y + 0.5f);
+      const float w0 = edge(b, c, p) / area, w1 = edge(c, a, p) / area, w2 = edge(a, b, p) / area;
+      if (w0 >= 0 && w1 >= 0 && w2 >= 0) image.Blend(x, y, colour);
+    }
 }
 
 // A thick segment with round ends.
 void StrokeLine(Image& image, glm::vec2 a, glm::vec2 b, float halfWidth, Rgba8 colour) {
-    const glm::vec2 lo = glm::min(a, b) - halfWidth - 1.0f, hi = glm::max(a, b) + halfWidth + 1.0f;
-    const glm::vec2 ab = b - a;
-    const float length2 = glm::dot(ab, ab);
-    for (int y = static_cast<int>(lo.y); y <= static_cast<int>(hi.y); ++y)
-        for (int x = static_cast<int>(lo.x); x <= static_cast<int>(hi.x); ++x) {
-            const glm::vec2 p(x + 0.5f, y + 0.5f);
-            const float t = length2 > 0 ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
-            const float d = glm::length(p - (a + ab * t));
-            const float coverage = std::clamp(halfWidth + 0.5f - d, 0.0f, 1.0f);
-            if (coverage > 0) image.Blend(x, y, colour, coverage);
-        }
+  const glm::vec2 lo = glm::min(a, b) - halfWidth - 1.0f, hi = glm::max(a, b) + halfWidth + 1.0f;
+  const glm::vec2 ab = b - a;
+  const float length2 = glm::dot(ab, ab);
+  for (int y = static_cast<int>(lo.y); y <= static_cast<int>(hi.y); ++y)
+    for (int x = static_cast<int>(lo.x); x <= static_cast<int>(hi.x); ++x) {
+      const glm::vec2 p(x + 0.5f, y + 0.5f);
+      const float t = length2 > 0 ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
+      const float d = glm::length(p - (a + ab * t));
+      const float coverage = std::clamp(halfWidth + 0.5f - d, 0.0f, 1.0f);
+      if (coverage > 0) image.Blend(x, y, colour, coverage);
+    }
 }
 
 }  // namespace
 
 Image TreeBillboard(TreeKind kind, int size) {
-    Image image(size, size);
-    const float s = static_cast<float>(size);
-    const Rgba8 trunk{92, 64, 38, 255};
-    if (kind == TreeKind::Forest) {
-        // A conifer: three stacked green triangles over a short trunk.
-        StrokeLine(image, {s * 0.5f, s * 0.98f}, {s * 0.5f, s * 0.75f}, s * 0.05f, trunk);
-        const std::array<Rgba8, 3> greens{Rgba8{28, 84, 40, 255}, Rgba8{36, 100, 48, 255},
-                                          Rgba8{46, 116, 56, 255}};
-        for (int i = 0; i < 3; ++i) {
-            const float base = s * (0.82f - 0.2f * i), top = s * (0.38f - 0.13f * i);
-            const float half = s * (0.40f - 0.08f * i);
-            FillTriangle(image, {s * 0.5f - half, base}, {s * 0.5f + half, base}, {s * 0.5f, top}, greens[i]);
-        }
-    } else {
-        // A broadleaf jungle tree: a tall trunk under a cluster of round crowns.
-        StrokeLine(image, {s * 0.5f, s * 0.98f}, {s * 0.5f, s * 0.5f}, s * 0.06f, trunk);
-        FillEllipse(image, s * 0.32f, s * 0.42f, s * 0.2f, s * 0.17f, {30, 110, 36, 255});
-        FillEllipse(image, s * 0.68f, s * 0.42f, s * 0.2f, s * 0.17f, {30, 110, 36, 255});
-        FillEllipse(image, s * 0.5f, s * 0.28f, s * 0.25f, s * 0.2f, {48, 138, 46, 255});
+  Image image(size, size);
+  const float s = static_cast<float>(size);
+  const Rgba8 trunk{92, 64, 38, 255};
+  if (kind == TreeKind::Forest) {
+    // A conifer: three stacked green triangles over a short trunk.
+    StrokeLine(image, {s * 0.5f, s * 0.98f}, {s * 0.5f, s * 0.75f}, s * 0.05f, trunk);
+    const std::array<Rgba8, 3> greens{Rgba8{28, 84, 40, 255}, Rgba8{36, 100, 48, 255},
+                                      Rgba8{46, 116, 56, 255}};
+    for (int i = 0; i < 3; ++i) {
+      const float base = s * (0.82f - 0.2f * i), top = s * (0.38f - 0.13f * i);
+      const float half = s * (0.40f - 0.08f * i);
+      FillTriangle(image, {s * 0.5f - half, base}, {s * 0.5f + half, base}, {s * 0.5f, top}, greens[i]);
     }
-    return image;
+  } else {
+    // A broadleaf jungle tree: a tall trunk under a cluster of round crowns.
+    StrokeLine(image, {s * 0.5f, s * 0.98f}, {s * 0.5f, s * 0.5f}, s * 0.06f, trunk);
+    FillEllipse(image, s * 0.32f, s * 0.42f, s * 0.2f, s * 0.17f, {30, 110, 36, 255});
+    FillEllipse(image, s * 0.68f, s * 0.42f, s * 0.2f, s * 0.17f, {30, 110, 36, 255});
+    FillEllipse(image, s * 0.5f, s * 0.28f, s * 0.25f, s * 0.2f, {48, 138, 46, 255});
+  }
+  return image;
 }
 
 Image RoadAtlas(bool railroad, int cellSize) {
-    const int size = cellSize * 8;
-    Image image(size, size);
-    // Edge midpoints of a pointy-top hexagon inscribed in a unit cell (v up), neighbour order.
-    const std::array<glm::vec2, 6> edge{glm::vec2{0.75f, 0.875f}, {1.0f, 0.5f}, {0.75f, 0.125f},
-                                        {0.25f, 0.125f}, {0.0f, 0.5f}, {0.25f, 0.875f}};
-    const Rgba8 road{150, 120, 84, 255}, ballast{96, 90, 84, 255}, rail{60, 60, 64, 255};
-    for (int mask = 0; mask < 64; ++mask) {
-        const int column = mask % 8, rowFromBottom = mask / 8;
-        const glm::vec2 origin(column * cellSize, (7 - rowFromBottom) * cellSize);
-        // Cell coordinates to pixels: v grows upwards, pixel rows downwards.
-        auto toPixel = [&](glm::vec2 uv) {
-            return origin + glm::vec2(uv.x * cellSize, (1 - uv.y) * cellSize);
-        };
-        const glm::vec2 centre = toPixel({0.5f, 0.5f});
-        const float width = cellSize * (railroad ? 0.10f : 0.08f);
-        for (int k = 0; k < 6; ++k) {
-            if (!(mask & (1 << k))) continue;
-            const glm::vec2 end = toPixel(edge[k]);
-            if (railroad) {
-                StrokeLine(image, centre, end, width, ballast);
-                const glm::vec2 d = glm::normalize(end - centre);
-                const glm::vec2 side(-d.y * width * 0.55f, d.x * width * 0.55f);
-                StrokeLine(image, centre + side, end + side, cellSize * 0.015f + 0.5f, rail);
-                StrokeLine(image, centre - side, end - side, cellSize * 0.015f + 0.5f, rail);
-            } else {
-                StrokeLine(image, centre, end, width, road);
-            }
-        }
-        // A lone piece still shows a small round patch where the road would start.
-        if (mask == 0) FillEllipse(image, centre.x, centre.y, width * 1.5f, width * 1.5f, railroad ? ballast : road);
+  const int size = cellSize * 8;
+  Image image(size, size);
+  // Edge midpoints of a pointy-top hexagon inscribed in a unit cell (v up), neighbour order.
+  const std::array<glm::vec2, 6> edge{glm::vec2{0.75f, 0.875f}, {1.0f, 0.5f}, {0.75f, 0.125f},
+                                      {0.25f, 0.125f},          {0.0f, 0.5f}, {0.25f, 0.875f}};
+  const Rgba8 road{150, 120, 84, 255}, ballast{96, 90, 84, 255}, rail{60, 60, 64, 255};
+  for (int mask = 0; mask < 64; ++mask) {
+    const int column = mask % 8, rowFromBottom = mask / 8;
+    const glm::vec2 origin(column * cellSize, (7 - rowFromBottom) * cellSize);
+    // Cell coordinates to pixels: v grows upwards, pixel rows downwards.
+    auto toPixel = [&](glm::vec2 uv) { return origin + glm::vec2(uv.x * cellSize, (1 - uv.y) * cellSize); };
+    const glm::vec2 centre = toPixel({0.5f, 0.5f});
+    const float width = cellSize * (railroad ? 0.10f : 0.08f);
+    for (int k = 0; k < 6; ++k) {
+      if (!(mask & (1 << k))) continue;
+      const glm::vec2 end = toPixel(edge[k]);
+      if (railroad) {
+        StrokeLine(image, centre, end, width, ballast);
+        const glm::vec2 d = glm::normalize(end - centre);
+        const glm::vec2 side(-d.y * width * 0.55f, d.x * width * 0.55f);
+        StrokeLine(image, centre + side, end + side, cellSize * 0.015f + 0.5f, rail);
+        StrokeLine(image, centre - side, end - side, cellSize * 0.015f + 0.5f, rail);
+      } else {
+        StrokeLine(image, centre, end, width, road);
+      }
     }
-    return image;
+    // A lone piece still shows a small round patch where the road would start.
+    if (mask == 0)
+      FillEllipse(image, centre.x, centre.y, width * 1.5f, width * 1.5f, railroad ? ballast : road);
+  }
+  return image;
 }
 
 namespace {
 
 struct ShapeMesh {
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec3> normals;
-    std::vector<Color> colors;
-    std::vector<int> triangles;
+  std::vector<glm::vec3> vertices;
+  std::vector<glm::vec3> normals;
+  std::vector<Color> colors;
+  std::vector<int> triangles;
 };
 
 void AddFace(ShapeMesh& mesh, std::initializer_list<glm::vec3> corners, const Color& colour) {
-    // Flat shading: each face gets its own vertices and normal.
-    const std::vector<glm::vec3> p(corners);
-    glm::vec3 normal = glm::normalize(glm::cross(p[1] - p[0], p[2] - p[0]));
-    // Shapes stand on the y axis: a side face looks away from it.
-    glm::vec3 centre(0);
-    for (const glm::vec3& corner : p) centre += corner / static_cast<float>(p.size());
-    if (glm::dot(normal, glm::vec3(centre.x, 0, centre.z)) < 0) normal = -normal;
-    const int first = static_cast<int>(mesh.vertices.size());
-    for (const glm::vec3& corner : p) {
-        mesh.vertices.push_back(corner);
-        mesh.normals.push_back(normal);
-        mesh.colors.push_back(colour);
-    }
-    for (size_t i = 1; i + 1 < p.size(); ++i) {
-        mesh.triangles.push_back(first);
-        mesh.triangles.push_back(first + static_cast<int>(i));
-        mesh.triangles.push_back(first + static_cast<int>(i) + 1);
-    }
+  // Flat shading: each face gets its own vertices and normal.
+  const std::vector<glm::vec3> p(corners);
+  glm::vec3 normal = glm::normalize(glm::cross(p[1] - p[0], p[2] - p[0]));
+  // Shapes stand on the y axis: a side face looks away from it.
+  glm::vec3 centre(0);
+  for (const glm::vec3& corner : p) centre += corner / static_cast<float>(p.size());
+  if (glm::dot(normal, glm::vec3(centre.x, 0, centre.z)) < 0) normal = -normal;
+  const int first = static_cast<int>(mesh.vertices.size());
+  for (const glm::vec3& corner : p) {
+    mesh.vertices.push_back(corner);
+    mesh.normals.push_back(normal);
+    mesh.colors.push_back(colour);
+  }
+  for (size_t i = 1; i + 1 < p.size(); ++i) {
+    mesh.triangles.push_back(first);
+    mesh.triangles.push_back(first + static_cast<int>(i));
+    mesh.triangles.push_back(first + static_cast<int>(i) + 1);
+  }
 }
 
 // A prism around the y axis between an outline at y0 and the same outline scaled at y1.
 void AddPrism(ShapeMesh& mesh, const std::vector<glm::vec2>& outline, float y0, float y1, float topScale,
               const Color& side, const Color& top) {
-    const size_t n = outline.size();
-    auto at = [&](size_t i, float y, float scale) {
-        return glm::vec3(outline[i % n].x * scale, y, outline[i % n].y * scale);
-    };
-    for (size_t i = 0; i < n; ++i)
-        AddFace(mesh, {at(i, y0, 1), at(i, y1, topScale), at(i + 1, y1, topScale), at(i + 1, y0, 1)}, side);
-    std::vector<glm::vec3> cap;
-    for (size_t i = n; i-- > 0;) cap.push_back(at(i, y1, topScale));
-    const int first = static_cast<int>(mesh.vertices.size());
-    for (const glm::vec3& c : cap) {
-        mesh.vertices.push_back(c);
-        mesh.normals.push_back({0, 1, 0});
-        mesh.colors.push_back(top);
-    }
-    for (size_t i = 1; i + 1 < n; ++i) {
-        mesh.triangles.push_back(first);
-        mesh.triangles.push_back(first + static_cast<int>(i));
-        mesh.triangles.push_back(first + static_cast<int>(i) + 1);
-    }
+  const size_t n = outline.size();
+  auto at = [&](size_t i, float y, float scale) {
+    return glm::vec3(outline[i % n].x * scale, y, outline[i % n].y * scale);
+  };
+  for (size_t i = 0; i < n; ++i)
+    AddFace(mesh, {at(i, y0, 1), at(i, y1, topScale), at(i + 1, y1, topScale), at(i + 1, y0, 1)}, side);
+  std::vector<glm::vec3> cap;
+  for (size_t i = n; i-- > 0;) cap.push_back(at(i, y1, topScale));
+  const int first = static_cast<int>(mesh.vertices.size());
+  for (const glm::vec3& c : cap) {
+    mesh.vertices.push_back(c);
+    mesh.normals.push_back({0, 1, 0});
+    mesh.colors.push_back(top);
+  }
+  for (size_t i = 1; i + 1 < n; ++i) {
+    mesh.triangles.push_back(first);
+    mesh.triangles.push_back(first + static_cast<int>(i));
+    mesh.triangles.push_back(first + static_cast<int>(i) + 1);
+  }
 }
 
 std::vector<glm::vec2> Polygon(int sides, float radius) {
-    std::vector<glm::vec2> out;
-    for (int i = 0; i < sides; ++i) {
-        const float a = glm::radians(360.0f * i / sides);
-        out.push_back({radius * std::cos(a), -radius * std::sin(a)});
-    }
-    return out;
+  std::vector<glm::vec2> out;
+  for (int i = 0; i < sides; ++i) {
+    const float a = glm::radians(360.0f * i / sides);
+    out.push_back({radius * std::cos(a), -radius * std::sin(a)});
+  }
+  return out;
 }
 
 }  // namespace
 
 std::shared_ptr<Texture2D> MakeTexture(const Image& image, std::string name, TextureWrapMode wrap) {
-    auto texture = std::make_shared<Texture2D>(image.width, image.height, std::move(name));
-    texture->wrapMode = wrap;
-    texture->filterMode = FilterMode::Trilinear;
-    std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const Rgba8 p = image.At(x, image.height - 1 - y);
-            pixels[static_cast<size_t>(y) * image.width + x] = {p.r, p.g, p.b, p.a};
-        }
-    texture->SetPixels32(std::move(pixels));
-    texture->Apply();
-    return texture;
+  auto texture = std::make_shared<Texture2D>(image.width, image.height, std::move(name));
+  texture->wrapMode = wrap;
+  texture->filterMode = FilterMode::Trilinear;
+  std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Rgba8 p = image.At(x, image.height - 1 - y);
+      pixels[static_cast<size_t>(y) * image.width + x] = {p.r, p.g, p.b, p.a};
+    }
+  texture->SetPixels32(std::move(pixels));
+  texture->Apply();
+  return texture;
 }
 
 std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour) {
-    ShapeMesh mesh;
-    auto shade = [&](float factor, float lift) {
-        return Color(std::min(ownerColour.r * factor + lift, 1.0f), std::min(ownerColour.g * factor + lift, 1.0f),
-                     std::min(ownerColour.b * factor + lift, 1.0f), ownerColour.a);
-    };
-    const Color dark = shade(0.55f, 0), light = shade(1.25f, 0.1f);
-    switch (kind) {
-        case UnitShapeKind::Land:
-            // A pawn: a wide base, a tapering body and a small head.
-            AddPrism(mesh, Polygon(8, 0.35f), 0.0f, 0.12f, 1.0f, dark, dark);
-            AddPrism(mesh, Polygon(8, 0.22f), 0.12f, 0.7f, 0.6f, ownerColour, ownerColour);
-            AddPrism(mesh, Polygon(6, 0.16f), 0.7f, 1.0f, 0.5f, light, light);
-            break;
-        case UnitShapeKind::Sea:
-            // A hull pointed at +z with a cabin.
-            AddPrism(mesh, {{0.0f, -0.6f}, {-0.25f, -0.45f}, {-0.25f, 0.3f}, {0.0f, 0.6f}, {0.25f, 0.3f},
-                            {0.25f, -0.45f}},
-                     0.0f, 0.25f, 1.0f, dark, ownerColour);
-            AddPrism(mesh, Polygon(4, 0.15f), 0.25f, 0.55f, 0.8f, light, light);
-            break;
-        case UnitShapeKind::Air:
-            // A delta wing pointed at +z above a thin stand.
-            AddPrism(mesh, Polygon(4, 0.04f), 0.0f, 0.6f, 1.0f, dark, dark);
-            AddPrism(mesh, {{0.0f, 0.55f}, {-0.5f, -0.35f}, {0.0f, -0.2f}, {0.5f, -0.35f}}, 0.6f, 0.7f, 1.0f,
-                     ownerColour, light);
-            break;
-    }
-    auto out = std::make_shared<Mesh>();
-    out->name = "Unit";
-    out->SetVertices(std::move(mesh.vertices));
-    out->SetNormals(std::move(mesh.normals));
-    out->SetColors(std::move(mesh.colors));
-    out->SetTriangles(std::move(mesh.triangles));
-    return out;
+  ShapeMesh mesh;
+  auto shade = [&](float factor, float lift) {
+    return Color(std::min(ownerColour.r * factor + lift, 1.0f), std::min(ownerColour.g * factor + lift, 1.0f),
+                 std::min(ownerColour.b * factor + lift, 1.0f), ownerColour.a);
+  };
+  const Color dark = shade(0.55f, 0), light = shade(1.25f, 0.1f);
+  switch (kind) {
+    case UnitShapeKind::Land:
+      // A pawn: a wide base, a tapering body and a small head.
+      AddPrism(mesh, Polygon(8, 0.35f), 0.0f, 0.12f, 1.0f, dark, dark);
+      AddPrism(mesh, Polygon(8, 0.22f), 0.12f, 0.7f, 0.6f, ownerColour, ownerColour);
+      AddPrism(mesh, Polygon(6, 0.16f), 0.7f, 1.0f, 0.5f, light, light);
+      break;
+    case UnitShapeKind::Sea:
+      // A hull pointed at +z with a cabin.
+      AddPrism(
+          mesh,
+          {{0.0f, -0.6f}, {-0.25f, -0.45f}, {-0.25f, 0.3f}, {0.0f, 0.6f}, {0.25f, 0.3f}, {0.25f, -0.45f}},
+          0.0f, 0.25f, 1.0f, dark, ownerColour);
+      AddPrism(mesh, Polygon(4, 0.15f), 0.25f, 0.55f, 0.8f, light, light);
+      break;
+    case UnitShapeKind::Air:
+      // A delta wing pointed at +z above a thin stand.
+      AddPrism(mesh, Polygon(4, 0.04f), 0.0f, 0.6f, 1.0f, dark, dark);
+      AddPrism(mesh, {{0.0f, 0.55f}, {-0.5f, -0.35f}, {0.0f, -0.2f}, {0.5f, -0.35f}}, 0.6f, 0.7f, 1.0f,
+               ownerColour, light);
+      break;
+  }
+  auto out = std::make_shared<Mesh>();
+  out->name = "Unit";
+  out->SetVertices(std::move(mesh.vertices));
+  out->SetNormals(std::move(mesh.normals));
+  out->SetColors(std::move(mesh.colors));
+  out->SetTriangles(std::move(mesh.triangles));
+  return out;
 }
 
 }  // namespace tarnwick::engine::window

@@ -23,88 +23,88 @@ using MeshId = uint32_t;
 // Vertex arrays to upload; every array but vertices and triangles may be empty, and is then
 // filled with a neutral value (normal up, uv 0, colour white).
 struct MeshView {
-    std::span<const glm::vec3> vertices;
-    std::span<const glm::vec3> normals;
-    std::span<const glm::vec2> uv;
-    std::span<const glm::vec2> uv2;
-    std::span<const Color> colors;
-    std::span<const int> triangles;
+  std::span<const glm::vec3> vertices;
+  std::span<const glm::vec3> normals;
+  std::span<const glm::vec2> uv;
+  std::span<const glm::vec2> uv2;
+  std::span<const Color> colors;
+  std::span<const int> triangles;
 };
 
 MeshView ViewOf(const Mesh& mesh);
 
 enum class Shading {
-    Lit,      // colour × texture × (vertex colour), lit by the sun
-    Terrain,  // seven ground layers blended by vertex colour and uv2, lit
-    Unlit,    // colour × texture × (vertex colour), as is (billboards, overlays)
+  Lit,      // colour × texture × (vertex colour), lit by the sun
+  Terrain,  // seven ground layers blended by vertex colour and uv2, lit
+  Unlit,    // colour × texture × (vertex colour), as is (billboards, overlays)
 };
 
 struct DrawMaterial {
-    Shading shading = Shading::Lit;
-    glm::vec4 color{1};
-    TextureId mainTexture = 0;
-    glm::vec2 mainTextureScale{1};
-    glm::vec2 mainTextureOffset{0};
-    bool useVertexColor = false;
-    // Alpha-blended after the opaque meshes, farthest first, without writing depth (water, fog).
-    bool transparent = false;
-    // Fragments less opaque than this are dropped (cut-out leaves and road pieces).
-    float alphaCutoff = 0.003f;
-    // Terrain only: one texture per layer, in TerrainLayer order.
-    TextureId terrainLayers[kTerrainLayerCount] = {};
+  Shading shading = Shading::Lit;
+  glm::vec4 color{1};
+  TextureId mainTexture = 0;
+  glm::vec2 mainTextureScale{1};
+  glm::vec2 mainTextureOffset{0};
+  bool useVertexColor = false;
+  // Alpha-blended after the opaque meshes, farthest first, without writing depth (water, fog).
+  bool transparent = false;
+  // Fragments less opaque than this are dropped (cut-out leaves and road pieces).
+  float alphaCutoff = 0.003f;
+  // Terrain only: one texture per layer, in TerrainLayer order.
+  TextureId terrainLayers[kTerrainLayerCount] = {};
 };
 
 // View and projection as GL wants them, built from a world where z is forward (left-handed).
 struct CameraView {
-    glm::mat4 view{1};
-    glm::mat4 projection{1};
-    glm::vec3 position{0};
+  glm::mat4 view{1};
+  glm::mat4 projection{1};
+  glm::vec3 position{0};
 };
 CameraView PerspectiveCamera(const glm::vec3& position, const glm::quat& rotation, float fieldOfViewDegrees,
                              float aspect, float nearPlane, float farPlane);
 // halfHeight: half the view's height in world units.
-CameraView OrthographicCamera(const glm::vec3& position, const glm::quat& rotation, float halfHeight, float aspect,
-                              float nearPlane, float farPlane);
+CameraView OrthographicCamera(const glm::vec3& position, const glm::quat& rotation, float halfHeight,
+                              float aspect, float nearPlane, float farPlane);
 
 struct DirectionalLight {
-    glm::vec3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels
-    glm::vec3 color{1.0f, 0.96f, 0.88f};
-    glm::vec3 ambient{0.38f, 0.40f, 0.45f};
+  glm::vec3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels
+  glm::vec3 color{1.0f, 0.96f, 0.88f};
+  glm::vec3 ambient{0.38f, 0.40f, 0.45f};
 };
 
 class Renderer {
-public:
-    Renderer();
-    ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
-    // False (with the reason in lastError) when the shaders do not build.
-    bool Initialize();
-    const char* lastError() const;
+  // False (with the reason in lastError) when the shaders do not build.
+  bool Initialize();
+  const char* lastError() const;
 
-    TextureId CreateTexture(const Texture2D& texture);
-    bool UpdateTexture(TextureId id, const Texture2D& texture);
-    void DestroyTexture(TextureId texture);
-    // The GL texture name, for the interface drawer.
-    uint32_t NativeTexture(TextureId texture) const;
+  TextureId CreateTexture(const Texture2D& texture);
+  bool UpdateTexture(TextureId id, const Texture2D& texture);
+  void DestroyTexture(TextureId texture);
+  // The GL texture name, for the interface drawer.
+  uint32_t NativeTexture(TextureId texture) const;
 
-    // Zero when the view has no triangles or an index points past the vertices.
-    MeshId CreateMesh(const MeshView& mesh);
-    bool UpdateMesh(MeshId id, const MeshView& mesh);
-    void DestroyMesh(MeshId mesh);
+  // Zero when the view has no triangles or an index points past the vertices.
+  MeshId CreateMesh(const MeshView& mesh);
+  bool UpdateMesh(MeshId id, const MeshView& mesh);
+  void DestroyMesh(MeshId mesh);
 
-    // Queues a draw for the next Render.
-    void Submit(MeshId mesh, const DrawMaterial& material, const glm::mat4& model);
-    // Clears the viewport, draws the queue (opaque, then transparent far to near) and empties it.
-    // A camera drawn over another keeps the colours and clears only the depth.
-    enum class Clear { ColorAndDepth, DepthOnly };
-    void Render(int width, int height, const glm::vec4& clearColor, const CameraView& camera,
-                const DirectionalLight& light, Clear clear = Clear::ColorAndDepth);
+  // Queues a draw for the next Render.
+  void Submit(MeshId mesh, const DrawMaterial& material, const glm::mat4& model);
+  // Clears the viewport, draws the queue (opaque, then transparent far to near) and empties it.
+  // A camera drawn over another keeps the colours and clears only the depth.
+  enum class Clear { ColorAndDepth, DepthOnly };
+  void Render(int width, int height, const glm::vec4& clearColor, const CameraView& camera,
+              const DirectionalLight& light, Clear clear = Clear::ColorAndDepth);
 
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace tarnwick::engine::window

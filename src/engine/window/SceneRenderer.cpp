@@ -13,161 +13,161 @@
 namespace tarnwick::engine::window {
 
 MaterialLook LookOfShader(std::string_view shader) {
-    auto endsWith = [&](std::string_view tail) {
-        return shader.size() >= tail.size() && shader.substr(shader.size() - tail.size()) == tail;
-    };
-    if (shader == "Terrain") return {Shading::Terrain, false, false};
-    if (shader == "Water") return {Shading::Lit, true, false};
-    if (shader == "Fog") return {Shading::Unlit, true, false};
-    const bool transparent = endsWith("Transparent"), cutout = endsWith("Cutout");
-    return {shader.substr(0, 5) == "Unlit" ? Shading::Unlit : Shading::Lit, transparent, cutout};
+  auto endsWith = [&](std::string_view tail) {
+    return shader.size() >= tail.size() && shader.substr(shader.size() - tail.size()) == tail;
+  };
+  if (shader == "Terrain") return {Shading::Terrain, false, false};
+  if (shader == "Water") return {Shading::Lit, true, false};
+  if (shader == "Fog") return {Shading::Unlit, true, false};
+  const bool transparent = endsWith("Transparent"), cutout = endsWith("Cutout");
+  return {shader.substr(0, 5) == "Unlit" ? Shading::Unlit : Shading::Lit, transparent, cutout};
 }
 
 CameraView ViewOf(const Camera& camera, float screenAspect) {
-    const Transform& eye = camera.transform();
-    const float aspect = camera.aspectOverride.value_or(screenAspect);
-    if (camera.orthographic)
-        return OrthographicCamera(eye.position(), eye.rotation(), camera.orthographicSize, aspect,
-                                  camera.nearClipPlane, camera.farClipPlane);
-    return PerspectiveCamera(eye.position(), eye.rotation(), camera.fieldOfView, aspect, camera.nearClipPlane,
-                             camera.farClipPlane);
+  const Transform& eye = camera.transform();
+  const float aspect = camera.aspectOverride.value_or(screenAspect);
+  if (camera.orthographic)
+    return OrthographicCamera(eye.position(), eye.rotation(), camera.orthographicSize, aspect,
+                              camera.nearClipPlane, camera.farClipPlane);
+  return PerspectiveCamera(eye.position(), eye.rotation(), camera.fieldOfView, aspect, camera.nearClipPlane,
+                           camera.farClipPlane);
 }
 
 namespace {
 
 template <typename Resource, typename Id>
 struct Cached {
-    std::weak_ptr<const Resource> source;
-    Id id = 0;
-    std::optional<uint64_t> version;  // of the uploaded copy; none before the first upload
+  std::weak_ptr<const Resource> source;
+  Id id = 0;
+  std::optional<uint64_t> version;  // of the uploaded copy; none before the first upload
 };
 
 }  // namespace
 
 struct SceneRenderer::Impl {
-    Renderer& renderer;
-    // Keyed by address; the weak pointer tells a dead resource from a new one at the same address.
-    std::map<const Mesh*, Cached<Mesh, MeshId>> meshes;
-    std::map<const Texture2D*, Cached<Texture2D, TextureId>> textures;
+  Renderer& renderer;
+  // Keyed by address; the weak pointer tells a dead resource from a new one at the same address.
+  std::map<const Mesh*, Cached<Mesh, MeshId>> meshes;
+  std::map<const Texture2D*, Cached<Texture2D, TextureId>> textures;
 
-    MeshId MeshOf(const std::shared_ptr<Mesh>& mesh) {
-        auto& entry = meshes[mesh.get()];
-        if (entry.source.expired() || entry.source.lock() != mesh) {
-            if (entry.id) renderer.DestroyMesh(entry.id);
-            entry = {mesh, 0, std::nullopt};
-        }
-        if (entry.version == mesh->version()) return entry.id;
-        entry.version = mesh->version();
-        const MeshView view = ViewOf(*mesh);
-        if (entry.id && renderer.UpdateMesh(entry.id, view)) return entry.id;
-        if (entry.id) renderer.DestroyMesh(entry.id);
-        // An emptied mesh draws nothing until it has triangles again.
-        entry.id = renderer.CreateMesh(view);
-        if (!entry.id && !mesh->triangles().empty())
-            Log::Warning("renderer: mesh \"" + mesh->name + "\" has vertex arrays of different lengths; not drawn");
-        return entry.id;
+  MeshId MeshOf(const std::shared_ptr<Mesh>& mesh) {
+    auto& entry = meshes[mesh.get()];
+    if (entry.source.expired() || entry.source.lock() != mesh) {
+      if (entry.id) renderer.DestroyMesh(entry.id);
+      entry = {mesh, 0, std::nullopt};
     }
+    if (entry.version == mesh->version()) return entry.id;
+    entry.version = mesh->version();
+    const MeshView view = ViewOf(*mesh);
+    if (entry.id && renderer.UpdateMesh(entry.id, view)) return entry.id;
+    if (entry.id) renderer.DestroyMesh(entry.id);
+    // An emptied mesh draws nothing until it has triangles again.
+    entry.id = renderer.CreateMesh(view);
+    if (!entry.id && !mesh->triangles().empty())
+      Log::Warning("renderer: mesh \"" + mesh->name + "\" has vertex arrays of different lengths; not drawn");
+    return entry.id;
+  }
 
-    TextureId TextureOf(const std::shared_ptr<Texture2D>& texture) {
-        if (!texture) return 0;
-        auto& entry = textures[texture.get()];
-        if (entry.source.expired() || entry.source.lock() != texture) {
-            if (entry.id) renderer.DestroyTexture(entry.id);
-            entry = {texture, 0, std::nullopt};
-        }
-        if (entry.version == texture->version()) return entry.id;
-        entry.version = texture->version();
-        if (entry.id && renderer.UpdateTexture(entry.id, *texture)) return entry.id;
-        if (entry.id) renderer.DestroyTexture(entry.id);
-        entry.id = renderer.CreateTexture(*texture);
-        return entry.id;
+  TextureId TextureOf(const std::shared_ptr<Texture2D>& texture) {
+    if (!texture) return 0;
+    auto& entry = textures[texture.get()];
+    if (entry.source.expired() || entry.source.lock() != texture) {
+      if (entry.id) renderer.DestroyTexture(entry.id);
+      entry = {texture, 0, std::nullopt};
     }
+    if (entry.version == texture->version()) return entry.id;
+    entry.version = texture->version();
+    if (entry.id && renderer.UpdateTexture(entry.id, *texture)) return entry.id;
+    if (entry.id) renderer.DestroyTexture(entry.id);
+    entry.id = renderer.CreateTexture(*texture);
+    return entry.id;
+  }
 
-    template <typename Map, typename Destroy>
-    void Sweep(Map& map, Destroy destroy) {
-        for (auto it = map.begin(); it != map.end();) {
-            if (it->second.source.expired()) {
-                if (it->second.id) destroy(it->second.id);
-                it = map.erase(it);
-            } else {
-                ++it;
-            }
-        }
+  template <typename Map, typename Destroy>
+  void Sweep(Map& map, Destroy destroy) {
+    for (auto it = map.begin(); it != map.end();) {
+      if (it->second.source.expired()) {
+        if (it->second.id) destroy(it->second.id);
+        it = map.erase(it);
+      } else {
+        ++it;
+      }
     }
+  }
 
-    DrawMaterial Translate(const Material& material) {
-        DrawMaterial out;
-        const MaterialLook look = LookOfShader(material.shader);
-        out.shading = look.shading;
-        out.transparent = look.transparent;
-        if (look.cutout) out.alphaCutoff = 0.5f;
-        const Color c = material.color();
-        out.color = {c.r, c.g, c.b, c.a};
-        out.mainTexture = TextureOf(material.mainTexture());
-        out.mainTextureScale = material.GetTextureScale("_MainTex");
-        out.mainTextureOffset = material.GetTextureOffset("_MainTex");
-        out.useVertexColor = look.shading != Shading::Terrain;
-        if (look.shading == Shading::Terrain)
-            for (int i = 0; i < kTerrainLayerCount; ++i)
-                out.terrainLayers[i] = TextureOf(material.GetTexture(kTerrainLayerProperties[i]));
-        return out;
-    }
+  DrawMaterial Translate(const Material& material) {
+    DrawMaterial out;
+    const MaterialLook look = LookOfShader(material.shader);
+    out.shading = look.shading;
+    out.transparent = look.transparent;
+    if (look.cutout) out.alphaCutoff = 0.5f;
+    const Color c = material.color();
+    out.color = {c.r, c.g, c.b, c.a};
+    out.mainTexture = TextureOf(material.mainTexture());
+    out.mainTextureScale = material.GetTextureScale("_MainTex");
+    out.mainTextureOffset = material.GetTextureOffset("_MainTex");
+    out.useVertexColor = look.shading != Shading::Terrain;
+    if (look.shading == Shading::Terrain)
+      for (int i = 0; i < kTerrainLayerCount; ++i)
+        out.terrainLayers[i] = TextureOf(material.GetTexture(kTerrainLayerProperties[i]));
+    return out;
+  }
 };
 
 SceneRenderer::SceneRenderer(Renderer& renderer) : impl_(std::make_unique<Impl>(Impl{renderer, {}, {}})) {}
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [key, entry] : impl_->meshes)
-        if (entry.id) impl_->renderer.DestroyMesh(entry.id);
-    for (auto& [key, entry] : impl_->textures)
-        if (entry.id) impl_->renderer.DestroyTexture(entry.id);
+  for (auto& [key, entry] : impl_->meshes)
+    if (entry.id) impl_->renderer.DestroyMesh(entry.id);
+  for (auto& [key, entry] : impl_->textures)
+    if (entry.id) impl_->renderer.DestroyTexture(entry.id);
 }
 
 uint32_t SceneRenderer::NativeTextureOf(const std::shared_ptr<Texture2D>& texture) {
-    const TextureId id = impl_->TextureOf(texture);
-    return id ? impl_->renderer.NativeTexture(id) : 0;
+  const TextureId id = impl_->TextureOf(texture);
+  return id ? impl_->renderer.NativeTexture(id) : 0;
 }
 
 size_t SceneRenderer::cachedMeshes() const { return impl_->meshes.size(); }
 size_t SceneRenderer::cachedTextures() const { return impl_->textures.size(); }
 
 void SceneRenderer::Render(Scene& scene, int width, int height) {
-    Impl& r = *impl_;
-    Renderer& gpu = r.renderer;
-    r.Sweep(r.meshes, [&](MeshId id) { gpu.DestroyMesh(id); });
-    r.Sweep(r.textures, [&](TextureId id) { gpu.DestroyTexture(id); });
+  Impl& r = *impl_;
+  Renderer& gpu = r.renderer;
+  r.Sweep(r.meshes, [&](MeshId id) { gpu.DestroyMesh(id); });
+  r.Sweep(r.textures, [&](TextureId id) { gpu.DestroyTexture(id); });
 
-    std::vector<Camera*> cameras;
-    if (Scene::CurrentOrNull() == &scene)
-        for (Camera* camera : scene.FindObjectsOfType<Camera>())
-            if (camera->enabled()) cameras.push_back(camera);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    if (cameras.empty()) {
-        gpu.Render(width, height, clearColor, {}, light);
-        return;
+  std::vector<Camera*> cameras;
+  if (Scene::CurrentOrNull() == &scene)
+    for (Camera* camera : scene.FindObjectsOfType<Camera>())
+      if (camera->enabled()) cameras.push_back(camera);
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  if (cameras.empty()) {
+    gpu.Render(width, height, clearColor, {}, light);
+    return;
+  }
+  const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  const std::vector<MeshRenderer*> drawers = scene.FindObjectsOfType<MeshRenderer>();
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    const Camera* camera = cameras[i];
+    for (MeshRenderer* drawer : drawers) {
+      if (!drawer->enabled()) continue;
+      GameObject& object = drawer->gameObject();
+      if (!(camera->cullingMask & (1 << (object.layer() & 31)))) continue;
+      auto* filter = object.GetComponent<MeshFilter>();
+      if (!filter || !filter->mesh) continue;
+      const MeshId mesh = r.MeshOf(filter->mesh);
+      if (!mesh) continue;
+      const Transform& t = object.transform();
+      const glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
+                              glm::scale(glm::mat4(1), glm::vec3(t.lossyScale()));
+      const auto material = drawer->material();
+      gpu.Submit(mesh, material ? r.Translate(*material) : DrawMaterial{}, model);
     }
-    const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-    const std::vector<MeshRenderer*> drawers = scene.FindObjectsOfType<MeshRenderer>();
-    for (size_t i = 0; i < cameras.size(); ++i) {
-        const Camera* camera = cameras[i];
-        for (MeshRenderer* drawer : drawers) {
-            if (!drawer->enabled()) continue;
-            GameObject& object = drawer->gameObject();
-            if (!(camera->cullingMask & (1 << (object.layer() & 31)))) continue;
-            auto* filter = object.GetComponent<MeshFilter>();
-            if (!filter || !filter->mesh) continue;
-            const MeshId mesh = r.MeshOf(filter->mesh);
-            if (!mesh) continue;
-            const Transform& t = object.transform();
-            const glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
-                                    glm::scale(glm::mat4(1), glm::vec3(t.lossyScale()));
-            const auto material = drawer->material();
-            gpu.Submit(mesh, material ? r.Translate(*material) : DrawMaterial{}, model);
-        }
-        gpu.Render(width, height, clearColor, ViewOf(*camera, aspect), light,
-                   i == 0 ? Renderer::Clear::ColorAndDepth : Renderer::Clear::DepthOnly);
-    }
+    gpu.Render(width, height, clearColor, ViewOf(*camera, aspect), light,
+               i == 0 ? Renderer::Clear::ColorAndDepth : Renderer::Clear::DepthOnly);
+  }
 }
 
 }  // namespace tarnwick::engine::window

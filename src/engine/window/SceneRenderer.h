@@ -23,9 +23,9 @@
 namespace tarnwick::engine::window {
 
 struct MaterialLook {
-    Shading shading = Shading::Lit;
-    bool transparent = false;
-    bool cutout = false;
+  Shading shading = Shading::Lit;
+  bool transparent = false;
+  bool cutout = false;
 };
 MaterialLook LookOfShader(std::string_view shader);
 
@@ -36,25 +36,25 @@ inline constexpr const char* kTerrainLayerProperties[kTerrainLayerCount] = {
 CameraView ViewOf(const Camera& camera, float screenAspect);
 
 class SceneRenderer {
-public:
-    explicit SceneRenderer(Renderer& renderer);
-    ~SceneRenderer();
+ public:
+  explicit SceneRenderer(Renderer& renderer);
+  ~SceneRenderer();
 
-    DirectionalLight light;
-    glm::vec4 clearColor{0.05f, 0.07f, 0.10f, 1.0f};
+  DirectionalLight light;
+  glm::vec4 clearColor{0.05f, 0.07f, 0.10f, 1.0f};
 
-    // Clears the frame and draws what the scene's cameras see; the frame is left cleared when
-    // the scene has no enabled camera. Cameras are looked for in the current scene only.
-    void Render(Scene& scene, int width, int height);
-    // The GL texture name of an engine texture, uploaded on first use.
-    uint32_t NativeTextureOf(const std::shared_ptr<Texture2D>& texture);
-    // GPU copies kept for meshes and textures still alive.
-    size_t cachedMeshes() const;
-    size_t cachedTextures() const;
+  // Clears the frame and draws what the scene's cameras see; the frame is left cleared when
+  // the scene has no enabled camera. Cameras are looked for in the current scene only.
+  void Render(Scene& scene, int width, int height);
+  // The GL texture name of an engine texture, uploaded on first use.
+  uint32_t NativeTextureOf(const std::shared_ptr<Texture2D>& texture);
+  // GPU copies kept for meshes and textures still alive.
+  size_t cachedMeshes() const;
+  size_t cachedTextures() const;
 
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace tarnwick::engine::window

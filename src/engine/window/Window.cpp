@@ -1,8 +1,8 @@
 #include "engine/window/Window.h"
 
 #include <cstdlib>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -27,122 +27,126 @@ const ImWchar kGlyphRanges[] = {
 };
 
 bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
 }
 
 }  // namespace
 
 std::filesystem::path FindInterfaceFont() {
-    const std::filesystem::path candidates[] = {
-        "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    };
-    for (const auto& candidate : candidates) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
-    }
-    return {};
+  const std::filesystem::path candidates[] = {
+      "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+  };
+  for (const auto& candidate : candidates) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+  }
+  return {};
 }
 
 struct Window::Impl {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    ImGuiContext* imgui = nullptr;
-    bool sdlVideo = false;
-    bool sdlBackend = false;
-    bool glBackend = false;
-    bool offscreen = false;
-    bool quit = false;
-    std::filesystem::path font;
-    EventListener listener;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ImGuiContext* imgui = nullptr;
+  bool sdlVideo = false;
+  bool sdlBackend = false;
+  bool glBackend = false;
+  bool offscreen = false;
+  bool quit = false;
+  std::filesystem::path font;
+  EventListener listener;
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
-    auto fail = [&](std::string why) -> std::unique_ptr<Window> {
-        if (error) *error = why;
-        Log::Warning("window: " + why);
-        return nullptr;
-    };
-    std::unique_ptr<Window> self(new Window());
-    Impl& w = *self->impl_;
-    // A caller's SDL_VIDEODRIVER wins; without a display only the offscreen driver can work.
-    w.offscreen = options.offscreen || !HasDisplay();
-    if (w.offscreen && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return fail(std::string("SDL video: ") + SDL_GetError());
-    w.sdlVideo = true;
+  auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+    if (error) *error = why;
+    Log::Warning("window: " + why);
+    return nullptr;
+  };
+  std::unique_ptr<Window> self(new Window());
+  Impl& w = *self->impl_;
+  // A caller's SDL_VIDEODRIVER wins; without a display only the offscreen driver can work.
+  w.offscreen = options.offscreen || !HasDisplay();
+  if (w.offscreen && !std::getenv("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("SDL video: ") + SDL_GetError());
+  w.sdlVideo = true;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= w.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
-    w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
-    if (!w.window) return fail(std::string("SDL window: ") + SDL_GetError());
-    w.context = SDL_GL_CreateContext(w.window);
-    if (!w.context) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
-    SDL_GL_MakeCurrent(w.window, w.context);
-    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
-    SDL_GL_SetSwapInterval(options.vsync && !w.offscreen ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= w.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+  if (!w.window) return fail(std::string("SDL window: ") + SDL_GetError());
+  w.context = SDL_GL_CreateContext(w.window);
+  if (!w.context) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(w.window, w.context);
+  if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+  SDL_GL_SetSwapInterval(options.vsync && !w.offscreen ? 1 : 0);
 
-    IMGUI_CHECKVERSION();
-    w.imgui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // no layout file dropped into the working folder
-    io.LogFilename = nullptr;
-    w.font = FindInterfaceFont();
-    if (!w.font.empty() && !io.Fonts->AddFontFromFileTTF(w.font.string().c_str(), options.fontSize, nullptr,
-                                                         kGlyphRanges))
-        w.font.clear();
-    if (w.font.empty()) {
-        Log::Warning("window: no interface font found; Greek and Cyrillic will not show");
-        io.Fonts->AddFontDefault();
-    }
-    // Built now rather than at the first frame, so the glyphs can be asked about at once.
-    if (!io.Fonts->Build()) return fail("the interface font atlas could not be built");
-    ImGui::StyleColorsDark();
-    w.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(w.window, w.context);
-    w.glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
-    if (!w.sdlBackend || !w.glBackend) return fail("Dear ImGui back ends did not start");
+  IMGUI_CHECKVERSION();
+  w.imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no layout file dropped into the working folder
+  io.LogFilename = nullptr;
+  w.font = FindInterfaceFont();
+  if (!w.font.empty() &&
+      !io.Fonts->AddFontFromFileTTF(w.font.string().c_str(), options.fontSize, nullptr, kGlyphRanges))
+    w.font.clear();
+  if (w.font.empty()) {
+    Log::Warning("window: no interface font found; Greek and Cyrillic will not show");
+    io.Fonts->AddFontDefault();
+  }
+  // Built now rather than at the first frame, so the glyphs can be asked about at once.
+  if (!io.Fonts->Build()) return fail("the interface font atlas could not be built");
+  ImGui::StyleColorsDark();
+  w.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(w.window, w.context);
+  w.glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!w.sdlBackend || !w.glBackend) return fail("Dear ImGui back ends did not start");
 
-    self->owned_renderer_ = std::make_unique<Renderer>();
-    if (!self->owned_renderer_->Initialize()) return fail(self->owned_renderer_->lastError());
-    return self;
+  self->owned_renderer_ = std::make_unique<Renderer>();
+  if (!self->owned_renderer_->Initialize()) return fail(self->owned_renderer_->lastError());
+  return self;
 }
 
 Window::~Window() {
-    Impl& w = *impl_;
-    if (w.context) SDL_GL_MakeCurrent(w.window, w.context);
-    owned_renderer_.reset();
-    if (w.glBackend) ImGui_ImplOpenGL3_Shutdown();
-    if (w.sdlBackend) ImGui_ImplSDL2_Shutdown();
-    if (w.imgui) ImGui::DestroyContext(w.imgui);
-    if (w.context) SDL_GL_DeleteContext(w.context);
-    if (w.window) SDL_DestroyWindow(w.window);
-    if (w.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  Impl& w = *impl_;
+  if (w.context) SDL_GL_MakeCurrent(w.window, w.context);
+  owned_renderer_.reset();
+  if (w.glBackend) ImGui_ImplOpenGL3_Shutdown();
+  if (w.sdlBackend) ImGui_ImplSDL2_Shutdown();
+  if (w.imgui) ImGui::DestroyContext(w.imgui);
+  if (w.context) SDL_GL_DeleteContext(w.context);
+  if (w.window) SDL_DestroyWindow(w.window);
+  if (w.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 namespace {
 
 // Pixels for GL, or screen coordinates for the interface and input (they differ on high-DPI screens).
 std::pair<int, int> SizeOf(SDL_Window* window, bool pixels) {
-    int w = 0, h = 0;
-    if (pixels) SDL_GL_GetDrawableSize(window, &w, &h);
-    else SDL_GetWindowSize(window, &w, &h);
-    return {w, h};
+  int w = 0, h = 0;
+  if (pixels)
+    SDL_GL_GetDrawableSize(window, &w, &h);
+  else
+    SDL_GetWindowSize(window, &w, &h);
+  return {w, h};
 }
 
 }  // namespace
@@ -155,43 +159,43 @@ int Window::logicalHeight() const { return SizeOf(impl_->window, false).second; 
 bool Window::offscreen() const { return impl_->offscreen; }
 
 std::string Window::rendererName() const {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return name ? name : "";
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
 }
 Renderer& Window::renderer() { return *owned_renderer_; }
 const std::filesystem::path& Window::fontFile() const { return impl_->font; }
 bool Window::HasGlyph(char32_t character) const {
-    ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
-    // ImGui 1.86 keeps characters in 16 bits.
-    if (!font || character > 0xFFFF) return false;
-    return font->FindGlyphNoFallback(static_cast<ImWchar>(character)) != nullptr;
+  ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
+  // ImGui 1.86 keeps characters in 16 bits.
+  if (!font || character > 0xFFFF) return false;
+  return font->FindGlyphNoFallback(static_cast<ImWchar>(character)) != nullptr;
 }
 
 void Window::SetEventListener(EventListener listener) { impl_->listener = std::move(listener); }
 
 bool Window::PollEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        ImGui_ImplSDL2_ProcessEvent(&event);
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-             event.window.windowID == SDL_GetWindowID(impl_->window)))
-            impl_->quit = true;
-        if (impl_->listener) impl_->listener(event, ImGui::GetIO().WantCaptureMouse);
-    }
-    return !impl_->quit;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+         event.window.windowID == SDL_GetWindowID(impl_->window)))
+      impl_->quit = true;
+    if (impl_->listener) impl_->listener(event, ImGui::GetIO().WantCaptureMouse);
+  }
+  return !impl_->quit;
 }
 
 void Window::BeginInterface() {
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
 }
 
 void Window::EndInterface() {
-    ImGui::Render();
-    glViewport(0, 0, width(), height());
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ImGui::Render();
+  glViewport(0, 0, width(), height());
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void Window::Finish() { glFinish(); }
@@ -199,16 +203,16 @@ void Window::Finish() { glFinish(); }
 void Window::Present() { SDL_GL_SwapWindow(impl_->window); }
 
 Image Window::ReadPixels() const {
-    Image image(width(), height());
-    if (image.empty()) return image;
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    FlipRows(image);  // GL hands rows from the bottom
-    // The frame is opaque whatever alpha the blending left behind.
-    for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
-    return image;
+  Image image(width(), height());
+  if (image.empty()) return image;
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  FlipRows(image);  // GL hands rows from the bottom
+  // The frame is opaque whatever alpha the blending left behind.
+  for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
 }
 
 }  // namespace tarnwick::engine::window

@@ -14,13 +14,13 @@ union SDL_Event;
 namespace tarnwick::engine::window {
 
 struct WindowOptions {
-    int width = 1280;
-    int height = 720;
-    std::string title = "Vardo";
-    // Renders without showing anything, through SDL's offscreen driver (no display needed).
-    bool offscreen = false;
-    bool vsync = true;
-    float fontSize = 18.0f;
+  int width = 1280;
+  int height = 720;
+  std::string title = "Vardo";
+  // Renders without showing anything, through SDL's offscreen driver (no display needed).
+  bool offscreen = false;
+  bool vsync = true;
+  float fontSize = 18.0f;
 };
 
 // The interface font: Noto Sans, else DejaVu Sans (both cover Latin, Greek and Cyrillic).
@@ -28,49 +28,49 @@ struct WindowOptions {
 std::filesystem::path FindInterfaceFont();
 
 class Window {
-public:
-    // Null, with the reason in *error, when SDL or a GL 3.3 core context cannot be had.
-    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
-    ~Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+ public:
+  // Null, with the reason in *error, when SDL or a GL 3.3 core context cannot be had.
+  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
 
-    // Drawable size in pixels.
-    int width() const;
-    int height() const;
-    // Size in screen coordinates, which the interface and the input use.
-    int logicalWidth() const;
-    int logicalHeight() const;
-    bool offscreen() const;
-    // The GL implementation drawing the frames ("llvmpipe ..." for Mesa's software one).
-    std::string rendererName() const;
-    Renderer& renderer();
-    const std::filesystem::path& fontFile() const;
-    // Whether the interface font draws the character itself (not a stand-in box).
-    bool HasGlyph(char32_t character) const;
+  // Drawable size in pixels.
+  int width() const;
+  int height() const;
+  // Size in screen coordinates, which the interface and the input use.
+  int logicalWidth() const;
+  int logicalHeight() const;
+  bool offscreen() const;
+  // The GL implementation drawing the frames ("llvmpipe ..." for Mesa's software one).
+  std::string rendererName() const;
+  Renderer& renderer();
+  const std::filesystem::path& fontFile() const;
+  // Whether the interface font draws the character itself (not a stand-in box).
+  bool HasGlyph(char32_t character) const;
 
-    // Every SDL event goes to the listener after the interface has seen it; the listener is told
-    // whether the interface wants the mouse (the pointer is over a window or a control).
-    using EventListener = std::function<void(const SDL_Event& event, bool pointerOverUi)>;
-    void SetEventListener(EventListener listener);
-    // Handles pending events; false once the user closed the window.
-    bool PollEvents();
+  // Every SDL event goes to the listener after the interface has seen it; the listener is told
+  // whether the interface wants the mouse (the pointer is over a window or a control).
+  using EventListener = std::function<void(const SDL_Event& event, bool pointerOverUi)>;
+  void SetEventListener(EventListener listener);
+  // Handles pending events; false once the user closed the window.
+  bool PollEvents();
 
-    // Between these two, ImGui calls build the interface of the frame.
-    void BeginInterface();
-    void EndInterface();
-    // Waits until everything drawn so far is on the frame.
-    void Finish();
-    // Shows the frame (swaps buffers).
-    void Present();
-    // The drawn frame, rows from the top; read before Present.
-    Image ReadPixels() const;
+  // Between these two, ImGui calls build the interface of the frame.
+  void BeginInterface();
+  void EndInterface();
+  // Waits until everything drawn so far is on the frame.
+  void Finish();
+  // Shows the frame (swaps buffers).
+  void Present();
+  // The drawn frame, rows from the top; read before Present.
+  Image ReadPixels() const;
 
-private:
-    Window();
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-    std::unique_ptr<Renderer> owned_renderer_;
+ private:
+  Window();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Renderer> owned_renderer_;
 };
 
 }  // namespace tarnwick::engine::window

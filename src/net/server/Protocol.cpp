@@ -36,7 +36,8 @@ std::string OkReply(std::string_view code) {
 }
 
 bool ParseMessage(std::string_view text, pugi::xml_document& doc) {
-  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
+  const pugi::xml_parse_result result =
+      doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
   return result && doc.document_element();
 }
 

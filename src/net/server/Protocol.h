@@ -111,10 +111,10 @@ inline constexpr std::string_view PartyFull = "Party full";
 inline constexpr std::string_view WaitingOnPlayers = "Waiting on Players";
 inline constexpr std::string_view CannotChangeSettings = "Cannot change settings when party is running";
 inline constexpr std::string_view AlreadyConnected = "Already connected";
-inline constexpr std::string_view UnknownPlayerLower = "Unknown player";  // C08
+inline constexpr std::string_view UnknownPlayerLower = "Unknown player";                       // C08
 inline constexpr std::string_view CivilizationAlreadyUsedUpper = "Civilization Already Used";  // C22
 inline constexpr std::string_view CivilizationAlreadyUsedLower = "Civilization already used";  // C24
-inline constexpr std::string_view UnknownPlayer = "Unknown Player";  // C27, C28, C31, C32
+inline constexpr std::string_view UnknownPlayer = "Unknown Player";        // C27, C28, C31, C32
 inline constexpr std::string_view IncorrectVersion = "Incorrect Version";  // online servers only
 }  // namespace errors
 

@@ -7,14 +7,17 @@ namespace tarnwick::shared::net::seats {
 using game::CivilizationEnum;
 using game::Player;
 
-CivilizationEnum Race(const Player& p) { return p.civilization ? p.civilization->race : CivilizationEnum::None; }
+CivilizationEnum Race(const Player& p) {
+  return p.civilization ? p.civilization->race : CivilizationEnum::None;
+}
 
 void SetRace(Player& p, CivilizationEnum race) {
   // A record of its own: civilization records may be shared with other players.
   auto civilization = p.civilization ? std::make_shared<game::Civilization>(*p.civilization)
                                      : std::make_shared<game::Civilization>();
   civilization->race = race;
-  if (civilization->name.empty() && race != CivilizationEnum::None) civilization->name = std::string(ToString(race));
+  if (civilization->name.empty() && race != CivilizationEnum::None)
+    civilization->name = std::string(ToString(race));
   p.civilization = std::move(civilization);
 }
 

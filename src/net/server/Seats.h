@@ -24,7 +24,8 @@ namespace seats {
 
 // Tables.
 template <class Key, class Value>
-std::shared_ptr<Value> Find(const utils::ConcurrentDictionary<Key, std::shared_ptr<Value>>& table, const Key& key) {
+std::shared_ptr<Value> Find(const utils::ConcurrentDictionary<Key, std::shared_ptr<Value>>& table,
+                            const Key& key) {
   std::shared_ptr<Value> value;
   return table.TryGetValue(key, value) ? value : nullptr;
 }

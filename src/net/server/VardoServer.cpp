@@ -89,11 +89,16 @@ std::string MarkupWithRoot(std::string_view open, std::string_view code, const p
 // The settings that both "C04" and "C21" carry; false for any other element.
 bool ReadPartySetting(Party& party, const pugi::xml_node& child, const std::string& text) {
   const std::string_view tag = child.name();
-  if (tag == "Size") party.size = seats::RequiredSize(text);
-  else if (tag == "IsOpen") party.isOpen = seats::RequiredBool(text);
-  else if (tag == "TurnTime") party.turnTime = RequiredInt(text);
-  else if (tag == "WorldParam") seats::ReadWorldParam(party, child);
-  else return false;
+  if (tag == "Size")
+    party.size = seats::RequiredSize(text);
+  else if (tag == "IsOpen")
+    party.isOpen = seats::RequiredBool(text);
+  else if (tag == "TurnTime")
+    party.turnTime = RequiredInt(text);
+  else if (tag == "WorldParam")
+    seats::ReadWorldParam(party, child);
+  else
+    return false;
   return true;
 }
 
@@ -139,7 +144,8 @@ VardoServer::VardoServer()
       sink_(*ownSink_) {
   server_->ClientConnected.Subscribe([this](const Connection& c) { Server_ClientConnected(c); });
   server_->ClientDisconnected.Subscribe([this](const Connection& c) { Server_ClientDisconnected(c); });
-  server_->DataReceived.Subscribe([this](const std::string& d, const Connection& c) { Server_DataReceived(d, c); });
+  server_->DataReceived.Subscribe(
+      [this](const std::string& d, const Connection& c) { Server_DataReceived(d, c); });
   server_->ServerStarted.Subscribe([this] { ServerStarted.Raise(); });
   server_->ServerStopped.Subscribe([this] { ServerStopped.Raise(); });
 }
@@ -170,7 +176,9 @@ void VardoServer::ResetEvents() {
   ServerStopped.Clear();
 }
 
-VardoServer::PartyPtr VardoServer::FindParty(const std::string& id) const { return seats::Find(parties_, id); }
+VardoServer::PartyPtr VardoServer::FindParty(const std::string& id) const {
+  return seats::Find(parties_, id);
+}
 
 VardoServer::PlayerPtr VardoServer::FindPlayer(int userId) const { return seats::Find(players_, userId); }
 
@@ -415,7 +423,8 @@ void VardoServer::DeleteParty(const PartyPtr& party) {
   }
 }
 
-void VardoServer::AddToParty(Mail& mail, const Party& party, const Player* sender, const std::string& message) const {
+void VardoServer::AddToParty(Mail& mail, const Party& party, const Player* sender,
+                             const std::string& message) const {
   const bool senderHuman = !sender || seats::IsHuman(*sender);
   for (const auto& member : party.players) {
     if (!member || !seats::IsHuman(*member)) continue;
@@ -427,7 +436,8 @@ void VardoServer::AddToParty(Mail& mail, const Party& party, const Player* sende
 void VardoServer::AddPartyChanged(Mail& mail, const Party& party, const Player* excepted) const {
   const std::string message = "<S04>" + seats::FullDetails(party) + "</S04>";
   for (const auto& member : party.players)
-    if (member && member.get() != excepted && seats::IsHuman(*member)) mail.Add(ConnectionOf(*member), message);
+    if (member && member.get() != excepted && seats::IsHuman(*member))
+      mail.Add(ConnectionOf(*member), message);
 }
 
 void VardoServer::AddPartyStatus(Mail& mail, const Party& party) const {
@@ -442,7 +452,8 @@ void VardoServer::AddPartyStatus(Mail& mail, const Party& party) const {
   }
   message += "</S09>";
   for (const auto& member : party.players)
-    if (member && seats::IsHuman(*member) && seats::UserId(*member) != 0) mail.Add(ConnectionOf(*member), message);
+    if (member && seats::IsHuman(*member) && seats::UserId(*member) != 0)
+      mail.Add(ConnectionOf(*member), message);
 }
 
 void VardoServer::CheckPartyStatus(Mail& mail, const PartyPtr& party) {
@@ -459,17 +470,28 @@ void VardoServer::CheckPartyStatus(Mail& mail, const PartyPtr& party) {
     }
     ++users;
     switch (seats::Status(*member)) {
-      case PlayerStatusEnum::None: ++none; break;
-      case PlayerStatusEnum::Ready: ++ready; break;
-      case PlayerStatusEnum::Loading: ++loading; break;
-      default: break;
+      case PlayerStatusEnum::None:
+        ++none;
+        break;
+      case PlayerStatusEnum::Ready:
+        ++ready;
+        break;
+      case PlayerStatusEnum::Loading:
+        ++loading;
+        break;
+      default:
+        break;
     }
   }
   PartyStatusEnum next = old;
-  if (old == PartyStatusEnum::WaitingOnPlayers || freeSeat) next = PartyStatusEnum::WaitingOnPlayers;
-  else if (loading > 0) next = PartyStatusEnum::Initializing;
-  else if (ready == users) next = PartyStatusEnum::Playing;
-  else if (none > 0) next = PartyStatusEnum::Paused;
+  if (old == PartyStatusEnum::WaitingOnPlayers || freeSeat)
+    next = PartyStatusEnum::WaitingOnPlayers;
+  else if (loading > 0)
+    next = PartyStatusEnum::Initializing;
+  else if (ready == users)
+    next = PartyStatusEnum::Playing;
+  else if (none > 0)
+    next = PartyStatusEnum::Paused;
   if (next != old) {
     party->status = next;
     AddPartyStatus(mail, *party);
@@ -514,8 +536,10 @@ bool VardoServer::HasRoomFor(const Party& party, const Player& newcomer) const {
   int seatsTaken = 0, barbarians = 0;
   for (const auto& member : party.players) {
     if (!member) continue;
-    if (seats::IsBarbarian(*member)) ++barbarians;
-    else ++seatsTaken;
+    if (seats::IsBarbarian(*member))
+      ++barbarians;
+    else
+      ++seatsTaken;
   }
   return seats::IsBarbarian(newcomer) ? barbarians < maxBarbarianSeats : seatsTaken < maxSeatsInParty;
 }
@@ -656,7 +680,8 @@ void VardoServer::FC_ReconnectParty(Context& ctx) {
 void VardoServer::FC_GetPartyDetails(Context& ctx) {
   if (!CheckUserInitialized(ctx)) return;
   const pugi::xml_node first = ctx.root.first_child();
-  const PartyPtr party = CheckPartyId(ctx, first.type() == pugi::node_element ? xml::Text(first) : std::string(first.value()));
+  const PartyPtr party =
+      CheckPartyId(ctx, first.type() == pugi::node_element ? xml::Text(first) : std::string(first.value()));
   if (!party) return;
   if (ctx.party != party) return ReplyError(ctx, errors::NotAllowed);
   std::string reply;
@@ -683,7 +708,8 @@ void VardoServer::FC_JoinParty(Context& ctx) {
       // A closed party keeps its seats for those who already hold one.
       const bool closed = !party->isOpen;
       const auto seat = std::find_if(party->players.begin(), party->players.end(), [&](const PlayerPtr& p) {
-        return p && seats::IsHuman(*p) && ((!closed && seats::UserId(*p) == 0) || seats::UserId(*p) == senderId);
+        return p && seats::IsHuman(*p) &&
+               ((!closed && seats::UserId(*p) == 0) || seats::UserId(*p) == senderId);
       });
       if (seat == party->players.end()) {
         mail.Add(ctx.cData, ErrorReply(ctx.code, closed ? errors::NotAllowed : errors::PartyFull));
@@ -782,8 +808,10 @@ void VardoServer::FC_SetPartySettings(Context& ctx) {
       try {
         for (const pugi::xml_node& child : ctx.root.children()) {
           const std::string_view tag = child.name();
-          if (tag == "Size") party->size = seats::RequiredSize(xml::Text(child));
-          else if (tag == "IsOpen") party->isOpen = seats::RequiredBool(xml::Text(child));
+          if (tag == "Size")
+            party->size = seats::RequiredSize(xml::Text(child));
+          else if (tag == "IsOpen")
+            party->isOpen = seats::RequiredBool(xml::Text(child));
         }
         reply = "<C05 Status=\"OK\" ><Size>";
         reply += ToString(party->size);
@@ -813,7 +841,8 @@ void VardoServer::FC_StartParty(Context& ctx) {
     } else {
       party->status = PartyStatusEnum::Initializing;
       for (const auto& member : party->players)
-        if (member && member != party->creator && seats::IsHuman(*member)) mail.Add(ConnectionOf(*member), "<S05/>");
+        if (member && member != party->creator && seats::IsHuman(*member))
+          mail.Add(ConnectionOf(*member), "<S05/>");
       mail.Add(ctx.cData, OkReply(ctx.code));
     }
     mail.Post(*this);
@@ -922,9 +951,12 @@ void VardoServer::FC_UpdatePlayer(Context& ctx) {
   try {
     for (const pugi::xml_node& child : ctx.root.children()) {
       const std::string_view tag = child.name();
-      if (tag == "Name") name = xml::Text(child);
-      else if (tag == "Status") status = xml::ParseEnum<PlayerStatusEnum>(child);
-      else if (tag == "Civilization") civilization = xml::ParseEnum<CivilizationEnum>(child);
+      if (tag == "Name")
+        name = xml::Text(child);
+      else if (tag == "Status")
+        status = xml::ParseEnum<PlayerStatusEnum>(child);
+      else if (tag == "Civilization")
+        civilization = xml::ParseEnum<CivilizationEnum>(child);
     }
   } catch (const FormatError&) {
     readable = false;
@@ -947,8 +979,9 @@ void VardoServer::FC_UpdatePlayer(Context& ctx) {
       mail.Add(ctx.cData, ErrorReply(ctx.code, errors::SyntaxError));
     } else if (civilization && *civilization != CivilizationEnum::None &&
                *civilization != seats::Race(*ctx.sender)) {
-      const bool used = std::any_of(party->players.begin(), party->players.end(),
-                                    [&](const PlayerPtr& p) { return p && seats::Race(*p) == *civilization; });
+      const bool used = std::any_of(party->players.begin(), party->players.end(), [&](const PlayerPtr& p) {
+        return p && seats::Race(*p) == *civilization;
+      });
       if (used) {
         mail.Add(ctx.cData, ErrorReply(ctx.code, errors::CivilizationAlreadyUsedUpper));
       } else {
@@ -973,7 +1006,8 @@ void VardoServer::FC_SendPartyDetails(Context& ctx) {
     std::lock_guard lock(party->lockObject);
     if (target == 0) {
       for (const auto& member : party->players)
-        if (member && member != party->creator && seats::IsHuman(*member)) mail.Add(ConnectionOf(*member), message);
+        if (member && member != party->creator && seats::IsHuman(*member))
+          mail.Add(ConnectionOf(*member), message);
     } else if (const PlayerPtr member = SeatOf(*party, target)) {
       mail.Add(ConnectionOf(*member), message);
     }
@@ -1023,13 +1057,27 @@ void VardoServer::Relay(Context& ctx, std::string_view message, bool reply, cons
   if (reply) Reply(ctx, OkReply(ctx.code));
 }
 
-void VardoServer::FC_MoveUnit(Context& ctx) { Relay(ctx, CopyChildren(fs_MoveUnit, ctx.root), false, "Owner"); }
-void VardoServer::FC_CreateUnit(Context& ctx) { Relay(ctx, CopyChildren(fs_CreateUnit, ctx.root), true, nullptr); }
-void VardoServer::FC_CreateCity(Context& ctx) { Relay(ctx, CopyChildren(fs_CreateCity, ctx.root), true, nullptr); }
-void VardoServer::FC_UpdateLand(Context& ctx) { Relay(ctx, CopyChildren(fs_UpdateLand, ctx.root), true, nullptr); }
-void VardoServer::FC_UpdateCity(Context& ctx) { Relay(ctx, CopyChildren(fs_UpdateCity, ctx.root), true, nullptr); }
-void VardoServer::FC_DeleteUnit(Context& ctx) { Relay(ctx, CopyChildren(fs_DeleteUnit, ctx.root), true, nullptr); }
-void VardoServer::FC_DeleteCity(Context& ctx) { Relay(ctx, CopyChildren(fs_DeleteCity, ctx.root), true, nullptr); }
+void VardoServer::FC_MoveUnit(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_MoveUnit, ctx.root), false, "Owner");
+}
+void VardoServer::FC_CreateUnit(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_CreateUnit, ctx.root), true, nullptr);
+}
+void VardoServer::FC_CreateCity(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_CreateCity, ctx.root), true, nullptr);
+}
+void VardoServer::FC_UpdateLand(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_UpdateLand, ctx.root), true, nullptr);
+}
+void VardoServer::FC_UpdateCity(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_UpdateCity, ctx.root), true, nullptr);
+}
+void VardoServer::FC_DeleteUnit(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_DeleteUnit, ctx.root), true, nullptr);
+}
+void VardoServer::FC_DeleteCity(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_DeleteCity, ctx.root), true, nullptr);
+}
 void VardoServer::FC_UpdateDiplomacy(Context& ctx) {
   Relay(ctx, CopyChildren(fs_UpdateDiplomacy, ctx.root), true, nullptr);
 }
@@ -1039,7 +1087,9 @@ void VardoServer::FC_InitBattle(Context& ctx) {
 void VardoServer::FC_UpdatePlayerInParty(Context& ctx) {
   Relay(ctx, CopyChildren(fs_UpdatePlayerInParty, ctx.root), true, "Player/Id");
 }
-void VardoServer::FC_SetCitySpy(Context& ctx) { Relay(ctx, CopyChildren(fs_SetCitySpy, ctx.root), false, "SpiesOwner"); }
+void VardoServer::FC_SetCitySpy(Context& ctx) {
+  Relay(ctx, CopyChildren(fs_SetCitySpy, ctx.root), false, "SpiesOwner");
+}
 void VardoServer::FC_SendSpyResult(Context& ctx) {
   Relay(ctx, CopyChildren(fs_SendSpyResult, ctx.root), false, nullptr);
 }
@@ -1133,7 +1183,9 @@ void VardoServer::Proposition(Context& ctx, std::string_view message, bool answe
   Reply(ctx, Send(target, text) ? OkReply(ctx.code) : ErrorReply(ctx.code, errors::InternalError));
 }
 
-void VardoServer::FC_SendDiplomacyProposition(Context& ctx) { Proposition(ctx, fs_SendDiplomacyProposition, false); }
+void VardoServer::FC_SendDiplomacyProposition(Context& ctx) {
+  Proposition(ctx, fs_SendDiplomacyProposition, false);
+}
 void VardoServer::FC_AcceptRejectDiplomacyProposition(Context& ctx) {
   Proposition(ctx, fs_AcceptRejectDiplomacyProposition, true);
 }

@@ -114,7 +114,8 @@ class VardoServer {
 
   // Addressing; the party's lock must be held where a Mail is filled.
   void DeleteParty(const PartyPtr& party);
-  void AddToParty(Mail& mail, const Party& party, const game::Player* sender, const std::string& message) const;
+  void AddToParty(Mail& mail, const Party& party, const game::Player* sender,
+                  const std::string& message) const;
   void AddPartyChanged(Mail& mail, const Party& party, const game::Player* excepted) const;
   void AddPartyStatus(Mail& mail, const Party& party) const;
   void CheckPartyStatus(Mail& mail, const PartyPtr& party);

@@ -34,8 +34,9 @@ std::shared_ptr<Texture2D> Picture(int width, int height, const char* name,
   texture->wrapMode = engine::TextureWrapMode::Clamp;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      texture->SetPixel(x, y, paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                                    (static_cast<float>(y) + 0.5f) / static_cast<float>(height)));
+      texture->SetPixel(x, y,
+                        paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                              (static_cast<float>(y) + 0.5f) / static_cast<float>(height)));
   texture->Apply();
   return texture;
 }
@@ -58,7 +59,8 @@ GameObject* MeshTemplate(engine::Scene& scene, const char* name, std::shared_ptr
 GameObject* TreeTemplate(engine::Scene& scene, const char* name) {
   GameObject* object = MeshTemplate(scene, name, nullptr);
   // Each kind its own material: the tree builder puts its atlas on it.
-  object->AddComponent<shared::hex::generator::TreeCreator>()->material = std::make_shared<Material>("TreeCutout");
+  object->AddComponent<shared::hex::generator::TreeCreator>()->material =
+      std::make_shared<Material>("TreeCutout");
   return object;
 }
 
@@ -109,7 +111,8 @@ GameObject* LoadingTemplate(engine::Scene& scene, int barWidth) {
   display->animationPositionY = 16;
   display->animationTransparent = true;
   display->drawTextPercent = true;
-  display->progressBarEmpty = Picture(barWidth, 16, "BarEmpty", [](float, float) { return Color(0.2f, 0.22f, 0.26f, 1); });
+  display->progressBarEmpty =
+      Picture(barWidth, 16, "BarEmpty", [](float, float) { return Color(0.2f, 0.22f, 0.26f, 1); });
   display->progressBarFull = Picture(barWidth, 16, "BarFull", [](float, float v) {
     return Color(0.85f + 0.1f * v, 0.65f + 0.1f * v, 0.25f, 1);
   });
@@ -127,7 +130,8 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   terrain->name = "Island";
   for (int i = 0; i < art::kTerrainLayerCount; ++i) {
     const auto layer = static_cast<art::TerrainLayer>(i);
-    terrain->SetTexture(art::kTerrainLayerProperties[i], art::MakeTexture(art::TerrainTexture(layer), "Ground"));
+    terrain->SetTexture(art::kTerrainLayerProperties[i],
+                        art::MakeTexture(art::TerrainTexture(layer), "Ground"));
   }
   island = MeshTemplate(scene, "Island", terrain);
   mountain = MeshTemplate(scene, "Mountain", terrain);
@@ -143,8 +147,10 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
 
   forest = TreeTemplate(scene, "Forest");
   jungle = TreeTemplate(scene, "Jungle");
-  forests = {art::MakeTexture(art::TreeBillboard(art::TreeKind::Forest), "Forest", engine::TextureWrapMode::Clamp)};
-  jungles = {art::MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
+  forests = {
+      art::MakeTexture(art::TreeBillboard(art::TreeKind::Forest), "Forest", engine::TextureWrapMode::Clamp)};
+  jungles = {
+      art::MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
   mountainHeight = Peak(1.0f, 1.3f);
   hillHeight = Peak(0.6f, 1.0f);
   loading = LoadingTemplate(scene, std::max(1, screenWidth - 40));

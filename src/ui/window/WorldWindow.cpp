@@ -130,8 +130,8 @@ int RunWorldWindow(const WorldWindowOptions& options) {
     // Built at the fixed step without drawing; one frame of the finished world is drawn.
     HexWorld* world = objects.world;
     window->PollEvents();
-    const bool done = scene.RunUntil([&] { return world->isInitialized || world->generationFailed; },
-                                     kMaxLoadingFrames);
+    const bool done =
+        scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, kMaxLoadingFrames);
     if (!done || world->generationFailed) {
       std::fprintf(stderr, "vardo: the world could not be generated: %s\n",
                    world->generationFailed ? world->generationError.c_str() : "it did not finish");
@@ -170,7 +170,8 @@ int RunWorldWindow(const WorldWindowOptions& options) {
     engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
     scene.RunFrame(delta);
     if (objects.world->generationFailed) {
-      std::fprintf(stderr, "vardo: the world could not be generated: %s\n", objects.world->generationError.c_str());
+      std::fprintf(stderr, "vardo: the world could not be generated: %s\n",
+                   objects.world->generationError.c_str());
       failed = true;
       break;
     }
