@@ -5,6 +5,7 @@
 
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/UILayout.h"
 
 namespace tarnwick::engine::ui {
 namespace {
@@ -15,10 +16,15 @@ const Widget* ParentWidget(const Widget& widget) {
   return nullptr;
 }
 
-float ScaleOf(const Widget& widget) {
-  for (const Transform* t = &widget.transform(); t; t = t->parent())
-    if (const Canvas* canvas = t->gameObject().GetComponent<Canvas>()) return canvas->scaleFactor;
-  return 1;
+// The canvas factor times the scale of every widget from `t` up.
+float ScaleFrom(const Transform* t) {
+  float scale = 1;
+  for (; t; t = t->parent()) {
+    const GameObject& object = t->gameObject();
+    if (const Widget* w = object.GetComponent<Widget>()) scale *= w->scale;
+    if (const Canvas* canvas = object.GetComponent<Canvas>()) return scale * canvas->scaleFactor;
+  }
+  return scale;
 }
 
 // Byte length of the first `count` UTF-8 characters.
@@ -80,14 +86,32 @@ bool Widget::IsInteractable() const {
 }
 
 Rect Widget::screenRect() const {
-  const float scale = ScaleOf(*this);
+  const float scale = ScaleFrom(&transform());
+  const float outer = ScaleFrom(transform().parent());
   glm::vec2 origin{0};
   if (const Widget* parent = ParentWidget(*this)) {
     const Rect p = parent->screenRect();
     origin = {p.x, p.y};
   }
-  return {origin.x + anchoredPosition.x * scale, origin.y + anchoredPosition.y * scale, size.x * scale,
-          size.y * scale};
+  return {origin.x + anchoredPosition.x * outer - pivot.x * size.x * scale,
+          origin.y + anchoredPosition.y * outer - pivot.y * size.y * scale, size.x * scale, size.y * scale};
+}
+
+Image::Source Image::source() const {
+  Source s;
+  Rect frame{0, 0, 1, 1};
+  if (texture) {
+    s.texture = texture;
+  } else if (const SpriteFrame* sprite = SpriteRegistry::Find(this->sprite)) {
+    s.texture = sprite->texture;
+    if (s.texture && s.texture->width() > 0 && s.texture->height() > 0 && sprite->rect.width > 0) {
+      const float w = static_cast<float>(s.texture->width()), h = static_cast<float>(s.texture->height());
+      frame = {sprite->rect.x / w, sprite->rect.y / h, sprite->rect.width / w, sprite->rect.height / h};
+    }
+  }
+  s.uv = {frame.x + uvRect.x * frame.width, frame.y + uvRect.y * frame.height, uvRect.width * frame.width,
+          uvRect.height * frame.height};
+  return s;
 }
 
 void Button::Click() {

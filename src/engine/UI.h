@@ -27,6 +27,11 @@ class Widget : public Component {
   // Offset of the top-left corner from the parent widget's (or the screen's), in layout units.
   glm::vec2 anchoredPosition{0};
   glm::vec2 size{100, 30};
+  // The point of the widget that sits at anchoredPosition, as a fraction of its size ((0, 0) the
+  // top left, (0.5, 0.5) the centre).
+  glm::vec2 pivot{0};
+  // Multiplies the widget and everything inside it on screen, about its pivot.
+  float scale = 1;
   bool interactable = true;
   // Takes the pointer: touches over it do not reach the map.
   bool raycastTarget = true;
@@ -65,6 +70,17 @@ class Image : public Widget {
   Color color = Color::white();
   float fillAmount = 1;  // 0..1, the shown part of a filled image
   bool preserveAspect = false;
+  // The part of the picture shown, in its own 0..1 coordinates from the bottom left; beyond 1 a
+  // texture that wraps repeats (moving bars).
+  Rect uvRect{0, 0, 1, 1};
+
+  struct Source {
+    std::shared_ptr<Texture2D> texture;
+    Rect uv{0, 0, 1, 1};  // in the texture's coordinates
+  };
+  // What is drawn: the texture made in code, else the sprite of that name from the registry,
+  // with uvRect taken within the picture. No texture when neither is there.
+  Source source() const;
 };
 
 class Button : public Widget {

@@ -1,14 +1,17 @@
-// The interface model, input and gestures, audio and quality levels.
+// The interface model (layouts, sprites, world anchors, colour tags), input and gestures, audio
+// and quality levels.
 #include <gtest/gtest.h>
 
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/GUI.h"
 #include "engine/Input.h"
+#include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/UILayout.h"
 
 namespace tarnwick::engine {
 namespace {
@@ -373,6 +376,168 @@ TEST(engine, ImmediateDrawingIsRecordedPerPass) {
   bar->gameObject().SetActive(false);
   scene.DrawGUI();
   EXPECT_TRUE(GUI::commands().empty());
+}
+
+TEST(engine, LayoutGroupsPlaceActiveChildrenInSiblingOrder) {
+  Scene scene;
+  GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* column = AddWidget<ui::Panel>(scene, "Column", canvas, {10, 20}, {200, 10});
+  auto* layout = column->gameObject().AddComponent<ui::VerticalLayoutGroup>();
+  layout->spacing = 5;
+  layout->paddingTop = 2;
+  layout->paddingLeft = 3;
+  layout->paddingBottom = 4;
+  layout->fitContent = true;
+  auto* a = AddWidget<ui::Label>(scene, "A", &column->gameObject(), {77, 77}, {50, 20});
+  auto* hidden = AddWidget<ui::Label>(scene, "Hidden", &column->gameObject(), {0, 0}, {50, 100});
+  hidden->SetActive(false);
+  auto* b = AddWidget<ui::Label>(scene, "B", &column->gameObject(), {0, 0}, {80, 30});
+  b->gameObject().AddComponent<ui::LayoutElement>()->preferredHeight = 40;
+  // A row inside the column: inner groups are laid out first.
+  auto* row = AddWidget<ui::Panel>(scene, "Row", &column->gameObject(), {0, 0}, {0, 0});
+  auto* rowLayout = row->gameObject().AddComponent<ui::HorizontalLayoutGroup>();
+  rowLayout->spacing = 10;
+  rowLayout->fitContent = true;
+  AddWidget<ui::Image>(scene, "R1", &row->gameObject(), {0, 0}, {30, 12});
+  auto* r2 = AddWidget<ui::Image>(scene, "R2", &row->gameObject(), {0, 0}, {30, 16});
+
+  ui::RebuildLayouts(*canvas);
+  EXPECT_EQ(a->anchoredPosition, glm::vec2(3, 2));
+  EXPECT_EQ(b->anchoredPosition, glm::vec2(3, 27));
+  EXPECT_EQ(b->size, glm::vec2(80, 40));
+  EXPECT_EQ(row->size, glm::vec2(70, 16));
+  EXPECT_EQ(row->anchoredPosition, glm::vec2(3, 72));
+  EXPECT_EQ(r2->screenRect(), (ui::Rect{10 + 3 + 40, 20 + 72, 30, 16}));
+  EXPECT_EQ(column->size, glm::vec2(3 + 80, 72 + 16 + 4));
+
+  // Moving a child moves it in the flow.
+  b->transform().SetSiblingIndex(0);
+  ui::RebuildLayouts(*canvas);
+  EXPECT_EQ(b->anchoredPosition, glm::vec2(3, 2));
+  EXPECT_EQ(a->anchoredPosition, glm::vec2(3, 47));
+}
+
+TEST(engine, GridLayoutFillsRowsOfEqualCells) {
+  Scene scene;
+  GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* grid = AddWidget<ui::Panel>(scene, "Grid", canvas, {0, 0}, {230, 0});
+  auto* layout = grid->gameObject().AddComponent<ui::GridLayoutGroup>();
+  layout->cellSize = {50, 40};
+  layout->spacing = 10;
+  layout->spacingY = 6;
+  layout->fitContent = true;
+  std::vector<ui::Image*> cells;
+  for (int i = 0; i < 5; ++i) cells.push_back(AddWidget<ui::Image>(scene, "Cell", &grid->gameObject()));
+  ui::RebuildLayouts(*canvas);
+  // 230 wide holds exactly 4 columns of 50 with 10 between.
+  const std::vector<glm::vec2> expected = {{0, 0}, {60, 0}, {120, 0}, {180, 0}, {0, 46}};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(cells[i]->anchoredPosition, expected[i]) << i;
+    EXPECT_EQ(cells[i]->size, glm::vec2(50, 40));
+  }
+  EXPECT_EQ(grid->size.y, 86);
+  layout->constraintCount = 2;
+  ui::RebuildLayouts(*canvas);
+  EXPECT_EQ(cells[2]->anchoredPosition, glm::vec2(0, 46));
+  EXPECT_EQ(cells[4]->anchoredPosition, glm::vec2(0, 92));
+  EXPECT_EQ(grid->size.y, 132);
+}
+
+TEST(engine, ScaleAndPivotPlaceAWidgetAndItsChildren) {
+  Scene scene;
+  GameObject* canvasObject = scene.CreateGameObject("Canvas");
+  canvasObject->AddComponent<ui::Canvas>()->scaleFactor = 2;
+  auto* banner = AddWidget<ui::Panel>(scene, "Banner", canvasObject, {100, 50}, {40, 20});
+  banner->pivot = {0.5f, 1};
+  banner->scale = 1.5f;
+  auto* text = AddWidget<ui::Label>(scene, "Text", &banner->gameObject(), {4, 2}, {10, 10});
+  // On screen: 40 x 20 x 1.5 x 2 = 120 x 60, its bottom centre at (200, 100).
+  EXPECT_EQ(banner->screenRect(), (ui::Rect{140, 40, 120, 60}));
+  EXPECT_EQ(text->screenRect(), (ui::Rect{140 + 12, 40 + 6, 30, 30}));
+}
+
+TEST(engine, ImagesShowANamedSpriteAndTheirTextureRectangle) {
+  ui::SpriteRegistry::Clear();
+  auto atlas = std::make_shared<Texture2D>(200, 100);
+  ui::SpriteRegistry::Register("Spy", atlas, {50, 25, 100, 50});
+  ui::SpriteRegistry::Register("Whole", atlas);
+  Scene scene;
+  auto* image = scene.CreateGameObject("Image")->AddComponent<ui::Image>();
+  EXPECT_EQ(image->source().texture, nullptr);
+  image->sprite = "Spy";
+  EXPECT_EQ(image->source().texture, atlas);
+  EXPECT_EQ(image->source().uv, (ui::Rect{0.25f, 0.25f, 0.5f, 0.5f}));
+  // The texture rectangle is taken inside the sprite; beyond 1 it repeats.
+  image->uvRect = {0.5f, 0, 3, 1};
+  EXPECT_EQ(image->source().uv, (ui::Rect{0.5f, 0.25f, 1.5f, 0.5f}));
+  image->sprite = "Whole";
+  EXPECT_EQ(image->source().uv, (ui::Rect{0.5f, 0, 3, 1}));
+  image->sprite = "Missing";
+  EXPECT_EQ(image->source().texture, nullptr);
+  // A texture made in code wins over the name.
+  auto own = std::make_shared<Texture2D>(4, 4);
+  image->sprite = "Spy";
+  image->texture = own;
+  EXPECT_EQ(image->source().texture, own);
+  ui::SpriteRegistry::Clear();
+}
+
+TEST(engine, WorldAnchorFollowsItsPointThroughTheCamera) {
+  Screen::SetSize(1280, 720);
+  Scene scene;
+  GameObject* cameraObject = scene.CreateGameObject("Camera");
+  cameraObject->SetTag("MainCamera");
+  cameraObject->transform().SetPosition({0, 0, -10});
+  cameraObject->AddComponent<Camera>();
+  GameObject* canvasObject = scene.CreateGameObject("Canvas");
+  canvasObject->AddComponent<ui::Canvas>()->scaleFactor = 2;
+  auto* banner = AddWidget<ui::Panel>(scene, "Banner", canvasObject, {0, 0}, {60, 20});
+  banner->pivot = {0.5f, 1};
+  auto* anchor = banner->gameObject().AddComponent<ui::WorldAnchor>();
+  anchor->screenOffset = {0, -5};
+
+  ASSERT_TRUE(anchor->Place());  // the world origin: the middle of the screen
+  EXPECT_NEAR(banner->anchoredPosition.x, 320, 1e-3);
+  EXPECT_NEAR(banner->anchoredPosition.y, 180 - 5, 1e-3);
+  EXPECT_NEAR(banner->screenRect().x + banner->screenRect().width / 2, 640, 1e-3);
+
+  // Up in the world is up on screen; each frame places it again.
+  anchor->worldPosition = {0, 2, 0};
+  scene.RunFrame();
+  EXPECT_LT(banner->anchoredPosition.y, 175);
+  EXPECT_TRUE(banner->enabled());
+
+  anchor->worldPosition = {0, 0, -20};  // behind the camera
+  EXPECT_FALSE(anchor->Place());
+  EXPECT_FALSE(banner->enabled());
+  anchor->worldPosition = {0, 0, 5};
+  EXPECT_TRUE(anchor->Place());
+  EXPECT_TRUE(banner->enabled());
+}
+
+TEST(engine, ColorTagsSplitATextIntoColouredRuns) {
+  using R = std::vector<ui::TextRun>;
+  const Color red{1, 0, 0, 1}, half{0, 1, 0, 128.0f / 255};
+  struct Case {
+    const char* text;
+    R runs;
+  } cases[] = {
+      {"plain", {{"plain", std::nullopt}}},
+      {"a <color=#ff0000>b</color> c", {{"a ", std::nullopt}, {"b", red}, {" c", std::nullopt}}},
+      {"<color=red>x<color=#00ff0080>y</color>z</color>", {{"x", red}, {"y", half}, {"z", red}}},
+      // Not tags: shown as written.
+      {"<color=#ff00>x</color>", {{"<color=#ff00>x</color>", std::nullopt}}},
+      {"1 < 2 </color>", {{"1 < 2 </color>", std::nullopt}}},
+      {"<b>bold</b>", {{"<b>bold</b>", std::nullopt}}},
+      // An unclosed tag colours to the end.
+      {"<color=red>+5", {{"+5", red}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::ParseColorTags(c.text), c.runs) << c.text;
+  EXPECT_EQ(ui::StripColorTags("a <color=red>b</color>"), "a b");
+  EXPECT_EQ(ui::ColorTag(red, "-3"), "<color=#ff0000ff>-3</color>");
+  EXPECT_EQ(ui::ParseColorTags(ui::ColorTag(red, "-3")), (R{{"-3", red}}));
 }
 
 }  // namespace

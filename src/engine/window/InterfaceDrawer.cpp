@@ -1,11 +1,14 @@
 #include "engine/window/InterfaceDrawer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <map>
 #include <string>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
+
+#include "engine/UILayout.h"
 
 namespace tarnwick::engine::window {
 namespace {
@@ -29,6 +32,45 @@ glm::vec2 g_offset{0};  // scrolled content moves every rectangle inside it
 ImVec2 TopLeft(const ui::Rect& r) { return {r.x + g_offset.x, r.y + g_offset.y}; }
 ImVec2 BottomRight(const ui::Rect& r) { return {r.x + r.width + g_offset.x, r.y + r.height + g_offset.y}; }
 
+// Runs of coloured text from `at`, wrapped word by word at `right`; returns the size used.
+ImVec2 DrawRuns(ImDrawList* draw, ImFont* font, float size, ImVec2 at, float right,
+                const std::vector<ui::TextRun>& runs, const Color& base) {
+  const float space = font->CalcTextSizeA(size, FLT_MAX, 0, " ").x;
+  float x = at.x, y = at.y, widest = 0;
+  for (const ui::TextRun& run : runs) {
+    const ImU32 colour = ToImColor(run.color.value_or(base));
+    size_t i = 0;
+    const std::string& t = run.text;
+    while (i < t.size()) {
+      if (t[i] == '\n') {
+        x = at.x;
+        y += size;
+        ++i;
+        continue;
+      }
+      if (t[i] == ' ' || t[i] == '\r') {
+        if (t[i] == ' ') x += space;
+        ++i;
+        continue;
+      }
+      size_t end = t.find_first_of(" \n\r", i);
+      if (end == std::string::npos) end = t.size();
+      const char* b = t.c_str() + i;
+      const char* e = t.c_str() + end;
+      const float w = font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
+      if (right > at.x && x > at.x && x + w > right) {
+        x = at.x;
+        y += size;
+      }
+      if (draw) draw->AddText(font, size, {x, y}, colour, b, e);
+      x += w;
+      widest = std::max(widest, x - at.x);
+      i = end;
+    }
+  }
+  return {widest, y + size - at.y};
+}
+
 void DrawLabel(const ui::Label& label, bool centred) {
   if (label.text.empty()) return;
   const ui::Rect r = label.screenRect();
@@ -37,13 +79,14 @@ void DrawLabel(const ui::Label& label, bool centred) {
   const float scale = label.size.x > 0 ? r.width / label.size.x : 1.0f;
   const float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14) * scale;
   ImVec2 at = TopLeft(r);
+  const float right = r.width > 0 ? at.x + r.width : 0.0f;
+  const std::vector<ui::TextRun> runs = ui::ParseColorTags(label.text);
   if (centred) {
-    const ImVec2 extent = font->CalcTextSizeA(size, r.width, r.width, label.text.c_str());
+    const ImVec2 extent = DrawRuns(nullptr, font, size, at, right, runs, label.color);
     at.x += std::max(0.0f, (r.width - extent.x) * 0.5f);
     at.y += std::max(0.0f, (r.height - extent.y) * 0.5f);
   }
-  ImGui::GetWindowDrawList()->AddText(font, size, at, ToImColor(label.color), label.text.c_str(), nullptr,
-                                      r.width > 0 ? r.width : 0.0f);
+  DrawRuns(ImGui::GetWindowDrawList(), font, size, at, right, runs, label.color);
 }
 
 }  // namespace
@@ -58,6 +101,7 @@ void InterfaceDrawer::Draw(Scene& scene) {
   });
   int window = 0;
   for (ui::Canvas* canvas : canvases) {
+    ui::RebuildLayouts(canvas->gameObject());
     // Each widget right under a canvas is an ImGui window of its own, so the pointer is
     // "over the interface" only where something is drawn.
     for (Transform* child : canvas->transform().children()) {
@@ -190,21 +234,25 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     DrawLabel(*label, caption);
   } else if (auto* image = dynamic_cast<ui::Image*>(&widget)) {
     const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+    const ui::Image::Source source = image->source();
     ui::Rect area = r;
-    if (image->preserveAspect && image->texture && image->texture->height() > 0 && r.height > 0) {
-      // The largest box of the texture's shape that fits, centred.
-      const float aspect = static_cast<float>(image->texture->width()) / image->texture->height();
+    const float texW = source.texture ? static_cast<float>(source.texture->width()) * source.uv.width : 0;
+    const float texH = source.texture ? static_cast<float>(source.texture->height()) * source.uv.height : 0;
+    if (image->preserveAspect && texW > 0 && texH > 0 && r.height > 0) {
+      // The largest box of the picture's shape that fits, centred.
+      const float aspect = texW / texH;
       const float width = std::min(r.width, r.height * aspect), height = width / aspect;
       area = {r.x + (r.width - width) * 0.5f, r.y + (r.height - height) * 0.5f, width, height};
     }
     const ImVec2 start = TopLeft(area);
     ImVec2 end = BottomRight(area);
     end.x = start.x + area.width * fill;
-    const uint32_t texture = image->texture ? textures_(image->texture) : 0;
+    const uint32_t texture = source.texture ? textures_(source.texture) : 0;
     // Textures keep their first row at the bottom.
+    const ui::Rect& uv = source.uv;
     if (texture)
-      draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), start, end, {0, 1},
-                     {fill, 0}, ToImColor(image->color));
+      draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), start, end,
+                     {uv.x, uv.y + uv.height}, {uv.x + uv.width * fill, uv.y}, ToImColor(image->color));
     else
       draw->AddRectFilled(start, end, ToImColor(image->color));
   } else if (auto* button = dynamic_cast<ui::Button*>(&widget)) {
