@@ -1,7 +1,6 @@
 #include "model/Global.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +15,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/HexWorld.h"
+#include "model/TextCodec.h"
 #include "model/Utils.h"
 #include "vardo/version.h"
 
@@ -42,114 +42,6 @@ std::string StripBom(std::string text) {
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     text.erase(0, 3);
   return text;
-}
-
-std::string FormatFloat(float f) {
-  char buf[32];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  if (ec != std::errc()) return "0";
-  return std::string(buf, ptr);
-}
-
-const char* FormatBool(bool b) { return b ? "True" : "False"; }
-
-// Language codes and versions are plain text; escaping keeps the file well-formed whatever they hold.
-std::string EscapeXml(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
-// A name holding "]]>" is split over two CDATA sections so the file stays readable.
-std::string CData(std::string_view s) {
-  std::string out = "<![CDATA[";
-  size_t start = 0;
-  for (;;) {
-    size_t pos = s.find("]]>", start);
-    if (pos == std::string_view::npos) {
-      out.append(s.substr(start));
-      break;
-    }
-    out.append(s.substr(start, pos + 2 - start));
-    out += "]]><![CDATA[";
-    start = pos + 2;
-  }
-  out += "]]>";
-  return out;
-}
-
-std::string InnerText(const pugi::xml_node& node) {
-  std::string text;
-  for (pugi::xml_node child : node.children())
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-  return text;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool ParseInt(std::string_view s, int32_t& out) {
-  s = Trim(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  int32_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return false;
-  out = v;
-  return true;
-}
-
-bool ParseBool(std::string_view s, bool& out) {
-  s = Trim(s);
-  auto equalsNoCase = [&](std::string_view word) {
-    return s.size() == word.size() && std::equal(s.begin(), s.end(), word.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-  };
-  if (equalsNoCase("true")) {
-    out = true;
-    return true;
-  }
-  if (equalsNoCase("false")) {
-    out = false;
-    return true;
-  }
-  return false;
-}
-
-// Culture-independent: "." is the separator; "," is accepted as well.
-bool ParseFloat(std::string_view s, float& out) {
-  std::string t(Trim(s));
-  std::replace(t.begin(), t.end(), ',', '.');
-  if (!t.empty() && t.front() == '+') t.erase(0, 1);
-  if (t.empty()) return false;
-  float v = 0;
-  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || ptr != t.data() + t.size()) return false;
-  out = v;
-  return true;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -261,29 +153,34 @@ void Global::LoadTranslations() {
 }
 
 std::string Global::GameConfigText() {
+  using namespace shared::text;
   const HexWorldParam& p = Param();
-  const std::string nl = "\n";
   std::string s = "\xEF\xBB\xBF";
-  s += "<Config Version=\"" + EscapeXml(ApplicationVersion()) + "\">" + nl;
-  s += "<NbTrees>" + std::to_string(p.nbTrees) + "</NbTrees>" + nl;
-  s += "<NbBillboards>" + std::to_string(p.nbBillBoards) + "</NbBillboards>" + nl;
-  s += std::string("<IsResourceAnimated>") + FormatBool(p.isResourceAnimated) + "</IsResourceAnimated>" + nl;
-  s += "<BeachResolution>" + FormatFloat(p.beachResolution) + "</BeachResolution>" + nl;
-  s += std::string("<BumpMapping>") + FormatBool(p.bumpMapping) + "</BumpMapping>" + nl;
-  s += std::string("<WaterAnimated>") + FormatBool(p.waterAnimated) + "</WaterAnimated>" + nl;
-  s += std::string("<Shadow>") + FormatBool(p.shadow) + "</Shadow>" + nl;
-  s += std::string("<ShowEnemyMove>") + FormatBool(p.showEnemyActions) + "</ShowEnemyMove>" + nl;
-  s += "<Language>" + EscapeXml(p.language) + "</Language>" + nl;
-  s += "<FogOfWar>" + std::to_string(static_cast<int>(p.fogOfWar)) + "</FogOfWar>" + nl;
-  s += "<MusicVolume>" + FormatFloat(p.musicVolume) + "</MusicVolume>" + nl;
-  s += "<SoundVolume>" + FormatFloat(p.soundVolume) + "</SoundVolume>" + nl;
-  s += std::string("<OneClickUnitMovement>") + FormatBool(p.oneClickUnitMovement) +
-       "</OneClickUnitMovement>" + nl;
-  s += "<PlayerName>" + CData(p.playerName) + "</PlayerName>" + nl;
-  s += "<AntiAliasing>" + std::to_string(p.antiAliasing) + "</AntiAliasing>" + nl;
-  s += "<PlayerId>" + std::to_string(playerId) + "</PlayerId>" + nl;
-  s += std::string("<AdvisorsDisabled>") + FormatBool(advisorsDisabled) + "</AdvisorsDisabled>" + nl;
-  s += "</Config>" + nl;
+  // One setting per line, so the file stays easy to read and mend by hand.
+  const auto line = [&](std::string_view name, const auto& value) {
+    Element(s, name, value);
+    s += '\n';
+  };
+  s += "<Config Version=\"" + Escape(ApplicationVersion()) + "\">\n";
+  line("NbTrees", p.nbTrees);
+  line("NbBillboards", p.nbBillBoards);
+  line("IsResourceAnimated", p.isResourceAnimated);
+  line("BeachResolution", p.beachResolution);
+  line("BumpMapping", p.bumpMapping);
+  line("WaterAnimated", p.waterAnimated);
+  line("Shadow", p.shadow);
+  line("ShowEnemyMove", p.showEnemyActions);
+  line("Language", p.language);
+  line("FogOfWar", static_cast<int32_t>(p.fogOfWar));
+  line("MusicVolume", p.musicVolume);
+  line("SoundVolume", p.soundVolume);
+  line("OneClickUnitMovement", p.oneClickUnitMovement);
+  ElementCData(s, "PlayerName", p.playerName);
+  s += '\n';
+  line("AntiAliasing", p.antiAliasing);
+  line("PlayerId", playerId);
+  line("AdvisorsDisabled", advisorsDisabled);
+  s += "</Config>\n";
   return s;
 }
 
@@ -304,11 +201,16 @@ bool Global::LoadGameConfig10(const pugi::xml_node& config) {
   for (pugi::xml_node child : config.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string name = child.name();
-    const std::string text = InnerText(child);
+    const std::string text = shared::text::Text(child);
     bool ok = true;
-    auto asInt = [&](int32_t& field) { ok = ParseInt(text, field); };
-    auto asBool = [&](bool& field) { ok = ParseBool(text, field); };
-    auto asFloat = [&](float& field) { ok = ParseFloat(text, field); };
+    // A value that does not parse leaves its setting as it was.
+    const auto read = [&](auto& field, auto value) {
+      ok = value.has_value();
+      if (ok) field = *value;
+    };
+    auto asInt = [&](int32_t& field) { read(field, shared::text::TryParseInt(text)); };
+    auto asBool = [&](bool& field) { read(field, shared::text::TryParseBool(text)); };
+    auto asFloat = [&](float& field) { read(field, shared::text::TryParseFloat(text)); };
     if (name == "NbTrees")
       asInt(p.nbTrees);
     else if (name == "NbBillboards")
@@ -316,9 +218,9 @@ bool Global::LoadGameConfig10(const pugi::xml_node& config) {
     else if (name == "AntiAliasing")
       asInt(p.antiAliasing);
     else if (name == "FogOfWar") {
-      int32_t v = 0;
-      ok = ParseInt(text, v);
-      if (ok) p.fogOfWar = static_cast<HexWorldParam::FogOfWarEnum>(v);
+      const auto v = shared::text::TryParseInt(text);
+      ok = v.has_value();
+      if (ok) p.fogOfWar = static_cast<HexWorldParam::FogOfWarEnum>(*v);
     } else if (name == "PlayerId")
       asInt(playerId);
     else if (name == "IsResourceAnimated")

@@ -1,8 +1,8 @@
 #include "model/HexPoint.h"
 
-#include <charconv>
 #include <cstdlib>
 
+#include "model/TextCodec.h"
 #include "model/Utils.h"
 
 namespace tarnwick::shared::hex {
@@ -23,16 +23,18 @@ std::string HexPoint::ToSimpleString() const { return std::to_string(x) + ";" + 
 std::string HexPoint::ToString() const { return "X: " + std::to_string(x) + " / Y: " + std::to_string(y); }
 
 std::optional<HexPoint> HexPoint::FromSimpleString(std::string_view text) {
-  auto sep = text.find(';');
-  if (sep == std::string_view::npos) return std::nullopt;
-  auto parse = [](std::string_view s, int32_t& out) {
-    if (s.empty()) return false;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
+  const auto parts = text::Split(text, ';');
+  if (parts.size() != 2) return std::nullopt;
+  const auto coordinate = [](std::string_view s) -> std::optional<int32_t> {
+    // The one position form has no spaces around its numbers.
+    if (s.empty() || text::Trim(s).size() != s.size()) return std::nullopt;
+    const auto value = text::TryParseInt(s);
+    if (!value || *value < -kMaxCoordinate || *value > kMaxCoordinate) return std::nullopt;
+    return value;
   };
-  int32_t cx = 0, cy = 0;
-  if (!parse(text.substr(0, sep), cx) || !parse(text.substr(sep + 1), cy)) return std::nullopt;
-  return HexPoint(cx, cy);
+  const auto cx = coordinate(parts[0]), cy = coordinate(parts[1]);
+  if (!cx || !cy) return std::nullopt;
+  return HexPoint(*cx, *cy);
 }
 
 HexVertex::HexVertex(glm::vec3 p, HexData* parent) {

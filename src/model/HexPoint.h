@@ -23,6 +23,10 @@ struct HexPoint {
   int32_t x = 0;
   int32_t y = 0;
 
+  // Bound of a coordinate read from text: far beyond any world, small enough that cube coordinates
+  // and distances never overflow.
+  static constexpr int32_t kMaxCoordinate = 1 << 20;
+
   HexPoint() = default;
   HexPoint(int32_t x_, int32_t y_) : x(x_), y(y_) { RecalculateVector3(); }
 
@@ -43,7 +47,7 @@ struct HexPoint {
   std::string ToSimpleString() const;
   // "X: col / Y: row", for display and logs.
   std::string ToString() const;
-  // Reads "col;row"; nothing when the text is not two decimal integers.
+  // Reads "col;row"; nothing when the text is not two decimal integers within kMaxCoordinate.
   static std::optional<HexPoint> FromSimpleString(std::string_view text);
 
   static int CubeDistance(const iVector3& a, const iVector3& b);

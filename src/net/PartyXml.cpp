@@ -8,7 +8,6 @@
 #include "model/Global.h"
 #include "rules/Player.h"
 #include "rules/Spy.h"
-#include "worldgen/HexMap.h"
 
 namespace tarnwick::shared::net::Utils {
 
@@ -324,18 +323,18 @@ std::shared_ptr<Party> GetPartyFromXMLNode(const pugi::xml_node& node) {
   return party;
 }
 
-std::string GenerateXMLFromMap(const hex::HexMap& map) {
+std::string GenerateXMLFromMap(const hex::IslandLine& map) {
   std::string body;
   xml::Element(body, "Id", static_cast<int32_t>(map.id));
-  xml::Element(body, "TileS", map._tile_s);
+  xml::Element(body, "TileS", map.hexSize);
   xml::ElementRaw(body, "Offset", xml::FormatDecimal(map.offset.x) + ";" + xml::FormatDecimal(map.offset.y));
   xml::Element(body, "HexOffset", map.hexOffset.ToSimpleString());
-  xml::Element(body, "Seed", map._seed);
-  xml::Element(body, "IslandSeed", map._islandSeed);
-  xml::Element(body, "Shape", map._shape);
-  xml::Element(body, "IslandFactor", map._islandFactor);
-  xml::Element(body, "MapSize", map._mapSize);
-  xml::Element(body, "RandomBiome", map._randomBiome);
+  xml::Element(body, "Seed", map.seed);
+  xml::Element(body, "IslandSeed", map.islandSeed);
+  xml::Element(body, "Shape", map.shape);
+  xml::Element(body, "IslandFactor", map.islandFactor);
+  xml::Element(body, "MapSize", map.size);
+  xml::Element(body, "RandomBiome", map.randomBiome);
   std::string out;
   xml::ElementRaw(out, "Map", body);
   return out;

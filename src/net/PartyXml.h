@@ -9,13 +9,11 @@
 #include <pugixml.hpp>
 
 #include "model/HexWorldParam.h"
+#include "model/IslandLine.h"
 #include "net/Party.h"
 
 namespace tarnwick::shared::game {
 class Player;
-}
-namespace tarnwick::shared::hex {
-class HexMap;
 }
 
 namespace tarnwick::shared::net::Utils {
@@ -35,7 +33,8 @@ std::string GenerateLitePartyDetails(const Party& party);
 // Reads any of the three forms, and the online server's party records.
 std::shared_ptr<Party> GetPartyFromXMLNode(const pugi::xml_node& node);
 
-std::string GenerateXMLFromMap(const hex::HexMap& map);
+// The island of a map, from its line (hex::IslandLineOf gives a generated map's).
+std::string GenerateXMLFromMap(const hex::IslandLine& map);
 
 // The in-game player record, root "Player".
 std::string GenerateXMLFromPlayerInParty(const game::Player& player);

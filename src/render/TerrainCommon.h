@@ -1,4 +1,5 @@
 #pragma once
+// Small helpers shared by the terrain mesh builders.
 
 #include <cmath>
 #include <limits>
@@ -14,16 +15,8 @@ inline constexpr int kMaxMeshVertices = 64000;
 
 inline bool IsWater(BiomeEnum biome) { return biome == BiomeEnum::Ocean || biome == BiomeEnum::Lake; }
 
-inline HexMetrics MetricsOf(const HexMap& map) {
-  HexMetrics m;
-  m._tile_s = map._tile_s;
-  m._tile_s_med = map._tile_s_med;
-  m._tile_w = map._tile_w;
-  m._tile_w_med = map._tile_w_med;
-  m._tile_h_75 = map._tile_h_75;
-  m._tile_height = map._tile_height;
-  return m;
-}
+// The map derives its sizes from its hex size exactly as the metrics do.
+inline HexMetrics MetricsOf(const HexMap& map) { return HexMetrics::FromSize(map._tile_s); }
 
 // The island's stream for relief details; a map that was never generated gets it where Generate would start
 // it.

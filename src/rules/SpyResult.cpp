@@ -1,62 +1,21 @@
 #include "rules/SpyResult.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
 #include "model/Global.h"
+#include "model/TextCodec.h"
 #include "rules/City.h"
 #include "rules/Player.h"
 
 namespace tarnwick::shared::game {
 
+using text::Element;
 using vardo::Global;
 
 namespace {
 
-void Element(std::string& out, std::string_view name, std::string_view text) {
-  out += '<';
-  out += name;
-  out += '>';
-  out += text;
-  out += "</";
-  out += name;
-  out += '>';
-}
-
-void Element(std::string& out, std::string_view name, int32_t value) {
-  Element(out, name, std::to_string(value));
-}
-
 int32_t UserIdOf(const Player* p) { return p ? p->UserId() : 0; }
-
-std::string_view Trimmed(std::string_view s) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-int32_t ParseInt(const pugi::xml_node& node) {
-  const std::string_view text = Trimmed(node.text().get());
-  int32_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end)
-    throw SpyResultFormatError("spy result: " + std::string(node.name()) + " is not a number: \"" +
-                               std::string(text) + "\"");
-  return value;
-}
-
-template <class E>
-E ParseMember(const pugi::xml_node& node) {
-  const std::string_view text = Trimmed(node.text().get());
-  E value{};
-  if (!Parse(text, value))
-    throw SpyResultFormatError("spy result: " + std::string(node.name()) + " names no member: \"" +
-                               std::string(text) + "\"");
-  return value;
-}
 
 Player* FindPlayer(int32_t userId) {
   for (const auto& p : Global::players)
@@ -85,34 +44,38 @@ std::string SpyResult::ToXML() const {
   Element(body, "TotalProduction", static_cast<int32_t>(totalProduction));
   Element(body, "Result", ToString(result));
   std::string out;
-  Element(out, "SpyResult", body);
+  text::ElementRaw(out, "SpyResult", body);
   return out;
 }
 
 SpyResult SpyResult::FromXMLNode(const pugi::xml_node& xml) {
   SpyResult r;
   int32_t fromId = 0, toId = 0, cityId = 0;
-  for (pugi::xml_node child : xml.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
-    if (name == "FromPlayer")
-      fromId = ParseInt(child);
-    else if (name == "ToPlayer")
-      toId = ParseInt(child);
-    else if (name == "City")
-      cityId = ParseInt(child);
-    else if (name == "NbSpies")
-      r.nbSpies = ParseInt(child);
-    else if (name == "TotalProduction")
-      r.totalProduction = ParseInt(child);
-    else if (name == "ConstructType")
-      r.constructType = ParseMember<ui::ConstructTypeEnum>(child);
-    else if (name == "BuildingType")
-      r.buildingType = ParseMember<BuildingTypeEnum>(child);
-    else if (name == "UnitType")
-      r.unitType = ParseMember<UnitTypeEnum>(child);
-    else if (name == "Result")
-      r.result = ParseMember<SpyResultEnum>(child);
+  try {
+    for (pugi::xml_node child : xml.children()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = child.name();
+      if (name == "FromPlayer")
+        fromId = text::ParseInt(child);
+      else if (name == "ToPlayer")
+        toId = text::ParseInt(child);
+      else if (name == "City")
+        cityId = text::ParseInt(child);
+      else if (name == "NbSpies")
+        r.nbSpies = text::ParseInt(child);
+      else if (name == "TotalProduction")
+        r.totalProduction = text::ParseInt(child);
+      else if (name == "ConstructType")
+        r.constructType = text::ParseEnum<ui::ConstructTypeEnum>(child);
+      else if (name == "BuildingType")
+        r.buildingType = text::ParseEnum<BuildingTypeEnum>(child);
+      else if (name == "UnitType")
+        r.unitType = text::ParseEnum<UnitTypeEnum>(child);
+      else if (name == "Result")
+        r.result = text::ParseEnum<SpyResultEnum>(child);
+    }
+  } catch (const text::FormatError& e) {
+    throw SpyResultFormatError(std::string("spy result: ") + e.what());
   }
   if (fromId == 0 || toId == 0 || cityId == 0) return r;
   Player* from = FindPlayer(fromId);

@@ -68,7 +68,7 @@ uint64_t HashWorld(const HexWorld& world) {
     }
   // The islands' parameters without their ids, which count up through the process.
   for (const HexMap* map : IslandsInScanOrder(world)) {
-    IslandLine line = IslandLine::FromMap(*map);
+    IslandLine line = IslandLineOf(*map);
     line.id = 0;
     Mix(h, line.ToString());
   }

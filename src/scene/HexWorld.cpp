@@ -230,7 +230,7 @@ bool HexWorld::AddIslandsFromLines(const std::vector<std::string>& section, std:
     GameObject* object =
         AddIsland(line.offset.x, line.offset.y, line.hexOffset.x, line.hexOffset.y, line.size);
     auto* island = object->GetComponent<HexIsland>();
-    island->hexMap = line.MakeMap(this, island);
+    island->hexMap = MakeMap(line, this, island);
     island->seed = island->hexMap->_seed;
     island->islandSeed = island->hexMap->_islandSeed;
   }

@@ -1,11 +1,8 @@
 #pragma once
-// Island sizes and shapes, and the two size tables looked up by size.
-#include "model/EnumNames.h"
+// The size tables of islands, looked up by size (the sizes and shapes are in model/IslandLine.h).
+#include "model/IslandLine.h"
 
 namespace tarnwick::shared::hex {
-
-VARDO_ENUM(HexMapSizeEnum, Nothing, Small, Medium, Large, ExtraLarge)
-VARDO_ENUM(HexMapShapeEnum, Square, Perlin, Radial, Round)
 
 struct Hex {
   // Hexes of an island: 64, 256, 1024, 4096; 0 for any other value.

@@ -1,16 +1,12 @@
 #pragma once
-// The one-line record of an island's parameters that saved games and peers carry instead of its
-// terrain: "id;hexSize;x/z;column/row;seed;shapeSeed;shape;factor;size;True|False".
+// Island lines of generated maps, and the island section of a saved world.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include <glm/vec2.hpp>
-
-#include "model/HexPoint.h"
+#include "model/IslandLine.h"
 #include "model/SceneHandles.h"
 #include "worldgen/Hex.h"
 
@@ -19,36 +15,12 @@ namespace tarnwick::shared::hex {
 class HexMap;
 class HexWorld;
 
-struct IslandLine {
-  int id = 0;
-  float hexSize = 20;
-  glm::vec2 offset{0.0f};
-  HexPoint hexOffset;
-  uint32_t seed = 0;
-  uint32_t islandSeed = 0;
-  HexMapShapeEnum shape = HexMapShapeEnum::Square;
-  float islandFactor = 0;
-  HexMapSizeEnum size = HexMapSizeEnum::Small;
-  bool randomBiome = false;
-
-  // The values of the map's last generation.
-  static IslandLine FromMap(const HexMap& map);
-  std::string ToString() const;
-  // Lines come from files and peers: every field is checked before use. On failure the
-  // reason is in `error` and nothing is returned.
-  static std::optional<IslandLine> Parse(std::string_view line, std::string& error);
-  // The island lies inside a world of the given size in hexes.
-  bool FitsWorld(int worldHexWidth, int worldHexHeight, std::string& error) const;
-  // A map built from the line, ready for Generate.
-  std::unique_ptr<HexMap> MakeMap(HexWorld* world, HexIsland* island) const;
-
-  bool operator==(const IslandLine&) const = default;
-};
-
-// Up to 7 significant digits, a point as separator, no trailing zeros.
-std::string FormatDecimal(float value);
-// Accepts a point or a comma as separator; no grouping, nothing after the number.
-std::optional<float> ParseDecimal(std::string_view text);
+// The values of the map's last generation.
+IslandLine IslandLineOf(const HexMap& map);
+// The island lies inside a world of the given size in hexes.
+bool FitsWorld(const IslandLine& line, int worldHexWidth, int worldHexHeight, std::string& error);
+// A map built from the line, ready for Generate.
+std::unique_ptr<HexMap> MakeMap(const IslandLine& line, HexWorld* world, HexIsland* island);
 
 // The islands of a world in the order their first hex is met scanning rows upwards, columns
 // ascending; the ocean map is left out.

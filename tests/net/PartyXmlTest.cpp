@@ -10,7 +10,6 @@
 #include "net/PartyXml.h"
 #include "net/Transport.h"
 #include "rules/Spy.h"
-#include "worldgen/HexMap.h"
 
 namespace nu = tarnwick::shared::net::Utils;
 using tarnwick::shared::net::ClientData;
@@ -322,17 +321,17 @@ TEST_F(net, InGamePlayerRecordWritesAndReadsBack) {
 }
 
 TEST_F(net, IslandMapRecordCarriesTheTenValues) {
-  tarnwick::shared::hex::HexMap map;
+  tarnwick::shared::hex::IslandLine map;
   map.id = 3;
-  map._tile_s = 1.5f;
+  map.hexSize = 1.5f;
   map.offset = {10.25f, -4.0f};
   map.hexOffset = HexPoint(8, 16);
-  map._seed = 4000000000u;
-  map._islandSeed = 17;
-  map._shape = tarnwick::shared::hex::HexMapShapeEnum::Radial;
-  map._islandFactor = 0.1f;
-  map._mapSize = tarnwick::shared::hex::HexMapSizeEnum::Medium;
-  map._randomBiome = true;
+  map.seed = 4000000000u;
+  map.islandSeed = 17;
+  map.shape = tarnwick::shared::hex::HexMapShapeEnum::Radial;
+  map.islandFactor = 0.1f;
+  map.size = tarnwick::shared::hex::HexMapSizeEnum::Medium;
+  map.randomBiome = true;
   EXPECT_EQ(nu::GenerateXMLFromMap(map),
             "<Map><Id>3</Id><TileS>1.5</TileS><Offset>10.25;-4</Offset><HexOffset>8;16</HexOffset>"
             "<Seed>4000000000</Seed><IslandSeed>17</IslandSeed><Shape>Radial</Shape><IslandFactor>0.1</"
