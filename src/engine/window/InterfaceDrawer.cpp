@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -19,6 +20,30 @@ bool HasInteractiveWidget(const GameObject& object) {
   for (ui::Widget* widget : object.GetComponentsInChildren<ui::Widget>())
     if (widget->raycastTarget) return true;
   return false;
+}
+
+// The screen area of a widget and its shown descendants (a list's rows stay inside its view).
+ui::Rect Bounds(const ui::Widget& root) {
+  ui::Rect box = root.screenRect();
+  std::vector<const GameObject*> open{&root.gameObject()};
+  while (!open.empty()) {
+    const GameObject* object = open.back();
+    open.pop_back();
+    if (object->GetComponent<ui::ScrollView>()) continue;
+    for (const Transform* child : object->transform().children()) {
+      const GameObject& c = child->gameObject();
+      if (!c.activeSelf()) continue;
+      if (const ui::Widget* w = c.GetComponent<ui::Widget>(); w && w->enabled()) {
+        const ui::Rect r = w->screenRect();
+        const float x0 = std::min(box.x, r.x), y0 = std::min(box.y, r.y);
+        const float x1 = std::max(box.x + box.width, r.x + r.width),
+                    y1 = std::max(box.y + box.height, r.y + r.height);
+        box = {x0, y0, x1 - x0, y1 - y0};
+      }
+      open.push_back(&c);
+    }
+  }
+  return box;
 }
 
 // Scroll offsets last handed to ImGui, to tell a user's scrolling from code's.
@@ -108,8 +133,13 @@ void InterfaceDrawer::Draw(Scene& scene) {
       GameObject& object = child->gameObject();
       if (!object.activeSelf()) continue;
       ui::Widget* root = object.GetComponent<ui::Widget>();
-      if (!root) continue;
-      const ui::Rect r = root->screenRect();
+      if (!root || !root->enabled()) continue;
+      // The window holds everything shown of the widget: a box's dark backdrop covers the screen.
+      ui::Rect r = Bounds(*root);
+      const ImVec2 display = ImGui::GetIO().DisplaySize;
+      const float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
+      r = {x0, y0, std::min(r.x + r.width, display.x) - x0, std::min(r.y + r.height, display.y) - y0};
+      if (r.width <= 0 || r.height <= 0) continue;
       ImGui::SetNextWindowPos({r.x, r.y});
       ImGui::SetNextWindowSize({std::max(r.width, 1.0f), std::max(r.height, 1.0f)});
       ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -250,7 +280,20 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     const uint32_t texture = source.texture ? textures_(source.texture) : 0;
     // Textures keep their first row at the bottom.
     const ui::Rect& uv = source.uv;
-    if (texture)
+    // A turned picture (a busy indicator) turns about its centre, counter-clockwise on screen.
+    const float turn = glm::radians(EulerAngles(object.transform().localRotation()).z);
+    if (texture && turn != 0) {
+      const ImVec2 c{(start.x + end.x) * 0.5f, (start.y + end.y) * 0.5f};
+      const float cs = std::cos(turn), sn = std::sin(turn);
+      auto at = [&](float x, float y) {
+        const float dx = x - c.x, dy = y - c.y;
+        return ImVec2{c.x + dx * cs + dy * sn, c.y - dx * sn + dy * cs};
+      };
+      draw->AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), at(start.x, start.y),
+                         at(end.x, start.y), at(end.x, end.y), at(start.x, end.y), {uv.x, uv.y + uv.height},
+                         {uv.x + uv.width * fill, uv.y + uv.height}, {uv.x + uv.width * fill, uv.y},
+                         {uv.x, uv.y}, ToImColor(image->color));
+    } else if (texture)
       draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), start, end,
                      {uv.x, uv.y + uv.height}, {uv.x + uv.width * fill, uv.y}, ToImColor(image->color));
     else

@@ -1,0 +1,57 @@
+#include "ui/UiBuild.h"
+
+#include "model/TranslationManager.h"
+
+namespace tarnwick::shared::ui::build {
+
+std::string Tr(std::string_view key) {
+  return TranslationManager{}.GetTranslation(key).value_or(std::string(key));
+}
+
+eui::Label* AddLabel(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size, int fontSize,
+                     engine::Color color) {
+  auto* label = Add<eui::Label>(parent, std::move(name), at, size);
+  label->fontSize = fontSize;
+  label->color = color;
+  return label;
+}
+
+eui::Button* AddButton(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size,
+                       std::string_view caption) {
+  auto* button = Add<eui::Button>(parent, name, at, size);
+  auto* text = AddLabel(button->gameObject(), name + "Text", {0, 0}, size, 16);
+  text->text = std::string(caption);
+  return button;
+}
+
+eui::Label* Caption(const eui::Button& button) {
+  for (engine::Transform* child : button.transform().children())
+    if (auto* label = child->gameObject().GetComponent<eui::Label>()) return label;
+  return nullptr;
+}
+
+eui::Label* AddShadowedLabel(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size,
+                             int fontSize, eui::Label** shadow) {
+  *shadow = AddLabel(parent, name + "Shadow", at + glm::vec2(1, 1), size, fontSize, {0, 0, 0, 0.8f});
+  return AddLabel(parent, std::move(name), at, size, fontSize);
+}
+
+eui::Canvas* AddCanvas(engine::Scene& scene, std::string name, int sortingOrder) {
+  auto* canvas = scene.CreateGameObject(std::move(name))->AddComponent<eui::Canvas>();
+  canvas->sortingOrder = sortingOrder;
+  return canvas;
+}
+
+void ClearChildren(engine::GameObject& container) {
+  const int count = container.transform().childCount();
+  for (int i = 0; i < count; ++i)
+    container.scene().DestroyImmediate(&container.transform().children().front()->gameObject());
+}
+
+eui::Image* AddBlocker(engine::GameObject& parent, std::string name) {
+  auto* blocker = Add<eui::Image>(parent, std::move(name), {-4000, -4000}, {12000, 12000});
+  blocker->color = {0, 0, 0, 0.45f};
+  return blocker;
+}
+
+}  // namespace tarnwick::shared::ui::build

@@ -1,0 +1,56 @@
+#pragma once
+// What the in-game panels ask of the world scene: open a screen, move the camera, hide a list,
+// send a change to the party. The world screen installs its own; by default nothing happens,
+// so the panels run headless on the rules objects alone.
+#include <string_view>
+
+#include "model/GameEnums.h"
+#include "model/HexPoint.h"
+#include "model/SceneHandles.h"
+
+namespace tarnwick::shared::ui {
+
+class UIMessageBoxHelper;
+class UIInputBoxHelper;
+class UISpyHelper;
+class UIPlayersHelper;
+class UIScoreHelper;
+
+struct IWorldUi {
+  virtual ~IWorldUi() = default;
+
+  // Screens.
+  virtual void SelectCity(game::City*) {}
+  virtual void SelectUnitAndSeeIt(game::Unit*) {}
+  virtual void GoToNextUnitWithoutAction() {}
+  virtual void OpenTechnologyUI() {}
+  virtual void ShowDiplomacy(game::Player* /*user*/, game::Player* /*other*/) {}
+  virtual void ShowDiplomacyBoard() {}
+  virtual void ShowAdvisorEvent(game::AdvisorTypeEnum, std::string_view /*key*/, bool /*force*/) {}
+  virtual void QuitGame() {}
+  // The camera glides toward the world position of a hex at height 0.
+  virtual void MoveCameraSlowly(hex::HexPoint, float /*speed*/) {}
+
+  // The world screen's lists.
+  virtual void HideUIPlayers() {}
+  virtual void HideUITroops() {}
+  virtual void HideUICities() {}
+
+  // The user's spies in a city, to the other devices of a network game.
+  virtual void SetCitySpy(game::City*) {}
+
+  // The scene's shared panels (any may be missing).
+  UIMessageBoxHelper* messageBoxHelper = nullptr;
+  UIInputBoxHelper* inputBoxHelper = nullptr;
+  UISpyHelper* spyHelper = nullptr;
+  UIPlayersHelper* uiPlayersHelper = nullptr;
+  UIScoreHelper* uiScoreHelper = nullptr;
+  // The advisor's spy event has been shown in this game (kept in saved games).
+  bool firstTimePlaceSpy = false;
+};
+
+// The installed world calls, or the do-nothing ones.
+IWorldUi& WorldUi();
+void SetWorldUi(IWorldUi* world);
+
+}  // namespace tarnwick::shared::ui
