@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "PlaceholderScene.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/window/FramePainter.h"
-#include "engine/window/PlaceholderScene.h"
 #include "engine/window/Window.h"
 
 namespace eng = tarnwick::engine;
@@ -23,7 +23,7 @@ static void BM_Frame1280x720(benchmark::State& state) {
   state.SetLabel(window->rendererName());
   eng::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   eng::Scene scene;
-  win::BuildPlaceholderScene(scene);
+  win::testing::BuildPlaceholderScene(scene);
   win::FramePainter painter(*window);
   for (auto _ : state) {
     window->PollEvents();

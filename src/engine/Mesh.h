@@ -94,6 +94,12 @@ class Texture2D {
   uint64_t version_ = 0;
 };
 
+// The "Layered" shader blends seven textures by the mesh's weights: layer 0 shows where every
+// weight is zero, layers 1 to 6 follow the vertex colour (r, g, b, a) and uv2 (x, y).
+inline constexpr int kBlendLayerCount = 7;
+inline constexpr const char* kBlendLayerProperties[kBlendLayerCount] = {
+    "_Layer0Tex", "_Layer1Tex", "_Layer2Tex", "_Layer3Tex", "_Layer4Tex", "_Layer5Tex", "_Layer6Tex"};
+
 // A shader name with colours, numbers, textures and texture offsets and scales by property
 // name ("_Color", "_MainTex", "_BumpMap").
 class Material {

@@ -363,6 +363,10 @@ void Scene::RegisterScene(std::string name, std::function<void(Scene&)> builder)
   SceneTable()[std::move(name)] = std::move(builder);
 }
 
+void Scene::UnregisterScene(std::string_view name) {
+  if (const auto it = SceneTable().find(name); it != SceneTable().end()) SceneTable().erase(it);
+}
+
 void Scene::LoadScene(std::string_view name) {
   if (inFrame_)
     pendingLoad_ = std::string(name);

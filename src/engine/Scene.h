@@ -98,6 +98,8 @@ class Scene {
 
   // Named scenes: a builder fills the scene with its objects.
   static void RegisterScene(std::string name, std::function<void(Scene&)> builder);
+  // Forgets the builder; a later load of the name fails as for any unknown scene.
+  static void UnregisterScene(std::string_view name);
   // Replaces every object not kept on load with the named scene's; at the end of the frame
   // when called inside one.
   void LoadScene(std::string_view name);

@@ -491,5 +491,52 @@ TEST(engine, LoadingASceneKeepsOnlyWhatSurvivesLoads) {
   EXPECT_NE(scene.Find("MainMenu"), nullptr);
 }
 
+// Asks for a scene by name from inside a frame, and notes which scene was active just after.
+struct SceneSwitcher : Component {
+  std::string next;
+  std::string* activeAfterAsking = nullptr;
+  void Update() override {
+    if (next.empty()) return;
+    Scene::Current().LoadScene(std::exchange(next, {}));
+    *activeAfterAsking = Scene::Current().activeSceneName();
+  }
+};
+
+TEST(engine, NamedScenesSwitchAtTheEndOfTheFrame) {
+  Harness h;
+  Scene& scene = h.scene;
+  SceneSwitcher* switcher = nullptr;
+  Scene::RegisterScene(
+      "First", [&](Scene& s) { switcher = s.CreateGameObject("First")->AddComponent<SceneSwitcher>(); });
+  Scene::RegisterScene("Second", [](Scene& s) { s.CreateGameObject("Second"); });
+  scene.LoadScene("First");
+  ASSERT_NE(switcher, nullptr);
+  EXPECT_EQ(scene.activeSceneName(), "First");
+
+  // The rest of the frame still runs on the first scene.
+  std::string activeAfterAsking;
+  switcher->next = "Second";
+  switcher->activeAfterAsking = &activeAfterAsking;
+  scene.RunFrame();
+  EXPECT_EQ(activeAfterAsking, "First");
+  EXPECT_EQ(scene.activeSceneName(), "Second");
+  EXPECT_EQ(scene.Find("First"), nullptr);
+  EXPECT_NE(scene.Find("Second"), nullptr);
+
+  // A name no longer registered leaves the scene as it is and says so.
+  Scene::UnregisterScene("First");
+  std::vector<std::string> errors;
+  const int hook = Log::AddHook([&](LogLevel level, std::string_view message, std::string_view) {
+    if (level == LogLevel::Error) errors.emplace_back(message);
+  });
+  scene.LoadScene("First");
+  Log::RemoveHook(hook);
+  EXPECT_EQ(scene.activeSceneName(), "Second");
+  EXPECT_NE(scene.Find("Second"), nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("First"), std::string::npos);
+  Scene::UnregisterScene("Second");
+}
+
 }  // namespace
 }  // namespace tarnwick::engine

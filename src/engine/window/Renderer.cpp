@@ -54,7 +54,7 @@ out vec4 fragColor;
 void main() {
     vec4 base;
     if (uShading == 1) {
-        // Plain fills whatever the six weights leave; weights above one are normalised.
+        // Layer 0 fills whatever the six weights leave; weights above one are normalised.
         float w[7];
         w[1] = vColor.r; w[2] = vColor.g; w[3] = vColor.b; w[4] = vColor.a;
         w[5] = vUv2.x; w[6] = vUv2.y;
@@ -273,8 +273,8 @@ bool Renderer::Initialize() {
          at("uAmbient"),     at("uAlphaCutoff")};
   glUseProgram(r.program);
   glUniform1i(r.u.mainTexture, 0);
-  const GLint units[kTerrainLayerCount] = {1, 2, 3, 4, 5, 6, 7};
-  glUniform1iv(r.u.layers, kTerrainLayerCount, units);
+  const GLint units[kBlendLayerCount] = {1, 2, 3, 4, 5, 6, 7};
+  glUniform1iv(r.u.layers, kBlendLayerCount, units);
   glUseProgram(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -408,9 +408,9 @@ void Renderer::Render(int width, int height, const glm::vec4& clearColor, const 
     glUniform1f(r.u.alphaCutoff, m.alphaCutoff);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, r.Texture(m.mainTexture));
-    for (int i = 0; i < kTerrainLayerCount; ++i) {
+    for (int i = 0; i < kBlendLayerCount; ++i) {
       glActiveTexture(GL_TEXTURE1 + i);
-      glBindTexture(GL_TEXTURE_2D, r.Texture(m.terrainLayers[i]));
+      glBindTexture(GL_TEXTURE_2D, r.Texture(m.layers[i]));
     }
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);

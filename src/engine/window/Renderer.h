@@ -12,7 +12,6 @@
 #include "engine/Color.h"
 #include "engine/Mesh.h"
 #include "engine/window/Image.h"
-#include "engine/window/ProceduralArt.h"
 
 namespace tarnwick::engine::window {
 
@@ -35,7 +34,7 @@ MeshView ViewOf(const Mesh& mesh);
 
 enum class Shading {
   Lit,      // colour × texture × (vertex colour), lit by the sun
-  Terrain,  // seven ground layers blended by vertex colour and uv2, lit
+  Layered,  // seven textures blended by vertex colour and uv2, lit
   Unlit,    // colour × texture × (vertex colour), as is (billboards, overlays)
 };
 
@@ -50,8 +49,8 @@ struct DrawMaterial {
   bool transparent = false;
   // Fragments less opaque than this are dropped (cut-out leaves and road pieces).
   float alphaCutoff = 0.003f;
-  // Terrain only: one texture per layer, in TerrainLayer order.
-  TextureId terrainLayers[kTerrainLayerCount] = {};
+  // Layered only: one texture per layer.
+  TextureId layers[kBlendLayerCount] = {};
 };
 
 // View and projection as GL wants them, built from a world where z is forward (left-handed).

@@ -16,7 +16,7 @@ MaterialLook LookOfShader(std::string_view shader) {
   auto endsWith = [&](std::string_view tail) {
     return shader.size() >= tail.size() && shader.substr(shader.size() - tail.size()) == tail;
   };
-  if (shader == "Terrain") return {Shading::Terrain, false, false};
+  if (shader == "Layered") return {Shading::Layered, false, false};
   if (shader == "Water") return {Shading::Lit, true, false};
   if (shader == "Fog") return {Shading::Unlit, true, false};
   const bool transparent = endsWith("Transparent"), cutout = endsWith("Cutout");
@@ -106,10 +106,10 @@ struct SceneRenderer::Impl {
     out.mainTexture = TextureOf(material.mainTexture());
     out.mainTextureScale = material.GetTextureScale("_MainTex");
     out.mainTextureOffset = material.GetTextureOffset("_MainTex");
-    out.useVertexColor = look.shading != Shading::Terrain;
-    if (look.shading == Shading::Terrain)
-      for (int i = 0; i < kTerrainLayerCount; ++i)
-        out.terrainLayers[i] = TextureOf(material.GetTexture(kTerrainLayerProperties[i]));
+    out.useVertexColor = look.shading != Shading::Layered;
+    if (look.shading == Shading::Layered)
+      for (int i = 0; i < kBlendLayerCount; ++i)
+        out.layers[i] = TextureOf(material.GetTexture(kBlendLayerProperties[i]));
     return out;
   }
 };

@@ -4,9 +4,8 @@
 // are uploaded again whenever they or their version change.
 //
 // Materials are read by shader name:
-//   "Terrain"            the seven ground layers "_PlainTex", "_GrassTex", "_DesertTex",
-//                        "_TundraTex", "_MarshTex", "_HillTex", "_MountainTex", blended by the
-//                        mesh's vertex colours (r, g, b, a) and uv2 (x, y)
+//   "Layered"            the seven textures "_Layer0Tex" to "_Layer6Tex", blended by the mesh's
+//                        vertex colours (r, g, b, a) and uv2 (x, y)
 //   "Unlit"              colour × "_MainTex" × vertex colours, without light
 //   "Water", "Fog" and any name ending in "Transparent": alpha-blended (Fog unlit)
 //   names ending in "Cutout": opaque, pixels under half alpha dropped
@@ -28,10 +27,6 @@ struct MaterialLook {
   bool cutout = false;
 };
 MaterialLook LookOfShader(std::string_view shader);
-
-// The texture property of each terrain layer, in TerrainLayer order.
-inline constexpr const char* kTerrainLayerProperties[kTerrainLayerCount] = {
-    "_PlainTex", "_GrassTex", "_DesertTex", "_TundraTex", "_MarshTex", "_HillTex", "_MountainTex"};
 
 CameraView ViewOf(const Camera& camera, float screenAspect);
 

@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "engine/Log.h"
+#include "engine/window/SdlInput.h"
 
 namespace tarnwick::engine::window {
 namespace {
@@ -158,6 +159,13 @@ int Window::logicalHeight() const { return SizeOf(impl_->window, false).second; 
 
 bool Window::offscreen() const { return impl_->offscreen; }
 
+float Window::displayDpi() const {
+  const int display = SDL_GetWindowDisplayIndex(impl_->window);
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &dpi, nullptr, nullptr) != 0 || dpi <= 0) return 0;
+  return dpi;
+}
+
 std::string Window::rendererName() const {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return name ? name : "";
@@ -181,7 +189,14 @@ bool Window::PollEvents() {
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
          event.window.windowID == SDL_GetWindowID(impl_->window)))
       impl_->quit = true;
-    if (impl_->listener) impl_->listener(event, ImGui::GetIO().WantCaptureMouse);
+    if (!impl_->listener) continue;
+    const bool overUi = ImGui::GetIO().WantCaptureMouse;
+    if (const auto pointer = ToPointerEvent(event))
+      impl_->listener({WindowEvent::Kind::Pointer, *pointer}, overUi);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+      impl_->listener({WindowEvent::Kind::Minimised, {}}, overUi);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED)
+      impl_->listener({WindowEvent::Kind::Restored, {}}, overUi);
   }
   return !impl_->quit;
 }

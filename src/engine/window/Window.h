@@ -7,9 +7,8 @@
 #include <string>
 
 #include "engine/window/Image.h"
+#include "engine/window/PointerInput.h"
 #include "engine/window/Renderer.h"
-
-union SDL_Event;
 
 namespace tarnwick::engine::window {
 
@@ -27,6 +26,13 @@ struct WindowOptions {
 // Empty when neither is installed; ImGui's own font (Latin only) is used then.
 std::filesystem::path FindInterfaceFont();
 
+// What the window tells its listener, in the engine's own terms.
+struct WindowEvent {
+  enum class Kind { Pointer, Minimised, Restored };
+  Kind kind = Kind::Pointer;
+  PointerEvent pointer;  // for Kind::Pointer
+};
+
 class Window {
  public:
   // Null, with the reason in *error, when SDL or a GL 3.3 core context cannot be had.
@@ -42,6 +48,8 @@ class Window {
   int logicalWidth() const;
   int logicalHeight() const;
   bool offscreen() const;
+  // Dots per inch of the display the window is on; 0 when the platform cannot tell.
+  float displayDpi() const;
   // The GL implementation drawing the frames ("llvmpipe ..." for Mesa's software one).
   std::string rendererName() const;
   Renderer& renderer();
@@ -49,9 +57,10 @@ class Window {
   // Whether the interface font draws the character itself (not a stand-in box).
   bool HasGlyph(char32_t character) const;
 
-  // Every SDL event goes to the listener after the interface has seen it; the listener is told
-  // whether the interface wants the mouse (the pointer is over a window or a control).
-  using EventListener = std::function<void(const SDL_Event& event, bool pointerOverUi)>;
+  // Pointer and minimise events go to the listener after the interface has seen them; the
+  // listener is told whether the interface wants the mouse (the pointer is over a window or a
+  // control).
+  using EventListener = std::function<void(const WindowEvent& event, bool pointerOverUi)>;
   void SetEventListener(EventListener listener);
   // Handles pending events; false once the user closed the window.
   bool PollEvents();

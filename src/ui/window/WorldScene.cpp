@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Image.h"
 #include "engine/Mesh.h"
-#include "engine/window/ProceduralArt.h"
-#include "engine/window/SceneRenderer.h"
 #include "render/TreeCreator.h"
+#include "render/art/ProceduralArt.h"
 #include "scene/LoadingDisplay.h"
 #include "ui/WorldCameraStart.h"
 
 namespace tarnwick::vardo::window {
 
-namespace art = engine::window;
 using engine::Color;
 using engine::Color32;
 using engine::GameObject;
+using engine::MakeTexture;
 using engine::Material;
 using engine::MeshFilter;
 using engine::MeshRenderer;
@@ -126,19 +126,14 @@ float WorldExtentOfCells(int cells) {
 }
 
 WorldTemplates::WorldTemplates(float extent, int screenWidth) {
-  terrain = std::make_shared<Material>("Terrain");
+  terrain = art::TerrainMaterial();
   terrain->name = "Island";
-  for (int i = 0; i < art::kTerrainLayerCount; ++i) {
-    const auto layer = static_cast<art::TerrainLayer>(i);
-    terrain->SetTexture(art::kTerrainLayerProperties[i],
-                        art::MakeTexture(art::TerrainTexture(layer), "Ground"));
-  }
   island = MeshTemplate(scene, "Island", terrain);
   mountain = MeshTemplate(scene, "Mountain", terrain);
 
   auto water = std::make_shared<Material>("Water");
   water->SetColor(Color(0.45f, 0.62f, 0.80f, 0.82f));
-  water->SetMainTexture(art::MakeTexture(art::WaterTexture(), "Sea"));
+  water->SetMainTexture(MakeTexture(art::WaterTexture(), "Sea"));
   // About one repeat of the sea picture every two hexes.
   const float repeats = std::max(1.0f, extent / (2.0f * std::sqrt(3.0f) * kHexSize));
   water->SetTextureScale("_MainTex", {repeats, repeats});
@@ -148,9 +143,9 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   forest = TreeTemplate(scene, "Forest");
   jungle = TreeTemplate(scene, "Jungle");
   forests = {
-      art::MakeTexture(art::TreeBillboard(art::TreeKind::Forest), "Forest", engine::TextureWrapMode::Clamp)};
+      MakeTexture(art::TreeBillboard(art::TreeKind::Forest), "Forest", engine::TextureWrapMode::Clamp)};
   jungles = {
-      art::MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
+      MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
   mountainHeight = Peak(1.0f, 1.3f);
   hillHeight = Peak(0.6f, 1.0f);
   loading = LoadingTemplate(scene, std::max(1, screenWidth - 40));

@@ -1,7 +1,7 @@
 #pragma once
-// A small stand-in world that exercises the renderer until the generated islands arrive:
-// hex tiles of every ground layer, a sea, trees, a road, units of two owners, a panel, and a
-// camera that pans, zooms and turns by mouse and touch.
+// A small stand-in world that exercises the renderer: hex tiles of every blend layer, a sea,
+// trees, a road, blocks of two colours, a panel, and a camera that pans, zooms and turns by
+// mouse and touch.
 #include <glm/glm.hpp>
 
 #include <optional>
@@ -10,7 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 
-namespace tarnwick::engine::window {
+namespace tarnwick::engine::window::testing {
 
 // Looks at a point on the ground from a fixed pitch; the point stays inside the ground bounds.
 class OrbitCameraControl : public Component {
@@ -45,4 +45,4 @@ class OrbitCameraControl : public Component {
 // Fills the scene; returns the camera.
 Camera* BuildPlaceholderScene(Scene& scene);
 
-}  // namespace tarnwick::engine::window
+}  // namespace tarnwick::engine::window::testing

@@ -8,15 +8,23 @@
 #include <glm/glm.hpp>
 
 #include "engine/Color.h"
+#include "engine/Image.h"
 #include "engine/Mesh.h"
-#include "engine/window/Image.h"
 
-namespace tarnwick::engine::window {
+namespace tarnwick::vardo::art {
 
-// The terrain material's seven layers: Plain shows where every blend weight is zero, the
-// other six follow the weights carried in the vertex colour (r, g, b, a) and uv2 (x, y).
+using engine::Color;
+using engine::Image;
+using engine::Mesh;
+
+// The terrain material's seven layers, in the order of the engine's blend layers: Plain shows
+// where every blend weight is zero, the other six follow the weights carried in the vertex
+// colour (r, g, b, a) and uv2 (x, y).
 enum class TerrainLayer { Plain, Grass, Desert, Tundra, Marsh, Hill, Mountain };
-inline constexpr int kTerrainLayerCount = 7;
+inline constexpr int kTerrainLayerCount = engine::kBlendLayerCount;
+
+// The "Layered" material with the ground texture of every layer.
+std::shared_ptr<engine::Material> TerrainMaterial(int textureSize = 128);
 
 // A tileable ground texture of the layer, size × size pixels (size a power of two).
 Image TerrainTexture(TerrainLayer layer, int size = 128);
@@ -32,13 +40,9 @@ Image TreeBillboard(TreeKind kind, int size = 64);
 // sits at column m % 8 and row m / 8 counted from the bottom of the picture.
 Image RoadAtlas(bool railroad, int cellSize = 32);
 
-// The engine texture of a picture (its rows start at the bottom).
-std::shared_ptr<Texture2D> MakeTexture(const Image& image, std::string name,
-                                       TextureWrapMode wrap = TextureWrapMode::Repeat);
-
 enum class UnitShapeKind { Land, Sea, Air };
 // A low-poly unit body about one unit tall, painted in the owner's colour with a darker base.
 // Flat-shaded, with per-vertex colours.
 std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour);
 
-}  // namespace tarnwick::engine::window
+}  // namespace tarnwick::vardo::art

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "GlFixture.h"
+#include "PlaceholderScene.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
-#include "engine/window/PlaceholderScene.h"
 #include "engine/window/SceneRenderer.h"
 
 namespace eng = tarnwick::engine;
@@ -17,7 +17,8 @@ TEST_F(window, ShaderNamesChooseShading) {
     bool transparent, cutout;
   };
   const Case cases[] = {
-      {"Terrain", win::Shading::Terrain, false, false},
+      {"Layered", win::Shading::Layered, false, false},
+      {"Terrain", win::Shading::Lit, false, false},
       {"Water", win::Shading::Lit, true, false},
       {"Fog", win::Shading::Unlit, true, false},
       {"Unlit", win::Shading::Unlit, false, false},
@@ -42,8 +43,8 @@ class CameraControl {
   CameraControl() {
     eng::Input::Reset();
     eng::Screen::SetSize(1280, 720);
-    camera = win::BuildPlaceholderScene(scene);
-    control = camera->GetComponent<win::OrbitCameraControl>();
+    camera = win::testing::BuildPlaceholderScene(scene);
+    control = camera->GetComponent<win::testing::OrbitCameraControl>();
     scene.RunFrame();
   }
   ~CameraControl() { eng::Input::Reset(); }
@@ -55,7 +56,7 @@ class CameraControl {
 
   eng::Scene scene;
   eng::Camera* camera = nullptr;
-  win::OrbitCameraControl* control = nullptr;
+  win::testing::OrbitCameraControl* control = nullptr;
 };
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <stb_image.h>
 
 #include "GlFixture.h"
+#include "PlaceholderScene.h"
 #include "engine/window/FramePainter.h"
-#include "engine/window/PlaceholderScene.h"
 
 namespace eng = tarnwick::engine;
 namespace win = tarnwick::engine::window;
@@ -45,7 +45,7 @@ void Flat(win::SceneRenderer& renderer) {
 TEST_F(window, PlaceholderFrameShowsLandAndSea) {
   REQUIRE_GL();
   eng::Scene scene;
-  win::BuildPlaceholderScene(scene);
+  win::testing::BuildPlaceholderScene(scene);
   win::FramePainter painter(gl());
   painter.Paint(scene);
   const win::Image frame = gl().ReadPixels();
@@ -96,7 +96,7 @@ TEST_F(window, FrameRowsStartAtTheTop) {
 
 TEST_F(window, TerrainBlendsLayersByVertexColourAndUv2) {
   REQUIRE_GL();
-  const eng::Color32 layers[win::kTerrainLayerCount] = {
+  const eng::Color32 layers[eng::kBlendLayerCount] = {
       {200, 200, 200, 255},  // plain
       {0, 200, 0, 255},      // grass
       {200, 200, 0, 255},    // desert
@@ -130,9 +130,9 @@ TEST_F(window, TerrainBlendsLayersByVertexColourAndUv2) {
                                       << c.weights.a << " / " << c.uv2.x << " " << c.uv2.y);
     eng::Scene scene;
     AddCamera(scene);
-    auto terrain = std::make_shared<eng::Material>("Terrain");
-    for (int i = 0; i < win::kTerrainLayerCount; ++i)
-      terrain->SetTexture(win::kTerrainLayerProperties[i], Solid(layers[i]));
+    auto terrain = std::make_shared<eng::Material>("Layered");
+    for (int i = 0; i < eng::kBlendLayerCount; ++i)
+      terrain->SetTexture(eng::kBlendLayerProperties[i], Solid(layers[i]));
     AddDrawn(scene, ScreenQuad(5, std::vector<eng::Color>(4, c.weights), std::vector<glm::vec2>(4, c.uv2)),
              terrain);
     win::SceneRenderer renderer(gl().renderer());

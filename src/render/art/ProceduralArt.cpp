@@ -1,10 +1,13 @@
-#include "engine/window/ProceduralArt.h"
+#include "render/art/ProceduralArt.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace tarnwick::engine::window {
+namespace tarnwick::vardo::art {
+
+using engine::Rgba8;
+using engine::ToRgba8;
 namespace {
 
 // Integer hash noise: the same pictures on every compiler and machine.
@@ -281,19 +284,12 @@ std::vector<glm::vec2> Polygon(int sides, float radius) {
 
 }  // namespace
 
-std::shared_ptr<Texture2D> MakeTexture(const Image& image, std::string name, TextureWrapMode wrap) {
-  auto texture = std::make_shared<Texture2D>(image.width, image.height, std::move(name));
-  texture->wrapMode = wrap;
-  texture->filterMode = FilterMode::Trilinear;
-  std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const Rgba8 p = image.At(x, image.height - 1 - y);
-      pixels[static_cast<size_t>(y) * image.width + x] = {p.r, p.g, p.b, p.a};
-    }
-  texture->SetPixels32(std::move(pixels));
-  texture->Apply();
-  return texture;
+std::shared_ptr<engine::Material> TerrainMaterial(int textureSize) {
+  auto material = std::make_shared<engine::Material>("Layered");
+  for (int i = 0; i < kTerrainLayerCount; ++i)
+    material->SetTexture(engine::kBlendLayerProperties[i],
+                         MakeTexture(TerrainTexture(static_cast<TerrainLayer>(i), textureSize), "Ground"));
+  return material;
 }
 
 std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour) {
@@ -334,4 +330,4 @@ std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour) {
   return out;
 }
 
-}  // namespace tarnwick::engine::window
+}  // namespace tarnwick::vardo::art

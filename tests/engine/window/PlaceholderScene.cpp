@@ -1,17 +1,16 @@
-#include "engine/window/PlaceholderScene.h"
+#include "PlaceholderScene.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Mesh.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "engine/window/ProceduralArt.h"
-#include "engine/window/SceneRenderer.h"
 
-namespace tarnwick::engine::window {
+namespace tarnwick::engine::window::testing {
 
 // ---- camera ----
 
@@ -123,34 +122,77 @@ std::array<glm::vec3, 6> HexCorners(const glm::vec3& c, float inset = 1.0f) {
           c + glm::vec3(0, 0, -s), c + glm::vec3(-h, 0, -s * 0.5f), c + glm::vec3(-h, 0, s * 0.5f)};
 }
 
-// The ground layer of a tile, or nothing for the sea around the island.
-std::optional<TerrainLayer> LayerAt(int column, int row) {
+// The blend layer of a tile (0 to 6, one per texture of the layered material), or nothing for
+// the sea around the island.
+constexpr int kFlat = 0, kGreen = 1, kLow = 5, kHigh = 6;
+std::optional<int> LayerAt(int column, int row) {
   if (row == 0 || row == kRows - 1 || column == 0 || column == kColumns - 1) return std::nullopt;
-  static const TerrainLayer pattern[] = {TerrainLayer::Grass, TerrainLayer::Plain,    TerrainLayer::Desert,
-                                         TerrainLayer::Hill,  TerrainLayer::Grass,    TerrainLayer::Tundra,
-                                         TerrainLayer::Marsh, TerrainLayer::Mountain, TerrainLayer::Grass};
+  static const int pattern[] = {kGreen, kFlat, 2, kLow, kGreen, 3, 4, kHigh, kGreen};
   return pattern[(column * 3 + row * 5) % 9];
 }
 
-// The splat weights of a layer: vertex colour (grass, desert, tundra, marsh) and uv2 (hill, mountain).
-std::pair<Color, glm::vec2> WeightsOf(TerrainLayer layer) {
-  switch (layer) {
-    case TerrainLayer::Grass:
-      return {{1, 0, 0, 0}, {0, 0}};
-    case TerrainLayer::Desert:
-      return {{0, 1, 0, 0}, {0, 0}};
-    case TerrainLayer::Tundra:
-      return {{0, 0, 1, 0}, {0, 0}};
-    case TerrainLayer::Marsh:
-      return {{0, 0, 0, 1}, {0, 0}};
-    case TerrainLayer::Hill:
-      return {{0, 0, 0, 0}, {1, 0}};
-    case TerrainLayer::Mountain:
-      return {{0, 0, 0, 0}, {0, 1}};
-    case TerrainLayer::Plain:
-      break;
+// The blend weights of a layer: vertex colour (layers 1 to 4) and uv2 (layers 5 and 6).
+std::pair<Color, glm::vec2> WeightsOf(int layer) {
+  Color colour{0, 0, 0, 0};
+  glm::vec2 uv2{0, 0};
+  if (layer >= 1 && layer <= 4) (&colour.r)[layer - 1] = 1;
+  if (layer >= 5) uv2[layer - 5] = 1;
+  return {colour, uv2};
+}
+
+uint32_t Noise(int x, int y, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^ seed;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return h ^ (h >> 15);
+}
+
+// A tileable picture of one colour with grain, so lit ground shows many shades.
+std::shared_ptr<Texture2D> Grainy(Rgba8 base, uint32_t seed) {
+  Image image(32, 32);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const float grain = 0.8f + 0.4f * static_cast<float>(Noise(x, y, seed) & 0xffu) / 255.0f;
+      image.Set(x, y, ToRgba8(glm::vec4(glm::vec3(ToVec4(base)) * grain, 1)));
+    }
+  return MakeTexture(image, "Grain");
+}
+
+// A round crown on a trunk, on a transparent background.
+std::shared_ptr<Texture2D> TreePicture() {
+  Image image(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const float dx = x + 0.5f - 16, dy = y + 0.5f - 12;
+      if (dx * dx + dy * dy < 100)
+        image.Set(x, y, {36, 100, 48, 255});
+      else if (y >= 20 && x >= 14 && x < 18)
+        image.Set(x, y, {92, 64, 38, 255});
+    }
+  return MakeTexture(image, "Tree", TextureWrapMode::Clamp);
+}
+
+// A coloured block standing on the ground, one unit tall.
+std::shared_ptr<Mesh> Block(const Color& colour) {
+  auto mesh = std::make_shared<Mesh>();
+  std::vector<glm::vec3> vertices;
+  std::vector<int> triangles;
+  const float h = 0.3f;
+  const glm::vec3 faces[5][4] = {{{-h, 1, -h}, {-h, 1, h}, {h, 1, h}, {h, 1, -h}},  // top
+                                 {{-h, 0, -h}, {-h, 1, -h}, {h, 1, -h}, {h, 0, -h}},
+                                 {{h, 0, -h}, {h, 1, -h}, {h, 1, h}, {h, 0, h}},
+                                 {{h, 0, h}, {h, 1, h}, {-h, 1, h}, {-h, 0, h}},
+                                 {{-h, 0, h}, {-h, 1, h}, {-h, 1, -h}, {-h, 0, -h}}};
+  for (const auto& face : faces) {
+    const int first = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), face, face + 4);
+    for (int i : {0, 1, 2, 0, 2, 3}) triangles.push_back(first + i);
   }
-  return {{0, 0, 0, 0}, {0, 0}};
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetColors(std::vector<Color>(20, colour));
+  mesh->SetTriangles(std::move(triangles));
+  mesh->RecalculateNormals();
+  return mesh;
 }
 
 GameObject* AddMeshObject(Scene& scene, std::string name, std::shared_ptr<Mesh> mesh,
@@ -174,9 +216,7 @@ std::shared_ptr<Mesh> BuildTerrain() {
       const auto [colour, weights] = WeightsOf(*layer);
       const int first = static_cast<int>(vertices.size());
       for (const glm::vec3& corner : HexCorners(centre)) vertices.push_back(corner);
-      const float peak = *layer == TerrainLayer::Mountain ? 0.9f
-                         : *layer == TerrainLayer::Hill   ? 0.35f
-                                                          : 0.0f;
+      const float peak = *layer == kHigh ? 0.9f : *layer == kLow ? 0.35f : 0.0f;
       vertices.push_back(centre + glm::vec3(0, peak, 0));
       for (int i = 0; i < 7; ++i) {
         uv.push_back(glm::vec2(vertices[first + i].x, vertices[first + i].z) * 0.35f);
@@ -215,7 +255,7 @@ std::shared_ptr<Mesh> BuildTrees() {
   const std::array<glm::vec2, 3> spots{glm::vec2{-0.35f, 0.2f}, {0.3f, 0.3f}, {0.0f, -0.35f}};
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column) {
-      if (LayerAt(column, row) != TerrainLayer::Grass || (column + row) % 2) continue;
+      if (LayerAt(column, row) != kGreen || (column + row) % 2) continue;
       for (const glm::vec2& spot : spots) {
         const glm::vec3 base = HexCentre(column, row) + glm::vec3(spot.x, 0, spot.y);
         const float w = 0.35f, h = 0.9f;
@@ -293,17 +333,20 @@ void BuildPanel(Scene& scene, OrbitCameraControl* control) {
 }  // namespace
 
 Camera* BuildPlaceholderScene(Scene& scene) {
-  auto layers = std::make_shared<Material>("Terrain");
-  for (int i = 0; i < kTerrainLayerCount; ++i)
-    layers->SetTexture(kTerrainLayerProperties[i],
-                       MakeTexture(TerrainTexture(static_cast<TerrainLayer>(i)), kTerrainLayerProperties[i]));
+  // Pale, green, yellow, blue, purple, red and cyan ground.
+  const Rgba8 grounds[kBlendLayerCount] = {{180, 170, 110, 255}, {70, 150, 50, 255}, {210, 180, 100, 255},
+                                           {170, 180, 190, 255}, {90, 110, 80, 255}, {130, 110, 70, 255},
+                                           {120, 115, 110, 255}};
+  auto layers = std::make_shared<Material>("Layered");
+  for (int i = 0; i < kBlendLayerCount; ++i)
+    layers->SetTexture(kBlendLayerProperties[i], Grainy(grounds[i], static_cast<uint32_t>(i)));
   AddMeshObject(scene, "Island", BuildTerrain(), layers);
 
   const glm::vec3 far = HexCentre(kColumns - 1, kRows - 1);
   const float margin = 30;
   auto water = std::make_shared<Material>("Water");
   water->SetColor({1, 1, 1, 0.85f});
-  water->SetMainTexture(MakeTexture(WaterTexture(), "Water"));
+  water->SetMainTexture(Grainy({40, 90, 150, 255}, 7));
   AddMeshObject(scene, "Ocean",
                 Quad({{-margin, -0.08f, -margin},
                       {far.x + margin, -0.08f, -margin},
@@ -313,21 +356,20 @@ Camera* BuildPlaceholderScene(Scene& scene) {
                 water);
 
   auto trees = std::make_shared<Material>("Unlit/Cutout");
-  trees->SetMainTexture(MakeTexture(TreeBillboard(TreeKind::Forest), "Trees", TextureWrapMode::Clamp));
+  trees->SetMainTexture(TreePicture());
   AddMeshObject(scene, "Trees", BuildTrees(), trees);
 
   auto road = std::make_shared<Material>("Cutout");
-  road->SetMainTexture(MakeTexture(RoadAtlas(false), "Roads", TextureWrapMode::Clamp));
+  road->SetMainTexture(Grainy({150, 120, 84, 255}, 8));
   AddMeshObject(scene, "Roads", BuildRoad(), road);
 
-  const std::array<std::tuple<UnitShapeKind, Color, int, int>, 4> units{
-      {{UnitShapeKind::Land, {0.85f, 0.15f, 0.12f, 1}, 3, 2},
-       {UnitShapeKind::Land, {0.15f, 0.35f, 0.9f, 1}, 6, 4},
-       {UnitShapeKind::Sea, {0.85f, 0.15f, 0.12f, 1}, 1, 0},
-       {UnitShapeKind::Air, {0.15f, 0.35f, 0.9f, 1}, 5, 4}}};
+  const std::array<std::tuple<Color, int, int>, 4> units{{{{0.85f, 0.15f, 0.12f, 1}, 3, 2},
+                                                          {{0.15f, 0.35f, 0.9f, 1}, 6, 4},
+                                                          {{0.85f, 0.15f, 0.12f, 1}, 1, 0},
+                                                          {{0.15f, 0.35f, 0.9f, 1}, 5, 4}}};
   auto unitMaterial = std::make_shared<Material>("Lit");
-  for (const auto& [kind, colour, column, row] : units) {
-    GameObject* unit = AddMeshObject(scene, "Unit", UnitShape(kind, colour), unitMaterial);
+  for (const auto& [colour, column, row] : units) {
+    GameObject* unit = AddMeshObject(scene, "Unit", Block(colour), unitMaterial);
     unit->transform().SetPosition(HexCentre(column, row));
     unit->transform().SetLocalScale(0.7f);
   }
@@ -345,4 +387,4 @@ Camera* BuildPlaceholderScene(Scene& scene) {
   return camera;
 }
 
-}  // namespace tarnwick::engine::window
+}  // namespace tarnwick::engine::window::testing

@@ -1,23 +1,20 @@
-// Generated pictures and shapes, and the picture file writer.
+// Generated pictures and shapes: the same on every run, tileable, and laid out as their users read them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <filesystem>
+#include <vector>
 
-#include <stb_image.h>
-
-#include "GlFixture.h"
-#include "engine/window/ProceduralArt.h"
+#include "engine/Image.h"
+#include "render/art/ProceduralArt.h"
 
 namespace eng = tarnwick::engine;
-namespace win = tarnwick::engine::window;
+namespace art = tarnwick::vardo::art;
 
-TEST_F(window, RoadAtlasCellsFollowTheNeighbourMask) {
+TEST(art, RoadAtlasCellsFollowTheNeighbourMask) {
   constexpr int cell = 32;
   for (bool railroad : {false, true}) {
-    const win::Image atlas = win::RoadAtlas(railroad, cell);
+    const eng::Image atlas = art::RoadAtlas(railroad, cell);
     ASSERT_EQ(atlas.width, cell * 8);
     ASSERT_EQ(atlas.height, cell * 8);
     // Two thirds of the way from the cell's centre to each edge's middle (v up).
@@ -36,17 +33,17 @@ TEST_F(window, RoadAtlasCellsFollowTheNeighbourMask) {
   }
 }
 
-TEST_F(window, GroundTexturesTileAndDiffer) {
-  std::vector<win::Image> textures;
-  for (int i = 0; i < win::kTerrainLayerCount; ++i)
-    textures.push_back(win::TerrainTexture(static_cast<win::TerrainLayer>(i), 64));
-  textures.push_back(win::WaterTexture(64));
-  auto distance = [](win::Rgba8 a, win::Rgba8 b) {
+TEST(art, GroundTexturesTileAndDiffer) {
+  std::vector<eng::Image> textures;
+  for (int i = 0; i < art::kTerrainLayerCount; ++i)
+    textures.push_back(art::TerrainTexture(static_cast<art::TerrainLayer>(i), 64));
+  textures.push_back(art::WaterTexture(64));
+  auto distance = [](eng::Rgba8 a, eng::Rgba8 b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
   };
   for (size_t t = 0; t < textures.size(); ++t) {
     SCOPED_TRACE(t);
-    const win::Image& image = textures[t];
+    const eng::Image& image = textures[t];
     // Across the wrap the step is no larger than between neighbours inside.
     double inside = 0, seam = 0;
     for (int i = 0; i < image.height; ++i) {
@@ -58,9 +55,9 @@ TEST_F(window, GroundTexturesTileAndDiffer) {
   }
 }
 
-TEST_F(window, TreesStandOnTransparentGround) {
-  for (auto kind : {win::TreeKind::Forest, win::TreeKind::Jungle}) {
-    const win::Image tree = win::TreeBillboard(kind, 64);
+TEST(art, TreesStandOnTransparentGround) {
+  for (auto kind : {art::TreeKind::Forest, art::TreeKind::Jungle}) {
+    const eng::Image tree = art::TreeBillboard(kind, 64);
     EXPECT_EQ(tree.At(0, 0).a, 0);
     EXPECT_EQ(tree.At(63, 32).a, 0);
     EXPECT_EQ(tree.At(32, 62).a, 255);  // the trunk reaches the bottom edge
@@ -68,10 +65,10 @@ TEST_F(window, TreesStandOnTransparentGround) {
   }
 }
 
-TEST_F(window, UnitShapesFaceOutwardInTheirOwnersColour) {
+TEST(art, UnitShapesFaceOutwardInTheirOwnersColour) {
   const eng::Color owner{0.2f, 0.4f, 0.8f, 1};
-  for (auto kind : {win::UnitShapeKind::Land, win::UnitShapeKind::Sea, win::UnitShapeKind::Air}) {
-    const auto mesh = win::UnitShape(kind, owner);
+  for (auto kind : {art::UnitShapeKind::Land, art::UnitShapeKind::Sea, art::UnitShapeKind::Air}) {
+    const auto mesh = art::UnitShape(kind, owner);
     ASSERT_GT(mesh->triangles().size(), 0u);
     ASSERT_EQ(mesh->normals().size(), mesh->vertices().size());
     ASSERT_EQ(mesh->colors().size(), mesh->vertices().size());
@@ -91,34 +88,15 @@ TEST_F(window, UnitShapesFaceOutwardInTheirOwnersColour) {
   }
 }
 
-TEST_F(window, PngKeepsRowsFromTheTop) {
-  win::Image image(3, 2, {0, 0, 255, 255});
-  image.Set(0, 0, {255, 0, 0, 255});
-  image.Set(2, 1, {0, 255, 0, 128});
-  const auto file =
-      std::filesystem::temp_directory_path() / ("vardo-window-rows-" + std::to_string(::getpid()) + ".png");
-  ASSERT_TRUE(win::WritePng(file, image));
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* png = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-  ASSERT_NE(png, nullptr);
-  EXPECT_EQ(std::vector<uint8_t>(png, png + w * h * 4), image.pixels);
-  stbi_image_free(png);
-  std::filesystem::remove(file);
-
-  win::Image flipped = image;
-  win::FlipRows(flipped);
-  EXPECT_EQ(flipped.At(0, 1), image.At(0, 0));
-  EXPECT_EQ(flipped.At(2, 0), image.At(2, 1));
-
-  EXPECT_FALSE(win::WritePng(file, win::Image()));
-  EXPECT_FALSE(win::WritePng(std::filesystem::temp_directory_path() / "no-such-folder" / "x.png", image));
-}
-
-TEST_F(window, PicturesBecomeTexturesWithTheFirstRowAtTheBottom) {
-  win::Image image(2, 2, {0, 0, 0, 255});
-  image.Set(0, 0, {255, 0, 0, 255});  // top left
-  const auto texture = win::MakeTexture(image, "t", eng::TextureWrapMode::Clamp);
-  EXPECT_EQ(texture->GetPixel32(0, 1), (eng::Color32{255, 0, 0, 255}));
-  EXPECT_EQ(texture->GetPixel32(0, 0), (eng::Color32{0, 0, 0, 255}));
-  EXPECT_EQ(texture->wrapMode, eng::TextureWrapMode::Clamp);
+TEST(art, TerrainMaterialHasEveryLayersGround) {
+  const auto material = art::TerrainMaterial(16);
+  EXPECT_EQ(material->shader, "Layered");
+  for (int i = 0; i < art::kTerrainLayerCount; ++i) {
+    const auto texture = material->GetTexture(eng::kBlendLayerProperties[i]);
+    ASSERT_NE(texture, nullptr) << i;
+    // The layer's own picture, in the engine's row order.
+    const eng::Image picture = art::TerrainTexture(static_cast<art::TerrainLayer>(i), 16);
+    const eng::Rgba8 top = picture.At(3, 0);
+    EXPECT_EQ(texture->GetPixel32(3, 15), (eng::Color32{top.r, top.g, top.b, top.a})) << i;
+  }
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The command line of `vardo`: one table of options (each with the modes it belongs to), read once.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::vardo::app {
+
+// What the program was asked to do.
+enum class Mode {
+  Window,            // the game in its window
+  HeadlessNewWorld,  // --headless --new-world: generate a world, print its summary
+  Help,
+  Version,
+};
+
+// The world a new game is built on; unset values keep the world settings' own.
+struct WorldOptions {
+  std::optional<int> cells;  // a side: 8, 12 or 16
+  std::optional<int> extraLarge, large, medium, small;
+  std::optional<uint32_t> seed;
+  bool randomBiome = false;  // biomes by chance instead of by island
+};
+
+struct Options {
+  Mode mode = Mode::Window;
+  WorldOptions world;
+  // Window only: draw one frame once the scene is ready, write it as a PNG and stop.
+  std::optional<std::filesystem::path> screenshot;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;  // none when the command line is refused
+  std::string error;
+};
+
+// The arguments after the program name.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The usage text, one line per form of the command.
+const std::string& Usage();
+
+}  // namespace tarnwick::vardo::app

@@ -1,0 +1,44 @@
+#include "app/Program.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/NewWorld.h"
+#include "vardo/version.h"
+#ifdef VARDO_HAS_WINDOW
+#include "app/window/GameWindow.h"
+#endif
+
+namespace tarnwick::vardo::app {
+
+int RunVardo(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParsedOptions parsed = ParseOptions(args);
+  if (!parsed.options) {
+    std::fprintf(stderr, "vardo: %s\n%s", parsed.error.c_str(), Usage().c_str());
+    return 2;
+  }
+  const Options& options = *parsed.options;
+  switch (options.mode) {
+    case Mode::Help:
+      std::printf("%s", Usage().c_str());
+      return 0;
+    case Mode::Version:
+      std::printf("Vardo %s\n", kVersion);
+      return 0;
+    case Mode::HeadlessNewWorld:
+      return RunHeadlessNewWorld(options.world);
+    case Mode::Window:
+      break;
+  }
+#ifdef VARDO_HAS_WINDOW
+  return RunGameWindow(options);
+#else
+  std::printf("Vardo %s\nThis build has no game window.\n", kVersion);
+  return args.empty() ? 0 : 2;
+#endif
+}
+
+}  // namespace tarnwick::vardo::app

@@ -1,0 +1,57 @@
+#include "app/window/GameWindow.h"
+
+#include <memory>
+
+#include "app/NewWorld.h"
+#include "model/Global.h"
+#include "ui/window/WorldScene.h"
+
+namespace tarnwick::vardo::app {
+
+namespace {
+// The deep sea seen past the ocean plane's edge.
+constexpr glm::vec4 kSeaColour{0.06f, 0.16f, 0.26f, 1.0f};
+}  // namespace
+
+std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window::Window& window) {
+  if (!PrepareNewWorld(options)) return std::nullopt;
+  struct State {
+    State(int cells, int screenWidth) : templates(window::WorldExtentOfCells(cells), screenWidth) {}
+    window::WorldTemplates templates;
+    window::WorldSceneObjects objects;
+  };
+  auto state = std::make_shared<State>(Global::worldParam->worldWidth, window.logicalWidth());
+  ShellScene scene;
+  scene.build = [state, seed = options.seed](engine::Scene& into) {
+    state->objects = window::BuildWorldScene(into, state->templates, seed);
+  };
+  scene.ready = [state] {
+    const HexWorld* world = state->objects.world;
+    return world && (world->isInitialized || world->generationFailed);
+  };
+  scene.failure = [state]() -> std::string {
+    const HexWorld* world = state->objects.world;
+    if (!world || !world->generationFailed) return {};
+    return "the world could not be generated: " + world->generationError;
+  };
+  scene.clearColour = kSeaColour;
+  return scene;
+}
+
+int RunGameWindow(const Options& options, int width, int height) {
+  WindowRun run;
+  run.width = width;
+  run.height = height;
+  run.screenshot = options.screenshot;
+  run.firstScene = "World";
+  run.scenes = [&](engine::window::Window& window) -> std::optional<SceneTable> {
+    auto world = WorldScene(options.world, window);
+    if (!world) return std::nullopt;
+    SceneTable table;
+    table.emplace("World", std::move(*world));
+    return table;
+  };
+  return RunWindow(run);
+}
+
+}  // namespace tarnwick::vardo::app

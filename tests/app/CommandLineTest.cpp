@@ -1,0 +1,61 @@
+// The command line: what each form of it asks for, and the clear refusal of a bad one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace app = tarnwick::vardo::app;
+using app::Mode;
+
+TEST(app, CommandLineIsReadOrRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<Mode> mode;  // none: refused
+    std::string errorPart;
+  };
+  const std::vector<Case> cases = {
+      {{}, Mode::Window, ""},
+      {{"--size", "12", "--seed", "4294967295", "--small", "3", "--screenshot", "a.png"}, Mode::Window, ""},
+      {{"--headless", "--new-world", "--size", "8", "--random-biome"}, Mode::HeadlessNewWorld, ""},
+      {{"--new-world", "--seed", "0", "--headless"}, Mode::HeadlessNewWorld, ""},
+      {{"--help"}, Mode::Help, ""},
+      {{"--size", "12", "--version"}, Mode::Version, ""},
+      {{"--size", "9"}, std::nullopt, "8, 12 or 16"},
+      {{"--size", "16x"}, std::nullopt, "8, 12 or 16"},
+      {{"--seed", "-1"}, std::nullopt, "seed"},
+      {{"--seed", "4294967296"}, std::nullopt, "seed"},
+      {{"--medium", "10001"}, std::nullopt, "island count"},
+      {{"--large"}, std::nullopt, "needs a value"},
+      {{"--fullscreen"}, std::nullopt, "unknown option --fullscreen"},
+      {{"--headless"}, std::nullopt, "--headless needs --new-world"},
+      {{"--new-world"}, std::nullopt, "--new-world needs --headless"},
+      {{"--random-biome"}, std::nullopt, "--random-biome is not an option of the game window"},
+      {{"--headless", "--new-world", "--screenshot", "a.png"}, std::nullopt, "--screenshot is not an option"},
+      // A bad option is refused even where --help would have been obeyed.
+      {{"--help", "--bogus"}, std::nullopt, "unknown option --bogus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front() + " ... " + c.args.back());
+    const app::ParsedOptions parsed = app::ParseOptions(c.args);
+    ASSERT_EQ(parsed.options.has_value(), c.mode.has_value()) << parsed.error;
+    if (c.mode) {
+      EXPECT_EQ(parsed.options->mode, *c.mode);
+      EXPECT_TRUE(parsed.error.empty());
+    } else {
+      EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << parsed.error;
+    }
+  }
+
+  const auto parsed =
+      app::ParseOptions({"--size", "12", "--seed", "4294967295", "--small", "3", "--screenshot", "a.png"});
+  ASSERT_TRUE(parsed.options);
+  const app::WorldOptions& world = parsed.options->world;
+  EXPECT_EQ(world.cells, 12);
+  EXPECT_EQ(world.seed, 4294967295u);
+  EXPECT_EQ(world.small, 3);
+  EXPECT_FALSE(world.medium);
+  EXPECT_FALSE(world.randomBiome);
+  EXPECT_EQ(parsed.options->screenshot, std::filesystem::path("a.png"));
+}
