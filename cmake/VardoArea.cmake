@@ -1,3 +1,10 @@
+# vardo_owner(<target>): notes whose code the target is (the folder it is made in), so the layout
+# test can hold its links to the dependency table of ARCHITECTURE.md.
+function(vardo_owner target)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY VARDO_OWNED_TARGETS "${target}=${folder}")
+endfunction()
+
 # vardo_area(<name> DEPS <targets...>): the static library vardo_<name> from every source of the folder.
 function(vardo_area name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -12,6 +19,7 @@ function(vardo_area name)
   add_library(vardo_${name} STATIC ${sources})
   target_include_directories(vardo_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(vardo_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  vardo_owner(vardo_${name})
 endfunction()
 
 # vardo_test_area(<name> DEPS <targets...>): one GoogleTest executable per test folder, found by ctest.
@@ -26,6 +34,7 @@ function(vardo_test_area name)
   endforeach()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vardo_owner(test_${name})
   target_compile_definitions(test_${name} PRIVATE
     VARDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VARDO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60

@@ -1,0 +1,172 @@
+// The tree keeps to the dependency table of ARCHITECTURE.md: no include and no link of ours goes
+// against it, and the check itself refuses what it must.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DependencyTable.h"
+
+namespace fs = std::filesystem;
+namespace layout = tarnwick::layout;
+
+namespace {
+
+struct Include {
+  std::string text;
+  bool angled = false;
+  int line = 0;
+};
+
+std::vector<Include> IncludesOf(const fs::path& file) {
+  static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  std::vector<Include> out;
+  std::ifstream in(file);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number)
+    if (std::smatch m; std::regex_search(line, m, directive)) out.push_back({m[2], m[1] == "<", number});
+  return out;
+}
+
+// Every violation in the sources of src/, apps/ and tests/, one per line.
+std::string ViolationsOfTree(const fs::path& root) {
+  std::string found;
+  for (const char* top : {"src", "apps", "tests"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".hpp"))
+        continue;
+      const std::string path = entry.path().lexically_relative(root).generic_string();
+      for (const Include& include : IncludesOf(entry.path())) {
+        std::optional<std::string> local;
+        if (!include.angled) {
+          const fs::path beside = entry.path().parent_path() / include.text;
+          if (fs::exists(beside)) local = beside.lexically_normal().lexically_relative(root).generic_string();
+        }
+        if (const auto why = layout::Violation(path, include.text, include.angled, local))
+          found += path + ":" + std::to_string(include.line) + ": " + *why + "\n";
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(layout, IncludesFollowTheDependencyTable) { EXPECT_EQ(ViolationsOfTree(VARDO_SOURCE_DIR), ""); }
+
+TEST(layout, LinksFollowTheDependencyTable) {
+  // "<target> <folder> <link>|<link>|..." for every target of the tree.
+  std::ifstream in(VARDO_TARGETS_FILE);
+  ASSERT_TRUE(in) << VARDO_TARGETS_FILE;
+  std::map<std::string, std::string> folderOf;
+  std::vector<std::pair<std::string, std::vector<std::string>>> links;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string target, folder, joined;
+    fields >> target >> folder >> joined;
+    folderOf[target] = folder;
+    std::vector<std::string> linked;
+    std::istringstream parts(joined);
+    for (std::string part; std::getline(parts, part, '|');)
+      if (!part.empty()) linked.push_back(part);
+    links.emplace_back(target, linked);
+  }
+  ASSERT_TRUE(folderOf.contains("vardo_engine"));
+  ASSERT_TRUE(folderOf.contains("vardo"));
+  std::string found;
+  for (const auto& [target, linked] : links) {
+    const std::string includer = folderOf[target] + "/CMakeLists.txt";
+    for (const std::string& dependency : linked) {
+      std::optional<std::string> why;
+      if (dependency.rfind("SDL2", 0) == 0 || dependency == "PkgConfig::IMGUI" ||
+          dependency == "PkgConfig::EPOXY") {
+        // The window system's libraries, as its headers.
+        why = layout::Violation(includer, "SDL.h", true);
+      } else if (const auto it = folderOf.find(dependency); it != folderOf.end()) {
+        // Linking a target is using the library of its folder.
+        if (const auto library = layout::OwnerOf(it->second + "/CMakeLists.txt"); library && !library->test)
+          why = layout::UseViolation(includer, library->library);
+      }
+      if (why) found += target + " links " + dependency + ": " + *why + "\n";
+    }
+  }
+  EXPECT_EQ(found, "");
+}
+
+TEST(layout, CheckRefusesIncludesAgainstTheTable) {
+  struct Case {
+    const char* includer;
+    const char* include;
+    bool angled;
+    bool allowed;
+  };
+  const Case cases[] = {
+      // Downward is fine, upward and sideways are not.
+      {"src/model/HexData.cpp", "engine/Log.h", false, true},
+      {"src/model/HexData.cpp", "scene/HexWorld.h", false, false},
+      {"src/rules/City.cpp", "worldgen/Random.h", false, false},
+      {"src/net/PartyXml.cpp", "worldgen/IslandLine.h", false, false},
+      {"src/net/server/VardoServer.cpp", "net/Party.h", false, true},
+      {"src/net/server/VardoServer.cpp", "scene/HexWorld.h", false, false},
+      {"src/scene/HexWorld.cpp", "render/art/ProceduralArt.h", false, true},
+      {"src/render/art/ProceduralArt.cpp", "render/MeshGen.h", false, true},
+      {"src/render/MeshGen.cpp", "render/art/ProceduralArt.h", false, false},
+      {"src/render/art/ProceduralArt.cpp", "engine/window/Image.h", false, false},
+      // SDL, GL and ImGui stay in the window back end, even for other window halves.
+      {"src/engine/window/Window.cpp", "SDL.h", true, true},
+      {"src/engine/window/Renderer.cpp", "epoxy/gl.h", true, true},
+      {"src/ui/window/WorldScene.cpp", "SDL.h", true, false},
+      {"src/engine/Input.cpp", "imgui.h", true, false},
+      {"src/app/window/FrameLoop.cpp", "backends/imgui_impl_sdl.h", true, false},
+      {"src/engine/Input.cpp", "glm/glm.hpp", true, true},
+      // Libraries still to come are held to the table from their first file.
+      {"src/menu/MainMenu.cpp", "ui/ProgressLoading.h", false, true},
+      {"src/menu/MainMenu.cpp", "online/Cloud.h", false, true},
+      {"src/menu/MainMenu.cpp", "editor/Editor.h", false, false},
+      {"src/menu/window/MenuDrawer.cpp", "engine/window/Window.h", false, true},
+      {"src/menu/MainMenu.cpp", "engine/window/Window.h", false, false},
+      {"src/turn/Turn.cpp", "saves/SaveGame.h", false, false},
+      {"src/saves/SaveGame.cpp", "scene/HexWorld.h", false, true},
+      {"src/online/Cloud.cpp", "scene/HexWorld.h", false, false},
+      {"src/net/client/Client.cpp", "net/Framing.h", false, true},
+      {"src/devtools/Console.cpp", "app/Program.h", false, false},
+      {"src/app/Program.cpp", "devtools/Console.h", false, true},
+      // The programs call only the shell.
+      {"apps/vardo/main.cpp", "app/Program.h", false, true},
+      {"apps/vardo/main.cpp", "scene/HeadlessNewWorld.h", false, false},
+      // A test may use its library and what that may use, and nothing above.
+      {"tests/render/art/ArtTest.cpp", "render/art/ProceduralArt.h", false, true},
+      {"tests/render/art/ArtTest.cpp", "engine/window/Window.h", false, false},
+      {"tests/engine/window/RendererTest.cpp", "engine/window/Window.h", false, true},
+      {"tests/engine/window/RendererTest.cpp", "SDL.h", true, true},
+      {"tests/engine/window/RendererTest.cpp", "render/art/ProceduralArt.h", false, false},
+      {"tests/ui/window/LoadingDisplayTest.cpp", "SDL.h", true, false},
+      {"tests/model/HexTest.cpp", "rules/City.h", false, false},
+      {"tests/server/SessionTest.cpp", "net/server/VardoServer.h", false, true},
+      {"tests/net/server/SessionTest.cpp", "scene/HexWorld.h", false, false},
+      {"tests/app/ProgramTest.cpp", "ui/window/WorldScene.h", false, true},
+      {"tests/layout/LayoutTest.cpp", "engine/Log.h", false, false},
+      // A folder the table does not know is refused until the table names it.
+      {"src/gadgets/Gadget.cpp", "engine/Log.h", false, false},
+      // Generated headers and headers of no library are no dependency.
+      {"src/model/Global.cpp", "vardo/version.h", false, true},
+  };
+  for (const Case& c : cases) {
+    const auto why = layout::Violation(c.includer, c.include, c.angled);
+    EXPECT_EQ(!why.has_value(), c.allowed)
+        << c.includer << " includes " << c.include << ": " << why.value_or("");
+  }
+
+  // A header beside a test is its own support; one beside another area's tests is that area's.
+  EXPECT_FALSE(layout::Violation("tests/engine/window/RendererTest.cpp", "GlFixture.h", false,
+                                 "tests/engine/window/GlFixture.h"));
+  EXPECT_TRUE(
+      layout::Violation("tests/model/HexTest.cpp", "../ui/UiFixture.h", false, "tests/ui/UiFixture.h"));
+}
