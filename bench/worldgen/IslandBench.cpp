@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include "TextbookDelaunay.h"
+
 #include "worldgen/Delaunay.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/Voronoi.h"
@@ -19,6 +23,43 @@ static void BM_IslandGenerate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Hex::GetNumPointsFromHexMapSize(size));
 }
 BENCHMARK(BM_IslandGenerate)->ArgsProduct({{1, 2, 3, 4}, {1, 2}})->Unit(benchmark::kMillisecond);
+
+// A whole island against a bare textbook triangulation of its own sites, timed side by side in
+// each iteration; "ratio" is island time over triangulation time.
+static void BM_IslandToTriangulation(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto size = static_cast<HexMapSizeEnum>(state.range(0));
+  const auto shape = static_cast<HexMapShapeEnum>(state.range(1));
+  HexMap map(20.0f, {0, 0}, HexPoint(0, 0), nullptr, 1234u, 5678u, shape, 1.07f, size, nullptr, false);
+  std::vector<bench_textbook::Pt> sites;
+  for (const Point2f& p : map.GeneratePointyHexagon(Hex::GetSizeFromHexMapSize(size)))
+    sites.push_back({p.x, p.y});
+  {
+    bench_textbook::SweepHull check(sites);
+    Delaunay ours(map.GeneratePointyHexagon(Hex::GetSizeFromHexMapSize(size)));
+    if (check.triangles.size() + 3 * sites.size() / 8 < ours.triangles.size()) {
+      state.SkipWithError("the textbook triangulation lost triangles");
+      return;
+    }
+  }
+  double island = 0, triangulation = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    map.Generate();
+    const auto t1 = Clock::now();
+    bench_textbook::SweepHull bare(sites);
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(map.centers.data());
+    benchmark::DoNotOptimize(bare.triangles.data());
+    island += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    triangulation += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  state.counters["island_us"] = benchmark::Counter(island, benchmark::Counter::kAvgIterations);
+  state.counters["triangulation_us"] = benchmark::Counter(triangulation, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = island / triangulation;
+  state.SetLabel(std::string(ToString(size)) + " " + std::string(ToString(shape)));
+}
+BENCHMARK(BM_IslandToTriangulation)->ArgsProduct({{1, 2, 3, 4}, {1, 2}})->Unit(benchmark::kMillisecond);
 
 // Uniform points from splitmix64: successive draws of the game's own
 // generator fall on a few lines, which is not the case to measure here.

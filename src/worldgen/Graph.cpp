@@ -138,7 +138,8 @@ Graph::Graph(const std::vector<Point2f>& sites, const Voronoi& diagram, int widt
       inside = IslandShape::makeSquare();
       break;
   }
-  cornerBuckets_.resize(static_cast<size_t>(std::max(width, 0)) + 3);
+  cornerCells_ = std::max(width, 0) / kCornerCell + 2;
+  cornerCellHead_.assign(static_cast<size_t>(cornerCells_) * static_cast<size_t>(cornerCells_), -1);
   BuildGraph(sites, diagram);
   AssignCornerElevations();
   AssignOceanCoastAndLand(lakeThreshold);
@@ -158,13 +159,11 @@ void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram
     auto c = std::make_shared<Center>();
     c->index = static_cast<int>(centers.size());
     c->point = {s.x, s.y};
-    // Hex-like polygons: about six of each; one allocation per list.
-    c->neighbors.reserve(7);
-    c->borders.reserve(7);
-    c->corners.reserve(7);
     centers.push_back(std::move(c));
   }
   corners.reserve(sites.size() * 2 + 16);
+  cornerCellNext_.reserve(sites.size() * 2 + 16);
+  cornerPoints_.reserve(sites.size() * 2 + 16);
   edges.reserve(diagram.edges.size());
   for (const VoronoiEdge& ve : diagram.edges) {
     auto owned = std::make_unique<Edge>();
@@ -185,61 +184,66 @@ void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram
     d1->borders.push_back(edge);
     if (v0) v0->protrudes.push_back(edge);
     if (v1) v1->protrudes.push_back(edge);
-    AddToCenterList(d0->neighbors, d1);
-    AddToCenterList(d1->neighbors, d0);
+    AddToList(d0->neighbors, d1);
+    AddToList(d1->neighbors, d0);
     if (v0 && v1) {
-      AddToCornerList(v0->adjacent, v1);
-      AddToCornerList(v1->adjacent, v0);
+      AddToList(v0->adjacent, v1);
+      AddToList(v1->adjacent, v0);
     }
-    AddToCornerList(d0->corners, v0);
-    AddToCornerList(d0->corners, v1);
-    AddToCornerList(d1->corners, v0);
-    AddToCornerList(d1->corners, v1);
+    AddToList(d0->corners, v0);
+    AddToList(d0->corners, v1);
+    AddToList(d1->corners, v0);
+    AddToList(d1->corners, v1);
     for (Corner* v : {v0, v1}) {
       if (!v) continue;
-      AddToCenterList(v->touches, d0);
-      AddToCenterList(v->touches, d1);
+      AddToList(v->touches, d0);
+      AddToList(v->touches, d1);
     }
   }
 }
 
+int Graph::CornerCell(float v) const { return std::clamp(TruncToInt(v) / kCornerCell, 0, cornerCells_ - 1); }
+
+// Merges with a corner closer than 0.001. When several are (never in islands), the one with
+// the lowest integer part of x wins, then the first filed: the order a scan of corners
+// filed by the integer part of x would meet them in.
 Corner* Graph::MakeCorner(const Point2f* point) {
   if (!point) return nullptr;
   const float x = point->x, y = point->y;
-  const int maxKey = static_cast<int>(cornerBuckets_.size()) - 2;
-  auto bucketOf = [&](int64_t key) { return static_cast<size_t>(std::clamp<int64_t>(key, -1, maxKey) + 1); };
-  const int64_t k0 = TruncToInt(x - 1.0f), k1 = TruncToInt(x + 1.0f);
-  // Positions outside the square (never met in islands) share the end buckets.
-  size_t last = SIZE_MAX;
-  for (int64_t k = k0; k <= k1; ++k) {
-    const size_t bucket = bucketOf(k);
-    if (bucket == last) continue;
-    last = bucket;
-    for (Corner* c : cornerBuckets_[bucket]) {
-      const float dx = x - c->point.x, dy = y - c->point.y;
-      const float d = dx * dx + dy * dy;
-      if (static_cast<double>(d) < 0.000001) return c;
-    }
-  }
+  const int maxKey = std::max(width_, 0) + 1;
+  auto bucketOf = [&](float v) { return std::clamp<int64_t>(TruncToInt(v), -1, maxKey); };
+  constexpr float kReach = 0.002f;
+  const int cx0 = CornerCell(x - kReach), cx1 = CornerCell(x + kReach);
+  const int cy0 = CornerCell(y - kReach), cy1 = CornerCell(y + kReach);
+  Corner* found = nullptr;
+  int64_t foundBucket = 0;
+  for (int cy = cy0; cy <= cy1; ++cy)
+    for (int cx = cx0; cx <= cx1; ++cx)
+      for (int32_t i = cornerCellHead_[static_cast<size_t>(cy * cornerCells_ + cx)]; i >= 0;
+           i = cornerCellNext_[static_cast<size_t>(i)]) {
+        const glm::vec2 q = cornerPoints_[static_cast<size_t>(i)];
+        const float dx = x - q.x, dy = y - q.y;
+        const float d = dx * dx + dy * dy;
+        if (!(static_cast<double>(d) < 0.000001)) continue;
+        Corner* c = corners[static_cast<size_t>(i)].get();
+        const int64_t b = bucketOf(q.x);
+        if (!found || b < foundBucket || (b == foundBucket && c->index < found->index)) {
+          found = c;
+          foundBucket = b;
+        }
+      }
+  if (found) return found;
   auto owned = std::make_unique<Corner>();
   Corner* c = owned.get();
   c->index = static_cast<int>(corners.size());
   c->point = {x, y};
-  c->touches.reserve(3);  // three inside the square, fewer on its edge
-  c->protrudes.reserve(3);
-  c->adjacent.reserve(3);
   c->border = x == 0.0f || y == 0.0f || x == static_cast<float>(width_) || y == static_cast<float>(height_);
   corners.push_back(std::move(owned));
-  cornerBuckets_[bucketOf(TruncToInt(x))].push_back(c);
+  int32_t& head = cornerCellHead_[static_cast<size_t>(CornerCell(y) * cornerCells_ + CornerCell(x))];
+  cornerCellNext_.push_back(head);
+  cornerPoints_.push_back(c->point);
+  head = c->index;
   return c;
-}
-
-void Graph::AddToCenterList(std::vector<Center*>& list, Center* c) {
-  if (c && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
-}
-
-void Graph::AddToCornerList(std::vector<Corner*>& list, Corner* c) {
-  if (c && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
 }
 
 Edge* Graph::lookupEdgeFromCorner(const Corner* q, const Corner* s) {
@@ -373,15 +377,25 @@ void Graph::CalculateWatersheds() {
     c->watershed = c.get();
     if (!c->ocean && !c->coast) c->watershed = c->downslope;
   }
+  // Up to 100 passes in corner order. Only corners whose watershed is not yet a coast take
+  // part, and a pass that moves no watershed leaves every later pass nothing to move either.
+  std::vector<Corner*> open;
+  for (auto& c : corners)
+    if (!c->ocean && !c->coast) open.push_back(c.get());
   for (int pass = 0; pass < 100; ++pass) {
-    bool changed = false;
-    for (auto& c : corners) {
-      if (c->ocean || c->coast || c->watershed->coast) continue;
+    bool moved = false;
+    size_t kept = 0;
+    for (Corner* c : open) {
+      if (c->watershed->coast) continue;
       Corner* r = c->downslope->watershed;
-      if (!r->ocean) c->watershed = r;
-      changed = true;
+      if (!r->ocean && r != c->watershed) {
+        c->watershed = r;
+        moved = true;
+      }
+      open[kept++] = c;
     }
-    if (!changed) break;
+    open.resize(kept);
+    if (!moved) break;
   }
   for (auto& c : corners) c->watershed->watershed_size += 1;
 }

@@ -4,7 +4,9 @@
 // diagram of the sites, then run through the terrain pipeline (shape,
 // elevation, rivers of the graph, moisture). Every list order below is part
 // of what makes an island identical on every device.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,89 @@ namespace tarnwick::shared::hex::generator::map {
 class Corner;
 class Edge;
 
+// A short list of graph links kept inside its owner: a polygon has about six neighbours and a
+// corner three, so a whole island is built without one allocation per list. Longer lists
+// move to the heap.
+template <class T, std::size_t N>
+class LinkList {
+ public:
+  LinkList() = default;
+  LinkList(const LinkList& o) { Assign(o); }
+  LinkList(LinkList&& o) noexcept { Take(o); }
+  LinkList& operator=(const LinkList& o) {
+    if (this != &o) {
+      clear();
+      Assign(o);
+    }
+    return *this;
+  }
+  LinkList& operator=(LinkList&& o) noexcept {
+    if (this != &o) {
+      Free();
+      Take(o);
+    }
+    return *this;
+  }
+  ~LinkList() { Free(); }
+
+  void push_back(T v) {
+    if (size_ == capacity_) Grow(capacity_ * 2);
+    data_[size_++] = v;
+  }
+  void reserve(std::size_t n) {
+    if (n > capacity_) Grow(n);
+  }
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+ private:
+  T inline_[N]{};
+  T* data_ = inline_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = N;
+
+  void Grow(std::size_t n) {
+    T* d = new T[n];
+    for (std::size_t i = 0; i < size_; ++i) d[i] = data_[i];
+    Free();
+    data_ = d;
+    capacity_ = n;
+  }
+  void Free() {
+    if (data_ != inline_) delete[] data_;
+    data_ = inline_;
+    capacity_ = N;
+  }
+  void Assign(const LinkList& o) {
+    reserve(o.size_);
+    for (std::size_t i = 0; i < o.size_; ++i) data_[i] = o.data_[i];
+    size_ = o.size_;
+  }
+  void Take(LinkList& o) {
+    if (o.data_ == o.inline_) {
+      Assign(o);
+    } else {
+      data_ = o.data_;
+      capacity_ = o.capacity_;
+      size_ = o.size_;
+      o.data_ = o.inline_;
+      o.capacity_ = N;
+    }
+    o.size_ = 0;
+  }
+};
+
 // One polygon of the graph: one hex of the island. Also carries the per-hex
 // working data of the terrain builders.
 class Center {
@@ -37,9 +122,9 @@ class Center {
   BiomeEnum biome = BiomeEnum::Ocean;
   float elevation = 0;  // mean of the corners'
   float moisture = 0;   // mean of the corners'
-  std::vector<Center*> neighbors;
-  std::vector<Edge*> borders;
-  std::vector<Corner*> corners;       // in the order the edges brought them, not around the polygon
+  LinkList<Center*, 8> neighbors;
+  LinkList<Edge*, 8> borders;
+  LinkList<Corner*, 8> corners;       // in the order the edges brought them, not around the polygon
   std::array<bool, 6> isCoast{};      // side k of a water hex borders land
   int vertexIndex = 0;                // first vertex of the hex in the island mesh
   std::array<glm::vec2, 7> uvs{};     // blend weights (hill, mountain) of corners 0-5 and the centre
@@ -68,9 +153,9 @@ class Corner {
   bool border = false;  // on an edge of the square
   float elevation = 0;  // 0 at the sea, up to 1 inland
   float moisture = 0;
-  std::vector<Center*> touches;
-  std::vector<Edge*> protrudes;
-  std::vector<Corner*> adjacent;
+  LinkList<Center*, 4> touches;
+  LinkList<Edge*, 4> protrudes;
+  LinkList<Corner*, 4> adjacent;
   int river = 0;
   Corner* downslope = nullptr;
   Corner* watershed = nullptr;
@@ -119,15 +204,23 @@ class Graph {
   HexMapSizeEnum _mapSize = HexMapSizeEnum::Nothing;
 
   Corner* MakeCorner(const Point2f* point);
-  static void AddToCenterList(std::vector<Center*>& list, Center* c);
-  static void AddToCornerList(std::vector<Corner*>& list, Corner* c);
+  template <class List, class T>
+  static void AddToList(List& list, T* c) {
+    if (c && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+  }
   static Edge* lookupEdgeFromCorner(const Corner* q, const Corner* s);
   std::vector<Corner*> LandCorners() const;
 
  private:
   int width_ = 0, height_ = 0;
-  // Corners filed by the integer part of x, in filing order.
-  std::vector<std::vector<Corner*>> cornerBuckets_;
+  // Corners filed in square cells of kCornerCell units: the head of each cell's chain and,
+  // per corner, the next one of its cell (-1 ends a chain).
+  static constexpr int kCornerCell = 8;
+  int cornerCells_ = 0;
+  std::vector<int32_t> cornerCellHead_;
+  std::vector<int32_t> cornerCellNext_;
+  std::vector<glm::vec2> cornerPoints_;  // by corner index, for the merge test
+  int CornerCell(float v) const;
 
   void BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram);
   glm::vec2 Normalised(glm::vec2 p) const;

@@ -1,5 +1,6 @@
 #include "worldgen/HexMap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/HexWorld.h"
@@ -313,12 +314,38 @@ glm::vec4 HexMap::GetThirdColorFromBiome(BiomeEnum b) const {
               hillThirdColor, mountainThirdColor);
 }
 
-void HexMap::SplatCenter(Center& c) {
+namespace {
+// Every biome, and one more slot for a value outside them (weighted as plain land).
+constexpr int kBiomeCount = static_cast<int>(BiomeEnum::Tundra) + 2;
+// The weights of every biome for one, two and three biomes meeting, looked up once per island.
+struct SplatTable {
+  glm::vec2 uv[3][kBiomeCount];
+  glm::vec4 colour[3][kBiomeCount];
+};
+}  // namespace
+
+static void FillSplatTable(const HexMap& m, SplatTable& t) {
+  for (int b = 0; b < kBiomeCount; ++b) {
+    const auto biome = static_cast<BiomeEnum>(b);
+    t.uv[0][b] = m.GetUVFromBiome(biome);
+    t.colour[0][b] = m.GetColorFromBiome(biome);
+    t.uv[1][b] = m.GetHalfUVFromBiome(biome);
+    t.colour[1][b] = m.GetHalfColorFromBiome(biome);
+    t.uv[2][b] = m.GetThirdUVFromBiome(biome);
+    t.colour[2][b] = m.GetThirdColorFromBiome(biome);
+  }
+}
+
+static void Splat(HexMap& m, Center& c, const SplatTable& t) {
   Center* around[6];
   for (int d = 0; d < 6; ++d) {
     HexPoint p = c.GetNeighbor(d);
-    around[d] = GetCenter(p.x, p.y);
+    around[d] = m.GetCenter(p.x, p.y);
   }
+  auto index = [](BiomeEnum b) {
+    const int i = static_cast<int>(b);
+    return i >= 0 && i < kBiomeCount ? i : kBiomeCount - 1;
+  };
   for (int k = 0; k < 6; ++k) {
     BiomeEnum distinct[3];
     int count = 0;
@@ -332,27 +359,35 @@ void HexMap::SplatCenter(Center& c) {
     glm::vec2 uv{0.0f};
     glm::vec4 colour{0.0f};
     if (count == 1) {
-      uv = GetUVFromBiome(c.biome);
-      colour = GetColorFromBiome(c.biome);
+      uv = t.uv[0][index(c.biome)];
+      colour = t.colour[0][index(c.biome)];
     } else {
       for (int i = 0; i < count; ++i) {
-        uv += count == 2 ? GetHalfUVFromBiome(distinct[i]) : GetThirdUVFromBiome(distinct[i]);
-        colour += count == 2 ? GetHalfColorFromBiome(distinct[i]) : GetThirdColorFromBiome(distinct[i]);
+        uv += t.uv[count - 1][index(distinct[i])];
+        colour += t.colour[count - 1][index(distinct[i])];
       }
     }
     c.uvs[static_cast<size_t>(k)] = uv;
     c.colors[static_cast<size_t>(k)] = colour;
   }
-  c.uvs[6] = GetUVFromBiome(c.biome);
-  c.colors[6] = GetColorFromBiome(c.biome);
+  c.uvs[6] = t.uv[0][index(c.biome)];
+  c.colors[6] = t.colour[0][index(c.biome)];
+}
+
+void HexMap::SplatCenter(Center& c) {
+  SplatTable t;
+  FillSplatTable(*this, t);
+  Splat(*this, c, t);
 }
 
 void HexMap::SetTextureSplatting() {
   if (height < 1) return;
+  SplatTable t;
+  FillSplatTable(*this, t);
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c) {
       const size_t k = static_cast<size_t>(r * width + c);
-      if (k < centers.size()) SplatCenter(*centers[k]);
+      if (k < centers.size()) Splat(*this, *centers[k], t);
     }
 }
 

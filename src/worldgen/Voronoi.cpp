@@ -110,9 +110,8 @@ Voronoi::Voronoi(const std::vector<Point2f>& sites, Rect bounds) {
     }
   }
 
-  edges.reserve(pairs.size());
-  std::vector<uint64_t> keys;
-  keys.reserve(pairs.size());
+  std::vector<VoronoiEdge> unsorted;
+  unsorted.reserve(pairs.size());
   for (const Pending& pr : pairs) {
     VoronoiEdge e;
     e.leftSite = rank[pr.a] < rank[pr.b] ? pr.a : pr.b;
@@ -128,18 +127,23 @@ Voronoi::Voronoi(const std::vector<Point2f>& sites, Rect bounds) {
       e.leftEnd = p;
       e.rightEnd = q;
     }
-    keys.push_back((static_cast<uint64_t>(static_cast<uint32_t>(rank[e.rightSite])) << 32) |
-                   static_cast<uint32_t>(rank[e.leftSite]));
-    edges.push_back(e);
+    unsorted.push_back(e);
   }
-  // Keys are distinct pairs, so any correct sort gives the same order.
-  std::vector<uint32_t> order(edges.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
-  std::vector<VoronoiEdge> sorted;
-  sorted.reserve(edges.size());
-  for (uint32_t i : order) sorted.push_back(edges[i]);
-  edges = std::move(sorted);
+  // By the right site's rank, then the left site's. The pairs are distinct, so any correct
+  // sort gives the same order: counting by the right rank, then a few by the left within each.
+  std::vector<uint32_t> start(sites.size() + 1, 0);
+  for (const VoronoiEdge& e : unsorted) ++start[static_cast<size_t>(rank[e.rightSite]) + 1];
+  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  edges.resize(unsorted.size());
+  for (const VoronoiEdge& e : unsorted) edges[fill[static_cast<size_t>(rank[e.rightSite])]++] = e;
+  for (size_t b = 0; b + 1 < start.size(); ++b) {
+    const auto first = edges.begin() + start[b], last = edges.begin() + start[b + 1];
+    if (last - first > 1)
+      std::sort(first, last, [&](const VoronoiEdge& x, const VoronoiEdge& y) {
+        return rank[x.leftSite] < rank[y.leftSite];
+      });
+  }
 }
 
 }  // namespace tarnwick::shared::hex::generator::map

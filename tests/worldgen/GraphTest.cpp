@@ -76,11 +76,36 @@ TEST(worldgen, MakeCornerMergesWithinTolerance) {
 TEST(worldgen, GraphListsSkipEmptyAndRepeated) {
   Center a, b;
   std::vector<Center*> list;
-  Graph::AddToCenterList(list, &a);
-  Graph::AddToCenterList(list, nullptr);
-  Graph::AddToCenterList(list, &a);
-  Graph::AddToCenterList(list, &b);
+  Graph::AddToList(list, &a);
+  Graph::AddToList(list, static_cast<Center*>(nullptr));
+  Graph::AddToList(list, &a);
+  Graph::AddToList(list, &b);
   EXPECT_EQ(list, (std::vector<Center*>{&a, &b}));
+}
+
+TEST(worldgen, GraphLinkListsOutgrowTheirOwner) {
+  // More links than fit inside the polygon: the list moves to the heap and copies and moves
+  // keep every entry in order.
+  std::vector<Center> others(12);
+  Center c;
+  std::vector<Center*> expected;
+  for (Center& o : others) {
+    Graph::AddToList(c.neighbors, &o);
+    Graph::AddToList(c.neighbors, &o);
+    expected.push_back(&o);
+  }
+  auto asVector = [](const auto& l) { return std::vector<Center*>(l.begin(), l.end()); };
+  EXPECT_EQ(asVector(c.neighbors), expected);
+  Center copy = c;
+  EXPECT_EQ(asVector(copy.neighbors), expected);
+  Center moved = std::move(copy);
+  EXPECT_EQ(asVector(moved.neighbors), expected);
+  Center small;
+  small.neighbors.push_back(&others[0]);
+  moved.neighbors = small.neighbors;
+  EXPECT_EQ(asVector(moved.neighbors), std::vector<Center*>{&others[0]});
+  small = std::move(c);
+  EXPECT_EQ(asVector(small.neighbors), expected);
 }
 
 TEST(worldgen, CenterNeighbourPositions) {
