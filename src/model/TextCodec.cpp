@@ -154,6 +154,10 @@ std::string Escape(std::string_view text) {
       case '\'':
         out += "&apos;";
         break;
+      case '\r':
+        // A raw CR reads back as LF (XML's line-end rule); the reference keeps it.
+        out += "&#13;";
+        break;
       default:
         out += c;
     }
@@ -198,19 +202,28 @@ void Element(std::string& out, std::string_view name, double value) {
 
 std::string CData(std::string_view text) {
   std::string body = "<![CDATA[";
-  for (std::size_t at = 0;;) {
-    const std::size_t end = text.find("]]>", at);
-    if (end == std::string_view::npos) {
-      body.append(text.substr(at));
-      break;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r') {
+      // Inside CDATA a CR would read back as LF: it goes between two sections as a reference.
+      body += "]]>&#13;<![CDATA[";
+    } else if (text.compare(at, 3, "]]>") == 0) {
+      // "]]" closes this section, ">" opens the next.
+      body += "]]]]><![CDATA[";
+      ++at;
+    } else {
+      body += text[at];
     }
-    // "]]" closes this section, ">" opens the next.
-    body.append(text.substr(at, end - at + 2));
-    body += "]]><![CDATA[";
-    at = end + 2;
   }
   body += "]]>";
   return body;
+}
+
+bool IsXmlText(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
 }
 
 void ElementCData(std::string& out, std::string_view name, std::string_view text) {

@@ -61,7 +61,11 @@ std::vector<std::string_view> Split(std::string_view text, char separator);
 // The pieces of a list whose every entry is followed by the separator: the last piece is dropped.
 std::vector<std::string_view> SplitTerminated(std::string_view text, char separator);
 
-// XML text: &, <, >, " and ' escaped.
+// Whether XML can carry the text at all: no control character but tab, LF and CR. Names from files
+// are checked with it where they enter, since a NUL or the like would cut or break every record.
+bool IsXmlText(std::string_view text);
+
+// XML text: &, <, >, " and ' escaped, and CR as a reference so it reads back as itself.
 std::string Escape(std::string_view text);
 // <name>xml</name> with `xml` already well-formed.
 void ElementRaw(std::string& out, std::string_view name, std::string_view xml);
@@ -77,7 +81,7 @@ void Element(std::string& out, std::string_view name, double value);
 template <class E>
 requires std::is_enum_v<E>
 void Element(std::string& out, std::string_view name, E value) { Element(out, name, ToString(value)); }
-// <![CDATA[text]]>; a "]]>" inside is split over two sections.
+// <![CDATA[text]]>; a "]]>" inside is split over two sections, a CR goes between two as a reference.
 std::string CData(std::string_view text);
 // <name><![CDATA[text]]></name>.
 void ElementCData(std::string& out, std::string_view name, std::string_view text);

@@ -1,5 +1,7 @@
 #include "net/GameObjectXml.h"
 
+#include <optional>
+
 #include "engine/Log.h"
 #include "model/GameData.h"
 #include "model/Global.h"
@@ -56,7 +58,7 @@ std::string PointList(const std::vector<HexData*>& hexes) {
   for (const HexData* hex : hexes) {
     if (!hex) continue;
     if (!text.empty()) text += ';';
-    text += hex->position.ToSimpleString();
+    text += hex->worldPosition.ToSimpleString();
   }
   return text;
 }
@@ -114,7 +116,7 @@ std::string GenerateXMLFromUnit(const Unit& unit) {
   xml::Element(body, "Owner", UserIdOf(unit.owner));
   if (unit.origin) xml::Element(body, "Origin", static_cast<int32_t>(unit.origin->id));
   xml::Element(body, "Position",
-               (unit.unitHexData ? unit.unitHexData->position : unit.position).ToSimpleString());
+               (unit.unitHexData ? unit.unitHexData->worldPosition : unit.position).ToSimpleString());
   xml::Element(body, "Action", unit.currentAction());
   xml::Element(body, "Urban", unit.urbanImprovement);
   xml::Element(body, "Improvement", unit.improvement);
@@ -135,7 +137,7 @@ std::shared_ptr<Unit> GetUnitFromXMLNode(const pugi::xml_node& node) {
   std::shared_ptr<game::UnitType> type;
   HexPoint position;
   Player* owner = nullptr;
-  City* origin = nullptr;
+  std::optional<int32_t> originId;
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
@@ -175,11 +177,13 @@ std::shared_ptr<Unit> GetUnitFromXMLNode(const pugi::xml_node& node) {
       position = xml::ParsePoint(xml::Text(child), name);
     else if (name == "Owner")
       owner = FindPlayerByUserId(xml::ParseInt(child));
-    else if (name == "Origin") {
-      const int32_t cityId = xml::ParseInt(child);
-      origin = owner ? FindCity(owner, cityId) : FindCityOfAnyPlayer(cityId);
-    }
+    else if (name == "Origin")
+      originId = xml::ParseInt(child);
   }
+  // Looked up once the owner is known wherever its element stands: another player's city is never
+  // the home of this player's unit.
+  City* origin = nullptr;
+  if (originId) origin = owner ? FindCity(owner, *originId) : FindCityOfAnyPlayer(*originId);
   if (!typeRead) throw FormatError("a unit record without Type");
   if (!type) throw FormatError("no unit type row for the unit record");
 
@@ -240,7 +244,7 @@ std::string GenerateXMLFromCity(const City& city) {
   xml::Element(body, "Owner", UserIdOf(city.owner));
   xml::Element(body, "Size", static_cast<int32_t>(city.size));
   xml::Element(body, "Position",
-               (city.cityHexData ? city.cityHexData->position : city.position).ToSimpleString());
+               (city.cityHexData ? city.cityHexData->worldPosition : city.position).ToSimpleString());
   xml::Element(body, "HP", static_cast<int32_t>(city.hp()));
   xml::Element(body, "HPMax", static_cast<int32_t>(city.hpMax()));
   xml::Element(body, "Defense", static_cast<int32_t>(city.defense()));
@@ -333,7 +337,7 @@ void GetTerrainsFromXMLNode(const pugi::xml_node& node, std::vector<HexPoint>& o
     const auto values = xml::Split(text, ';');
     if (values.size() % 2 != 0) throw FormatError(std::string(name) + " holds an odd number of values");
     for (std::size_t i = 0; i < values.size(); i += 2)
-      target->emplace_back(xml::ParseInt(values[i], name), xml::ParseInt(values[i + 1], name));
+      target->push_back(xml::ParsePoint(values[i], values[i + 1], name));
   }
 }
 
@@ -451,8 +455,9 @@ std::shared_ptr<City> GetCityFromXMLNode(const pugi::xml_node& node) {
     if (unitInConstruction != UnitTypeEnum::None && data)
       city->unitInConstruction = data->GetUnitType(unitInConstruction);
     for (BuildingTypeEnum kind : buildings) {
+      // A building this device has no row for is left out; the city itself is still good.
       const auto row = data ? data->GetBuildingType(kind) : nullptr;
-      if (!row) throw std::runtime_error("no building type row for " + std::string(ToString(kind)));
+      if (!row) continue;
       city->buildings.push_back(
           std::make_shared<game::Building>(city.get(), game::BuildingType::CopyFromBuildingType(*row)));
     }
@@ -555,7 +560,7 @@ std::shared_ptr<CommercialExchange> GetCommercialExchangeFromXML(const pugi::xml
 
 std::string GenerateXMLFromHexData(const HexData& hex) {
   std::string body;
-  xml::Element(body, "Position", hex.position.ToSimpleString());
+  xml::Element(body, "Position", hex.worldPosition.ToSimpleString());
   xml::Element(body, "Biome", hex.biome);
   xml::Element(body, "Resource", hex.resourceType);
   if (hex.terrainImprovement) xml::Element(body, "Improvement", hex.terrainImprovement->type);
@@ -652,12 +657,16 @@ std::shared_ptr<game::DiplomacyProposition> GetDiplomacyPropositionFromXMLNode(c
     for (pugi::xml_node item : list.children())
       if (item.type() == pugi::node_element) each(item);
   };
+  // Lists that follow an Id are looked up once the whole record is read, in the player it finally names.
+  bool idRead = false;
+  std::vector<int32_t> unitIds, cityIds;
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    if (name == "Id")
+    if (name == "Id") {
       proposition->player = FindPlayerByUserId(xml::ParseInt(child));
-    else if (name == "DeclareWarOnPlayer")
+      idRead = true;
+    } else if (name == "DeclareWarOnPlayer")
       proposition->declareWarOnPlayer = FindPlayerByUserId(xml::ParseInt(child));
     else if (name == "Gold")
       proposition->gold = xml::ParseInt(child);
@@ -673,17 +682,15 @@ std::shared_ptr<game::DiplomacyProposition> GetDiplomacyPropositionFromXMLNode(c
       items(child, [&](const pugi::xml_node& item) {
         proposition->technologies.push_back(xml::ParseEnum<game::TechnologyTypeEnum>(item));
       });
-    else if (name == "Units" && proposition->player)
-      items(child, [&](const pugi::xml_node& item) {
-        if (Unit* unit = FindUnit(proposition->player, xml::ParseInt(item)))
-          proposition->units.push_back(unit);
-      });
-    else if (name == "Cities" && proposition->player)
-      items(child, [&](const pugi::xml_node& item) {
-        if (City* city = FindCity(proposition->player, xml::ParseInt(item)))
-          proposition->cities.push_back(city);
-      });
+    else if (name == "Units" && idRead)
+      items(child, [&](const pugi::xml_node& item) { unitIds.push_back(xml::ParseInt(item)); });
+    else if (name == "Cities" && idRead)
+      items(child, [&](const pugi::xml_node& item) { cityIds.push_back(xml::ParseInt(item)); });
   }
+  for (int32_t id : unitIds)
+    if (Unit* unit = FindUnit(proposition->player, id)) proposition->units.push_back(unit);
+  for (int32_t id : cityIds)
+    if (City* city = FindCity(proposition->player, id)) proposition->cities.push_back(city);
   return proposition;
 }
 

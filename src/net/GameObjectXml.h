@@ -2,7 +2,8 @@
 // The records of game objects that travel during a network game: unit, city,
 // trade route, hex and diplomacy offer. Objects are named by number (players by user id, units
 // and cities by their id within their owner) and looked up in the game's
-// player list; a number that finds nothing leaves the reference unset.
+// player list; a number that finds nothing leaves the reference unset. Positions are world hexes
+// ("col;row"); one beyond any world is refused.
 // Readers make new, detached objects; they throw FormatError on a bad value,
 // except the city reader, which logs and gives none.
 #include <memory>
@@ -30,7 +31,8 @@ class HexData;
 namespace tarnwick::shared::net::Utils {
 
 std::string GenerateXMLFromUnit(const game::Unit& unit);
-// Fails without a Type. The unit is in no player's or hex's list.
+// Fails without a Type. The unit is in no player's or hex's list. Origin is looked up after the whole
+// record, in the owner's cities when the owner is known.
 std::shared_ptr<game::Unit> GetUnitFromXMLNode(const pugi::xml_node& node);
 
 std::string GenerateXMLFromCity(const game::City& city);
@@ -58,7 +60,8 @@ std::shared_ptr<hex::HexData> GetHexDataFromXMLNode(const pugi::xml_node& node);
 std::string GenerateXMLFromDiplomacyPropositions(const game::PlayersDiplomacyProposition& propositions);
 // The children of one side's element.
 std::string GenerateXMLFromDiplomacyProposition(const game::DiplomacyProposition& proposition);
-// Reads a FromPlayer or ToPlayer element; units and cities are found only once Id has named the player.
+// Reads a FromPlayer or ToPlayer element; units and cities listed after Id are looked up, once the
+// whole element is read, in the player the last Id names.
 std::shared_ptr<game::DiplomacyProposition> GetDiplomacyPropositionFromXMLNode(const pugi::xml_node& node);
 
 // Look-ups of the records' references in the game's player list, first match.

@@ -544,6 +544,8 @@ std::shared_ptr<Party> GetPartyFromSavedGame(const std::filesystem::path& savedG
     auto player = std::make_shared<Player>();
     player->user = std::make_shared<game::User>();
     player->user->id = xml::ParseInt(fields[0], "user id");
+    // The name goes on into the party records, which cannot carry a control character.
+    if (!xml::IsXmlText(fields[1])) throw FormatError("a player's name holds a control character");
     player->user->name = player->name = std::string(fields[1]);
     player->control = xml::ParseEnum<PlayerControlEnum>(fields[7], "control");
     player->status = game::PlayerStatusEnum::None;

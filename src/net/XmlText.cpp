@@ -1,6 +1,7 @@
 #include "net/XmlText.h"
 
 #include <cctype>
+#include <cmath>
 #include <ctime>
 
 namespace tarnwick::shared::net::xml {
@@ -74,15 +75,25 @@ DateTime ParseDate(std::string_view text, std::string_view what) {
   const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                             std::chrono::day(static_cast<unsigned>(day))};
   if (!date.ok() || hour > 23 || minute > 59 || second < 0 || second >= 61) Refuse(text, what);
-  const auto result = sys_days(date) + hours(hour) + minutes(minute) - minutes(offsetMinutes) +
-                      duration_cast<system_clock::duration>(duration<double>(second));
-  return time_point_cast<system_clock::duration>(result);
+  // Whole seconds cannot overflow for any four-digit year; the clock's own ticks can (after
+  // 2262-04-11 with nanoseconds), so the date must fit the clock before it is converted.
+  const sys_seconds whole = sys_days(date) + hours(hour) + minutes(minute) - minutes(offsetMinutes) +
+                            seconds(static_cast<int64_t>(second));
+  const auto limit = duration_cast<seconds>(system_clock::duration::max()) - seconds(1);
+  if (whole.time_since_epoch() > limit || whole.time_since_epoch() < -limit)
+    throw FormatError("'" + std::string(text) + "' is outside the dates " + std::string(what) + " can hold");
+  return time_point_cast<system_clock::duration>(whole) +
+         duration_cast<system_clock::duration>(duration<double>(second - std::floor(second)));
 }
 
 hex::HexPoint ParsePoint(std::string_view text, std::string_view what) {
-  const auto parts = Split(text, ';');
-  if (parts.size() != 2) Refuse(text, what);
-  return hex::HexPoint(ParseInt(parts[0], what), ParseInt(parts[1], what));
+  const auto point = hex::HexPoint::FromSimpleString(text);
+  if (!point) Refuse(text, what);
+  return *point;
+}
+
+hex::HexPoint ParsePoint(std::string_view column, std::string_view row, std::string_view what) {
+  return ParsePoint(std::string(column) + ";" + std::string(row), what);
 }
 
 }  // namespace tarnwick::shared::net::xml

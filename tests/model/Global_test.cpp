@@ -298,3 +298,18 @@ TEST(model, EngineErrorsReachTheErrorLog) {
   EXPECT_EQ(log.find("warning"), std::string::npos);
   EXPECT_EQ(log.find("a message"), std::string::npos);
 }
+
+TEST(model, ConfigKeepsACarriageReturnThroughSaveAndLoad) {
+  // Read from the settings file as a reference, written back raw, it came back a line feed.
+  GlobalScope g;
+  WriteAll(g.config(),
+           ReadAll(fs::path(VARDO_FIXTURES_DIR) / "bad-input" / "config" / "cr-in-language-becomes-lf"));
+  Global::LoadGameConfig();
+  ASSERT_EQ(Global::worldParam->language, "en\r");
+  Global::worldParam->playerName = "Ann\r\nBob\r";
+  ASSERT_TRUE(Global::SaveGameConfig());
+  Global::worldParam = std::make_unique<HexWorldParam>(false);
+  Global::LoadGameConfig();
+  EXPECT_EQ(Global::worldParam->language, "en\r");
+  EXPECT_EQ(Global::worldParam->playerName, "Ann\r\nBob\r");
+}

@@ -58,7 +58,7 @@ TEST(model, TextCodecWritesDecimalsThatReadBack) {
 }
 
 TEST(model, TextCodecElementsReadBackThroughTheParser) {
-  const std::string name = "a<b>&\"c'd]]>e";
+  const std::string name = "a<b>&\"c'd]]>e\r\nf\r";
   std::string out;
   text::Element(out, "Plain", name);
   text::ElementCData(out, "Name", name);

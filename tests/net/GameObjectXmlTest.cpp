@@ -237,7 +237,7 @@ TEST_F(net, CityRecordWithABadValueIsRefusedWhole) {
   LogCapture log;
   const char* cases[] = {
       // A name that is no building: the record is refused, not cut short.
-      "<City><Id>4</Id><Name>Nice</Name><Buildings>Palace;Castle</Buildings><Trades></Trades></City>",
+      "<City><Id>4</Id><Name>Nice</Name><Buildings>Palace;Dragon</Buildings><Trades></Trades></City>",
       // Units with no owner known.
       "<City><Id>4</Id><Owner>99</Owner><Units>5;</Units></City>",
       "<City><Id>four</Id></City>",
@@ -247,7 +247,7 @@ TEST_F(net, CityRecordWithABadValueIsRefusedWhole) {
   };
   for (const char* bad : cases) EXPECT_EQ(nu::GetCityFromXMLNode(Root(bad)), nullptr) << bad;
   EXPECT_EQ(log.lines.size(), std::size(cases));
-  EXPECT_NE(log.lines[0].find("Castle"), std::string::npos);
+  EXPECT_NE(log.lines[0].find("Dragon"), std::string::npos);
   // A name met before the type is not read.
   const auto early = nu::GetCityFromXMLNode(
       Root("<City><ConstructionQueue><Construction><Name>Warrior</Name><Type>Unit</Type></Construction>"
@@ -255,6 +255,36 @@ TEST_F(net, CityRecordWithABadValueIsRefusedWhole) {
   ASSERT_TRUE(early);
   ASSERT_EQ(early->constructionQueue.size(), 1u);
   EXPECT_EQ(early->constructionQueue[0].unitType, nullptr);
+}
+
+TEST_F(net, CityKeepsItsOtherBuildingsWhenOneHasNoDataRow) {
+  // Castle is a building, but this game's data has no row for it.
+  const auto city = nu::GetCityFromXMLNode(
+      Root("<City><Id>4</Id><Name>Nice</Name><Buildings>Palace;Castle;Granary</Buildings></City>"));
+  ASSERT_TRUE(city);
+  ASSERT_EQ(city->buildings.size(), 2u);
+  EXPECT_EQ(city->buildings[0]->type->type, BuildingTypeEnum::Palace);
+  EXPECT_EQ(city->buildings[1]->type->type, BuildingTypeEnum::Granary);
+}
+
+TEST_F(net, RecordsPutEveryObjectBackOnItsWorldHex) {
+  // Every hex here lies on an island away from the world's corner, so its place inside the island
+  // is not its world position.
+  const auto at = [&](int x, int y) { return world.GetHexData(x, y); };
+  ASSERT_NE(at(5, 6)->position, at(5, 6)->worldPosition);
+  City* city = AddCity(ann, 7, "Oslo", {5, 6});
+  city->ownedTerrains = {at(5, 6), at(6, 2), at(1, 5)};
+  city->workingTerrains = {at(6, 2)};
+  Unit* unit = AddUnit(ann, data, 5, UnitTypeEnum::Warrior, {6, 5});
+  ASSERT_EQ(unit->unitHexData, at(6, 5));
+
+  const auto cityRead = nu::GetCityFromXMLNode(Root(nu::GenerateXMLFromCity(*city)));
+  ASSERT_TRUE(cityRead);
+  EXPECT_EQ(cityRead->cityHexData, at(5, 6));
+  EXPECT_EQ(cityRead->ownedTerrains, city->ownedTerrains);
+  EXPECT_EQ(cityRead->workingTerrains, city->workingTerrains);
+  EXPECT_EQ(nu::GetUnitFromXMLNode(Root(nu::GenerateXMLFromUnit(*unit)))->unitHexData, at(6, 5));
+  EXPECT_EQ(nu::GetHexDataFromXMLNode(Root(nu::GenerateXMLFromHexData(*at(7, 3))))->position, HexPoint(7, 3));
 }
 
 TEST_F(net, TradeRouteRecordsFindTheirUnitAndCities) {

@@ -1,6 +1,6 @@
 #pragma once
 // A small world for the network records: a few data rows, two players with
-// users 11 and 22 in the game's player list, and an 8 x 8 grid.
+// users 11 and 22 in the game's player list, and an 8 x 8 grid of four islands.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -73,10 +73,15 @@ class NetRecords : public ::testing::Test {
 
     world.InitHexWorld(20.0f);
     world.InitGrid(8, 8);
+    // Four islands of 4 x 4 hexes: a hex's place in its island differs from its world position on
+    // every island but the first.
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        world.SetHexData(std::make_shared<HexData>(
-            x, y, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Plain));
+      for (int x = 0; x < 8; ++x) {
+        auto hex = std::make_shared<HexData>(x, y, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices,
+                                             BiomeEnum::Plain);
+        hex->position = HexPoint(x % 4, y % 4);
+        world.SetHexData(std::move(hex));
+      }
 
     ann = AddPlayer(11, "Ann", PlayerControlEnum::Human);
     bob = AddPlayer(22, "Bob", PlayerControlEnum::IA);
