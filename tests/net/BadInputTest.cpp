@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "NetFixture.h"
 
+#include "engine/Mesh.h"
 #include "net/GameObjectXml.h"
+#include "net/Party.h"
 #include "net/PartyXml.h"
 #include "rules/City.h"
 #include "rules/DiplomacyProposition.h"
@@ -91,4 +94,32 @@ TEST_F(net, ReferencesAreResolvedAfterTheWholeRecord) {
   EXPECT_EQ(nu::GetUnitFromXMLNode(Root(unit))->origin, nullptr);
   City* annsFour = AddCity(ann, 4);
   EXPECT_EQ(nu::GetUnitFromXMLNode(Root(unit))->origin, annsFour);
+}
+
+TEST_F(net, UntrustedIconsDecodeWithinLimits) {
+  const auto load = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    tarnwick::shared::net::WorldServer server;
+    server.icon.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_FALSE(server.icon.empty()) << file;
+    server.LoadIcon();
+    return server.sprite;
+  };
+  // Each broke the old decoder: a write past an array, a 1.6 GB allocation, a copy from a null pointer.
+  for (const char* bad : {"icon/jpeg-dht-huffman-oob-write", "icon/png-idat-1.6gb-allocation",
+                          "icon/png-empty-idat-memcpy-null"})
+    EXPECT_FALSE(load(BadInput(bad))) << bad;
+
+  // Left half red, right half green; rows counted from the bottom, as in every texture.
+  const auto jpeg = load(std::filesystem::path(VARDO_FIXTURES_DIR) / "net" / "icon-16x8.jpg");
+  ASSERT_TRUE(jpeg);
+  const auto& texture = *jpeg->texture;
+  EXPECT_EQ(texture.width(), 16);
+  EXPECT_EQ(texture.height(), 8);
+  const auto left = texture.GetPixel32(2, 1), right = texture.GetPixel32(13, 6);
+  EXPECT_GT(left.r, 200);
+  EXPECT_LT(left.g, 60);
+  EXPECT_GT(right.g, 200);
+  EXPECT_LT(right.r, 60);
+  EXPECT_EQ(right.a, 255);
 }
