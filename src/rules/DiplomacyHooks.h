@@ -29,8 +29,8 @@ struct IDiplomacyHooks {
   // The world scene removes a used-up trading unit.
   virtual void DeleteUnit(Unit*, bool /*fromNet*/) {}
 
-  // The turn engine drops a computer player's attack plan.
-  virtual void CancelTactic(Player*, Tactical*) {}
+  // The turn engine drops a computer player's attack plan (ComputerPlayerHooks() by default).
+  virtual void CancelTactic(Player*, Tactical*);
 };
 
 IDiplomacyHooks& DiplomacyHooks();

@@ -60,10 +60,10 @@ struct IRulesHooks {
   virtual void AddCommercialExchange(std::shared_ptr<CommercialExchange>, bool fromNet);
   virtual void RemoveCommercialExchange(CommercialExchange*, bool fromNet);
 
-  // The computer players' own decisions.
-  virtual void ConstructMostEquilibratedUnit(Player*, City*, UnitDimensionEnum) {}
-  virtual void PlaceSpies(Player*) {}
-  virtual void ChooseSpiesStrategy(Player*) {}
+  // The computer players' own decisions; by default those of ComputerPlayerHooks().
+  virtual void ConstructMostEquilibratedUnit(Player*, City*, UnitDimensionEnum);
+  virtual void PlaceSpies(Player*);
+  virtual void ChooseSpiesStrategy(Player*);
   virtual void BarbarianVillageCaptured(City*, Player* /*newOwner*/) {}
 };
 

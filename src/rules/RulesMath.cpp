@@ -1,5 +1,6 @@
 #include "rules/RulesMath.h"
 
+#include "engine/PlatformRandom.h"
 #include "model/Global.h"
 #include "rules/Player.h"
 
@@ -32,5 +33,7 @@ int ScaleMaintenanceForDifficulty(const Player* player, int maintenance) {
 }
 
 bool IsNetworkGame() { return vardo::Global::netGameLocation != net::NetGameLocationEnum::Standalone; }
+
+bool AttackerWinsOnEqualHitPoints() { return engine::PlatformRandom::Range(0, 2) == 1; }
 
 }  // namespace tarnwick::shared::game

@@ -25,4 +25,8 @@ int ScaleMaintenanceForDifficulty(const Player* player, int maintenance);
 
 bool IsNetworkGame();
 
+// Both fighters down with equal hit points: one draw decides, 1 for the attacker. The one rule
+// for every fight, played or computed.
+bool AttackerWinsOnEqualHitPoints();
+
 }  // namespace tarnwick::shared::game

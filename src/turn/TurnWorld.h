@@ -1,0 +1,99 @@
+#pragma once
+// What the computer players' turn asks of the world: the moves, fights, cities and improvements
+// it makes, what it shows and what it sends. The defaults change the game state only (through
+// the rules), so a computer turn runs on a bare world; the world scene overrides the display
+// and network calls with its own.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/GameEnums.h"
+#include "model/GameRecords.h"
+#include "model/HexData.h"
+#include "model/HexPoint.h"
+
+namespace tarnwick::shared::game {
+
+class Unit;
+class City;
+class Player;
+class SpyResult;
+struct PlayersDiplomacyProposition;
+
+// A notification the turn raises for the user (the interface shows it).
+struct TurnNotification {
+  NotificationTypeEnum type = NotificationTypeEnum::None;
+  City* city = nullptr;
+  Player* fromPlayer = nullptr;
+  Player* toPlayer = nullptr;
+  std::string message;
+  TechnologyTypeEnum techStolen = TechnologyTypeEnum::None;
+};
+
+struct ITurnWorld {
+  virtual ~ITurnWorld() = default;
+
+  // Game state.
+  // One step onto a neighbour; nothing without move points. The default steps at once.
+  virtual void MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovement);
+  virtual bool IsMoving(Unit*) { return false; }
+  // A carried unit follows its carrier.
+  virtual void MoveUnit(Unit* unit, hex::HexPoint position);
+  // Removes the unit and what it carries from the game.
+  virtual void DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet);
+  virtual void UpgradeUnit(Unit* unit, UnitTypeEnum upgradeUnit, bool fromNet);
+  virtual void SetCityOwner(City* city, Player* player, bool fromNet);
+  virtual City* PlaceCity(hex::HexPoint pt, CivilizationAgeEnum age, int citySize, const std::string& name,
+                          Player* owner);
+  virtual void PlaceTerrainImprovement(hex::HexData* hex, TerrainImprovementTypeEnum type);
+  virtual void PlaceUrbanImprovement(hex::HexData* hex, UrbanImprovementTypeEnum type);
+  // The units attacked since the user's turn began (each once).
+  virtual std::vector<Unit*>& AttackedUnits() { return attackedUnits_; }
+
+  // Display; nothing by default.
+  virtual bool ShowEnemyActions() const { return false; }
+  virtual bool UnitsAnimated() const { return false; }
+  virtual void PlayUnitAnimation(Unit*, UnitActionEnum, Unit* /*targetUnit*/, City* /*targetCity*/) {}
+  virtual bool UnitIsPlaying(Unit*) { return false; }
+  virtual bool WeaponsInFlight() { return false; }
+  virtual void PlayAirBombarde(Unit*, hex::HexData*) {}
+  virtual bool AirStrikePlaying() { return false; }
+  virtual void LookAt(const hex::HexPoint&) {}
+  virtual void RotateUnit(Unit*, hex::HexData* /*toward*/) {}
+  virtual void ShowLandForm(Unit*, bool /*land*/) {}
+  virtual void SetUnitModelVisible(Unit*, bool) {}
+  virtual void ShowWaitingMessage(const std::string&) {}
+  virtual void Notify(const TurnNotification&) {}
+  // The diplomacy window for an offer to the user; the default answers at once (refuses).
+  virtual void ShowDiplomacy(PlayersDiplomacyProposition& prop);
+  virtual bool DiplomacyWindowOpen() { return false; }
+
+  // Network sends (network games only); nothing by default.
+  virtual void InitBattle(Unit*, Unit*, City*, UnitActionEnum) {}
+  virtual void SendUpdateUnit(Unit*) {}
+  virtual void SendUpdateCity(City*) {}
+  virtual void SendSpyResult(const SpyResult&) {}
+  virtual void SendSetCitySpy(City*) {}
+  // Sends an offer to a human of another device; the answer clears waitingOnLanDiplomacy.
+  virtual void SendDiplomacyProposition(PlayersDiplomacyProposition&) {}
+  virtual void UpdatePlayerInParty(Player*) {}
+  virtual void EndOfTurn(Player*) {}
+
+  bool waitingOnLanDiplomacy = false;
+
+ private:
+  std::vector<Unit*> attackedUnits_;
+};
+
+// The installed world, or the state-only one.
+ITurnWorld& TurnWorld();
+void SetTurnWorld(ITurnWorld* world);
+
+// Bounds, in seconds of scene time, of the turn's waits: a walk or an air strike that never
+// reports its end, and an offer that is never answered, must not stall the game.
+inline constexpr double kMoveWaitSeconds = 10.0;
+inline constexpr double kStrikeWaitSeconds = 10.0;
+inline constexpr double kPlaybackWaitSeconds = 2.0;
+inline constexpr double kDiplomacyWaitSeconds = 300.0;
+
+}  // namespace tarnwick::shared::game
