@@ -1,13 +1,16 @@
-// A whole new world with default parameters, layout to foam, for each world size.
+// A whole new world with default parameters, layout to foam, for each world size; island maps
+// are built ahead on the default number of worker threads ("prebuilt" counts them).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "scene/HexWorld.h"
+#include "worldgen/IslandPool.h"
 
 using tarnwick::vardo::Global;
 
@@ -18,21 +21,27 @@ void GenerateWorld(benchmark::State& state) {
   if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
   const int cells = static_cast<int>(state.range(0));
   uint32_t seed = 1;
-  int islands = 0;
+  int islands = 0, prebuilt = 0;
   for (auto _ : state) {
     Global::worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
     Global::worldParam->worldWidth = Global::worldParam->worldHeight = cells;
-    tarnwick::engine::Scene scene;
-    auto* world = scene.CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
+    auto scene = std::make_unique<tarnwick::engine::Scene>();
+    auto* world = scene->CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
     world->worldSeed = seed++;
-    scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 100000);
+    scene->RunUntil([&] { return world->isInitialized || world->generationFailed; }, 100000);
     if (!world->isInitialized) {
       state.SkipWithError(world->generationError.c_str());
       break;
     }
     islands += static_cast<int>(world->islands().size());
+    prebuilt += tarnwick::shared::hex::IslandPool::Shared().taken();
+    // Tearing the world down is not part of making it.
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
   }
   state.counters["islands"] = benchmark::Counter(islands, benchmark::Counter::kAvgIterations);
+  state.counters["prebuilt"] = benchmark::Counter(prebuilt, benchmark::Counter::kAvgIterations);
   state.SetLabel(std::to_string(cells * 8) + "x" + std::to_string(cells * 8) + " hexes");
 }
 

@@ -54,7 +54,10 @@ std::vector<Info> Utils::SortDescendingProdGoldFood(const std::vector<Info>& s) 
 float Utils::Round(float value, int dec) {
   double v = static_cast<double>(value);
   if (dec < 0 || dec > 15 || !std::isfinite(v)) return value;
-  double power = std::pow(10.0, dec);
+  // Exact powers of ten, as pow gives them, without its cost: every hex vertex is rounded.
+  static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double power = kPowers[dec];
   double scaled = v * power;
   double lower = std::floor(scaled);
   double diff = scaled - lower;

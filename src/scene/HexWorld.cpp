@@ -16,6 +16,7 @@
 #include "render/WaterFlow.h"
 #include "scene/CameraHelper.h"
 #include "worldgen/IslandLine.h"
+#include "worldgen/IslandPool.h"
 
 namespace tarnwick::vardo {
 
@@ -368,6 +369,9 @@ engine::Task HexWorld::GenerateWorld() {
     Fail("No island fits the world's layout");
     co_return;
   }
+  // Island maps are built ahead on worker threads; each island takes its own as it starts.
+  shared::hex::IslandPool::Shared().Start(
+      this, shared::hex::IslandPool::Plan(_mapSizes, _random, randomBiome, _tile_s));
   const bool fog = worldParam->useFogOfWar;
   step_ = 100.0f / static_cast<float>(h + (fog ? 1 : 0) + 2 * worldHexWidth() + 3);
   current_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
+#include "worldgen/IslandPool.h"
 
 namespace tarnwick::shared::geom {
 
@@ -107,10 +108,18 @@ void HexIsland::GenerateIsland() {
 void HexIsland::Init() {
   _filter = GetComponent<engine::MeshFilter>();
   _collider = GetComponent<engine::MeshCollider>();
-  hexMap = std::make_unique<HexMap>(hexSize, offset, hexOffset, hexWorld, seed, islandSeed, islandShape,
-                                    islandFactor, islandSize, this, randiomBiome);
+  hexMap = IslandPool::Shared().Take(
+      hexWorld, {hexSize, seed, islandSeed, islandShape, islandFactor, islandSize, randiomBiome});
+  if (hexMap) {
+    hexMap->offset = offset;
+    hexMap->hexOffset = hexOffset;
+    hexMap->parent = this;
+  } else {
+    hexMap = std::make_unique<HexMap>(hexSize, offset, hexOffset, hexWorld, seed, islandSeed, islandShape,
+                                      islandFactor, islandSize, this, randiomBiome);
+    hexMap->Generate();
+  }
   hexMap->id = id;
-  hexMap->Generate();
 }
 
 void HexIsland::LoadIsland() {

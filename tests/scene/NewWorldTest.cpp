@@ -18,6 +18,7 @@
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
 #include "worldgen/IslandLine.h"
+#include "worldgen/IslandPool.h"
 
 using namespace tarnwick::shared::hex;
 using tarnwick::engine::Scene;
@@ -560,4 +561,25 @@ TEST_F(scene, FogViewComesOnWithTheFinishedWorld) {
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     EXPECT_EQ(camera->fogOfWarCamera->activeSelf(), fog);
   }
+}
+
+TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
+  // Island maps built ahead on worker threads are the maps the islands would have made
+  // themselves: the world is the same with none, one or several workers, and every island
+  // takes a prebuilt map when there are workers.
+  std::string first;
+  for (int threads : {0, 1, 4}) {
+    IslandPool::SetThreads(threads);
+    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Global::worldParam->worldWidth = Global::worldParam->worldHeight = 12;
+    Scene stage;
+    World* world = Run(stage, 4242);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    const std::string summary = tarnwick::vardo::SummarizeWorld(*world);
+    if (first.empty()) first = summary;
+    EXPECT_EQ(summary, first) << threads << " threads";
+    EXPECT_EQ(IslandPool::Shared().taken(), threads == 0 ? 0 : static_cast<int>(world->islands().size()))
+        << threads << " threads";
+  }
+  IslandPool::SetThreads(-1);
 }

@@ -1,0 +1,119 @@
+#include "worldgen/IslandPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+#include "worldgen/WorldLayout.h"
+
+namespace tarnwick::shared::hex {
+namespace {
+std::atomic<int> threadsWanted{-1};
+}
+
+IslandPool& IslandPool::Shared() {
+  static IslandPool pool;
+  return pool;
+}
+
+IslandPool::~IslandPool() { Clear(); }
+
+void IslandPool::SetThreads(int n) { threadsWanted = std::max(n, -1); }
+
+int IslandPool::Threads() {
+  const int wanted = threadsWanted;
+  if (wanted >= 0) return wanted;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 0, 8);
+}
+
+std::vector<IslandPool::Key> IslandPool::Plan(const std::vector<std::vector<HexMapSizeEnum>>& sizes,
+                                              utils::Random random, bool randomBiome, float tileSize) {
+  // The world's walk over its cells: rows, then columns; a block marks the cells it covers.
+  const int n = static_cast<int>(sizes.size());
+  std::vector<std::vector<bool>> done(static_cast<size_t>(n), std::vector<bool>(static_cast<size_t>(n)));
+  std::vector<Key> keys;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      if (done[x][y] || static_cast<size_t>(y) >= sizes[x].size()) continue;
+      const HexMapSizeEnum v = sizes[x][y];
+      if (v == HexMapSizeEnum::Nothing) continue;
+      const int s = BlockCells(v);
+      if (s == 0) continue;
+      Key k;
+      k.tileSize = tileSize;
+      k.seed = random.NextInt();
+      k.islandSeed = random.NextInt();
+      k.shape = random.NextIntRange(1, 2) == 1 ? HexMapShapeEnum::Perlin : HexMapShapeEnum::Radial;
+      k.islandFactor = k.shape == HexMapShapeEnum::Perlin ? 0.35f : 1.07f;
+      k.size = v;
+      k.randomBiome = randomBiome;
+      keys.push_back(k);
+      for (int j = 0; j < s; ++j)
+        for (int i = 0; i < s; ++i) done[std::min(x + i, n - 1)][std::min(y + j, n - 1)] = true;
+    }
+  return keys;
+}
+
+void IslandPool::Start(HexWorld* world, std::vector<Key> keys) {
+  Clear();
+  const int threads = std::min<int>(Threads(), static_cast<int>(keys.size()));
+  if (threads <= 0) return;
+  std::lock_guard lock(mutex_);
+  world_ = world;
+  for (const Key& k : keys) jobs_.push_back(Job{k, nullptr, false, false});
+  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+void IslandPool::Work() {
+  std::unique_lock lock(mutex_);
+  while (!stop_ && next_ < jobs_.size()) {
+    const size_t i = next_++;
+    const Key key = jobs_[i].key;
+    HexWorld* world = world_;
+    lock.unlock();
+    std::unique_ptr<HexMap> map;
+    try {
+      map = std::make_unique<HexMap>(key.tileSize, glm::vec2(0.0f), HexPoint(0, 0), world, key.seed,
+                                     key.islandSeed, key.shape, key.islandFactor, key.size, nullptr,
+                                     key.randomBiome);
+      map->Generate();
+    } catch (const std::exception&) {
+      map.reset();  // the island generates itself and meets the error there
+    }
+    lock.lock();
+    jobs_[i].map = std::move(map);
+    jobs_[i].done = true;
+    ready_.notify_all();
+  }
+}
+
+std::unique_ptr<HexMap> IslandPool::Take(const HexWorld* world, const Key& key) {
+  std::unique_lock lock(mutex_);
+  if (world != world_) return nullptr;
+  for (Job& job : jobs_) {
+    if (job.claimed || !(job.key == key)) continue;
+    job.claimed = true;
+    ready_.wait(lock, [&] { return job.done; });
+    if (job.map) ++taken_;
+    return std::move(job.map);
+  }
+  return nullptr;
+}
+
+void IslandPool::Clear() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  for (std::thread& t : workers_) t.join();
+  std::lock_guard lock(mutex_);
+  workers_.clear();
+  jobs_.clear();
+  next_ = 0;
+  stop_ = false;
+  taken_ = 0;
+  world_ = nullptr;
+}
+
+}  // namespace tarnwick::shared::hex

@@ -1,0 +1,72 @@
+#pragma once
+// Island maps of a new world built ahead on worker threads. The world draws every island's
+// seeds in one fixed order on the main thread; a map depends on nothing but those parameters
+// and the world's settings, which no one changes while the world is made. So the map an island
+// takes from here is the very one it would have generated itself, on any number of cores.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "model/HexWorld.h"
+#include "worldgen/HexMap.h"
+#include "worldgen/Random.h"
+
+namespace tarnwick::shared::hex {
+
+class IslandPool {
+ public:
+  // What a generated island's map is made from.
+  struct Key {
+    float tileSize = 0;
+    uint32_t seed = 0;
+    uint32_t islandSeed = 0;
+    HexMapShapeEnum shape = HexMapShapeEnum::Square;
+    float islandFactor = 0;
+    HexMapSizeEnum size = HexMapSizeEnum::Nothing;
+    bool randomBiome = false;
+    bool operator==(const Key&) const = default;
+  };
+
+  static IslandPool& Shared();
+  ~IslandPool();
+
+  // Worker threads of later starts; 0 builds nothing ahead (every island generates itself),
+  // -1 goes back to the default: the machine's cores less one, at most 8.
+  static void SetThreads(int n);
+  static int Threads();
+
+  // The islands a world layout makes, in the order the world adds them, each with the seeds
+  // and shape that order draws from a copy of `random`.
+  static std::vector<Key> Plan(const std::vector<std::vector<HexMapSizeEnum>>& sizes, utils::Random random,
+                               bool randomBiome, float tileSize);
+  // Drops what an earlier world left, then builds the given maps for `world`.
+  void Start(HexWorld* world, std::vector<Key> keys);
+  // The built map for `key` in `world`, waiting for it; null when none was asked for (or it failed).
+  std::unique_ptr<HexMap> Take(const HexWorld* world, const Key& key);
+  void Clear();
+  // Maps handed out by Take since the last Start.
+  int taken() const { return taken_; }
+
+ private:
+  struct Job {
+    Key key;
+    std::unique_ptr<HexMap> map;
+    bool done = false;
+    bool claimed = false;
+  };
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<Job> jobs_;
+  std::vector<std::thread> workers_;
+  size_t next_ = 0;
+  bool stop_ = false;
+  int taken_ = 0;
+  HexWorld* world_ = nullptr;
+
+  void Work();
+};
+
+}  // namespace tarnwick::shared::hex
