@@ -1,0 +1,323 @@
+#include "saves/SaveState.h"
+
+#include <set>
+
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "net/Party.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "saves/SaveText.h"
+#include "scene/HexWorld.h"
+
+namespace tarnwick::saves {
+
+namespace {
+
+SaveSceneHooks defaultHooks;
+SaveSceneHooks* hooks = &defaultHooks;
+
+std::optional<int> IdOf(const City* c) { return c ? std::optional<int>(c->id) : std::nullopt; }
+std::optional<int> IdOf(const Unit* u) { return u ? std::optional<int>(u->id) : std::nullopt; }
+
+template <class F>
+void EachHex(const vardo::HexWorld& world, F&& f) {
+  for (int y = 0; y < world.worldHexHeight(); ++y)
+    for (int x = 0; x < world.worldHexWidth(); ++x) f(x, y, world.GetHexData(x, y));
+}
+
+CityRecord CaptureCity(const City& c) {
+  CityRecord r;
+  r.id = c.id;
+  r.position = c.position;
+  if (c.buildingInConstruction) r.building = c.buildingInConstruction->type;
+  r.constructType = c.constructType();
+  r.hasCoast = c.hasCoast;
+  r.hp = c.hp();
+  r.isAttacked = c.isAttacked;
+  r.isCapital = c.isCapital;
+  r.name = c.name();
+  r.nbCityExpansions = c.nbCityExpansions;
+  r.totalProduction = c.totalProduction;
+  r.totalFood = c.totalFood;
+  r.totalCulture = c.totalCulture;
+  r.size = c.size;
+  if (c.unitInConstruction) r.unit = c.unitInConstruction->type;
+  r.manage = c.manage;
+  for (const HexData* h : c.ownedTerrains)
+    if (h) r.owned.push_back(h->worldPosition);
+  for (const HexData* h : c.workingTerrains)
+    if (h) r.worked.push_back(h->worldPosition);
+  for (const auto& b : c.buildings)
+    if (b && b->type) r.buildings.push_back(b->type->type);
+  r.queueCount = static_cast<int>(c.constructionQueue.size());
+  for (const ConstructionQueueInfo& e : c.constructionQueue) {
+    if (e.type == ConstructTypeEnum::Unit && e.unitType)
+      r.queue.push_back({e.type, std::string(ToString(e.unitType->type))});
+    else if (e.type == ConstructTypeEnum::Building && e.buildingType)
+      r.queue.push_back({e.type, std::string(ToString(e.buildingType->type))});
+  }
+  return r;
+}
+
+UnitRecord CaptureUnit(const Unit& u) {
+  UnitRecord r;
+  r.id = u.id;
+  r.position = u.position;
+  r.angle = u.angle;
+  r.attack = u.attack;
+  r.action = u.currentAction();
+  r.currentHitPoints = u.currentHitPoints();
+  r.currentMovePoints = u.currentMovePoints;
+  r.defense = u.defense;
+  r.distanceVisibility = u.distanceVisibility;
+  r.hitPoints = u.hitPoints();
+  r.improvement = u.improvement;
+  r.lastTurnAttacked = u.lastTurnAttacked;
+  r.movePoints = u.movePoints;
+  r.name = u.name;
+  r.nbTurnDoingNothing = u.nbTurnDoingNothing;
+  r.origin = IdOf(u.origin);
+  r.rangedAttack = u.rangedAttack;
+  r.rangedAttackDistance = u.rangedAttackDistance;
+  r.targetCity = IdOf(u.targetCity);
+  r.targetPosition = u.targetPosition;
+  r.targetUnit = IdOf(u.targetUnit);
+  r.transportCapacity = u.transportCapacity;
+  r.carrier = IdOf(u.transportedInUnit);
+  r.turnsForEndingAction = u.turnsForEndingAction;
+  r.type = u.type ? u.type->type : UnitTypeEnum::None;
+  r.urbanImprovement = u.urbanImprovement;
+  for (const Unit* c : u.transportedUnits)
+    if (c) r.carried.push_back(c->id);
+  return r;
+}
+
+PlayerRecord CapturePlayer(const Player& p, const vardo::HexWorld& world) {
+  PlayerRecord r;
+  r.userId = p.UserId();
+  r.cameraPosition = p.cameraPosition;
+  r.unitIdCounter = p.unitId;
+  r.cityIdCounter = p.cityId;
+  if (world.worldParam && world.worldParam->useFogOfWar) {
+    EachHex(world, [&](int x, int y, const HexData*) {
+      const bool seen = static_cast<size_t>(x) < p.hexVisibility.size() &&
+                        static_cast<size_t>(y) < p.hexVisibility[static_cast<size_t>(x)].size() &&
+                        p.hexVisibility[static_cast<size_t>(x)][static_cast<size_t>(y)];
+      r.visibility.push_back(seen ? 1 : 0);
+    });
+  }
+  r.name = p.name;
+  r.race = p.race.raceType;
+  r.techDirection = p.techDirection;
+  r.searchPoint = p.searchPoint;
+  r.isAtWar = p.isAtWar;
+  r.currentSearch = p.currentSearch ? p.currentSearch->type : TechnologyTypeEnum::None;
+  r.control = p.control;
+  r.capitalId = IdOf(p.capital);
+  r.color = {p.color.r, p.color.g, p.color.b};
+  r.gold = p.gold;
+  if (p.civilization) r.civilization = p.civilization->race;
+  r.difficulty = p.difficultyLevel;
+  r.abilities = p.abilities;
+  for (const auto& d : p.diplomacy) {
+    r.diplomacy.push_back(d ? d->diplomacy : DiplomacyTypeEnum::None);
+    r.diplomacyResults.push_back(
+        d ? DiplomacyResultRecord{d->lastCommunication, d->lastPropositionResult.result, d->openBorders}
+          : DiplomacyResultRecord{});
+  }
+  for (const auto& t : p.technologies)
+    if (t) r.technologies.push_back(t->type);
+  for (const auto& c : p.cities)
+    if (c) r.cities.push_back(CaptureCity(*c));
+  for (const auto& u : p.units)
+    if (u) r.units.push_back(CaptureUnit(*u));
+  for (const auto& t : p.tacticals) {
+    if (!t) continue;
+    TacticalRecord tr;
+    tr.action = t->action;
+    tr.constructionCity = t->constructionInProgress ? t->constructionInProgress->id : -1;
+    tr.currentPower = t->currentPower;
+    tr.targetCity = t->targetCity ? t->targetCity->id : -1;
+    tr.targetPower = t->targetPower;
+    tr.targetUnit = t->targetUnit ? t->targetUnit->id : -1;
+    for (const Unit* u : t->units)
+      if (u) tr.units.push_back(u->id);
+    r.tacticals.push_back(std::move(tr));
+  }
+  for (const auto& s : p.spies)
+    if (s) r.spies.push_back({s->city ? s->city->id : 0, s->level, s->nbTurns, s->action});
+  return r;
+}
+
+// What both forms share: the world, its islands and improvements, the players, the
+// notifications and the trade routes.
+SavedGame CaptureCommon(const vardo::HexWorld& world) {
+  SavedGame g;
+  const HexWorldParam& param = *world.worldParam;
+  g.width = world.worldHexWidth();
+  g.height = world.worldHexHeight();
+  g.useFogOfWar = param.useFogOfWar;
+  g.resourcesAmount = param.resourcesAmount;
+  g.percents = {param.plainPercent,  param.grassPercent,    param.forestPercent,
+                param.desertPercent, param.lakePercent,     param.junglePercent,
+                param.marshPercent,  param.mountainPercent, param.tundraPercent};
+  g.turnNumber = vardo::Global::turnNumber;
+  g.climate = param.worldClimat();
+  g.hackProduction = vardo::Global::hackProduction;
+  g.hackWar = vardo::Global::hackWar;
+  std::vector<std::pair<ResourceTypeEnum, int>> rarities;
+  if (const GameData* data = GameData::instance)
+    for (const auto& r : data->resources)
+      if (r) rarities.emplace_back(r->resourceType, r->rarity);
+  g.rarities = std::move(rarities);
+  g.customMap = vardo::Global::customMapSelected.has_value();
+  for (const shared::hex::HexMap* map : shared::hex::IslandsInScanOrder(world)) {
+    if (g.customMap) {
+      CustomIslandRecord island;
+      island.id = map->id;
+      island.seed = map->_seed;
+      island.islandSeed = map->_islandSeed;
+      if (map->parent) island.tiles = map->parent->mapTiles;
+      g.customIslands.push_back(std::move(island));
+    } else {
+      g.islands.push_back(IslandLine::FromMap(*map));
+    }
+  }
+  EachHex(world, [&](int, int, const HexData* h) {
+    g.fog.push_back(h ? static_cast<uint8_t>(h->visibility) : 0);
+    g.terrainImprovements.push_back(
+        h && h->terrainImprovement ? static_cast<int8_t>(h->terrainImprovement->type) : -1);
+    g.urbanImprovements.push_back(h && h->urbanImprovement ? static_cast<int8_t>(h->urbanImprovement->type)
+                                                           : -1);
+  });
+  if (!g.useFogOfWar) g.fog.clear();
+  for (const auto& p : vardo::Global::players)
+    if (p) g.players.push_back(CapturePlayer(*p, world));
+  g.notifications = hooks->Notifications();
+  for (const CommercialExchange* c : world.allCommExchanges) {
+    if (!c) continue;
+    TradeRouteRecord r;
+    r.nbTurns = c->nbTurns;
+    for (auto [side, out] : {std::pair{&c->fromCity, &r.from}, std::pair{&c->toCity, &r.to}}) {
+      out->cityId = side->city ? side->city->id : 0;
+      out->food = side->food;
+      out->production = side->production;
+      out->gold = side->gold;
+      out->search = side->search;
+      out->resources = side->resources;
+    }
+    g.tradeRoutes.push_back(std::move(r));
+  }
+  return g;
+}
+
+int PlayerIndex(const Player* p) {
+  for (size_t i = 0; i < vardo::Global::players.size(); ++i)
+    if (vardo::Global::players[i].get() == p) return static_cast<int>(i);
+  return -1;
+}
+
+[[noreturn]] void Refuse(const std::string& why) { throw SaveFormatError(0, why); }
+
+}  // namespace
+
+SaveSceneHooks& SaveHooks() { return *hooks; }
+void SetSaveHooks(SaveSceneHooks* h) { hooks = h ? h : &defaultHooks; }
+
+SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& title) {
+  SavedGame g = CaptureCommon(world);
+  g.title = title;
+  if (world._camObj) g.camera = world._camObj->transform().position();
+  g.lastCityId = vardo::Global::currentCityId;
+  g.lastUnitId = vardo::Global::currentUnitId;
+  g.victoryTurns = world.worldParam->victoryTurns;
+  g.victories = world.worldParam->victories;
+  if (const GameData* data = GameData::instance) {
+    std::vector<AdvisorRecord> advisors;
+    for (const auto& a : data->advisors)
+      if (a) advisors.push_back({a->type, a->activated});
+    std::vector<AdvisorEventRecord> events;
+    for (const auto& e : data->advisorEvents) {
+      if (!e) continue;
+      AdvisorEventRecord r;
+      r.advisor = e->advisor;
+      r.name = e->name;
+      r.alreadyDisplayed = e->alreadyDisplayed;
+      r.lastCity = IdOf(e->lastCity);
+      if (const int i = PlayerIndex(e->lastPlayer); i >= 0) r.lastPlayer = i;
+      r.lastTurn = e->lastTurn;
+      r.lastUnit = IdOf(e->lastUnit);
+      events.push_back(std::move(r));
+    }
+    g.advisors = std::move(advisors);
+    g.advisorEvents = std::move(events);
+  }
+  for (size_t i = 0; i < g.tutorial.size(); ++i) g.tutorial[i] = hooks->tutorial[i];
+  return g;
+}
+
+SavedGame CaptureNetSavedGame(const vardo::HexWorld& world) {
+  if (!vardo::Global::playerTurn && !vardo::Global::players.empty())
+    vardo::Global::playerTurn = vardo::Global::players.front().get();
+  SavedGame g = CaptureCommon(world);
+  g.network = true;
+  if (const auto& party = vardo::Global::party) {
+    g.turnTime = party->turnTime;
+    g.hackProduction = party->hackProduction;
+    g.hackWar = party->hackWar;
+  }
+  g.playerTurn = vardo::Global::playerTurn ? vardo::Global::playerTurn->UserId() : 0;
+  return g;
+}
+
+void ValidateSavedGame(const SavedGame& g) {
+  const GameData* data = GameData::instance;
+  if (!data) Refuse("the data tables are not loaded");
+  if (g.width != g.height || g.width % 8 != 0) Refuse("the world is not square in blocks of 8 hexes");
+  const auto inside = [&](const HexPoint& p) {
+    return p.x >= 0 && p.y >= 0 && p.x < g.width && p.y < g.height;
+  };
+  if (g.players.empty()) Refuse("the saved game holds no player");
+  std::set<int> cityIds, unitIds;
+  for (const PlayerRecord& p : g.players) {
+    if (p.diplomacy.size() > g.players.size())
+      Refuse("a player has relations toward players that are not in the game");
+    if (p.currentSearch != TechnologyTypeEnum::None && !data->GetTechnologyType(p.currentSearch)) Refuse("an unknown technology is under research");
+    for (TechnologyTypeEnum t : p.technologies)
+      if (!data->GetTechnologyType(t))
+        Refuse(std::string("the technology ") + std::string(ToString(t)) + " is unknown");
+    for (const CityRecord& c : p.cities) {
+      if (c.id <= 0 || !cityIds.insert(c.id).second)
+        Refuse("city id " + std::to_string(c.id) + " is not unique");
+      if (!inside(c.position)) Refuse("the city " + std::to_string(c.id) + " lies outside the world");
+      for (const auto* list : {&c.owned, &c.worked})
+        for (const HexPoint& h : *list)
+          if (!inside(h))
+            Refuse("the city " + std::to_string(c.id) + " owns or works a hex outside the world");
+      for (BuildingTypeEnum b : c.buildings)
+        if (!data->GetBuildingType(b) && b != BuildingTypeEnum::Wealth && b != BuildingTypeEnum::Science)
+          Refuse(std::string("the building ") + std::string(ToString(b)) + " is unknown");
+      if (c.building && !data->GetBuildingType(*c.building)) Refuse("an unknown building is in construction");
+      if (c.unit && !data->GetUnitType(*c.unit)) Refuse("an unknown unit is in construction");
+    }
+    for (const UnitRecord& u : p.units) {
+      if (!unitIds.insert(u.id).second) Refuse("unit id " + std::to_string(u.id) + " is not unique");
+      if (!inside(u.position)) Refuse("the unit " + std::to_string(u.id) + " lies outside the world");
+      if (!data->GetUnitType(u.type))
+        Refuse(std::string("the unit type ") + std::string(ToString(u.type)) + " is unknown");
+      for (int carried : u.carried)
+        if (carried == u.id) Refuse("a unit carries itself");
+    }
+  }
+  for (const TradeRouteRecord& r : g.tradeRoutes)
+    if (!cityIds.count(r.from.cityId) || !cityIds.count(r.to.cityId))
+      Refuse("a trade route names a city that is not in the saved game");
+  if (g.advisorEvents)
+    for (const AdvisorEventRecord& e : *g.advisorEvents)
+      if (e.lastPlayer && (*e.lastPlayer < 0 || *e.lastPlayer >= static_cast<int>(g.players.size())))
+        Refuse("an advisor event names a player that is not in the game");
+}
+
+}  // namespace tarnwick::saves

@@ -1,0 +1,186 @@
+#include "saves/SaveText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "worldgen/IslandLine.h"
+
+namespace tarnwick::saves {
+
+namespace {
+
+// Control characters become spaces and a run of "#" one "#", so no "###" survives.
+std::string Clean(std::string_view text, bool fieldSeparators) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || (fieldSeparators && (c == ';' || c == '/'))) c = ' ';
+    if (c == '#' && !out.empty() && out.back() == '#') continue;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SanitizeName(std::string_view name) { return Clean(name, true); }
+std::string SanitizeTitle(std::string_view title) { return Clean(title, false); }
+
+// to_chars ignores the C locale, so a device set to a comma separator writes the same bytes.
+std::string FormatFloat(float value) {
+  if (value == 0.0f || !std::isfinite(value)) return "0";
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+  return ec == std::errc() ? std::string(buffer, end) : "0";
+}
+std::string FormatBool(bool value) { return value ? "True" : "False"; }
+
+std::vector<std::string_view> SplitFields(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return parts;
+}
+
+LineReader::LineReader(std::string_view text) : text_(text) {
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] == '\n') {
+      ++totalLines_;
+    } else if (text_[i] == '\r') {
+      ++totalLines_;
+      if (i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+    }
+  }
+  // A last line without its line end is a line too.
+  if (!text_.empty() && text_.back() != '\n' && text_.back() != '\r') ++totalLines_;
+}
+
+int64_t LineReader::remainingLines() const { return totalLines_ - line_; }
+
+std::optional<std::string_view> LineReader::TryLine() {
+  if (AtEnd()) return std::nullopt;
+  const size_t end = text_.find_first_of("\r\n", at_);
+  std::string_view line =
+      text_.substr(at_, end == std::string_view::npos ? std::string_view::npos : end - at_);
+  at_ = end == std::string_view::npos ? text_.size() : end + 1;
+  if (end != std::string_view::npos && text_[end] == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+  ++line_;
+  return line;
+}
+
+std::string_view LineReader::Line(std::string_view what) {
+  if (auto line = TryLine()) return *line;
+  ++line_;
+  Fail("the file ends before the " + std::string(what));
+}
+
+int32_t LineReader::Int(std::string_view what) {
+  if (AtEnd() && lenient_) return 0;
+  return ToInt(Line(what), what);
+}
+
+int32_t LineReader::Count(std::string_view what) {
+  if (AtEnd() && lenient_) return 0;
+  const int32_t n = ToInt(Line(what), what);
+  if (n < 0 || n > remainingLines()) Fail(std::string(what) + " " + std::to_string(n) + " is out of range");
+  return n;
+}
+
+int32_t LineReader::Count(std::string_view what, int64_t max) {
+  if (AtEnd() && lenient_) return 0;
+  const int32_t n = ToInt(Line(what), what);
+  if (n < 0 || n > max) Fail(std::string(what) + " " + std::to_string(n) + " is out of range");
+  return n;
+}
+
+bool LineReader::Bool(std::string_view what) {
+  if (AtEnd() && lenient_) return false;
+  return ToBool(Line(what), what);
+}
+
+float LineReader::Float(std::string_view what) { return ToFloat(Line(what), what); }
+
+std::vector<std::string_view> LineReader::Split(std::string_view what, char separator) {
+  return SplitFields(Line(what), separator);
+}
+
+std::vector<std::string_view> LineReader::SplitTerminated(std::string_view what) {
+  auto parts = SplitFields(Line(what), ';');
+  if (!parts.back().empty()) Fail(std::string(what) + " does not end with ';'");
+  parts.pop_back();
+  return parts;
+}
+
+void LineReader::Fail(const std::string& why) const { throw SaveFormatError(line_, why); }
+
+std::string LineReader::Clip(std::string_view text) {
+  return std::string(text.substr(0, 40)) + (text.size() > 40 ? "..." : "");
+}
+
+int32_t LineReader::ToInt(std::string_view field, std::string_view what) const {
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (field.empty() || ec != std::errc() || end != field.data() + field.size())
+    Fail(std::string(what) + ": '" + Clip(field) + "' is not a whole number");
+  return value;
+}
+
+uint32_t LineReader::ToUInt(std::string_view field, std::string_view what) const {
+  uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (field.empty() || ec != std::errc() || end != field.data() + field.size())
+    Fail(std::string(what) + ": '" + Clip(field) + "' is not an unsigned number");
+  return value;
+}
+
+std::optional<int32_t> LineReader::ToOptionalInt(std::string_view field, std::string_view what) const {
+  if (field.empty()) return std::nullopt;
+  return ToInt(field, what);
+}
+
+float LineReader::ToFloat(std::string_view field, std::string_view what) const {
+  const auto value = shared::hex::ParseDecimal(field);
+  if (!value) Fail(std::string(what) + ": '" + Clip(field) + "' is not a number");
+  return *value;
+}
+
+bool LineReader::ToBool(std::string_view field, std::string_view what) const {
+  auto equals = [&](std::string_view word) {
+    if (field.size() != word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(field[i])) !=
+          std::tolower(static_cast<unsigned char>(word[i])))
+        return false;
+    return true;
+  };
+  if (equals("True")) return true;
+  if (equals("False")) return false;
+  Fail(std::string(what) + ": '" + Clip(field) + "' is neither True nor False");
+}
+
+HexPoint LineReader::ToPoint(std::string_view field, std::string_view what) const {
+  const auto parts = SplitFields(field, '/');
+  if (parts.size() != 2) Fail(std::string(what) + ": '" + Clip(field) + "' is not a point");
+  return HexPoint(ToInt(parts[0], what), ToInt(parts[1], what));
+}
+
+glm::vec3 LineReader::ToVec3(std::string_view field, char separator, std::string_view what) const {
+  const auto parts = SplitFields(field, separator);
+  if (parts.size() != 3) Fail(std::string(what) + ": '" + Clip(field) + "' does not hold three numbers");
+  return {ToFloat(parts[0], what), ToFloat(parts[1], what), ToFloat(parts[2], what)};
+}
+
+void ExpectFields(const LineReader& reader, const std::vector<std::string_view>& fields, size_t count,
+                  std::string_view what) {
+  if (fields.size() < count)
+    reader.Fail(std::string(what) + " has " + std::to_string(fields.size()) + " fields, " +
+                std::to_string(count) + " expected");
+}
+
+}  // namespace tarnwick::saves

@@ -1,0 +1,239 @@
+#pragma once
+// A saved game as plain values, between its text and the running game: the reader checks the
+// whole file into one of these before anything of the game is touched.
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "model/GameEnums.h"
+#include "model/GameRecords.h"
+#include "model/HexPoint.h"
+#include "model/HexWorldParam.h"
+#include "rules/Spy.h"
+#include "worldgen/IslandLine.h"
+
+namespace tarnwick::saves {
+
+using namespace shared::game;
+using shared::hex::HexPoint;
+using shared::hex::HexWorldParam;
+using shared::hex::IslandLine;
+using shared::ui::CityManageEnum;
+using shared::ui::ConstructTypeEnum;
+
+// The version every writer writes, and the newest a reader accepts.
+inline constexpr float kSaveGameVersion = 0.38f;
+inline constexpr float kOldestSaveGameVersion = 0.2f;
+
+struct CityRecord {
+  int id = 0;
+  HexPoint position;
+  std::optional<BuildingTypeEnum> building;
+  ConstructTypeEnum constructType = ConstructTypeEnum::Nothing;
+  bool hasCoast = false;
+  int hp = 0;
+  bool isAttacked = false;
+  bool isCapital = false;
+  std::string name;
+  int nbCityExpansions = 0;
+  int totalProduction = 0;
+  int totalFood = 0;
+  int totalCulture = 0;
+  int size = 0;
+  std::optional<UnitTypeEnum> unit;
+  CityManageEnum manage = CityManageEnum::Custom;
+  std::vector<HexPoint> owned;
+  std::vector<HexPoint> worked;
+  std::vector<BuildingTypeEnum> buildings;
+  struct QueueEntry {
+    ConstructTypeEnum type = ConstructTypeEnum::Nothing;
+    std::string name;  // a UnitTypeEnum or BuildingTypeEnum member
+  };
+  int queueCount = 0;  // also counts entries of no kind, which the line leaves out
+  std::vector<QueueEntry> queue;
+};
+
+struct UnitRecord {
+  int id = 0;
+  HexPoint position;
+  float angle = 0;
+  int attack = 0;
+  UnitActionEnum action = UnitActionEnum::None;
+  int currentHitPoints = 0;
+  float currentMovePoints = 0;
+  int defense = 0;
+  int distanceVisibility = 0;
+  int hitPoints = 0;
+  TerrainImprovementTypeEnum improvement = TerrainImprovementTypeEnum::None;
+  bool lastTurnAttacked = false;
+  int movePoints = 0;
+  std::string name;
+  int nbTurnDoingNothing = 0;
+  std::optional<int> origin;
+  int rangedAttack = 0;
+  int rangedAttackDistance = 0;
+  std::optional<int> targetCity;
+  std::optional<HexPoint> targetPosition;
+  std::optional<int> targetUnit;
+  int transportCapacity = 0;
+  std::optional<int> carrier;
+  int turnsForEndingAction = 0;
+  UnitTypeEnum type = UnitTypeEnum::None;
+  UrbanImprovementTypeEnum urbanImprovement = UrbanImprovementTypeEnum::None;
+  std::vector<int> carried;
+};
+
+struct TacticalRecord {
+  UnitActionEnum action = UnitActionEnum::None;
+  int constructionCity = -1;
+  int currentPower = 0;
+  int targetCity = -1;
+  int targetPower = 0;
+  int targetUnit = -1;
+  std::vector<int> units;
+};
+
+struct SpyRecord {
+  int cityId = 0;  // 0: not placed
+  int level = 0;
+  int nbTurns = 0;
+  SpyActionEnum action = SpyActionEnum::Nothing;
+};
+
+struct DiplomacyResultRecord {
+  int lastCommunication = 0;
+  bool lastResult = false;
+  bool openBorders = false;
+};
+
+struct PlayerRecord {
+  // Network form only.
+  int32_t userId = 0;
+  glm::vec3 cameraPosition{0.0f};
+  int unitIdCounter = 0;
+  int cityIdCounter = 0;
+  std::vector<uint8_t> visibility;  // row by row, with fog of war only
+
+  std::string name;
+  RaceTypeEnum race = RaceTypeEnum::Human;
+  TechnologyCategoryEnum techDirection = TechnologyCategoryEnum::Health;
+  int searchPoint = 0;
+  bool isAtWar = false;
+  TechnologyTypeEnum currentSearch = TechnologyTypeEnum::None;
+  PlayerControlEnum control = PlayerControlEnum::Human;
+  std::optional<int> capitalId;
+  glm::vec3 color{0.0f};
+  int gold = 0;
+  // Absent below 0.25; empty field: the player has no civilization.
+  bool hasCivilizationField = true;
+  std::optional<CivilizationEnum> civilization;
+  AIDifficultyLevelEnum difficulty = AIDifficultyLevelEnum::Normal;
+  std::vector<CivilizationAbility> abilities;
+  std::vector<DiplomacyTypeEnum> diplomacy;
+  std::vector<DiplomacyResultRecord> diplomacyResults;  // empty below 0.23
+  std::vector<TechnologyTypeEnum> technologies;
+  std::vector<CityRecord> cities;
+  std::vector<UnitRecord> units;
+  std::vector<TacticalRecord> tacticals;
+  std::vector<SpyRecord> spies;
+};
+
+struct NotificationRecord {
+  NotificationTypeEnum type = NotificationTypeEnum::None;
+  std::optional<int> unitId;
+  std::optional<int> cityId;
+  std::string fromPlayer;
+  std::string toPlayer;
+  std::optional<HexPoint> position;
+};
+
+struct TradeSideRecord {
+  int cityId = 0;
+  int food = 0, production = 0, gold = 0, search = 0;
+  std::vector<ResourceTypeEnum> resources;
+};
+
+struct TradeRouteRecord {
+  int nbTurns = 0;
+  TradeSideRecord from, to;
+};
+
+struct AdvisorRecord {
+  AdvisorTypeEnum type = AdvisorTypeEnum::None;
+  bool activated = false;
+};
+
+struct AdvisorEventRecord {
+  AdvisorTypeEnum advisor = AdvisorTypeEnum::None;
+  std::string name;
+  bool alreadyDisplayed = false;
+  std::optional<int> lastCity;
+  std::optional<int> lastPlayer;  // index in player order
+  int lastTurn = 0;
+  std::optional<int> lastUnit;
+};
+
+struct CustomIslandRecord {
+  int id = 0;
+  uint32_t seed = 0;
+  uint32_t islandSeed = 0;
+  std::vector<std::string> tiles;
+};
+
+// The eleven tutorial flags in file order.
+inline constexpr int kTutorialFlags = 11;
+
+struct SavedGame {
+  bool network = false;
+  float version = kSaveGameVersion;
+
+  // Local form only.
+  std::string title;
+  glm::vec3 camera{0.0f};
+  int lastCityId = 0;
+  int lastUnitId = 0;
+  int victoryTurns = INT_MAX;
+  std::vector<VictoryConditionEnum> victories{VictoryConditionEnum::Supremacy};
+
+  // Network form only.
+  int turnTime = 0;
+  int32_t playerTurn = 0;
+
+  int width = 0;
+  int height = 0;
+  bool useFogOfWar = false;
+  int resourcesAmount = 0;
+  // plain, grass, forest, desert, lake, jungle, marsh, mountain, tundra
+  std::array<int, 9> percents{};
+  int turnNumber = 1;
+  std::optional<HexWorldParam::WorldClimatEnum> climate;                  // from 0.29
+  std::optional<int> hackProduction;                                      // from 0.38
+  std::optional<bool> hackWar;                                            // from 0.38
+  std::optional<std::vector<std::pair<ResourceTypeEnum, int>>> rarities;  // from 0.28
+
+  bool customMap = false;
+  std::vector<IslandLine> islands;
+  std::vector<CustomIslandRecord> customIslands;
+
+  // Row by row, width x height each; -1 where a hex has no improvement.
+  std::vector<uint8_t> fog;  // HexVisibility numbers, with fog of war in the local form
+  std::vector<int8_t> terrainImprovements;
+  std::vector<int8_t> urbanImprovements;
+
+  std::vector<PlayerRecord> players;
+  std::vector<NotificationRecord> notifications;
+  std::vector<TradeRouteRecord> tradeRoutes;
+  std::optional<std::vector<AdvisorRecord>> advisors;            // from 0.34
+  std::optional<std::vector<AdvisorEventRecord>> advisorEvents;  // from 0.34
+  std::array<std::optional<bool>, kTutorialFlags> tutorial{};    // absent flags stay unchanged
+
+  bool AtLeast(float wanted) const { return version >= wanted; }
+};
+
+}  // namespace tarnwick::saves

@@ -1,0 +1,595 @@
+#include "saves/WorldLoader.h"
+
+#include <chrono>
+#include <exception>
+#include <map>
+
+#include "engine/Log.h"
+#include "engine/PlatformRandom.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "net/Party.h"
+#include "rules/City.h"
+#include "rules/CommercialExchange.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "saves/SaveFiles.h"
+#include "saves/SaveState.h"
+#include "saves/SavedGameFormat.h"
+#include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
+
+namespace tarnwick::saves {
+
+using shared::hex::HexIsland;
+using vardo::Global;
+
+namespace {
+
+// What the slices of one load share between frames.
+struct LoadState {
+  vardo::HexWorld& world;
+  SavedGame g;
+  GameData& data;
+  float step = 0;
+  float current = 0;
+  std::map<int, City*> cities;
+  std::map<int, Unit*> units;
+  std::vector<SpyForSave> spies;
+  std::vector<Unit*> idle;
+  bool hubble = false;
+  glm::vec3 userCamera{0.0f};
+
+  void Advance() {
+    current += step;
+    // 100 is set once, by the last slice.
+    if (world._progress && current < 100.0f) world._progress->SetPercent(current);
+  }
+  template <class T>
+  static T* Find(const std::map<int, T*>& table, std::optional<int> id) {
+    if (!id) return nullptr;
+    const auto it = table.find(*id);
+    return it == table.end() ? nullptr : it->second;
+  }
+};
+
+void ApplyHead(LoadState& s) {
+  const SavedGame& g = s.g;
+  HexWorldParam& param = *s.world.worldParam;
+  param.useFogOfWar = g.useFogOfWar;
+  param.resourcesAmount = g.resourcesAmount;
+  // The climate fills its preset percentages; the file's own stand over them.
+  if (g.climate) param.worldClimat(*g.climate);
+  param.plainPercent = g.percents[0];
+  param.grassPercent = g.percents[1];
+  param.forestPercent = g.percents[2];
+  param.desertPercent = g.percents[3];
+  param.lakePercent = g.percents[4];
+  param.junglePercent = g.percents[5];
+  param.marshPercent = g.percents[6];
+  param.mountainPercent = g.percents[7];
+  param.tundraPercent = g.percents[8];
+  Global::turnNumber = g.turnNumber;
+  if (g.hackProduction) Global::hackProduction = *g.hackProduction;
+  if (g.hackWar) Global::hackWar = *g.hackWar;
+  if (g.network) {
+    if (Global::party) {
+      Global::party->turnTime = g.turnTime;
+      if (g.hackProduction) Global::party->hackProduction = *g.hackProduction;
+      if (g.hackWar) Global::party->hackWar = *g.hackWar;
+    }
+  } else {
+    param.victories = g.victories;
+    param.victoryTurns = g.victoryTurns;
+  }
+  if (g.rarities) {
+    s.data.useResourceRarity = true;
+    for (const auto& [type, rarity] : *g.rarities)
+      if (auto r = s.data.GetResourceFromResourceType(type)) r->rarity = rarity;
+    if (!g.AtLeast(0.37f))
+      if (auto whale = s.data.GetResourceFromResourceType(ResourceTypeEnum::Whale)) whale->rarity = 0;
+    for (const auto& row : s.data.terrainResources) {
+      if (!row) continue;
+      row->resourceRarity.clear();
+      int sum = 0;
+      for (ResourceTypeEnum type : row->resources) {
+        if (auto r = s.data.GetResourceFromResourceType(type)) sum += r->rarity;
+        row->resourceRarity.push_back(sum);
+      }
+    }
+  }
+  if (g.customMap) Global::customMapSelected = "";
+
+  vardo::HexWorld& w = s.world;
+  const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
+      engine::WallClock::Now().time_since_epoch());
+  w._random.seed = static_cast<uint32_t>(static_cast<uint64_t>(ticks.count()));
+  w.InitGrid(g.width, g.height);
+  w.worldWidth = w.worldHeight = g.width / 8;
+  w.maps.clear();
+  w.InitWater();
+  if (!g.network) w.SetMinMaxCamera();
+  w.HideEverything();
+  w.PrepareForestAndJungleTextures();
+}
+
+void RestorePlayer(LoadState& s, int m) {
+  const PlayerRecord& r = s.g.players[static_cast<size_t>(m)];
+  const bool net = s.g.network;
+  auto p = std::make_shared<Player>(SanitizeName(r.name), Race{}, glm::vec4(r.color, 1.0f), r.control);
+  p->difficultyLevel = r.difficulty;
+  p->techDirection = r.techDirection;
+  p->searchPoint = r.searchPoint;
+  p->isAtWar = r.isAtWar;
+  p->currentSearch = s.data.GetTechnologyType(r.currentSearch);
+  p->gold = r.gold;
+  if (net) {
+    p->user = std::make_shared<User>();
+    p->user->id = r.userId;
+    p->unitId = r.unitIdCounter;
+    p->cityId = r.cityIdCounter;
+    p->cameraPosition = r.cameraPosition;
+  } else {
+    p->user->id = m;
+  }
+  if (r.hasCivilizationField) {
+    // Empty, or "None", the placeholder every new player starts with (no table lists it): it stays.
+    if (r.civilization && *r.civilization != CivilizationEnum::None)
+      p->civilization = shared::hex::HexWorld::GetCivilization(*r.civilization);
+  } else if (m > 0) {
+    // Files older than civilizations: every player but the user draws one not yet taken.
+    std::vector<std::shared_ptr<Civilization>> free;
+    for (const auto& c : Global::civilizations) {
+      bool taken = false;
+      for (const auto& q : Global::players) taken = taken || (q->civilization == c);
+      if (c && !taken) free.push_back(c);
+    }
+    if (!free.empty())
+      p->civilization =
+          free[static_cast<size_t>(engine::PlatformRandom::Range(0, static_cast<int>(free.size())))];
+  }
+  p->abilities = r.abilities;
+  const int w = s.g.width, h = s.g.height;
+  if (net) {
+    p->hexVisibility.assign(static_cast<size_t>(w), std::vector<bool>(static_cast<size_t>(h), false));
+    for (size_t i = 0; i < r.visibility.size(); ++i)
+      if (r.visibility[i]) p->hexVisibility[i % static_cast<size_t>(w)][i / static_cast<size_t>(w)] = true;
+  }
+  Global::players.push_back(p);
+  const bool isUser = net ? r.userId == Global::playerId : m == 0;
+  if (isUser) {
+    Global::userPlayer = p.get();
+    if (net) {
+      s.userCamera = r.cameraPosition;
+      auto* hooks = s.world.sceneHooks();
+      for (size_t i = 0; i < r.visibility.size(); ++i)
+        if (r.visibility[i]) {
+          const int x = static_cast<int>(i % static_cast<size_t>(w)),
+                    y = static_cast<int>(i / static_cast<size_t>(w));
+          if (auto* hex = s.world.GetHexData(x, y)) hex->visibility = shared::hex::HexVisibility::Visible;
+          hooks->SetMapVisibility(x, y, shared::hex::HexVisibility::Visible, 0);
+        }
+    }
+  }
+  for (TechnologyTypeEnum t : r.technologies)
+    if (t != TechnologyTypeEnum::Agriculture) p->EarnTechnology(t);
+  const bool military = p->HasAbility(CivilizationAbilityEnum::MilitaryTradition);
+  const bool freeMonument = p->HasAbility(CivilizationAbilityEnum::FreeMonumentTradingPostBonus);
+
+  for (const CityRecord& c : r.cities) {
+    auto city =
+        std::make_shared<City>(SanitizeName(c.name), p.get(), c.size, c.position, nullptr, c.owned, nullptr);
+    city->workingTerrains.clear();
+    for (const HexPoint& pt : c.worked)
+      if (HexData* hex = s.world.GetHexData(pt)) city->workingTerrains.push_back(hex);
+    city->id = c.id;
+    city->manage = c.manage;
+    s.cities[c.id] = city.get();
+    if (c.isCapital) p->capital = city.get();
+    city->constructType(c.constructType);
+    city->nbCityExpansions = c.nbCityExpansions;
+    city->isAttacked = c.isAttacked;
+    city->isCapital = c.isCapital;
+    city->totalFood = c.totalFood;
+    city->totalProduction = c.totalProduction;
+    city->totalCulture = c.totalCulture;
+    if (c.constructType == ConstructTypeEnum::Building) {
+      if (c.building)
+        city->buildingInConstruction = s.data.GetBuildingType(*c.building);
+      else
+        city->constructType(ConstructTypeEnum::Nothing);
+    } else if (c.constructType == ConstructTypeEnum::Unit) {
+      if (c.unit)
+        city->unitInConstruction = s.data.GetUnitType(*c.unit);
+      else
+        city->constructType(ConstructTypeEnum::Nothing);
+    }
+    p->AddCity(city);
+    for (BuildingTypeEnum b : c.buildings) {
+      if (b == BuildingTypeEnum::Wealth || b == BuildingTypeEnum::Science) continue;
+      auto type = s.data.GetBuildingType(b);
+      const bool free = military ? (b == BuildingTypeEnum::Barracks || b == BuildingTypeEnum::Krepost)
+                                 : freeMonument && b == BuildingTypeEnum::Monument;
+      if (free) {
+        type = BuildingType::CopyFromBuildingType(*type);
+        type->maintenanceCost = 0;
+      }
+      city->AddBuilding(std::make_shared<Building>(city.get(), type));
+      if (b == BuildingTypeEnum::WW_Hubble_Telescope) s.hubble = true;
+    }
+    // After the buildings, which may raise the maximum.
+    city->hp(c.hp);
+    SaveHooks().PlaceCity(*city);
+    for (const CityRecord::QueueEntry& e : c.queue) {
+      ConstructionQueueInfo info;
+      info.type = e.type;
+      if (e.type == ConstructTypeEnum::Unit) {
+        for (const auto& u : p->availableUnits)
+          if (u && ToString(u->type) == e.name) info.unitType = u;
+        if (!info.unitType) continue;
+      } else {
+        for (const auto& b : p->availableBuildings)
+          if (b && ToString(b->type) == e.name) info.buildingType = b;
+        if (!info.buildingType) continue;
+      }
+      city->constructionQueue.push_back(std::move(info));
+    }
+    city->UpdateNumbers();
+  }
+
+  for (const UnitRecord& u : r.units) {
+    City* origin = nullptr;
+    if (u.origin)
+      for (const auto& c : p->cities)
+        if (c->id == *u.origin) origin = c.get();
+    auto unit =
+        std::make_shared<Unit>(SanitizeName(u.name), p.get(), u.position, s.data.GetUnitType(u.type), origin);
+    unit->attack = u.attack;
+    unit->currentAction(u.action);
+    unit->currentHitPoints(u.currentHitPoints);
+    unit->currentMovePoints = u.currentMovePoints;
+    unit->defense = u.defense;
+    unit->distanceVisibility = u.distanceVisibility;
+    unit->hitPoints(u.hitPoints);
+    unit->improvement = u.improvement;
+    unit->lastTurnAttacked = u.lastTurnAttacked;
+    unit->movePoints = u.movePoints;
+    unit->rangedAttack = u.rangedAttack;
+    unit->rangedAttackDistance = u.rangedAttackDistance;
+    unit->nbTurnDoingNothing = u.nbTurnDoingNothing;
+    unit->turnsForEndingAction = !net && u.turnsForEndingAction < 0 ? 1 : u.turnsForEndingAction;
+    unit->transportCapacity = u.transportCapacity;
+    unit->urbanImprovement = u.urbanImprovement;
+    if (unit->type->dimension == UnitDimensionEnum::Air && u.action == UnitActionEnum::Attack &&
+        u.attack == 0)
+      unit->currentAction(UnitActionEnum::Bombarde);
+    if (unit->currentAction() == UnitActionEnum::Improve &&
+        u.improvement == TerrainImprovementTypeEnum::None &&
+        u.urbanImprovement == UrbanImprovementTypeEnum::None)
+      unit->currentAction(UnitActionEnum::None);
+    unit->id = u.id;
+    unit->angle = u.angle;
+    unit->targetPosition = u.targetPosition;
+    s.units[u.id] = unit.get();
+    if (origin) origin->units.push_back(unit.get());
+    if (unit->unitHexData) unit->unitHexData->AddUnit(unit.get());
+    SaveHooks().PlaceUnit(*unit);
+    if (isUser && unit->currentAction() == UnitActionEnum::None) s.idle.push_back(unit.get());
+    p->AddUnit(unit);
+  }
+
+  for (const TacticalRecord& t : r.tacticals) {
+    auto tactical = std::make_shared<Tactical>();
+    tactical->action = t.action;
+    tactical->currentPower = t.currentPower;
+    tactical->targetPower = t.targetPower;
+    tactical->targetCity = LoadState::Find(s.cities, t.targetCity);
+    tactical->targetUnit = LoadState::Find(s.units, t.targetUnit);
+    if (!tactical->targetCity && !tactical->targetUnit) continue;
+    if (City* c = LoadState::Find(s.cities, t.constructionCity)) {
+      c->tactical = tactical.get();
+      tactical->constructionInProgress = c;
+    }
+    for (int id : t.units)
+      if (Unit* u = LoadState::Find(s.units, id)) {
+        tactical->units.push_back(u);
+        u->tactical = tactical.get();
+      }
+    p->tacticals.push_back(std::move(tactical));
+  }
+  for (const SpyRecord& spy : r.spies)
+    s.spies.push_back({net ? r.userId : m, spy.cityId, spy.level, spy.nbTurns, spy.action});
+}
+
+void RestoreSpies(LoadState& s) {
+  for (const SpyForSave& saved : s.spies) {
+    Player* owner = nullptr;
+    for (size_t i = 0; i < Global::players.size() && !owner; ++i)
+      if (s.g.network ? Global::players[i]->UserId() == saved.ownerId : static_cast<int>(i) == saved.ownerId)
+        owner = Global::players[i].get();
+    if (!owner) continue;
+    auto spy = std::make_shared<Spy>();
+    spy->owner = owner;
+    spy->city = LoadState::Find(s.cities, saved.cityId);
+    spy->level = saved.level;
+    spy->nbTurns = saved.nbTurns;
+    spy->action = saved.action;
+    if (spy->city) {
+      spy->city->spies[owner->UserId()].push_back(spy);
+    } else {
+      if (!s.g.network) spy->action = SpyActionEnum::Nothing;
+      owner->freeSpies.push_back(spy);
+    }
+    owner->spies.push_back(spy);
+  }
+}
+
+Player* PlayerNamed(const std::string& name) {
+  for (const auto& p : Global::players)
+    if (p->name == name) return p.get();
+  return nullptr;
+}
+
+void RestoreLinks(LoadState& s) {
+  const SavedGame& g = s.g;
+  vardo::HexWorld& w = s.world;
+  // Improvements, row by row.
+  for (size_t i = 0; i < g.terrainImprovements.size(); ++i) {
+    HexData* hex = w.GetHexData(static_cast<int>(i % static_cast<size_t>(g.width)),
+                                static_cast<int>(i / static_cast<size_t>(g.width)));
+    if (!hex) continue;
+    if (g.terrainImprovements[i] >= 0) {
+      hex->terrainImprovement = shared::hex::HexWorld::GetTerrainImprovementTypeWithResource(
+          static_cast<TerrainImprovementTypeEnum>(g.terrainImprovements[i]), hex->resourceType);
+      if (hex->terrainImprovement) w.sceneHooks()->PlaceTerrainImprovement(*hex);
+    }
+    if (g.urbanImprovements[i] >= 0)
+      hex->urbanImprovement =
+          s.data.GetUrbanImprovement(static_cast<UrbanImprovementTypeEnum>(g.urbanImprovements[i]));
+  }
+  // Targets and carriage, now that every player's units exist.
+  for (const PlayerRecord& p : g.players)
+    for (const UnitRecord& u : p.units) {
+      Unit* unit = s.units.at(u.id);
+      unit->targetUnit = LoadState::Find(s.units, u.targetUnit);
+      unit->targetCity = LoadState::Find(s.cities, u.targetCity);
+      for (int id : u.carried) {
+        Unit* carried = LoadState::Find(s.units, id);
+        if (!carried || carried->transportedInUnit) continue;
+        unit->transportedUnits.push_back(carried);
+        carried->transportedInUnit = unit;
+        if (carried->sceneObject) carried->sceneObject->SetActive(false);
+        if (carried->unitHexData) carried->unitHexData->RemoveUnit(carried);
+        std::erase(s.idle, carried);
+      }
+    }
+  // Diplomacy: entry j is toward player j.
+  for (size_t i = 0; i < g.players.size(); ++i) {
+    Player& player = *Global::players[i];
+    const PlayerRecord& r = g.players[i];
+    for (size_t j = 0; j < r.diplomacy.size(); ++j) {
+      auto entry = std::make_shared<PlayerDiplomacy>();
+      entry->player = Global::players[j].get();
+      entry->diplomacy = r.diplomacy[j];
+      if (j < r.diplomacyResults.size()) {
+        entry->lastCommunication = r.diplomacyResults[j].lastCommunication;
+        entry->lastPropositionResult.result = r.diplomacyResults[j].lastResult;
+        entry->openBorders = r.diplomacyResults[j].openBorders;
+      }
+      player.diplomacy.push_back(std::move(entry));
+    }
+  }
+  if (s.hubble)
+    for (const auto& p : Global::players)
+      for (const auto& d : p->diplomacy)
+        if (d->player != p.get() && d->diplomacy == DiplomacyTypeEnum::Unknown)
+          d->diplomacy = DiplomacyTypeEnum::None;
+  // Notifications.
+  SaveHooks().ClearNotifications();
+  for (const NotificationRecord& n : g.notifications) {
+    Unit* unit = LoadState::Find(s.units, n.unitId);
+    City* city = LoadState::Find(s.cities, n.cityId);
+    Player* from = nullptr;
+    Player* to = nullptr;
+    if (n.type != NotificationTypeEnum::UnitNoAction && !n.unitId && !n.cityId) {
+      from = PlayerNamed(n.fromPlayer);
+      to = PlayerNamed(n.toPlayer);
+      if (!from || !to) continue;
+    }
+    SaveHooks().AddNotification(n, unit, city, from, to);
+  }
+  // Trade routes, between cities the file holds (checked before the load began).
+  for (const TradeRouteRecord& r : g.tradeRoutes) {
+    auto comm = std::make_shared<CommercialExchange>();
+    comm->nbTurns = r.nbTurns;
+    for (auto [side, record] : {std::pair{&comm->fromCity, &r.from}, std::pair{&comm->toCity, &r.to}}) {
+      side->city = s.cities.at(record->cityId);
+      side->food = record->food;
+      side->production = record->production;
+      side->gold = record->gold;
+      side->search = record->search;
+      side->resources = record->resources;
+    }
+    WorldTrade::AddCommercialExchange(comm, g.network);
+  }
+  if (!g.network) {
+    if (g.advisors)
+      for (const AdvisorRecord& a : *g.advisors)
+        if (auto advisor = s.data.GetAdvisor(a.type)) advisor->activated = a.activated;
+    if (g.advisorEvents)
+      for (const AdvisorEventRecord& e : *g.advisorEvents)
+        if (auto event = s.data.GetAdvisorEventType(e.advisor, e.name)) {
+          event->alreadyDisplayed = e.alreadyDisplayed;
+          event->lastCity = LoadState::Find(s.cities, e.lastCity);
+          event->lastPlayer =
+              e.lastPlayer ? Global::players[static_cast<size_t>(*e.lastPlayer)].get() : nullptr;
+          event->lastTurn = e.lastTurn;
+          event->lastUnit = LoadState::Find(s.units, e.lastUnit);
+        }
+    for (size_t i = 0; i < g.tutorial.size(); ++i)
+      if (g.tutorial[i]) SaveHooks().tutorial[i] = *g.tutorial[i];
+    Global::currentCityId = g.lastCityId;
+    Global::currentUnitId = g.lastUnitId;
+  }
+  if (!s.idle.empty() && std::none_of(SaveHooks().notifications.begin(), SaveHooks().notifications.end(),
+                                      [](const NotificationRecord& n) {
+                                        return n.type == NotificationTypeEnum::UnitNoAction;
+                                      })) {
+    NotificationRecord idle;
+    idle.type = NotificationTypeEnum::UnitNoAction;
+    SaveHooks().AddNotification(idle, nullptr, nullptr, nullptr, nullptr);
+  }
+  w.sceneHooks()->UpdateResources();
+  Global::turnNumber = g.turnNumber;
+  if (!Global::userPlayer && !Global::players.empty()) Global::userPlayer = Global::players.front().get();
+}
+
+// Both loaders: the world, then the players, then what links them.
+engine::Task Build(vardo::HexWorld& world, SavedGame game) {
+  std::string failure;
+  GameData* data = GameData::instance;
+  if (!data) {
+    world.FailWorld(LoadFailedMessage("the data tables are not loaded"));
+    co_return;
+  }
+  LoadState s{world, std::move(game), *data};
+  try {
+    ValidateSavedGame(s.g);
+    if (s.g.customMap) throw SaveFormatError(0, "worlds built from a custom map cannot be loaded yet");
+    Global::players.clear();
+    Global::userPlayer = nullptr;
+    if (world._camObj) world._camObj->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
+    ApplyHead(s);
+    s.step = LoadingStep(s.g);
+    s.current = 0;
+    // Islands, one per frame; each rebuilds its hexes from its line when its object starts.
+    for (const IslandLine& line : s.g.islands) {
+      std::string error;
+      if (!world.AddIslandsFromLines({"1", line.ToString()}, error)) throw SaveFormatError(0, error);
+      auto* island = world.transform().children().back()->gameObject().GetComponent<HexIsland>();
+      co_await engine::NextFrame();
+      if (!island || !world.TakeIsland(*island))
+        engine::Log::Warning("Saved game: the island " + std::to_string(line.id) + " has no terrain");
+      if (island && island->rivers) island->rivers->Clean();
+      s.Advance();
+    }
+    world.FillOcean();
+    const int w = s.g.width, h = s.g.height;
+    if (s.g.useFogOfWar) {
+      world.CreateFogOfWar();
+      s.Advance();
+      co_await engine::NextFrame();
+      if (!s.g.network) {
+        for (const auto visibility :
+             {shared::hex::HexVisibility::Visible, shared::hex::HexVisibility::FogOfWar})
+          for (size_t i = 0; i < s.g.fog.size(); ++i)
+            if (s.g.fog[i] == static_cast<uint8_t>(visibility)) {
+              const int x = static_cast<int>(i % static_cast<size_t>(w)),
+                        y = static_cast<int>(i / static_cast<size_t>(w));
+              world.GetHexData(x, y)->visibility = visibility;
+              world.sceneHooks()->SetMapVisibility(x, y, visibility, 0);
+            }
+      }
+    } else {
+      for (auto& column : world._hexes)
+        for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
+    }
+    for (int y = 0; y < h; ++y) {
+      world.LinkRow(y);
+      s.Advance();
+      co_await engine::NextFrame();
+    }
+    for (int y = 0; y < h; ++y) {
+      world.DrainLakesRow(y);
+      s.Advance();
+      co_await engine::NextFrame();
+    }
+    for (HexIsland* island : world.islands()) {
+      island->CreateRivers();
+      island->hexMap->ClearVariables();
+      if (island->rivers) island->rivers->Clean();
+      co_await engine::NextFrame();
+    }
+    world.BuildHexGrid();
+    s.Advance();
+    co_await engine::NextFrame();
+    world.GenerateMapFoam();
+    s.Advance();
+    co_await engine::NextFrame();
+    for (int m = 0; m < static_cast<int>(s.g.players.size()); ++m) {
+      RestorePlayer(s, m);
+      s.Advance();
+      co_await engine::NextFrame();
+    }
+    RestoreSpies(s);
+    co_await engine::NextFrame();
+    RestoreLinks(s);
+    if (world._progress && world._progress->percent < 100.0f) world._progress->SetPercent(100.0f);
+    co_await engine::NextFrame();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty()) {
+    world.FailWorld(LoadFailedMessage(failure));
+    co_return;
+  }
+  if (world._progress) {
+    world.scene().Destroy(&world._progress->gameObject());
+    world._progress = nullptr;
+  }
+  if (s.g.network) {
+    Global::playerTurn = nullptr;
+    for (const auto& p : Global::players)
+      if (p->UserId() == s.g.playerTurn) Global::playerTurn = p.get();
+  }
+  if (world._camObj) {
+    world._camObj->transform().SetPosition(s.g.network ? s.userCamera : s.g.camera);
+    if (s.g.useFogOfWar)
+      if (auto* camera = world._camObj->GetComponent<vardo::CameraHelper>(); camera && camera->fogOfWarCamera)
+        camera->fogOfWarCamera->SetActive(true);
+  }
+  world.isInitialized = true;
+}
+
+}  // namespace
+
+float LoadingStep(const SavedGame& g) {
+  const int islands = static_cast<int>(g.customMap ? g.customIslands.size() : g.islands.size());
+  const int fixed = g.network ? (g.AtLeast(0.2f) ? 1 : 0) + 3 : 4;
+  return 100.0f / static_cast<float>(islands + static_cast<int>(g.players.size()) + (g.useFogOfWar ? 1 : 0) +
+                                     g.height + g.width + fixed);
+}
+
+engine::Task LoadWorld(vardo::HexWorld& world, SavedGame game) { return Build(world, std::move(game)); }
+engine::Task LoadNetGame(vardo::HexWorld& world, SavedGame game) { return Build(world, std::move(game)); }
+
+engine::Task LoadSavedWorld(vardo::HexWorld& world) {
+  std::optional<SavedGame> game;
+  std::string failure;
+  try {
+    if (!Global::netFileGame && !Global::savedGameToLoad.empty() && IsNetSavedGame(Global::savedGameToLoad)) {
+      Global::netFileGame = Global::savedGameToLoad;
+      Global::savedGameToLoad.clear();
+    }
+    if (Global::netFileGame)
+      game = ReadNetSavedGame(ReadSavedGameFile(*Global::netFileGame));
+    else if (!Global::savedGameToLoad.empty())
+      game = ReadSavedGame(ReadSavedGameFile(Global::savedGameToLoad));
+    else
+      failure = "a world built from a custom map cannot be started yet";
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!game) {
+    Global::WriteLog("LoadWorld : " + failure);
+    world.FailWorld(LoadFailedMessage(failure));
+    co_return;
+  }
+  co_await Build(world, std::move(*game));
+}
+
+void RegisterWorldLoaders() { vardo::HexWorld::worldLoader = LoadSavedWorld; }
+
+}  // namespace tarnwick::saves

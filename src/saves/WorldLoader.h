@@ -1,0 +1,27 @@
+#pragma once
+// The loaders of saved games as the world scene's world source: a resumable task that reads
+// and checks the whole file first, then rebuilds the world one slice per frame behind the
+// loading display. A file that cannot be read ends the start-up with a translated reason.
+#include "engine/Task.h"
+#include "saves/SavedGame.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
+
+namespace tarnwick::saves {
+
+// Chooses the local or the network loader (Global::savedGameToLoad, Global::netFileGame).
+engine::Task LoadSavedWorld(vardo::HexWorld& world);
+// The loaders themselves, over a document that has been read already.
+engine::Task LoadWorld(vardo::HexWorld& world, SavedGame game);
+engine::Task LoadNetGame(vardo::HexWorld& world, SavedGame game);
+
+// Makes LoadSavedWorld the world scene's source for saved and network saved games.
+void RegisterWorldLoaders();
+
+// The loading display's step for a document: one per island, player and (with fog) fog, two
+// per grid row, then the fixed steps of each form.
+float LoadingStep(const SavedGame& game);
+
+}  // namespace tarnwick::saves

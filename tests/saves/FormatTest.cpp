@@ -1,0 +1,289 @@
+// The two text forms byte for byte, their versions, and files that must be refused.
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+
+#include "SavesFixture.h"
+#include "net/Party.h"
+#include "net/PartyXml.h"
+#include "rules/Player.h"
+#include "saves/SavedGameFormat.h"
+
+using namespace saves_test;
+
+namespace {
+
+// Regenerates a golden file on request (VARDO_WRITE_FIXTURES=1); its content is then reviewed.
+void ExpectGolden(const std::string& name, const std::string& bytes) {
+  if (std::getenv("VARDO_WRITE_FIXTURES")) WriteBytes(Fixture(name), bytes);
+  EXPECT_EQ(bytes, ReadBytes(Fixture(name))) << name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST_F(saves, LocalFormGoldenAndRoundTrip) {
+  const std::string bytes = WriteSavedGame(SampleGame(false));
+  ExpectGolden("sample.vardo", bytes);
+  ASSERT_TRUE(
+      bytes.starts_with("\xEF\xBB\xBF"
+                        "Sample\n0.38\n"));
+  EXPECT_EQ(bytes.back(), '\n');
+  // Read and written again, the file is the same byte for byte.
+  EXPECT_EQ(WriteSavedGame(ReadSavedGame(bytes)), bytes);
+  // The reader takes any line end.
+  std::string crlf;
+  for (char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(WriteSavedGame(ReadSavedGame(crlf)), bytes);
+}
+
+TEST_F(saves, LocalFormRecords) {
+  const SavedGame g = ReadSavedGame(ReadBytes(Fixture("sample.vardo")));
+  const auto lines = Lines(WriteSavedGame(g));
+  // Grids: one cell per hex, each ended by ";".
+  const auto fogLine = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("0;0;0;0;0;0;0;0;0;1;2;");
+  });
+  ASSERT_NE(fogLine, lines.end());
+  EXPECT_EQ(std::count(fogLine->begin(), fogLine->end(), ';'), 64);
+  EXPECT_EQ(*(fogLine + 1), std::string(9, ';') + "1;" + std::string(54, ';'));
+  // The carrier names its passenger in field 29, the passenger its carrier in field 24.
+  const PlayerRecord& user = g.players[0];
+  EXPECT_EQ(user.units[0].carried, (std::vector<int>{2}));
+  EXPECT_EQ(user.units[1].carrier, 1);
+  EXPECT_EQ(user.units[1].turnsForEndingAction, -3);
+  EXPECT_EQ(user.cities[0].queue.size(), 2u);
+  EXPECT_EQ(g.players[1].tacticals[0].units, (std::vector<int>{4}));
+  EXPECT_EQ(g.notifications[1].position, HexPoint(3, 0));
+  EXPECT_EQ(g.tradeRoutes[0].from.resources, (std::vector<ResourceTypeEnum>{ResourceTypeEnum::Wheat}));
+  EXPECT_EQ(g.tutorial[1], false);
+  EXPECT_EQ(g.tutorial[0], true);
+
+  // No abilities, no spies, no victory condition: a count of 0 and no list line.
+  SavedGame bare = SampleGame(false);
+  bare.players[0].abilities.clear();
+  bare.players[0].spies.clear();
+  bare.victories.clear();
+  bare.useFogOfWar = false;
+  const std::string text = WriteSavedGame(bare);
+  const SavedGame back = ReadSavedGame(text);
+  EXPECT_TRUE(back.victories.empty());
+  EXPECT_TRUE(back.players[0].abilities.empty());
+  EXPECT_TRUE(back.fog.empty());
+  EXPECT_EQ(WriteSavedGame(back), text);
+  EXPECT_EQ(Lines(text).size() + 4, lines.size());  // abilities, spies, victories and fog lines
+}
+
+TEST_F(saves, NamesCannotBreakTheFormat) {
+  SavedGame g = SampleGame(false);
+  g.title = "Mine\r\n###2";
+  g.players[0].name = "A;B/C\nD###E";
+  g.players[0].cities[0].name = "x;y";
+  g.players[0].units[0].name = "u\r#";
+  const std::string bytes = WriteSavedGame(g);
+  EXPECT_EQ(Lines(bytes).size(), Lines(WriteSavedGame(SampleGame(false))).size());
+  const SavedGame back = ReadSavedGame(bytes);
+  EXPECT_EQ(back.title, "Mine  #2");
+  EXPECT_EQ(back.players[0].name, "A B C D#E");
+  EXPECT_EQ(back.players[0].cities[0].name, "x y");
+  EXPECT_EQ(back.players[0].units[0].name, "u #");
+  EXPECT_EQ(back.players[0].gold, 55);
+}
+
+TEST_F(saves, DecimalsAreTheSameOnEveryLocale) {
+  const char* const names[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"};
+  const char* set = nullptr;
+  for (const char* name : names)
+    if ((set = std::setlocale(LC_ALL, name))) break;
+  const std::string bytes = WriteSavedGame(SampleGame(false));
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(bytes, ReadBytes(Fixture("sample.vardo"))) << (set ? set : "no comma locale installed");
+  // A file written where the separator is a comma still reads.
+  std::string comma = bytes;
+  comma.replace(comma.find("12.5;120;-3.25"), 14, "12,5;120;-3,25");
+  EXPECT_EQ(ReadSavedGame(comma).camera.x, 12.5f);
+}
+
+TEST_F(saves, ReadsEveryVersionFromItsFixture) {
+  struct Case {
+    const char* file;
+    float version;
+  } cases[] = {{"v0.2.vardo", 0.2f}, {"v0.3.vardo", 0.3f}, {"v0.32.vardo", 0.32f}, {"v0.37.vardo", 0.37f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const SavedGame g = ReadSavedGame(ReadBytes(Fixture(c.file)));
+    EXPECT_EQ(g.version, c.version);
+    ASSERT_EQ(g.players.size(), 2u);
+    EXPECT_EQ(g.players[0].name, "Ada");
+    // What a version lacks has its default.
+    const bool v022 = g.AtLeast(0.22f), v025 = g.AtLeast(0.25f), v035 = g.AtLeast(0.35f);
+    EXPECT_EQ(g.players[1].tacticals.size(), v022 ? 1u : 0u);
+    EXPECT_EQ(g.players[0].hasCivilizationField, v025);
+    EXPECT_EQ(g.players[0].cities[0].manage,
+              g.AtLeast(0.24f) ? CityManageEnum::Production : CityManageEnum::Custom);
+    EXPECT_EQ(g.victoryTurns, v035 ? 300 : INT_MAX);
+    EXPECT_EQ(g.victories.size(), v035 ? 2u : 1u);
+    EXPECT_EQ(g.climate.has_value(), g.AtLeast(0.29f));
+    EXPECT_EQ(g.rarities.has_value(), g.AtLeast(0.28f));
+    EXPECT_EQ(g.tradeRoutes.size(), g.AtLeast(0.26f) ? 1u : 0u);
+    EXPECT_EQ(g.players[0].cities[0].queue.size(), g.AtLeast(0.3f) ? 2u : 0u);
+    EXPECT_EQ(g.notifications[1].position.has_value(), c.version != 0.2f);
+    EXPECT_EQ(g.advisors.has_value(), g.AtLeast(0.34f));
+    EXPECT_EQ(g.tutorial[10].has_value(), g.AtLeast(0.36f));
+    EXPECT_EQ(g.players[0].spies.size(), g.AtLeast(0.36f) ? 1u : 0u);
+    // Every version keeps the carried list.
+    EXPECT_EQ(g.players[0].units[0].carried, (std::vector<int>{2}));
+    // Written again, any version becomes the current one and reads back the same.
+    const std::string now = WriteSavedGame(g);
+    EXPECT_EQ(WriteSavedGame(ReadSavedGame(now)), now);
+  }
+}
+
+TEST_F(saves, RefusesMalformedAndTruncatedFiles) {
+  const std::string good = ReadBytes(Fixture("sample.vardo"));
+  const auto lines = Lines(good);
+  // Line numbers count from 0 here; each replacement breaks one record.
+  struct Case {
+    const char* what;
+    int line;
+    std::string text;
+  } cases[] = {
+      {"newer version", 1, "0.39"},
+      {"version is text", 1, "zero"},
+      {"camera misses a value", 2, "1;2"},
+      {"world too large", 3, "100000;100000"},
+      {"negative width", 3, "-8;8"},
+      {"fog flag", 4, "Maybe"},
+      {"percentage above 100", 6, "101"},
+      {"player count beyond the file", 16, "60"},
+      {"unknown climate", 19, "Hot"},
+      {"victory count beyond its line", 23, "4"},
+      {"unpaired rarities", 25, "Wheat;100;Whale"},
+      {"unknown resource", 25, "Wheat;100;Unobtainium;2"},
+      {"island count beyond the file", 27, "100000000"},
+      {"island outside the world", 28, "3;20;0/0;4/4;4000000000;17;Perlin;0.35;Small;False"},
+      {"fog grid too short", 29, "0;0;"},
+      {"fog value out of range", 29, std::string(lines[29]).replace(0, 1, "7")},
+      {"improvement out of range", 30, std::string(lines[30]).replace(0, 1, "99;")},
+      {"player line too short", 32, "Ada;Human"},
+      {"unknown control", 32, "Ada;Human;Army;7;False;Pottery;God;1;0/1/0;55;French;Hard"},
+      {"colour not three numbers", 32, "Ada;Human;Army;7;False;Pottery;Human;1;0/1;55;French;Hard"},
+      {"ability count beyond its line", 33, "5"},
+      {"unknown diplomacy", 35, "None;Hatred"},
+      {"diplomacy result incomplete", 36, "0;False"},
+      {"city count beyond the file", 38, "2000000000"},
+      {"negative city count", 38, "-1"},
+      {"unknown building", 43, "Palace;Spaceport"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto broken = lines;
+    ASSERT_LT(static_cast<size_t>(c.line), broken.size());
+    broken[static_cast<size_t>(c.line)] = c.text;
+    EXPECT_THROW(ReadSavedGame(Join(broken)), SaveFormatError);
+  }
+  // Cut anywhere before the tail, at a line end or inside a line, the file is refused.
+  const size_t tail = good.find("\n2\nUnitNoAction");
+  ASSERT_NE(tail, std::string::npos);
+  for (size_t cut = 0; cut < tail; cut += 7) {
+    SCOPED_TRACE(cut);
+    EXPECT_THROW(ReadSavedGame(good.substr(0, cut)), SaveFormatError);
+  }
+  // A file that ends after its players loads without notifications, routes and advisors.
+  const SavedGame shortened = ReadSavedGame(good.substr(0, tail + 1));
+  EXPECT_TRUE(shortened.notifications.empty());
+  EXPECT_TRUE(shortened.tradeRoutes.empty());
+  EXPECT_EQ(shortened.tutorial[0], false);
+}
+
+TEST_F(saves, NetworkFormBytesAndTransit) {
+  const std::string text = WriteNetSavedGame(SampleGame(true));
+  ExpectGolden("sample.vdxn", "\xEF\xBB\xBF" + text);
+  // The text starts with its own U+FEFF, then the version and the marker.
+  ASSERT_TRUE(
+      text.starts_with("\xEF\xBB\xBF"
+                       "0.38\nN\n8;8\n"));
+  EXPECT_EQ(WriteNetSavedGame(ReadNetSavedGame(text)), text);
+  // The file (two marks) and the text (one) read alike.
+  EXPECT_EQ(WriteNetSavedGame(ReadNetSavedGame("\xEF\xBB\xBF" + text)), text);
+  const std::string transit = tarnwick::shared::net::Utils::ToTransitForm(text);
+  EXPECT_TRUE(transit.starts_with("\xEF\xBB\xBF"));
+  EXPECT_EQ(transit.find('\n'), std::string::npos);
+  EXPECT_TRUE(transit.ends_with("###"));
+  const std::string back = FromTransit(transit);
+  EXPECT_EQ(WriteNetSavedGame(ReadNetSavedGame(back)), text);
+  EXPECT_EQ(WriteNetSavedGame(ReadNetSavedGame("\xEF\xBB\xBF" + back)), text);
+
+  const SavedGame g = ReadNetSavedGame(text);
+  EXPECT_EQ(g.players[0].userId, 11);
+  EXPECT_EQ(g.players[0].cameraPosition, glm::vec3(1.5f, 2, 3));
+  EXPECT_EQ(g.players[1].visibility.size(), 64u);
+  EXPECT_EQ(g.turnTime, 90);
+  EXPECT_EQ(g.playerTurn, 11);
+  // 0.37 has no rule lines: the next line is the turn holder.
+  std::string old = text;
+  old.replace(old.find("0.38"), 4, "0.37");
+  const std::string rules = "\nCustom\n2\nFalse\n11\n";
+  old.replace(old.find(rules), rules.size(), "\nCustom\n11\n");
+  const SavedGame g37 = ReadNetSavedGame(old);
+  EXPECT_EQ(g37.playerTurn, 11);
+  EXPECT_FALSE(g37.hackProduction.has_value());
+  // No fog: no visibility lines.
+  SavedGame clear = SampleGame(true);
+  clear.useFogOfWar = false;
+  EXPECT_EQ(Lines(WriteNetSavedGame(clear)).size() + 2, Lines(text).size());
+}
+
+TEST_F(saves, PartyReaderReadsTheWritersNetworkFile) {
+  const auto dir = TempFolder("party");
+  const auto file = dir / "party.vdxn";
+  WriteBytes(file, "\xEF\xBB\xBF" + WriteNetSavedGame(SampleGame(true)));
+  const auto party = tarnwick::shared::net::Utils::GetPartyFromSavedGame(file);
+  ASSERT_TRUE(party);
+  ASSERT_EQ(party->players.size(), 2u);
+  EXPECT_EQ(party->players[0]->name, "Ada");
+  EXPECT_EQ(party->players[0]->user->id, 11);
+  EXPECT_EQ(party->players[1]->control, PlayerControlEnum::IA);
+  EXPECT_EQ(party->turnTime, 90);
+  ASSERT_TRUE(party->playerInAction);
+  EXPECT_EQ(party->playerInAction->name, "Ada");
+  EXPECT_EQ(party->worldParam->worldWidth, 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(saves, VersionAndNetworkMarker) {
+  struct Case {
+    const char* text;
+    bool network;
+    std::optional<float> version;
+  } cases[] = {
+      {"Title\n0.38\n", false, 0.38f},
+      {"0.38\nN\n", true, 0.38f},
+      {"\xEF\xBB\xBF"
+       "0.37\nN\n",
+       true, 0.37f},
+      {"N\n0.38\n", false, 0.38f},
+      {"0.38\n N\n", false, std::nullopt},
+      {"0.38\nn\n", false, std::nullopt},
+      {"only one line", false, std::nullopt},
+      {"", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsNetSavedGameText(c.text), c.network);
+    EXPECT_EQ(ReadSavedGameVersion(c.text), c.version);
+  }
+}

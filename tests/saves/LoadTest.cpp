@@ -1,0 +1,255 @@
+// A seeded world with players saved, loaded by the world scene's loader, and saved again.
+#include <memory>
+
+#include "SavesFixture.h"
+#include "engine/Scene.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/CommercialExchange.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "saves/SaveFiles.h"
+#include "saves/SaveState.h"
+#include "saves/WorldLoader.h"
+#include "scene/HexWorld.h"
+
+using namespace saves_test;
+using tarnwick::shared::hex::BiomeEnum;
+using tarnwick::shared::hex::HexData;
+using tarnwick::shared::hex::HexVisibility;
+
+namespace {
+
+Player* AddPlayer(const std::string& name, PlayerControlEnum control) {
+  auto p = std::make_shared<Player>(name, Race{}, glm::vec4(0.25f, 0.5f, 1, 1), control);
+  Global::players.push_back(p);
+  return p.get();
+}
+
+// Two players with cities, units (a carrier and its passenger), an attack plan, spies,
+// relations, a trade route, improvements and fog.
+void Populate(World& world) {
+  const auto land = saves::Land(world);
+  ASSERT_GT(land.size(), 20u);
+  Player* user = AddPlayer("Ada", PlayerControlEnum::Human);
+  Player* bot = AddPlayer("Bot", PlayerControlEnum::IA);
+  Global::userPlayer = user;
+  for (const auto& p : Global::players)
+    for (const auto& q : Global::players) {
+      auto d = std::make_shared<PlayerDiplomacy>();
+      d->player = q.get();
+      d->diplomacy = p == q ? DiplomacyTypeEnum::None : DiplomacyTypeEnum::War;
+      d->lastCommunication = 4;
+      d->openBorders = p != q;
+      p->diplomacy.push_back(d);
+    }
+  user->EarnTechnology(TechnologyTypeEnum::Mining);
+  user->abilities = {{CivilizationAbilityEnum::Merchant, 2}};
+  user->gold = 77;
+  auto makeCity = [&](Player* owner, HexData* at, const std::string& name) {
+    auto city = std::make_shared<City>(name, owner, 2, at->worldPosition, nullptr,
+                                       std::vector<HexPoint>{at->worldPosition}, nullptr);
+    owner->AddCity(city);
+    return city.get();
+  };
+  City* home = makeCity(user, land[0], "Home");
+  home->isCapital = true;
+  user->capital = home;
+  home->AddBuilding(
+      std::make_shared<Building>(home, GameData::instance->GetBuildingType(BuildingTypeEnum::Palace)));
+  City* camp = makeCity(bot, land[land.size() - 1], "Camp");
+  auto makeUnit = [&](Player* owner, HexData* at, UnitTypeEnum type) {
+    auto unit = std::make_shared<Unit>(std::string(ToString(type)), owner, at->worldPosition,
+                                       GameData::instance->GetUnitType(type), nullptr);
+    owner->AddUnit(unit);
+    at->AddUnit(unit.get());
+    return unit.get();
+  };
+  Unit* carrier = makeUnit(user, land[1], UnitTypeEnum::Warrior);
+  Unit* passenger = makeUnit(user, land[1], UnitTypeEnum::Settler);
+  carrier->transportedUnits.push_back(passenger);
+  passenger->transportedInUnit = carrier;
+  land[1]->RemoveUnit(passenger);
+  carrier->currentAction(UnitActionEnum::Sentry);
+  Unit* raider = makeUnit(bot, land[2], UnitTypeEnum::Warrior);
+  raider->targetCity = home;
+  raider->currentMovePoints = 0.5f;
+  auto plan = std::make_shared<Tactical>();
+  plan->action = UnitActionEnum::Attack;
+  plan->targetCity = home;
+  plan->units = {raider};
+  raider->tactical = plan.get();
+  bot->tacticals.push_back(plan);
+  auto spy = std::make_shared<Spy>();
+  spy->owner = user;
+  spy->city = camp;
+  spy->action = SpyActionEnum::Sabotage;
+  user->spies.push_back(spy);
+  camp->spies[user->UserId()].push_back(spy);
+  auto route = std::make_shared<CommercialExchange>();
+  route->nbTurns = 6;
+  route->fromCity.city = camp;
+  route->fromCity.gold = 2;
+  route->toCity.city = home;
+  route->toCity.resources = {ResourceTypeEnum::Wheat};
+  WorldTrade::AddCommercialExchange(route, true);
+  land[3]->terrainImprovement = GameData::instance->GetTerrainImprovement(TerrainImprovementTypeEnum::Farm);
+  land[4]->urbanImprovement = GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads);
+  land[5]->visibility = HexVisibility::Visible;
+  land[6]->visibility = HexVisibility::FogOfWar;
+  SaveHooks().notifications = {{NotificationTypeEnum::UnitNoAction, {}, {}, "", "", {}}};
+  SaveHooks().tutorial[2] = true;
+  Global::turnNumber = 14;
+}
+
+}  // namespace
+
+TEST_F(saves, LoadedGameSavesTheSameBytes) {
+  const auto file = folder / "game.vardo";
+  std::string first;
+  {
+    Scene stage;
+    World* world = Run(stage, 77);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    Populate(*world);
+    EXPECT_EQ(SaveGame(*world, file.string(), "Round trip", FilePlaceEnum::Local), file.string());
+    first = ReadBytes(file);
+    Global::players.clear();
+  }
+  Reset();
+  Global::savedGameToLoad = file.string();
+  Scene stage;
+  World* world = stage.CreateGameObject("World")->AddComponent<World>();
+  int completions = 0;
+  float lastBelow100 = 0;
+  bool subscribed = false;
+  stage.RunUntil(
+      [&] {
+        if (!subscribed && world->_progress) {
+          subscribed = true;
+          world->_progress->ProgressCompleted.AddListener(
+              [&](tarnwick::vardo::LoadingDisplay*) { ++completions; });
+        }
+        if (world->_progress && world->_progress->percent < 100) lastBelow100 = world->_progress->percent;
+        return world->isInitialized || world->generationFailed;
+      },
+      20000);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  EXPECT_EQ(completions, 1);
+  EXPECT_GT(lastBelow100, 90.0f);
+  EXPECT_EQ(world->_progress, nullptr);
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+
+  // The game as it was.
+  ASSERT_EQ(Global::players.size(), 2u);
+  EXPECT_EQ(Global::userPlayer, Global::players[0].get());
+  EXPECT_EQ(Global::turnNumber, 14);
+  Player& user = *Global::players[0];
+  EXPECT_EQ(user.gold, 77);
+  ASSERT_EQ(user.units.size(), 2u);
+  Unit& carrier = *user.units[0];
+  ASSERT_EQ(carrier.transportedUnits.size(), 1u);
+  EXPECT_EQ(carrier.transportedUnits[0], user.units[1].get());
+  EXPECT_EQ(user.units[1]->transportedInUnit, &carrier);
+  // The passenger is off its hex's list; the carrier stays there.
+  EXPECT_EQ(carrier.unitHexData->units, (std::vector<Unit*>{&carrier}));
+  ASSERT_EQ(user.spies.size(), 1u);
+  EXPECT_EQ(user.spies[0]->city, Global::players[1]->cities[0].get());
+  EXPECT_EQ(world->allCommExchanges.size(), 1u);
+  EXPECT_EQ(Global::players[1]->tacticals.size(), 1u);
+  EXPECT_EQ(Global::players[1]->units[0]->targetCity, user.cities[0].get());
+  EXPECT_EQ(user.capital, user.cities[0].get());
+
+  // Saved again, byte for byte the same.
+  const auto again = folder / "again.vardo";
+  SaveGame(*world, again.string(), "Round trip", FilePlaceEnum::Local);
+  EXPECT_EQ(ReadBytes(again), first);
+}
+
+TEST_F(saves, DamagedFilesEndTheStartUpWithAReason) {
+  Scene source;
+  World* built = Run(source, 77);
+  ASSERT_TRUE(built->isInitialized);
+  Populate(*built);
+  const std::string good = WriteSavedGame(CaptureSavedGame(*built, "Good"));
+  Global::players.clear();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"missing file", ""},
+      {"city outside the world",
+       [&] {
+         std::string b = good;
+         const auto at = b.find(";Home;");
+         const auto start = b.rfind('\n', at) + 1;
+         const auto second = b.find(';', b.find(';', start) + 1);
+         return b.replace(start, second - start, "1;500");
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    const auto file = folder / "damaged.vardo";
+    std::filesystem::remove(file);
+    if (!c.bytes.empty()) WriteBytes(file, c.bytes);
+    Global::savedGameToLoad = file.string();
+    Scene stage;
+    World* world = Run(stage, std::nullopt);
+    EXPECT_TRUE(world->generationFailed);
+    EXPECT_FALSE(world->isInitialized);
+    EXPECT_NE(world->generationError.find("cannot be loaded"), std::string::npos) << world->generationError;
+    EXPECT_EQ(world->_progress, nullptr);
+    EXPECT_TRUE(Global::players.empty());
+  }
+}
+
+TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
+  const auto file = folder / "party.vdxn";
+  std::string first;
+  {
+    Scene stage;
+    World* world = Run(stage, 77);
+    ASSERT_TRUE(world->isInitialized);
+    Populate(*world);
+    Global::players[0]->user->id = 40;
+    Global::players[1]->user->id = 41;
+    for (const auto& p : Global::players) p->hexVisibility.assign(64, std::vector<bool>(64, false));
+    Global::players[0]->hexVisibility[3][4] = true;
+    Global::players[0]->cameraPosition = {5, 60, 7};
+    Global::playerTurn = nullptr;
+    const std::string transit = SaveNetGame(*world, file);
+    // No player in turn: the first one is named and becomes the one in turn.
+    EXPECT_EQ(Global::playerTurn, Global::players[0].get());
+    EXPECT_TRUE(ReadBytes(file).starts_with("\xEF\xBB\xBF\xEF\xBB\xBF"));
+    EXPECT_EQ(transit.find('\n'), std::string::npos);
+    first = ReadBytes(file);
+    Global::players.clear();
+    Global::playerTurn = nullptr;
+  }
+  Reset();
+  Global::playerId = 40;
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Global::savedGameToLoad = file.string();
+  Scene stage;
+  World* world = Run(stage, std::nullopt);
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  EXPECT_EQ(Global::netFileGame, file.string());
+  EXPECT_TRUE(Global::savedGameToLoad.empty());
+  ASSERT_EQ(Global::players.size(), 2u);
+  EXPECT_EQ(Global::userPlayer, Global::players[0].get());
+  EXPECT_EQ(Global::playerTurn, Global::players[0].get());
+  EXPECT_TRUE(Global::players[0]->hexVisibility[3][4]);
+  EXPECT_EQ(world->GetHexData(3, 4)->visibility, HexVisibility::Visible);
+  const auto again = folder / "again.vdxn";
+  SaveNetGame(*world, again);
+  // Each player's id counters drew once per unit and city loaded.
+  const SavedGame before = ReadNetSavedGame(first), after = ReadNetSavedGame(ReadBytes(again));
+  EXPECT_EQ(after.players[0].unitIdCounter, before.players[0].unitIdCounter + 2);
+  EXPECT_EQ(after.players[0].cityIdCounter, before.players[0].cityIdCounter + 1);
+  Global::playerId = 0;
+  Global::netFileGame.reset();
+}
