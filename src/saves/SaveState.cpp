@@ -10,6 +10,8 @@
 #include "rules/Unit.h"
 #include "saves/SaveText.h"
 #include "scene/HexWorld.h"
+#include "worldgen/HexMap.h"
+#include "worldgen/IslandLine.h"
 
 namespace tarnwick::saves {
 
@@ -182,7 +184,7 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
       if (map->parent) island.tiles = map->parent->mapTiles;
       g.customIslands.push_back(std::move(island));
     } else {
-      g.islands.push_back(IslandLine::FromMap(*map));
+      g.islands.push_back(shared::hex::IslandLineOf(*map));
     }
   }
   EachHex(world, [&](int, int, const HexData* h) {
@@ -284,7 +286,8 @@ void ValidateSavedGame(const SavedGame& g) {
   for (const PlayerRecord& p : g.players) {
     if (p.diplomacy.size() > g.players.size())
       Refuse("a player has relations toward players that are not in the game");
-    if (p.currentSearch != TechnologyTypeEnum::None && !data->GetTechnologyType(p.currentSearch)) Refuse("an unknown technology is under research");
+    if (p.currentSearch != TechnologyTypeEnum::None && !data->GetTechnologyType(p.currentSearch))
+      Refuse("an unknown technology is under research");
     for (TechnologyTypeEnum t : p.technologies)
       if (!data->GetTechnologyType(t))
         Refuse(std::string("the technology ") + std::string(ToString(t)) + " is unknown");

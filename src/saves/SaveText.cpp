@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "worldgen/IslandLine.h"
+#include "model/TextCodec.h"
 
 namespace tarnwick::saves {
 
@@ -28,24 +28,12 @@ std::string SanitizeName(std::string_view name) { return Clean(name, true); }
 std::string SanitizeTitle(std::string_view title) { return Clean(title, false); }
 
 // to_chars ignores the C locale, so a device set to a comma separator writes the same bytes.
-std::string FormatFloat(float value) {
-  if (value == 0.0f || !std::isfinite(value)) return "0";
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-  return ec == std::errc() ? std::string(buffer, end) : "0";
-}
+// The shortest text that reads back to the same float, whatever the device's locale.
+std::string FormatFloat(float value) { return shared::text::FormatDecimal(value); }
 std::string FormatBool(bool value) { return value ? "True" : "False"; }
 
 std::vector<std::string_view> SplitFields(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
-  return parts;
+  return shared::text::Split(text, separator);
 }
 
 LineReader::LineReader(std::string_view text) : text_(text) {
@@ -145,23 +133,15 @@ std::optional<int32_t> LineReader::ToOptionalInt(std::string_view field, std::st
 }
 
 float LineReader::ToFloat(std::string_view field, std::string_view what) const {
-  const auto value = shared::hex::ParseDecimal(field);
+  const auto value = shared::text::TryParseFloat(field);
   if (!value) Fail(std::string(what) + ": '" + Clip(field) + "' is not a number");
   return *value;
 }
 
 bool LineReader::ToBool(std::string_view field, std::string_view what) const {
-  auto equals = [&](std::string_view word) {
-    if (field.size() != word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(field[i])) !=
-          std::tolower(static_cast<unsigned char>(word[i])))
-        return false;
-    return true;
-  };
-  if (equals("True")) return true;
-  if (equals("False")) return false;
-  Fail(std::string(what) + ": '" + Clip(field) + "' is neither True nor False");
+  const auto value = shared::text::TryParseBool(field);
+  if (!value) Fail(std::string(what) + ": '" + Clip(field) + "' is neither True nor False");
+  return *value;
 }
 
 HexPoint LineReader::ToPoint(std::string_view field, std::string_view what) const {

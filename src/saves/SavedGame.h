@@ -15,8 +15,8 @@
 #include "model/GameRecords.h"
 #include "model/HexPoint.h"
 #include "model/HexWorldParam.h"
+#include "model/IslandLine.h"
 #include "rules/Spy.h"
-#include "worldgen/IslandLine.h"
 
 namespace tarnwick::saves {
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "model/TextCodec.h"
+#include "worldgen/IslandLine.h"
+
 namespace tarnwick::saves {
 
 namespace {
@@ -724,11 +727,11 @@ float CheckVersion(const LineReader& in, float v) {
 
 // The first line of the network form: the version, perhaps behind the text's own U+FEFF.
 std::optional<float> NetVersionField(std::string_view line) {
-  if (auto v = shared::hex::ParseDecimal(line)) return v;
+  if (auto v = shared::text::TryParseFloat(line)) return v;
   if (line.empty()) return std::nullopt;
   size_t length = 1;
   while (length < line.size() && (static_cast<unsigned char>(line[length]) & 0xC0) == 0x80) ++length;
-  return shared::hex::ParseDecimal(line.substr(length));
+  return shared::text::TryParseFloat(line.substr(length));
 }
 
 }  // namespace
@@ -897,7 +900,7 @@ std::optional<float> ReadSavedGameVersion(std::string_view bytes) {
   const auto second = in.TryLine();
   if (second && *second == "N") return NetVersionField(*first);
   if (!second) return std::nullopt;
-  return shared::hex::ParseDecimal(*second);
+  return shared::text::TryParseFloat(*second);
 }
 
 bool IsNetSavedGameText(std::string_view bytes) {

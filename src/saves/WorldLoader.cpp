@@ -30,6 +30,7 @@ namespace {
 
 // What the slices of one load share between frames.
 struct LoadState {
+  LoadState(vardo::HexWorld& w, SavedGame game, GameData& d) : world(w), g(std::move(game)), data(d) {}
   vardo::HexWorld& world;
   SavedGame g;
   GameData& data;
@@ -454,7 +455,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     world.FailWorld(LoadFailedMessage("the data tables are not loaded"));
     co_return;
   }
-  LoadState s{world, std::move(game), *data};
+  LoadState s(world, std::move(game), *data);
   try {
     ValidateSavedGame(s.g);
     if (s.g.customMap) throw SaveFormatError(0, "worlds built from a custom map cannot be loaded yet");
