@@ -43,16 +43,18 @@ class turn : public rules {
     rules::TearDown();
   }
 
-  // Runs a task frame by frame until it ends; false when it is still running after `frames`.
-  bool Run(Task task, int frames = 10000) {
+  // Runs a task frame by frame until it ends; the frames it took, or -1 when it is still
+  // running after `frames`.
+  int Run(Task task, int frames = 10000) {
     tarnwick::engine::TaskScheduler scheduler;
     const auto id = scheduler.Start(std::move(task), nullptr, {});
-    for (int i = 0; i < frames && scheduler.IsRunning(id); ++i) {
+    int i = 0;
+    for (; i < frames && scheduler.IsRunning(id); ++i) {
       tarnwick::engine::Time::Advance();
       scheduler.ResumeFrameTasks();
       scheduler.ResumeEndOfFrameTasks();
     }
-    return !scheduler.IsRunning(id);
+    return scheduler.IsRunning(id) ? -1 : i;
   }
 
   std::shared_ptr<UnitType> Soldier(int attack = 4, int defense = 4) {
