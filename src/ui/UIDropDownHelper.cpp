@@ -29,11 +29,7 @@ void UIDropDownHelper::Bind(engine::GameObject& object) {
   btnDropDown->onClick.AddListener([this] { SwitchDropDown(); });
   auto* list = Add<eui::Panel>(object, "lstDropDown", {0, size.y + 2}, {size.x, 10});
   lstDropDown = &list->gameObject();
-  auto* grid = Add<eui::Widget>(*lstDropDown, "gridDropDown", {0, 0}, {size.x, 10});
-  grid->raycastTarget = false;
-  auto* layout = grid->gameObject().AddComponent<eui::VerticalLayoutGroup>();
-  layout->spacing = 2;
-  layout->fitContent = true;
+  auto* grid = AddColumn(*lstDropDown, "gridDropDown", {0, 0}, size.x, 2);
   gridDropDown = &grid->gameObject();
   lstDropDown->SetActive(false);
 }

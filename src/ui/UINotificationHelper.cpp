@@ -82,11 +82,7 @@ bool IsLiveCity(const game::City* city) {
 // ---- The strip ----
 
 UINotificationHelper* UINotificationHelper::Create(engine::GameObject& canvas) {
-  auto* strip = Add<eui::Widget>(canvas, "Notifications", {1280 - 8 - kButton.x, 60}, {kButton.x, 10});
-  strip->raycastTarget = false;
-  auto* layout = strip->gameObject().AddComponent<eui::VerticalLayoutGroup>();
-  layout->spacing = 6;
-  layout->fitContent = true;
+  auto* strip = AddColumn(canvas, "Notifications", {1280 - 8 - kButton.x, 60}, kButton.x);
   auto* self = strip->gameObject().AddComponent<UINotificationHelper>();
   self->gridNotification = &strip->gameObject();
   return self;
@@ -168,10 +164,7 @@ void UINotificationHelper::ClearList() {
 }
 
 std::vector<UINotificationButton*> UINotificationHelper::buttons() const {
-  std::vector<UINotificationButton*> out;
-  for (engine::Transform* child : gridNotification->transform().children())
-    if (auto* b = child->gameObject().GetComponent<UINotificationButton>()) out.push_back(b);
-  return out;
+  return RowsOf<UINotificationButton>(gridNotification);
 }
 
 // ---- A tap ----

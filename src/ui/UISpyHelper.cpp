@@ -285,11 +285,7 @@ UISpyHelper* UISpyHelper::Create(engine::GameObject& canvas) {
   eui::Button* close = AddButton(object, "btnClose", {kPanel.x - 120, 12}, {100, 32}, Tr("Close"));
   close->onClick.AddListener([self] { self->Hide(); });
   auto* view = Add<eui::ScrollView>(object, "Scroll", {20, 60}, {kPanel.x - 40, kPanel.y - 80});
-  auto* content = Add<eui::Widget>(view->gameObject(), "lstCitiesObj", {0, 0}, {kRow.x, 10});
-  content->raycastTarget = false;
-  auto* layout = content->gameObject().AddComponent<eui::VerticalLayoutGroup>();
-  layout->spacing = 6;
-  layout->fitContent = true;
+  auto* content = AddColumn(view->gameObject(), "lstCitiesObj", {0, 0}, kRow.x);
   view->content = &content->gameObject();
   self->lstCitiesObj = &content->gameObject();
   self->panelCityTemplate = UISpyCityHelper::MakeTemplate(object);

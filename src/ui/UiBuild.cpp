@@ -48,6 +48,16 @@ void ClearChildren(engine::GameObject& container) {
     container.scene().DestroyImmediate(&container.transform().children().front()->gameObject());
 }
 
+eui::Widget* AddColumn(engine::GameObject& parent, std::string name, glm::vec2 at, float width,
+                       float spacing) {
+  auto* column = Add<eui::Widget>(parent, std::move(name), at, {width, 10});
+  column->raycastTarget = false;
+  auto* layout = column->gameObject().AddComponent<eui::VerticalLayoutGroup>();
+  layout->spacing = spacing;
+  layout->fitContent = true;
+  return column;
+}
+
 eui::Image* AddBlocker(engine::GameObject& parent, std::string name) {
   auto* blocker = Add<eui::Image>(parent, std::move(name), {-4000, -4000}, {12000, 12000});
   blocker->color = {0, 0, 0, 0.45f};

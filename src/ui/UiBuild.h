@@ -2,6 +2,7 @@
 // Small helpers the panels build their widgets with, and the texts they show.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Color.h"
 #include "engine/GameObject.h"
@@ -46,6 +47,18 @@ eui::Canvas* AddCanvas(engine::Scene& scene, std::string name, int sortingOrder)
 // Destroys the first child `count` times, each at once, count taken first: rows added right
 // after count from 0.
 void ClearChildren(engine::GameObject& container);
+// A column whose height follows its rows (the content of a list).
+eui::Widget* AddColumn(engine::GameObject& parent, std::string name, glm::vec2 at, float width,
+                       float spacing = 6);
+// The rows of a list container that carry a Row component, in their order on screen.
+template <typename Row>
+std::vector<Row*> RowsOf(const engine::GameObject* container) {
+  std::vector<Row*> out;
+  if (container)
+    for (engine::Transform* child : container->transform().children())
+      if (auto* row = child->gameObject().GetComponent<Row>()) out.push_back(row);
+  return out;
+}
 // A panel that darkens the whole screen behind a box and takes the pointer there.
 eui::Image* AddBlocker(engine::GameObject& parent, std::string name);
 

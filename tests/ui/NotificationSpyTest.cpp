@@ -21,10 +21,7 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-struct Screen {
-  SmallGame game;
-  engine::Scene scene;
-  engine::GameObject* canvas = &shared::ui::build::AddCanvas(scene, "Canvas", 0)->gameObject();
+struct Screen : GameScreen {
   shared::ui::UIMessageBoxHelper* box = shared::ui::UIMessageBoxHelper::Create(*canvas);
   shared::ui::UIInputBoxHelper* question = shared::ui::UIInputBoxHelper::Create(*canvas);
   UISpyHelper* spies = UISpyHelper::Create(*canvas);

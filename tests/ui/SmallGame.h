@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
@@ -13,6 +14,7 @@
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/Unit.h"
+#include "ui/UiBuild.h"
 #include "ui/WorldUi.h"
 
 namespace tarnwick::vardo::testing {
@@ -94,9 +96,11 @@ class SmallGame {
     for (const auto& q : Global::players) {
       auto to = std::make_shared<PlayerDiplomacy>();
       to->player = q.get();
+      to->diplomacy = DiplomacyTypeEnum::None;
       p->diplomacy.push_back(to);
       auto back = std::make_shared<PlayerDiplomacy>();
       back->player = p.get();
+      back->diplomacy = DiplomacyTypeEnum::None;
       q->diplomacy.push_back(back);
     }
     Global::players.push_back(p);
@@ -133,9 +137,25 @@ class SmallGame {
     return kept;
   }
 
+  // A player leaves the game (kept alive here, as above).
+  std::shared_ptr<Player> RemovePlayer(Player* player) {
+    std::shared_ptr<Player> kept;
+    for (const auto& p : Global::players)
+      if (p.get() == player) kept = p;
+    std::erase_if(Global::players, [player](const auto& p) { return p.get() == player; });
+    return kept;
+  }
+
   std::unique_ptr<GameData> data;
   shared::hex::HexWorld world;
   RecordingWorld calls;
+};
+
+// A small game with a scene and an interface canvas to build panels on.
+struct GameScreen {
+  SmallGame game;
+  engine::Scene scene;
+  engine::GameObject* canvas = &shared::ui::build::AddCanvas(scene, "Canvas", 0)->gameObject();
 };
 
 }  // namespace tarnwick::vardo::testing
