@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../GeneratedWorld.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "model/GameData.h"
@@ -33,17 +34,7 @@ struct GeneratedWorld {
   std::size_t largestIslandSize = 0;
 
   GeneratedWorld() {
-    setenv("VARDO_RESOURCES", VARDO_SOURCE_DIR "/data", 0);
-    using tarnwick::vardo::Global;
-    if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
-    auto param = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
-    param->worldWidth = param->worldHeight = 16;
-    Global::worldParam = std::move(param);
-    tarnwick::engine::PlatformRandom::Seed(1);
-    world = scene.CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
-    world->worldSeed = 1;
-    scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 100000);
-    if (!world->isInitialized) throw std::runtime_error("the world could not be generated");
+    world = vardo_bench::GenerateWorld(scene, 1);
     FindLandMasses();
   }
 
