@@ -8,7 +8,9 @@
 
 namespace tarnwick::vardo::app {
 
-// What the program was asked to do.
+// What the program was asked to do. A new mode gets a member here, a bit in CommandLine.cpp and
+// its case in RunVardo; a new option is one row of the table there, naming the modes it is for
+// (any other mode refuses it).
 enum class Mode {
   Window,            // the game in its window
   HeadlessNewWorld,  // --headless --new-world: generate a world, print its summary
