@@ -7,6 +7,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
+#include "model/SafeName.h"
 #include "model/Utils.h"
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
@@ -111,7 +112,8 @@ void City::ComputeCoast() {
 }
 
 void City::name(std::string value) {
-  _name = std::move(value);
+  // A name that could break a saved game's line never enters.
+  _name = shared::text::SanitizeName(value);
   RulesHooks().CityNameChanged(this);
 }
 

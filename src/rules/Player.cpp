@@ -6,6 +6,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
+#include "model/SafeName.h"
 #include "rules/City.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
@@ -37,7 +38,8 @@ Player::Player() {
 }
 
 Player::Player(std::string name_, Race race_, glm::vec4 color_, PlayerControlEnum control_) : Player() {
-  name = std::move(name_);
+  // A name that could break a saved game's line never enters.
+  name = text::SanitizeName(name_);
   race = std::move(race_);
   color = color_;
   control = control_;

@@ -7,26 +7,6 @@
 
 namespace tarnwick::saves {
 
-namespace {
-
-// Control characters become spaces and a run of "#" one "#", so no "###" survives.
-std::string Clean(std::string_view text, bool fieldSeparators) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || (fieldSeparators && (c == ';' || c == '/'))) c = ' ';
-    if (c == '#' && !out.empty() && out.back() == '#') continue;
-    out += c;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string SanitizeName(std::string_view name) { return Clean(name, true); }
-std::string SanitizeTitle(std::string_view title) { return Clean(title, false); }
-
 // to_chars ignores the C locale, so a device set to a comma separator writes the same bytes.
 // The shortest text that reads back to the same float, whatever the device's locale.
 std::string FormatFloat(float value) { return shared::text::FormatDecimal(value); }

@@ -12,6 +12,7 @@
 
 #include "model/EnumNames.h"
 #include "model/HexPoint.h"
+#include "model/SafeName.h"
 
 namespace tarnwick::saves {
 
@@ -30,11 +31,8 @@ class SaveFormatError : public std::runtime_error {
   int line_;
 };
 
-// Names go into lines unescaped: ";" and "/" split fields, line breaks split lines and "###"
-// stands for a line break in transit. Each of those becomes harmless here.
-std::string SanitizeName(std::string_view name);
-// A title holds no line break and no "###"; ";" and "/" are fine on its own line.
-std::string SanitizeTitle(std::string_view title);
+using shared::text::SanitizeName;
+using shared::text::SanitizeTitle;
 
 // Floats in the same form on every device: "." as separator, at most 7 significant digits.
 std::string FormatFloat(float value);

@@ -6,6 +6,7 @@
 #include "SavesFixture.h"
 #include "net/Party.h"
 #include "net/PartyXml.h"
+#include "rules/City.h"
 #include "rules/Player.h"
 #include "saves/SavedGameFormat.h"
 
@@ -101,6 +102,11 @@ TEST_F(saves, NamesCannotBreakTheFormat) {
   EXPECT_EQ(back.players[0].cities[0].name, "x y");
   EXPECT_EQ(back.players[0].units[0].name, "u #");
   EXPECT_EQ(back.players[0].gold, 55);
+  // Where names enter the game they are made safe already.
+  EXPECT_EQ(Player("x;y\n#####z", Race{}, glm::vec4(1), PlayerControlEnum::IA).name, "x y #z");
+  City city;
+  city.name("New/York\r");
+  EXPECT_EQ(city.name(), "New York ");
 }
 
 TEST_F(saves, DecimalsAreTheSameOnEveryLocale) {
