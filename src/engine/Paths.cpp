@@ -56,9 +56,14 @@ fs::path DataFolder() {
 fs::path ResourcesFolder() {
   if (const char* dir = Env("VARDO_RESOURCES")) return dir;
   fs::path base = ExecutableFolder();
-  // Installed: data/ beside the program; in a build tree (build/apps/vardo/): three levels up.
+  std::error_code ec;
+  // Installed (cmake --install): PREFIX/bin/vardo reads PREFIX/share/vardo.
+  if (const fs::path installed = base.parent_path() / "share" / "vardo";
+      fs::is_directory(installed / "Tables", ec))
+    return installed;
+  // Beside the program; in a build tree (build/apps/vardo/, where the build folder links to the
+  // source's data/ wherever it is): up to three levels up.
   for (int up = 0; up <= 3; ++up) {
-    std::error_code ec;
     if (fs::is_directory(base / "data", ec)) return base / "data";
     if (!base.has_parent_path() || base.parent_path() == base) break;
     base = base.parent_path();

@@ -13,8 +13,8 @@ namespace tarnwick::engine {
 // Created when missing.
 std::filesystem::path DataFolder();
 
-// The read-only resources: $VARDO_RESOURCES, else a "data" folder next to the executable
-// or one or two levels above it.
+// The read-only resources: $VARDO_RESOURCES, else share/vardo beside the executable's bin folder
+// (installed), else a "data" folder next to the executable or up to three levels above it.
 std::filesystem::path ResourcesFolder();
 
 // A text resource by path ("Translations/Vardo", "Leaders"): the exact file, else the path with
