@@ -1,5 +1,6 @@
 #include "net/Framing.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tarnwick::shared::net {
@@ -45,6 +46,24 @@ std::string EncodeFrame(std::string_view message) {
   return frame;
 }
 
+Frame Frame::Encode(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 1;
+  for (std::string_view part : parts) {
+    if (std::memchr(part.data(), 0, part.size())) return {};
+    size += part.size();
+  }
+  Frame frame;
+  frame.data_ = std::shared_ptr<char[]>(new char[size]);
+  frame.size_ = size;
+  char* at = frame.data_.get();
+  for (std::string_view part : parts) {
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  *at = '\0';
+  return frame;
+}
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence at the start of `s`, or 0.
@@ -73,17 +92,36 @@ std::size_t ValidSequence(const unsigned char* s, std::size_t n) {
   return len;
 }
 
-}  // namespace
-
-std::string SanitizeUtf8(std::string_view bytes) {
+// Length of the well-formed prefix of `bytes`.
+std::size_t ValidPrefix(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
+    // Plain ASCII, eight bytes at a time.
+    if (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     std::size_t len = ValidSequence(s + i, n - i);
     if (len == 0) break;
     i += len;
   }
+  return i;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) { return ValidPrefix(bytes) == bytes.size(); }
+
+std::string SanitizeUtf8(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = ValidPrefix(bytes);
   if (i == n) return std::string(bytes);
 
   std::string out(bytes.substr(0, i));

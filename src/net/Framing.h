@@ -1,6 +1,8 @@
 #pragma once
 // Messages travel as UTF-8 text, each ended by one zero byte.
 #include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,31 @@ class FrameAssembler {
 
 // The bytes that carry `message`: its text and one zero byte.
 std::string EncodeFrame(std::string_view message);
+
+// One encoded message in a shared buffer: a message that goes to several
+// connections is encoded once and queued on each of them.
+class Frame {
+ public:
+  Frame() = default;
+  // The frame of the concatenated parts; an empty frame when the text holds a
+  // zero byte (it would end the message early).
+  static Frame Encode(std::initializer_list<std::string_view> parts);
+  static Frame Encode(std::string_view message) { return Encode({message}); }
+
+  explicit operator bool() const { return data_ != nullptr; }
+  // The text, without the zero byte.
+  std::string_view Text() const { return {data_.get(), size_ ? size_ - 1 : 0}; }
+  // The bytes on the wire, zero byte included.
+  std::string_view Bytes() const { return {data_.get(), size_}; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::shared_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
+// Whether `bytes` is well-formed UTF-8 (then SanitizeUtf8 would return it unchanged).
+bool IsValidUtf8(std::string_view bytes);
 
 // The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view bytes);

@@ -1,7 +1,9 @@
 #include "net/Transport.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -14,12 +16,39 @@
 
 namespace tarnwick::shared::net {
 
+long RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? -1 : static_cast<long>(limit.rlim_cur);
+}
+
 namespace detail {
 
 using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 // How long a closing connection may take to send what is still queued.
 constexpr auto kFlushTimeout = std::chrono::seconds(2);
+// Bytes taken from the socket by one read; the buffer belongs to the thread, so
+// an idle connection holds none.
+constexpr std::size_t kThreadReadSize = 64u * 1024u;
+// Reads in a row on one connection before the others get their turn.
+constexpr int kReadsPerTurn = 4;
+// Frames and bytes handed to the socket by one write at most.
+constexpr std::size_t kMaxBatchFrames = 1024;
+constexpr std::size_t kMaxBatchBytes = 1024u * 1024u;
+// The global budget is taken in slices, so that a send rarely touches it.
+constexpr std::size_t kBudgetSlice = 64u * 1024u;
+
+std::int64_t Now() { return Clock::now().time_since_epoch().count(); }
+std::int64_t Ticks(std::chrono::milliseconds d) {
+  return std::chrono::duration_cast<Clock::duration>(d).count();
+}
 
 void Guarded(const std::function<void()>& action) {
   if (!action) return;
@@ -33,6 +62,53 @@ void Guarded(const std::function<void()>& action) {
   }
 }
 
+class Connection;
+
+// Connections to read again once a queue has drained.
+class Waiters {
+ public:
+  // False when `c` already waits here.
+  bool Add(const std::shared_ptr<Connection>& c) {
+    for (const auto& w : list_)
+      if (!w.owner_before(c) && !c.owner_before(w)) return false;
+    list_.push_back(c);
+    return true;
+  }
+  bool Empty() const { return list_.empty(); }
+  std::vector<std::weak_ptr<Connection>> Take() { return std::exchange(list_, {}); }
+
+ private:
+  std::vector<std::weak_ptr<Connection>> list_;
+};
+
+// The bytes queued on all the connections of one server.
+struct SendBudget {
+  explicit SendBudget(std::size_t limit) : limit(limit) {}
+  const std::size_t limit;
+  std::atomic<std::size_t> reserved{0};
+  std::atomic<bool> hasWaiters{false};
+  std::mutex mutex;  // waiters
+  Waiters waiters;
+  bool OverPause() const { return reserved.load(std::memory_order_relaxed) > limit / 2; }
+};
+
+struct Limits {
+  std::size_t maxMessageSize = kDefaultMaxMessageSize;
+  std::size_t maxQueuedBytes = kDefaultMaxQueuedBytes;
+  std::size_t pauseQueuedBytes = kDefaultPauseQueuedBytes;
+  std::shared_ptr<SendBudget> budget;  // none: no global bound
+};
+
+struct Timeouts {
+  std::int64_t handshake = 0, message = 0, send = 0;  // clock ticks; 0: none
+};
+
+void Unblock(const std::weak_ptr<Connection>& waiter);
+
+// The connection whose messages this thread is handing out, if any: a send made
+// meanwhile comes from it, and a full receiver holds it back.
+thread_local Connection* tl_reading = nullptr;
+
 // One TCP connection: a read loop that assembles messages and a send queue.
 // Everything that touches the socket runs on the socket's strand.
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -43,16 +119,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::function<void()> finished;
   };
 
-  Connection(std::shared_ptr<asio::io_context> io, tcp::socket socket, std::size_t maxMessageSize,
-             std::size_t maxQueuedBytes)
+  Connection(std::shared_ptr<asio::io_context> io, tcp::socket socket, Limits limits)
       : io_(std::move(io)),
         socket_(std::move(socket)),
         flushTimer_(socket_.get_executor()),
-        assembler_(maxMessageSize),
-        maxQueuedBytes_(maxQueuedBytes) {}
+        assembler_(limits.maxMessageSize),
+        limits_(std::move(limits)) {}
 
   void Start(Handlers handlers) {
     handlers_ = std::move(handlers);
+    openedAt_ = Now();
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
       if (self->finished_) return;
       Guarded(self->handlers_.started);
@@ -61,27 +137,40 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   bool IsOpen() const { return open_.load(); }
+  void MarkIntroduced() { introduced_ = true; }
+  void PostUnblocked() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->OnUnblocked(); });
+  }
 
-  bool Send(std::string_view message) {
-    if (!accepting_.load()) return false;
-    if (std::memchr(message.data(), 0, message.size())) return false;  // would end the message early
+  bool Send(const Frame& frame) {
+    if (!frame || !accepting_.load()) return false;
+    const std::size_t size = frame.Size();
     bool startWrite = false;
     bool overflow = false;
+    bool holdBack = false;
+    Connection* const sender = tl_reading;
     {
       std::lock_guard lock(queueMutex_);
       if (!accepting_.load()) return false;
-      if (queuedBytes_ > 0 && queuedBytes_ + message.size() + 1 > maxQueuedBytes_) {
+      if (queuedBytes_ > 0 && (queuedBytes_ + size > limits_.maxQueuedBytes || !ReserveLocked(size))) {
         overflow = true;
       } else {
-        queue_.push_back(EncodeFrame(message));
-        queuedBytes_ += message.size() + 1;
+        if (queuedBytes_ == 0) ReserveLocked(size);  // one message always fits
+        queue_.push_back(frame);
+        queuedBytes_ += size;
         if (!writing_) startWrite = writing_ = true;
+        if (sender && sender != this && queuedBytes_ > limits_.pauseQueuedBytes)
+          holdBack = waiters_.Add(sender->shared_from_this());
       }
     }
     if (overflow) {
+      engine::Log::Warning("network: a peer stopped reading; its connection is closed");
       Close(false);
       return false;
     }
+    if (holdBack) ++sender->blockers_;
+    if (sender && !holdBack && limits_.budget && limits_.budget->OverPause())
+      sender->WaitForBudget(*limits_.budget);
     if (startWrite) asio::post(socket_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
     return true;
   }
@@ -93,10 +182,96 @@ class Connection : public std::enable_shared_from_this<Connection> {
     asio::post(socket_.get_executor(), [self = shared_from_this(), flush] { self->OnClose(flush); });
   }
 
+  // Why the connection is overdue, or null; from any thread.
+  const char* Overdue(std::int64_t now, const Timeouts& t) const {
+    if (!open_.load()) return nullptr;
+    if (t.handshake && !introduced_.load() && now - openedAt_ > t.handshake) return "no hand-shake in time";
+    const std::int64_t partial = partialSince_.load();
+    if (t.message && partial && !paused_.load() && now - partial > t.message)
+      return "message unfinished for too long";
+    const std::int64_t writing = writeSince_.load();
+    if (t.send && writing && now - writing > t.send) return "peer takes nothing of what is sent to it";
+    return nullptr;
+  }
+
+  void OnUnblocked() {
+    if (finished_ || blockers_ == 0) return;
+    if (--blockers_ == 0 && paused_) {
+      paused_ = false;
+      ReadNext();
+    }
+  }
+
+ private:
+  // Takes budget for `size` more bytes; false when the server's budget is spent.
+  bool ReserveLocked(std::size_t size) {
+    if (!limits_.budget || queuedBytes_ + size <= reserved_) return true;
+    const std::size_t need =
+        (queuedBytes_ + size - reserved_ + kBudgetSlice - 1) / kBudgetSlice * kBudgetSlice;
+    const std::size_t total = limits_.budget->reserved.fetch_add(need) + need;
+    if (total > limits_.budget->limit && queuedBytes_ > 0) {
+      limits_.budget->reserved.fetch_sub(need);
+      return false;
+    }
+    reserved_ += need;
+    return true;
+  }
+
+  // Gives back the budget that the queue no longer needs (all of it when empty).
+  void ReleaseLocked() {
+    if (!limits_.budget) return;
+    const std::size_t keep =
+        queuedBytes_ == 0 ? 0
+                          : (queuedBytes_ + kBudgetSlice - 1) / kBudgetSlice * kBudgetSlice + kBudgetSlice;
+    if (reserved_ > keep) {
+      limits_.budget->reserved.fetch_sub(reserved_ - keep);
+      reserved_ = keep;
+    }
+  }
+
+  void WaitForBudget(SendBudget& budget) {  // on this connection's strand, while it hands out messages
+    std::vector<std::weak_ptr<Connection>> wake;
+    {
+      std::lock_guard lock(budget.mutex);
+      if (!budget.waiters.Add(shared_from_this())) return;
+      ++blockers_;
+      budget.hasWaiters = true;
+      // The last release may have come before we were listed.
+      if (!budget.OverPause()) {
+        wake = budget.waiters.Take();
+        budget.hasWaiters = false;
+      }
+    }
+    for (const auto& w : wake) Unblock(w);
+  }
+
+  static void WakeBudgetWaiters(SendBudget* budget) {
+    if (!budget || !budget->hasWaiters.load() || budget->OverPause()) return;
+    std::vector<std::weak_ptr<Connection>> wake;
+    {
+      std::lock_guard lock(budget->mutex);
+      wake = budget->waiters.Take();
+      budget->hasWaiters = false;
+    }
+    for (const auto& w : wake) Unblock(w);
+  }
+
+ public:
+  static void WakeBudget(SendBudget* budget) { WakeBudgetWaiters(budget); }
+
  private:
   void ReadNext() {
+    if (finished_) return;
+    if (blockers_ > 0) {
+      paused_ = true;
+      return;
+    }
+    if (!readBuffer_) {
+      readSize_ = kReadSize < 512 ? kReadSize : 512;
+      readBuffer_.reset(new char[readSize_]);
+    }
     socket_.async_read_some(
-        asio::buffer(readBuffer_),
+        asio::buffer(readBuffer_.get(), readSize_),
         [self = shared_from_this()](const asio::error_code& ec, std::size_t n) { self->OnRead(ec, n); });
   }
 
@@ -106,59 +281,112 @@ class Connection : public std::enable_shared_from_this<Connection> {
       Finish();
       return;
     }
-    messages_.clear();
-    const bool ok = assembler_.Feed(std::string_view(readBuffer_.data(), n), messages_);
-    for (const std::string& bytes : messages_) {
-      if (finished_) return;
-      const std::string text = SanitizeUtf8(bytes);
-      if (handlers_.message) Guarded([&] { handlers_.message(text); });
+    if (!Deliver(readBuffer_.get(), n)) return;
+    AdaptReadBuffer(n);
+    ReadNext();
+  }
+
+  // A buffer that was filled grows; one that stays mostly empty goes back to the small size.
+  void AdaptReadBuffer(std::size_t n) {
+    constexpr std::size_t kSmall = 512;
+    if (n == readSize_ && readSize_ < kThreadReadSize) {
+      readSize_ = std::min(readSize_ * 4, kThreadReadSize);
+      readBuffer_.reset(new char[readSize_]);
+      smallReads_ = 0;
+    } else if (readSize_ > kSmall && n <= kSmall && ++smallReads_ >= 64) {
+      readSize_ = kSmall;
+      readBuffer_.reset(new char[readSize_]);
+      smallReads_ = 0;
+    } else if (n > kSmall) {
+      smallReads_ = 0;
     }
+  }
+
+  // Hands out the messages that `n` bytes complete; false when the connection has ended.
+  bool Deliver(const char* data, std::size_t n) {
     messages_.clear();
+    const bool ok = assembler_.Feed(std::string_view(data, n), messages_);
+    if (assembler_.PendingSize() == 0)
+      partialSince_ = 0;
+    else if (!messages_.empty() || partialSince_.load() == 0)
+      partialSince_ = Now();  // a new message has begun
+    Connection* const outer = tl_reading;
+    tl_reading = this;
+    for (std::string& bytes : messages_) {
+      if (finished_) break;
+      if (!IsValidUtf8(bytes)) bytes = SanitizeUtf8(bytes);
+      if (handlers_.message) Guarded([&] { handlers_.message(bytes); });
+    }
+    tl_reading = outer;
+    messages_.clear();
+    if (finished_) return false;
     if (!ok) {
       Finish();  // past the size limit
-      return;
+      return false;
     }
-    if (!finished_) ReadNext();
+    return true;
   }
 
   void WriteNext() {
     if (finished_) return;
-    {
-      std::lock_guard lock(queueMutex_);
-      if (queue_.empty()) {
-        writing_ = false;
-      } else {
-        batch_.swap(queue_);
+    if (batchAt_ == batch_.size()) {
+      batch_.clear();
+      batchAt_ = 0;
+      {
+        std::lock_guard lock(queueMutex_);
+        if (queue_.empty())
+          writing_ = false;
+        else
+          batch_.swap(queue_);
+      }
+      if (batch_.empty()) {
+        writeSince_ = 0;
+        if (closing_) Finish();
+        return;
       }
     }
-    if (batch_.empty()) {
-      if (closing_) Finish();
-      return;
-    }
     buffers_.clear();
-    batchBytes_ = 0;
-    for (const std::string& frame : batch_) {
-      buffers_.emplace_back(frame.data(), frame.size());
-      batchBytes_ += frame.size();
+    sliceBytes_ = 0;
+    std::size_t end = batchAt_;
+    while (end < batch_.size() && buffers_.size() < kMaxBatchFrames && sliceBytes_ < kMaxBatchBytes) {
+      const std::string_view bytes = batch_[end++].Bytes();
+      buffers_.emplace_back(bytes.data(), bytes.size());
+      sliceBytes_ += bytes.size();
     }
+    sliceEnd_ = end;
+    writeSince_ = Now();
     asio::async_write(
         socket_, buffers_,
         [self = shared_from_this()](const asio::error_code& ec, std::size_t) { self->OnWritten(ec); });
   }
 
   void OnWritten(const asio::error_code& ec) {
-    batch_.clear();
+    for (std::size_t i = batchAt_; i < sliceEnd_; ++i) batch_[i] = Frame();  // the buffers go back now
+    batchAt_ = sliceEnd_;
     buffers_.clear();
-    {
-      std::lock_guard lock(queueMutex_);
-      queuedBytes_ -= std::min(queuedBytes_, batchBytes_);
+    if (finished_) {
+      batch_.clear();
+      batchAt_ = 0;
+      return;
     }
-    if (finished_) return;
+    Released(sliceBytes_);
     if (ec) {
       Finish();
       return;
     }
     WriteNext();
+  }
+
+  void Released(std::size_t bytes) {
+    std::vector<std::weak_ptr<Connection>> wake;
+    {
+      std::lock_guard lock(queueMutex_);
+      queuedBytes_ -= std::min(queuedBytes_, bytes);
+      ReleaseLocked();
+      if (!waiters_.Empty() && queuedBytes_ <= limits_.pauseQueuedBytes / 2) wake = waiters_.Take();
+    }
+    for (const auto& w : wake) Unblock(w);
+    WakeBudgetWaiters(limits_.budget.get());
   }
 
   void OnClose(bool flush) {
@@ -188,11 +416,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     flushTimer_.cancel();
+    readBuffer_.reset();
+    std::vector<std::weak_ptr<Connection>> wake;
     {
       std::lock_guard lock(queueMutex_);
-      queue_.clear();
+      std::vector<Frame>().swap(queue_);
       queuedBytes_ = 0;
+      ReleaseLocked();
+      wake = waiters_.Take();
     }
+    writeSince_ = 0;
+    partialSince_ = 0;
+    for (const auto& w : wake) Unblock(w);
+    WakeBudgetWaiters(limits_.budget.get());
     // The handlers hold their owner's records; dropping them ends the cycle.
     Handlers handlers = std::move(handlers_);
     handlers_ = {};
@@ -204,25 +440,41 @@ class Connection : public std::enable_shared_from_this<Connection> {
   tcp::socket socket_;
   asio::steady_timer flushTimer_;
   FrameAssembler assembler_;
-  std::array<char, kReadSize> readBuffer_{};
-  std::vector<std::string> messages_;
+  const Limits limits_;
   Handlers handlers_;
 
   // Strand only.
+  std::unique_ptr<char[]> readBuffer_;
+  std::size_t readSize_ = 0;
+  int smallReads_ = 0;
+  std::vector<std::string> messages_;
   bool finished_ = false;
   bool closing_ = false;
-  std::vector<std::string> batch_;
+  int blockers_ = 0;  // full queues and budgets this connection waits on
+  std::vector<Frame> batch_;
+  std::size_t batchAt_ = 0, sliceEnd_ = 0, sliceBytes_ = 0;
   std::vector<asio::const_buffer> buffers_;
-  std::size_t batchBytes_ = 0;
+
+  // Read by the time-out sweep.
+  std::atomic<std::int64_t> openedAt_{0};
+  std::atomic<bool> introduced_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<std::int64_t> partialSince_{0};
+  std::atomic<std::int64_t> writeSince_{0};
 
   std::atomic<bool> open_{true};
   std::atomic<bool> accepting_{true};
-  std::mutex queueMutex_;  // queue_, queuedBytes_, writing_
-  std::vector<std::string> queue_;
+  std::mutex queueMutex_;  // queue_, queuedBytes_, reserved_, writing_, waiters_
+  std::vector<Frame> queue_;
   std::size_t queuedBytes_ = 0;
+  std::size_t reserved_ = 0;  // of the server's budget
   bool writing_ = false;
-  const std::size_t maxQueuedBytes_;
+  Waiters waiters_;  // senders held back by this queue
 };
+
+void Unblock(const std::weak_ptr<Connection>& waiter) {
+  if (auto c = waiter.lock()) c->PostUnblocked();
+}
 
 void SetBufferSizes(tcp::socket& socket, int size) {
   asio::error_code ignored;
@@ -250,12 +502,36 @@ void DrainAfterJoin(asio::io_context& io) {
   io.poll();
 }
 
+// Open connections past this many are refused; the rest of the descriptors
+// stay for the listeners, the event loop and the process itself.
+int ConnectionLimit(int setting) {
+  if (setting > 0) return setting;
+  const long limit = RaiseDescriptorLimit();
+  if (limit <= 0) return 1 << 20;
+  return static_cast<int>(std::max(8L, limit - std::min(64L, limit / 4)));
+}
+
+struct Listener {
+  std::shared_ptr<tcp::acceptor> acceptor;
+  std::unique_ptr<asio::steady_timer> retry;
+  std::chrono::milliseconds backOff{0};
+  long refused = 0;
+};
+
 struct ServerRuntime {
   std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
   asio::executor_work_guard<asio::io_context::executor_type> work{io->get_executor()};
-  std::vector<std::shared_ptr<tcp::acceptor>> acceptors;
+  std::vector<Listener> listeners;
   std::vector<std::thread> threads;
   bool stopping = false;  // guarded by the server's lockObject_
+  Limits limits;
+  Timeouts timeouts;
+  int maxConnections = 0;
+  asio::steady_timer sweep{asio::make_strand(*io)};
+  std::chrono::milliseconds sweepPeriod{1000};
+  // Heap given back to the system once a load has passed.
+  std::size_t peakSinceTrim = 0;
+  std::size_t clientsAtTrim = 0, peakClientsSinceTrim = 0;
 };
 
 struct ClientSession {
@@ -297,6 +573,16 @@ std::vector<std::shared_ptr<ClientData>> Server::AllClients() const {
   return allClients_;
 }
 
+std::size_t Server::ConnectionCount() const {
+  std::lock_guard lock(lockObject_);
+  return allClients_.size();
+}
+
+std::size_t Server::QueuedBytes() const {
+  std::lock_guard lock(lockObject_);
+  return runtime_ && runtime_->limits.budget ? runtime_->limits.budget->reserved.load() : 0;
+}
+
 bool Server::Start() {
   std::vector<InterfaceInfo> interfaces;
   if (!bindAddresses.empty()) {
@@ -323,11 +609,24 @@ bool Server::Start() {
       acceptor->bind(endpoint);
       acceptor->listen();
       boundPort = acceptor->local_endpoint().port();  // port 0: every listener shares the first one's
-      runtime->acceptors.push_back(std::move(acceptor));
+      detail::Listener listener;
+      listener.retry = std::make_unique<asio::steady_timer>(acceptor->get_executor());
+      listener.acceptor = std::move(acceptor);
+      runtime->listeners.push_back(std::move(listener));
     }
   } catch (const std::exception&) {
     return false;  // the listeners opened so far close with the runtime
   }
+  runtime->limits = {maxMessageSize, maxQueuedBytes, pauseQueuedBytes,
+                     std::make_shared<detail::SendBudget>(sendBudget)};
+  runtime->timeouts = {detail::Ticks(handshakeTimeout), detail::Ticks(messageTimeout),
+                       detail::Ticks(sendTimeout)};
+  runtime->maxConnections = detail::ConnectionLimit(maxConnections);
+  std::chrono::milliseconds shortest{4000};
+  for (auto t : {handshakeTimeout, messageTimeout, sendTimeout})
+    if (t.count() > 0) shortest = std::min(shortest, t);
+  runtime->sweepPeriod =
+      std::clamp(shortest / 4, std::chrono::milliseconds(20), std::chrono::milliseconds(1000));
 
   {
     std::lock_guard lock(lockObject_);
@@ -336,7 +635,8 @@ bool Server::Start() {
     runtime_ = runtime;
   }
   isUp_ = true;
-  for (std::size_t i = 0; i < runtime->acceptors.size(); ++i) Accept(runtime, i);
+  for (std::size_t i = 0; i < runtime->listeners.size(); ++i) Accept(runtime, i);
+  Sweep(runtime);
   int threads = threadCount;
   if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   for (int i = 0; i < threads; ++i) runtime->threads.emplace_back([runtime] { runtime->io->run(); });
@@ -345,30 +645,106 @@ bool Server::Start() {
 }
 
 void Server::Accept(const std::shared_ptr<detail::ServerRuntime>& runtime, std::size_t listener) {
-  auto acceptor = runtime->acceptors[listener];
-  acceptor->async_accept(asio::make_strand(*runtime->io),
-                         [this, runtime, acceptor, listener](const asio::error_code& ec, tcp::socket socket) {
-                           if (ec) {
-                             asio::error_code ignored;
-                             acceptor->close(ignored);
-                             {
-                               std::lock_guard lock(lockObject_);
-                               if (runtime_ == runtime) isUp_ = false;
-                             }
-                             detail::Guarded([this] { ServerStopped.Raise(); });
-                             return;
-                           }
-                           detail::SetBufferSizes(socket, buffer);
-                           auto cData = std::make_shared<ClientData>();
-                           asio::error_code ignored;
-                           const auto remote = socket.remote_endpoint(ignored);
-                           cData->remoteAddress_ =
-                               remote.address().to_string() + ":" + std::to_string(remote.port());
-                           cData->connection_ = std::make_shared<detail::Connection>(
-                               runtime->io, std::move(socket), maxMessageSize, maxQueuedBytes);
-                           Serve(runtime, std::move(cData));
-                           Accept(runtime, listener);
-                         });
+  auto acceptor = runtime->listeners[listener].acceptor;
+  acceptor->async_accept(
+      asio::make_strand(*runtime->io),
+      [this, runtime, acceptor, listener](const asio::error_code& ec, tcp::socket socket) {
+        detail::Listener& state = runtime->listeners[listener];
+        bool stopping;
+        std::size_t open;
+        {
+          std::lock_guard lock(lockObject_);
+          stopping = runtime->stopping;
+          open = allClients_.size();
+        }
+        if (ec && (stopping || ec == asio::error::operation_aborted || !acceptor->is_open())) {
+          asio::error_code ignored;
+          acceptor->close(ignored);
+          {
+            std::lock_guard lock(lockObject_);
+            if (runtime_ == runtime) isUp_ = false;
+          }
+          detail::Guarded([this] { ServerStopped.Raise(); });
+          return;
+        }
+        if (ec) {
+          // Out of descriptors or memory: wait for some to come free; the listener stays open.
+          const bool exhausted = ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+                                 ec == asio::error::no_memory ||
+                                 ec == std::errc::too_many_files_open_in_system;
+          const auto pause = exhausted ? std::clamp(state.backOff * 2, std::chrono::milliseconds(50),
+                                                    std::chrono::milliseconds(1000))
+                                       : std::chrono::milliseconds(10);
+          if (state.backOff.count() == 0)
+            engine::Log::Warning("network: accepting a connection failed (" + ec.message() + "); retrying");
+          state.backOff = pause;
+          AcceptLater(runtime, listener, pause);
+          return;
+        }
+        state.backOff = std::chrono::milliseconds(0);
+        if (open >= static_cast<std::size_t>(runtime->maxConnections)) {
+          if (state.refused++ % 1000 == 0)
+            engine::Log::Warning("network: connection limit of " + std::to_string(runtime->maxConnections) +
+                                 " reached; refusing newcomers");
+          asio::error_code ignored;
+          socket.close(ignored);
+          Accept(runtime, listener);
+          return;
+        }
+        state.refused = 0;
+        detail::SetBufferSizes(socket, buffer);
+        auto cData = std::make_shared<ClientData>();
+        asio::error_code ignored;
+        const auto remote = socket.remote_endpoint(ignored);
+        cData->remoteAddress_ = remote.address().to_string() + ":" + std::to_string(remote.port());
+        cData->connection_ =
+            std::make_shared<detail::Connection>(runtime->io, std::move(socket), runtime->limits);
+        Serve(runtime, std::move(cData));
+        Accept(runtime, listener);
+      });
+}
+
+void Server::AcceptLater(const std::shared_ptr<detail::ServerRuntime>& runtime, std::size_t listener,
+                         std::chrono::milliseconds pause) {
+  asio::steady_timer& timer = *runtime->listeners[listener].retry;
+  timer.expires_after(pause);
+  timer.async_wait([this, runtime, listener](const asio::error_code&) {
+    // Stopped meanwhile: the accept fails at once and ends the loop.
+    Accept(runtime, listener);
+  });
+}
+
+void Server::Sweep(const std::shared_ptr<detail::ServerRuntime>& runtime) {
+  runtime->sweep.expires_after(runtime->sweepPeriod);
+  runtime->sweep.async_wait([this, runtime](const asio::error_code& ec) {
+    std::vector<std::shared_ptr<ClientData>> clients;
+    {
+      std::lock_guard lock(lockObject_);
+      if (ec || runtime->stopping) return;
+      clients = allClients_;
+    }
+    const std::int64_t now = detail::Now();
+    for (const auto& client : clients) {
+      if (const char* reason = client->connection_->Overdue(now, runtime->timeouts)) {
+        engine::Log::Warning("network: closing " + client->RemoteAddress() + ": " + reason);
+        client->connection_->Close(false);
+      }
+    }
+    detail::SendBudget* budget = runtime->limits.budget.get();
+    detail::Connection::WakeBudget(budget);
+    // After a load, give the freed heap back.
+    const std::size_t queued = budget->reserved.load();
+    runtime->peakSinceTrim = std::max(runtime->peakSinceTrim, queued);
+    runtime->peakClientsSinceTrim = std::max(runtime->peakClientsSinceTrim, clients.size());
+    const bool loadPassed =
+        runtime->peakSinceTrim >= 8u * 1024u * 1024u || runtime->peakClientsSinceTrim >= clients.size() + 64;
+    if (loadPassed && queued < 1024u * 1024u) {
+      malloc_trim(0);
+      runtime->peakSinceTrim = queued;
+      runtime->peakClientsSinceTrim = clients.size();
+    }
+    Sweep(runtime);
+  });
 }
 
 void Server::Serve(const std::shared_ptr<detail::ServerRuntime>& runtime, std::shared_ptr<ClientData> cData) {
@@ -410,11 +786,16 @@ void Server::StopLocked() {
     clients = allClients_;
   }
   if (!runtime) return;
-  for (const auto& acceptor : runtime->acceptors)
-    asio::post(acceptor->get_executor(), [acceptor] {
+  for (detail::Listener& listener : runtime->listeners) {
+    auto acceptor = listener.acceptor;
+    asio::steady_timer* retry = listener.retry.get();
+    asio::post(acceptor->get_executor(), [acceptor, retry] {
       asio::error_code ignored;
       acceptor->close(ignored);
+      retry->cancel();
     });
+  }
+  asio::post(runtime->sweep.get_executor(), [runtime] { runtime->sweep.cancel(); });
   for (const auto& client : clients) client->connection_->Close(true);
   runtime->work.reset();
   bool joined = true;
@@ -424,7 +805,16 @@ void Server::StopLocked() {
 
 bool Server::SendData(std::string_view message, const std::shared_ptr<ClientData>& cData) {
   if (!cData || !cData->connection_) return false;
-  return cData->connection_->Send(message);
+  return cData->connection_->Send(Frame::Encode(message));
+}
+
+bool Server::SendFrame(const Frame& frame, const std::shared_ptr<ClientData>& cData) {
+  if (!cData || !cData->connection_) return false;
+  return cData->connection_->Send(frame);
+}
+
+void Server::MarkIntroduced(const std::shared_ptr<ClientData>& cData) {
+  if (cData && cData->connection_) cData->connection_->MarkIntroduced();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,8 +866,10 @@ bool Client::ConnectRemembered() {
   socket.connect(tcp::endpoint(parsed, static_cast<unsigned short>(srvPort)), ec);
   if (ec) return false;
   detail::SetBufferSizes(socket, buffer);
+  // The server is the client's only peer: nothing to hold back, no budget to share.
+  detail::Limits limits{maxMessageSize, maxQueuedBytes, maxQueuedBytes, nullptr};
   session->connection =
-      std::make_shared<detail::Connection>(session->io, std::move(socket), maxMessageSize, maxQueuedBytes);
+      std::make_shared<detail::Connection>(session->io, std::move(socket), std::move(limits));
 
   std::weak_ptr<detail::ClientSession> weak = session;
   detail::Connection::Handlers handlers;
@@ -523,7 +915,7 @@ bool Client::SendData(std::string_view message) {
     std::lock_guard lock(mutex_);
     session = session_;
   }
-  return session && session->connection->Send(message);
+  return session && session->connection->Send(Frame::Encode(message));
 }
 
 bool Client::IsConnected() const {

@@ -6,6 +6,7 @@
 // connections are served concurrently. Sends never block on the network and
 // never interleave: each message reaches the peer whole.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,15 @@ inline constexpr int kGamePort = 43495;
 
 // A send queue that grows past this is a peer that stopped reading: it is cut off.
 inline constexpr std::size_t kDefaultMaxQueuedBytes = 128u * 1024u * 1024u;
+// A receiver whose queue is past this holds back the connections that feed it:
+// they are not read again until it has drained.
+inline constexpr std::size_t kDefaultPauseQueuedBytes = 256u * 1024u;
+// All send queues of a server together; past half of it every sender waits,
+// past all of it the receiver is cut off.
+inline constexpr std::size_t kDefaultSendBudget = 256u * 1024u * 1024u;
+
+// Raises the process's soft limit of open files to the hard one; the limit in force.
+long RaiseDescriptorLimit();
 
 namespace detail {
 class Connection;
@@ -37,7 +47,7 @@ struct ClientSession;
 }  // namespace detail
 
 // One connection accepted by a Server.
-class ClientData {
+class ClientData : public std::enable_shared_from_this<ClientData> {
  public:
   // The game server's player bound to this connection; the transport never
   // reads or writes it, and the game server guards it.
@@ -64,7 +74,17 @@ class Server {
   int port = kGamePort;  // 0 picks a free port (see LocalPort)
   int buffer = 1024576;  // send and receive buffer of each accepted socket
   std::size_t maxMessageSize = kDefaultMaxMessageSize;
-  std::size_t maxQueuedBytes = kDefaultMaxQueuedBytes;
+  std::size_t maxQueuedBytes = kDefaultMaxQueuedBytes;  // of one peer
+  std::size_t pauseQueuedBytes = kDefaultPauseQueuedBytes;
+  std::size_t sendBudget = kDefaultSendBudget;
+  // Open connections; a newcomer past it is closed at once. 0: from the descriptor limit.
+  int maxConnections = 0;
+  // A connection that has not introduced itself (see MarkIntroduced) in time,
+  // that sits on an unfinished message, or whose peer takes nothing of what is
+  // queued for it, is closed. An idle connection is never closed.
+  std::chrono::milliseconds handshakeTimeout{std::chrono::seconds(30)};
+  std::chrono::milliseconds messageTimeout{std::chrono::seconds(120)};
+  std::chrono::milliseconds sendTimeout{std::chrono::seconds(60)};
   // Addresses to listen on; empty means every usable interface of interfaceSource.
   std::vector<std::string> bindAddresses;
   InterfaceSource interfaceSource = &Utils::GetInterfaces;
@@ -87,6 +107,13 @@ class Server {
   // Queues `message` plus a zero byte on the connection. False when the
   // connection is gone, the message holds a zero byte, or the peer stopped reading.
   bool SendData(std::string_view message, const std::shared_ptr<ClientData>& cData);
+  // The same for a frame that may be queued on other connections too.
+  bool SendFrame(const Frame& frame, const std::shared_ptr<ClientData>& cData);
+  // The peer has completed its hand-shake: the hand-shake time-out no longer applies.
+  void MarkIntroduced(const std::shared_ptr<ClientData>& cData);
+  // Open connections, and the bytes queued on all of them.
+  std::size_t ConnectionCount() const;
+  std::size_t QueuedBytes() const;
 
   bool IsUp() const { return isUp_.load(); }
   std::optional<InterfaceInfo> InterfaceConnected() const;
@@ -96,6 +123,9 @@ class Server {
 
  private:
   void Accept(const std::shared_ptr<detail::ServerRuntime>& runtime, std::size_t listener);
+  void AcceptLater(const std::shared_ptr<detail::ServerRuntime>& runtime, std::size_t listener,
+                   std::chrono::milliseconds pause);
+  void Sweep(const std::shared_ptr<detail::ServerRuntime>& runtime);
   void StopLocked();
   void Serve(const std::shared_ptr<detail::ServerRuntime>& runtime, std::shared_ptr<ClientData> cData);
 

@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "engine/Log.h"
+
 namespace tarnwick::shared::net {
 
 using game::CivilizationEnum;
@@ -25,6 +27,7 @@ struct VardoServer::Context {
   Connection cData;
   std::string_view code;
   pugi::xml_node root;
+  std::string_view text;  // the command as received
   PlayerPtr sender;
   PartyPtr party;  // the sender's party when the command came in
 };
@@ -34,8 +37,11 @@ struct VardoServer::Context {
 // only queue the message, so a slow peer holds up nobody.
 class VardoServer::Mail {
  public:
-  void Add(Connection cData, std::string message) {
-    if (cData) items_.emplace_back(std::move(cData), std::move(message));
+  void Add(Connection cData, std::string_view message) {
+    if (cData) items_.emplace_back(std::move(cData), Frame::Encode(message));
+  }
+  void Add(Connection cData, const Frame& message) {
+    if (cData) items_.emplace_back(std::move(cData), message);
   }
   void Post(VardoServer& server) {
     for (auto& [cData, message] : items_) server.Send(cData, message);
@@ -43,7 +49,7 @@ class VardoServer::Mail {
   }
 
  private:
-  std::vector<std::pair<Connection, std::string>> items_;
+  std::vector<std::pair<Connection, Frame>> items_;
 };
 
 class VardoServer::TransportSink : public IMessageSink {
@@ -52,6 +58,10 @@ class VardoServer::TransportSink : public IMessageSink {
   bool SendData(std::string_view message, const std::shared_ptr<ClientData>& cData) override {
     return server_.SendData(message, cData);
   }
+  bool SendFrame(const Frame& frame, const std::shared_ptr<ClientData>& cData) override {
+    return server_.SendFrame(frame, cData);
+  }
+  void Introduced(const std::shared_ptr<ClientData>& cData) override { server_.MarkIntroduced(cData); }
 
  private:
   Server& server_;
@@ -188,15 +198,15 @@ std::size_t VardoServer::PlayerCount() const { return seats::Count(players_); }
 
 // ---------------------------------------------------------------- bindings
 
+// A connection's player changes only on that connection's own thread.
 VardoServer::PlayerPtr VardoServer::PlayerOf(const Connection& cData) const {
-  std::lock_guard lock(bindingsMutex_);
   return cData ? cData->player : nullptr;
 }
 
+// The player's connection is set and cleared under the lock of the party it sits
+// in (or before it sits in one), so a party's lock is enough to read it.
 VardoServer::Connection VardoServer::ConnectionOf(const Player& player) const {
-  std::lock_guard lock(bindingsMutex_);
-  const auto it = bindings_.find(&player);
-  return it == bindings_.end() ? nullptr : it->second.cData.lock();
+  return player.cData ? player.cData->weak_from_this().lock() : nullptr;
 }
 
 VardoServer::PartyPtr VardoServer::PartyOf(const Player& player) const {
@@ -228,6 +238,10 @@ void VardoServer::Bind(const Connection& cData, const PlayerPtr& player) {
 
 bool VardoServer::Send(const Connection& cData, std::string_view message) {
   return cData && sink_.SendData(message, cData);
+}
+
+bool VardoServer::Send(const Connection& cData, const Frame& frame) {
+  return cData && sink_.SendFrame(frame, cData);
 }
 
 void VardoServer::Reply(Context& ctx, std::string_view message) { Send(ctx.cData, message); }
@@ -276,11 +290,11 @@ void VardoServer::Server_ClientDisconnected(const Connection& cData) {
       // pausing a party that has not started would wedge it for good.
       const auto seat = std::find(party->players.begin(), party->players.end(), player);
       if (seat != party->players.end()) ReplaceSeat(*party, *seat, seats::NewFreeSeat());
-      const std::string message = PlayerIdMessage(fs_PlayerExitParty, seats::UserId(*player));
+      const Frame message = Frame::Encode(PlayerIdMessage(fs_PlayerExitParty, seats::UserId(*player)));
       for (const auto& member : party->players)
         if (member && member != player) mail.Add(ConnectionOf(*member), message);
     } else if (!creator) {
-      const std::string message = PlayerIdMessage(fs_PlayerDisconnected, seats::UserId(*player));
+      const Frame message = Frame::Encode(PlayerIdMessage(fs_PlayerDisconnected, seats::UserId(*player)));
       for (const auto& member : party->players)
         if (member && member != player && seats::IsHuman(*member)) mail.Add(ConnectionOf(*member), message);
       party->status = PartyStatusEnum::Paused;
@@ -346,10 +360,15 @@ void VardoServer::Server_DataReceived(const std::string& data, const Connection&
     const pugi::xml_node root = doc.document_element();
     const auto handler = Handlers().find(root.name());
     if (handler == Handlers().end()) return;
-    Context ctx{cData, handler->first, root, PlayerOf(cData), nullptr};
+    Context ctx{cData, handler->first, root, data, PlayerOf(cData), nullptr};
     if (ctx.sender) ctx.party = PartyOf(*ctx.sender);
     (this->*handler->second)(ctx);
+  } catch (const std::exception& e) {
+    engine::Log::Warning("server: a message from " + (cData ? cData->RemoteAddress() : std::string("?")) +
+                         " was dropped: " + e.what());
   } catch (...) {
+    engine::Log::Warning("server: a message from " + (cData ? cData->RemoteAddress() : std::string("?")) +
+                         " was dropped");
   }
 }
 
@@ -424,7 +443,7 @@ void VardoServer::DeleteParty(const PartyPtr& party) {
 }
 
 void VardoServer::AddToParty(Mail& mail, const Party& party, const Player* sender,
-                             const std::string& message) const {
+                             const Frame& message) const {
   const bool senderHuman = !sender || seats::IsHuman(*sender);
   for (const auto& member : party.players) {
     if (!member || !seats::IsHuman(*member)) continue;
@@ -434,7 +453,7 @@ void VardoServer::AddToParty(Mail& mail, const Party& party, const Player* sende
 }
 
 void VardoServer::AddPartyChanged(Mail& mail, const Party& party, const Player* excepted) const {
-  const std::string message = "<S04>" + seats::FullDetails(party) + "</S04>";
+  const Frame message = Frame::Encode({"<S04>", seats::FullDetails(party), "</S04>"});
   for (const auto& member : party.players)
     if (member && member.get() != excepted && seats::IsHuman(*member))
       mail.Add(ConnectionOf(*member), message);
@@ -451,9 +470,10 @@ void VardoServer::AddPartyStatus(Mail& mail, const Party& party) const {
     message += "</Status></Player>";
   }
   message += "</S09>";
+  const Frame frame = Frame::Encode(message);
   for (const auto& member : party.players)
     if (member && seats::IsHuman(*member) && seats::UserId(*member) != 0)
-      mail.Add(ConnectionOf(*member), message);
+      mail.Add(ConnectionOf(*member), frame);
 }
 
 void VardoServer::CheckPartyStatus(Mail& mail, const PartyPtr& party) {
@@ -529,7 +549,7 @@ VardoServer::PlayerPtr VardoServer::PassTurnIfInAction(Party& party, const Playe
 }
 
 void VardoServer::AnnounceTurn(Mail& mail, const Party& party, const PlayerPtr& next) const {
-  if (next) AddToParty(mail, party, nullptr, PlayerTurnMessage(*next));
+  if (next) AddToParty(mail, party, nullptr, Frame::Encode(PlayerTurnMessage(*next)));
 }
 
 bool VardoServer::HasRoomFor(const Party& party, const Player& newcomer) const {
@@ -567,6 +587,7 @@ void VardoServer::FC_InitPlayer(Context& ctx) {
   PlayerPtr player = seats::NewUser(*id, name);
   if (!seats::Add(players_, *id, player)) return ReplyError(ctx, errors::InternalError);
   Bind(ctx.cData, player);
+  sink_.Introduced(ctx.cData);
   Reply(ctx, OkReply(ctx.code));
 }
 
@@ -671,7 +692,8 @@ void VardoServer::FC_ReconnectParty(Context& ctx) {
       SetParty(*ctx.sender, party);
       if (party->playerInAction && seats::UserId(*party->playerInAction) == senderId)
         party->playerInAction = ctx.sender;
-      AddToParty(mail, *party, ctx.sender.get(), "<S34 UserId=\"" + std::to_string(senderId) + "\" />");
+      AddToParty(mail, *party, ctx.sender.get(),
+                 Frame::Encode("<S34 UserId=\"" + std::to_string(senderId) + "\" />"));
     }
     mail.Post(*this);
   }
@@ -732,7 +754,7 @@ void VardoServer::FC_ExitParty(Context& ctx) {
   Mail mail;
   {
     std::lock_guard lock(party->lockObject);
-    const std::string message = PlayerIdMessage(fs_PlayerExitParty, senderId);
+    const Frame message = Frame::Encode(PlayerIdMessage(fs_PlayerExitParty, senderId));
     for (const auto& member : party->players)
       if (member && member != ctx.sender) mail.Add(ConnectionOf(*member), message);
     const PlayerPtr next = PassTurnIfInAction(*party, *ctx.sender);
@@ -767,7 +789,7 @@ void VardoServer::FC_RejectPlayer(Context& ctx) {
         if (party->playerInAction == rejected) party->playerInAction = nullptr;
         SetParty(*rejected, nullptr);
         // The seat is gone first: the news is for those who stay.
-        AddToParty(mail, *party, nullptr, EliminatedMessage(userId));
+        AddToParty(mail, *party, nullptr, Frame::Encode(EliminatedMessage(userId)));
         AnnounceTurn(mail, *party, next);
       }
       CheckPartyStatus(mail, party);
@@ -780,7 +802,7 @@ void VardoServer::FC_RejectPlayer(Context& ctx) {
         ReplaceSeat(*party, *seat, seats::NewFreeSeat());
         mail.Add(ConnectionOf(*rejected), "<S02/>");
         SetParty(*rejected, nullptr);
-        const std::string message = PlayerIdMessage(fs_PlayerExitParty, userId);
+        const Frame message = Frame::Encode(PlayerIdMessage(fs_PlayerExitParty, userId));
         const int creatorId = party->creator ? seats::UserId(*party->creator) : 0;
         for (const auto& member : party->players)
           if (member && seats::IsHuman(*member) && seats::UserId(*member) != creatorId)
@@ -998,7 +1020,7 @@ void VardoServer::FC_SendPartyDetails(Context& ctx) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx)) return;
   if (!IsCreator(ctx)) return ReplyError(ctx, errors::NotAllowed);
   Reply(ctx, "<C23 Status=\"OK\" />");
-  const std::string message = CopyChildren(fs_PartyDetails, ctx.root);
+  const Frame message = Forward(ctx, fs_PartyDetails);
   const int target = RequiredInt(Attribute(ctx.root, "Player"));
   const PartyPtr party = ctx.party;
   Mail mail;
@@ -1041,7 +1063,42 @@ void VardoServer::FC_SetPlayerCivilization(Context& ctx) {
 
 // ---------------------------------------------------------------- in game
 
-void VardoServer::Relay(Context& ctx, std::string_view message, bool reply, const char* actorPath) {
+Frame VardoServer::Forward(const Context& ctx, std::string_view code) const {
+  // A command whose root holds nothing but elements is passed on as it came,
+  // renamed and without the root's attributes: the same children, not written again.
+  const std::string_view text = ctx.text;
+  const std::size_t n = ctx.code.size();
+  const auto elementsOnly = [&] {
+    if (ctx.root.previous_sibling() || ctx.root.next_sibling()) return false;  // one root only
+    return std::all_of(ctx.root.begin(), ctx.root.end(),
+                       [](const pugi::xml_node& child) { return child.type() == pugi::node_element; });
+  };
+  std::size_t open = std::string_view::npos;  // the '>' that ends the root's start tag
+  if (code.size() == n && text.size() > 2 * n + 4 && text[0] == '<' && text.compare(1, n, ctx.code) == 0 &&
+      (text[n + 1] == '>' || text[n + 1] == ' ')) {
+    char quote = 0;
+    for (std::size_t i = n + 1; i < text.size(); ++i) {
+      const char c = text[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        if (text[i - 1] != '/') open = i;
+        break;
+      }
+    }
+  }
+  const std::size_t closeAt = text.size() - n - 3;
+  const bool plain = open != std::string_view::npos && closeAt > open &&
+                     text.compare(closeAt, 2, "</") == 0 && text.compare(closeAt + 2, n, ctx.code) == 0 &&
+                     text.back() == '>' && text.find("<!") == std::string_view::npos &&
+                     text.find("<?") == std::string_view::npos && elementsOnly();
+  if (!plain) return Frame::Encode(CopyChildren(code, ctx.root));
+  return Frame::Encode({"<", code, ">", text.substr(open + 1, closeAt - open - 1), "</", code, ">"});
+}
+
+void VardoServer::Relay(Context& ctx, const Frame& message, bool reply, const char* actorPath) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx) || !PartyIsRunning(ctx)) return;
   if (actorPath) {
     const pugi::xml_node actor = ctx.root.first_element_by_path(actorPath);
@@ -1051,54 +1108,43 @@ void VardoServer::Relay(Context& ctx, std::string_view message, bool reply, cons
   Mail mail;
   {
     std::lock_guard lock(ctx.party->lockObject);
-    AddToParty(mail, *ctx.party, ctx.sender.get(), std::string(message));
+    AddToParty(mail, *ctx.party, ctx.sender.get(), message);
     mail.Post(*this);
   }
   if (reply) Reply(ctx, OkReply(ctx.code));
 }
 
-void VardoServer::FC_MoveUnit(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_MoveUnit, ctx.root), false, "Owner");
-}
-void VardoServer::FC_CreateUnit(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_CreateUnit, ctx.root), true, nullptr);
-}
-void VardoServer::FC_CreateCity(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_CreateCity, ctx.root), true, nullptr);
-}
-void VardoServer::FC_UpdateLand(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_UpdateLand, ctx.root), true, nullptr);
-}
-void VardoServer::FC_UpdateCity(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_UpdateCity, ctx.root), true, nullptr);
-}
-void VardoServer::FC_DeleteUnit(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_DeleteUnit, ctx.root), true, nullptr);
-}
-void VardoServer::FC_DeleteCity(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_DeleteCity, ctx.root), true, nullptr);
-}
+void VardoServer::FC_MoveUnit(Context& ctx) { Relay(ctx, Forward(ctx, fs_MoveUnit), false, "Owner"); }
+void VardoServer::FC_CreateUnit(Context& ctx) { Relay(ctx, Forward(ctx, fs_CreateUnit), true, nullptr); }
+void VardoServer::FC_CreateCity(Context& ctx) { Relay(ctx, Forward(ctx, fs_CreateCity), true, nullptr); }
+void VardoServer::FC_UpdateLand(Context& ctx) { Relay(ctx, Forward(ctx, fs_UpdateLand), true, nullptr); }
+void VardoServer::FC_UpdateCity(Context& ctx) { Relay(ctx, Forward(ctx, fs_UpdateCity), true, nullptr); }
+void VardoServer::FC_DeleteUnit(Context& ctx) { Relay(ctx, Forward(ctx, fs_DeleteUnit), true, nullptr); }
+void VardoServer::FC_DeleteCity(Context& ctx) { Relay(ctx, Forward(ctx, fs_DeleteCity), true, nullptr); }
 void VardoServer::FC_UpdateDiplomacy(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_UpdateDiplomacy, ctx.root), true, nullptr);
+  Relay(ctx, Forward(ctx, fs_UpdateDiplomacy), true, nullptr);
 }
 void VardoServer::FC_InitBattle(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_InitBattle, ctx.root), true, "FromUnit/Owner");
+  Relay(ctx, Forward(ctx, fs_InitBattle), true, "FromUnit/Owner");
 }
 void VardoServer::FC_UpdatePlayerInParty(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_UpdatePlayerInParty, ctx.root), true, "Player/Id");
+  Relay(ctx, Forward(ctx, fs_UpdatePlayerInParty), true, "Player/Id");
 }
 void VardoServer::FC_SetCitySpy(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_SetCitySpy, ctx.root), false, "SpiesOwner");
+  Relay(ctx, Forward(ctx, fs_SetCitySpy), false, "SpiesOwner");
 }
 void VardoServer::FC_SendSpyResult(Context& ctx) {
-  Relay(ctx, CopyChildren(fs_SendSpyResult, ctx.root), false, nullptr);
+  Relay(ctx, Forward(ctx, fs_SendSpyResult), false, nullptr);
 }
 
 void VardoServer::FC_UpdateUnit(Context& ctx) {
   const pugi::xml_attribute lastOwner = ctx.root.attribute("LastOwner");
   const std::string open =
       lastOwner ? "<S16 LastOwner=\"" + xml::Escape(lastOwner.value()) + "\" >" : std::string("<S16>");
-  Relay(ctx, MarkupWithRoot(open, fs_UpdateUnit, ctx.root), true, nullptr);
+  Relay(
+      ctx,
+      lastOwner ? Frame::Encode(MarkupWithRoot(open, fs_UpdateUnit, ctx.root)) : Forward(ctx, fs_UpdateUnit),
+      true, nullptr);
 }
 
 void VardoServer::FC_SendWorldConfig(Context& ctx) {
@@ -1109,7 +1155,7 @@ void VardoServer::FC_SendWorldConfig(Context& ctx) {
     if (ctx.party->status != PartyStatusEnum::Initializing || ctx.party->creator != ctx.sender) {
       mail.Add(ctx.cData, ErrorReply(ctx.code, errors::NotAllowed));
     } else {
-      AddToParty(mail, *ctx.party, ctx.sender.get(), CopyChildren(fs_WorldConfig, ctx.root));
+      AddToParty(mail, *ctx.party, ctx.sender.get(), Forward(ctx, fs_WorldConfig));
       mail.Add(ctx.cData, OkReply(ctx.code));
     }
     mail.Post(*this);
@@ -1137,7 +1183,7 @@ void VardoServer::FC_EndOfTurn(Context& ctx) {
       mail.Add(ctx.cData, ErrorReply(ctx.code, errors::NotAllowed));
     } else {
       party.playerInAction = next;
-      AddToParty(mail, party, nullptr, PlayerTurnMessage(*next));
+      AddToParty(mail, party, nullptr, Frame::Encode(PlayerTurnMessage(*next)));
     }
     mail.Post(*this);
   }
@@ -1201,7 +1247,7 @@ void VardoServer::FC_SendNotification(Context& ctx) {
   if (!fromId || !MayActFor(ctx, *fromId)) return ReplyError(ctx, errors::NotAllowed);
   std::optional<int> toId;
   for (const pugi::xml_node& to : ctx.root.children("To")) toId = RequiredInt(xml::Text(to));
-  const std::string message = CopyChildren(fs_SendNotification, ctx.root);
+  const Frame message = Forward(ctx, fs_SendNotification);
   Mail mail;
   {
     std::lock_guard lock(ctx.party->lockObject);
@@ -1229,7 +1275,7 @@ void VardoServer::FC_Eliminated(Context& ctx) {
   {
     std::lock_guard lock(party->lockObject);
     mail.Add(ctx.cData, OkReply(ctx.code));
-    AddToParty(mail, *party, nullptr, EliminatedMessage(userId));
+    AddToParty(mail, *party, nullptr, Frame::Encode(EliminatedMessage(userId)));
     const auto seat = FindSeat(*party, userId);
     if (seat != party->players.end()) {
       const PlayerPtr eliminated = *seat;

@@ -6,7 +6,9 @@
 //
 // Commands of one connection run in order on that connection's transport thread,
 // those of different connections concurrently. Party state changes under the
-// party's lock; messages go out after the lock is released.
+// party's lock, and the messages it causes are queued before the lock is
+// released, so that every member hears of the changes in the order they were
+// made; queuing never waits on the network.
 
 #include <pugixml.hpp>
 
@@ -33,6 +35,12 @@ class IMessageSink {
   virtual ~IMessageSink() = default;
   // False when the message cannot go out (no such connection, peer gone).
   virtual bool SendData(std::string_view message, const std::shared_ptr<ClientData>& cData) = 0;
+  // The same for a frame encoded once for several connections.
+  virtual bool SendFrame(const Frame& frame, const std::shared_ptr<ClientData>& cData) {
+    return SendData(frame.Text(), cData);
+  }
+  // The connection's peer has introduced itself.
+  virtual void Introduced(const std::shared_ptr<ClientData>&) {}
 };
 
 class VardoServer {
@@ -98,6 +106,7 @@ class VardoServer {
   void SetParty(const game::Player& player, const PartyPtr& party);
   void Bind(const Connection& cData, const PlayerPtr& player);
   bool Send(const Connection& cData, std::string_view message);
+  bool Send(const Connection& cData, const Frame& frame);
   void Reply(Context& ctx, std::string_view message);
   void ReplyError(Context& ctx, std::string_view text, ReplyForm form = ReplyForm::Tight);
 
@@ -114,8 +123,7 @@ class VardoServer {
 
   // Addressing; the party's lock must be held where a Mail is filled.
   void DeleteParty(const PartyPtr& party);
-  void AddToParty(Mail& mail, const Party& party, const game::Player* sender,
-                  const std::string& message) const;
+  void AddToParty(Mail& mail, const Party& party, const game::Player* sender, const Frame& message) const;
   void AddPartyChanged(Mail& mail, const Party& party, const game::Player* excepted) const;
   void AddPartyStatus(Mail& mail, const Party& party) const;
   void CheckPartyStatus(Mail& mail, const PartyPtr& party);
@@ -150,7 +158,9 @@ class VardoServer {
   void FC_ReconnectParty(Context& ctx);
 
   // In game.
-  void Relay(Context& ctx, std::string_view message, bool reply, const char* actorPath);
+  void Relay(Context& ctx, const Frame& message, bool reply, const char* actorPath);
+  // The command forwarded as server message `code`: its children, nothing else.
+  Frame Forward(const Context& ctx, std::string_view code) const;
   void FC_MoveUnit(Context& ctx);
   void FC_SendWorldConfig(Context& ctx);
   void FC_CreateUnit(Context& ctx);
