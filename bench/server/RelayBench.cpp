@@ -1,135 +1,668 @@
-// Relayed messages per second through the server on loopback: 8 parties of 4
-// players, every player moving units; each move reaches the 3 others.
+// The game server under the load of a running game, side by side with a
+// minimal relay: 8 parties of 4 players, every player moving units (C10), each
+// move reaching the 3 others (S10), every delivered move checked for order and
+// content.
 //
-// The players are plain sockets with a reader thread each, so that what is
-// measured is the server alone.
+// Each server runs in a child process of its own, so that its CPU time and its
+// memory are measured alone; the players are plain sockets with a writer and a
+// reader thread each. The minimal relay speaks the same framing and does the
+// least a relay can: one gather write per receiver per read batch, 8 threads.
+//
+// FlatOut: every player sends as fast as the server takes it.
+// Paced: every player sends at a fixed rate; latency from send to delivery.
+// Mixed: 7 parties flat out, one party paced; its latency and the server's memory.
+// Idle: 1000 connections that introduced themselves and stay silent; then they leave.
 
 #include <benchmark/benchmark.h>
 
+#include <asio.hpp>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "SocketPlayer.h"
+#include "net/Transport.h"
 #include "net/server/VardoServer.h"
 
 namespace {
 
 using namespace tarnwick::shared::net;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kParties = 8;
 constexpr int kPlayersPerParty = 4;
-constexpr int kMovesPerPlayer = 250;                  // per iteration
-constexpr auto kPatience = std::chrono::seconds(30);  // for all the moves of one iteration
+constexpr int kPlayers = kParties * kPlayersPerParty;
+constexpr int kFlatOutMoves = 20000;  // per player
+constexpr int kBatch = 64;            // moves per write when flat out
+constexpr auto kPatience = std::chrono::seconds(60);
 
-class Counter {
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+int UserId(int player) { return (player / kPlayersPerParty) * 10 + player % kPlayersPerParty + 1; }
+
+std::string Move(int owner, long id) {
+  return "<C10><Id>" + std::to_string(id) + "</Id><Owner>" + std::to_string(owner) +
+         "</Owner><List><Point>1;2</Point><Point>2;2</Point><Point>3;2</Point></List></C10>";
+}
+
+// ---------------------------------------------------------------- servers in child processes
+
+long StatusKb(int pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  return 0;
+}
+
+double CpuSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(all.substr(all.rfind(')') + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  double user = 0, system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A server running in a child process until this object goes.
+class Child {
  public:
-  void Add() {
-    if (count_.fetch_add(1) + 1 >= target_.load()) {
-      std::lock_guard lock(mutex_);
-      done_.notify_all();
+  // `serve` runs in the child: it starts listening and returns the port.
+  explicit Child(const std::function<int()>& serve) {
+    int portPipe[2], stopPipe[2];
+    if (pipe(portPipe) != 0 || pipe(stopPipe) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(portPipe[0]);
+      close(stopPipe[1]);
+      const int port = serve();
+      (void)!write(portPipe[1], &port, sizeof port);
+      char c;
+      while (read(stopPipe[0], &c, 1) > 0) {
+      }
+      _exit(0);
     }
+    close(portPipe[1]);
+    close(stopPipe[0]);
+    stop_ = stopPipe[1];
+    if (read(portPipe[0], &port_, sizeof port_) != sizeof port_) port_ = 0;
+    close(portPipe[0]);
   }
-  void Reset(long target) {
-    count_ = 0;
-    target_ = target;
+  ~Child() {
+    if (pid_ <= 0) return;
+    close(stop_);
+    waitpid(pid_, nullptr, 0);
   }
-  long Value() const { return count_.load(); }
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    return done_.wait_for(lock, kPatience, [&] { return count_.load() >= target_.load(); });
+  int Port() const { return port_; }
+  double Cpu() const { return CpuSeconds(pid_); }
+  double RssMb() const { return StatusKb(pid_, "VmRSS:") / 1024.0; }
+  double PeakMb() const { return StatusKb(pid_, "VmHWM:") / 1024.0; }
+
+ private:
+  int pid_ = -1;
+  int stop_ = -1;
+  int port_ = 0;
+};
+
+int ServeVardo() {
+  auto* server = new VardoServer();  // lives until the child exits
+  server->Transport()->port = 0;
+  server->Transport()->bindAddresses = {"127.0.0.1"};
+  if (!server->StartServer()) return 0;
+  return server->Transport()->LocalPort();
+}
+
+// The minimal relay: connections in accept order form the parties, each read's
+// complete frames are renamed C to S and queued, as one buffer, on the party's others.
+class BatchedRelay {
+ public:
+  int Start() {
+    acceptor_.open(asio::ip::tcp::v4());
+    acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
+    acceptor_.listen();
+    Accept();
+    for (int i = 0; i < 8; ++i) threads_.emplace_back([this] { io_.run(); });
+    return acceptor_.local_endpoint().port();
   }
 
  private:
-  std::atomic<long> count_{0};
-  std::atomic<long> target_{0};
-  std::mutex mutex_;
-  std::condition_variable done_;
+  struct Peer : std::enable_shared_from_this<Peer> {
+    explicit Peer(asio::ip::tcp::socket s) : socket(std::move(s)) {}
+    asio::ip::tcp::socket socket;
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    std::string partial;
+    std::vector<std::shared_ptr<Peer>> others;
+    std::mutex mutex;
+    std::vector<std::shared_ptr<const std::string>> queue, writing;
+    std::vector<asio::const_buffer> buffers;
+    bool busy = false;
+
+    void Read() {
+      socket.async_read_some(asio::buffer(buffer),
+                             [self = shared_from_this()](asio::error_code ec, std::size_t n) {
+                               if (!ec) self->OnRead(n);
+                             });
+    }
+    void OnRead(std::size_t n) {
+      const char* data = buffer.data();
+      const void* last = memrchr(data, 0, n);
+      if (!last) {
+        partial.append(data, n);
+        return Read();
+      }
+      const std::size_t whole = static_cast<std::size_t>(static_cast<const char*>(last) - data) + 1;
+      auto batch = std::make_shared<std::string>();
+      batch->reserve(partial.size() + whole);
+      batch->append(partial).append(data, whole);
+      partial.assign(data + whole, n - whole);
+      for (std::size_t at = 0; at < batch->size();) {  // <C10>...</C10> becomes <S10>...</S10>
+        std::string& b = *batch;
+        if (b[at] == '<' && at + 1 < b.size() && b[at + 1] == 'C') b[at + 1] = 'S';
+        const void* zero = std::memchr(b.data() + at, 0, b.size() - at);
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(zero) - b.data());
+        if (end >= at + 6 && b[end - 5] == '/' && b[end - 4] == 'C') b[end - 4] = 'S';
+        at = end + 1;
+      }
+      for (auto& other : others) other->Queue(batch);
+      Read();
+    }
+    void Queue(const std::shared_ptr<const std::string>& batch) {
+      {
+        std::lock_guard lock(mutex);
+        queue.push_back(batch);
+        if (busy) return;
+        busy = true;
+      }
+      asio::post(socket.get_executor(), [self = shared_from_this()] { self->Write(); });
+    }
+    void Write() {
+      {
+        std::lock_guard lock(mutex);
+        writing.clear();
+        writing.swap(queue);
+        if (writing.empty()) {
+          busy = false;
+          return;
+        }
+      }
+      buffers.clear();
+      for (auto& b : writing) buffers.emplace_back(b->data(), b->size());
+      asio::async_write(socket, buffers, [self = shared_from_this()](asio::error_code ec, std::size_t) {
+        if (!ec) self->Write();
+      });
+    }
+  };
+
+  void Accept() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](asio::error_code ec, asio::ip::tcp::socket socket) {
+      if (ec) return;
+      socket.set_option(asio::ip::tcp::no_delay(true));
+      auto peer = std::make_shared<Peer>(std::move(socket));
+      party_.push_back(peer);
+      asio::write(peer->socket, asio::buffer("<OK/>", 6));
+      if (party_.size() == kPlayersPerParty) {
+        for (auto& p : party_)
+          for (auto& q : party_)
+            if (p != q) p->others.push_back(q);
+        for (auto& p : party_) asio::post(p->socket.get_executor(), [p] { p->Read(); });
+        party_.clear();
+      }
+      Accept();
+    });
+  }
+
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_{io_};
+  std::vector<std::shared_ptr<Peer>> party_;
+  std::vector<std::thread> threads_;
+};
+
+int ServeBatched() { return (new BatchedRelay())->Start(); }
+
+// ---------------------------------------------------------------- players
+
+struct Socket {
+  int fd = -1;
+  std::string partial;
+
+  bool Connect(int port) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~Socket() {
+    if (fd >= 0) close(fd);
+  }
+  bool Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  bool Send(const std::string& message) {
+    return Write(std::string_view(message.c_str(), message.size() + 1));
+  }
+  // The next message (blocking); none when the connection ended.
+  std::optional<std::string> Next() {
+    char buffer[4096];
+    for (;;) {
+      if (const auto zero = partial.find('\0'); zero != std::string::npos) {
+        std::string message = partial.substr(0, zero);
+        partial.erase(0, zero + 1);
+        return message;
+      }
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return std::nullopt;
+      partial.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  bool Expect(const std::string& head) {
+    for (;;) {
+      const auto message = Next();
+      if (!message) return false;
+      if (message->rfind(head, 0) == 0) return true;
+    }
+  }
+};
+
+// What the readers found, shared by all of them.
+struct Tally {
+  std::atomic<long> delivered{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::string failure;
+  std::vector<std::int64_t> latencies;  // ns, of the players that measure
+
+  void Fail(const std::string& why) {
+    std::lock_guard lock(mutex);
+    if (!failed.exchange(true)) failure = why;
+  }
 };
 
 struct Player {
-  Player(int id, int port, Counter& moves)
-      : id(id), socket(port, [&moves](const std::string& m) {
-          if (m.rfind("<S10>", 0) != 0) return false;
-          moves.Add();
-          return true;
-        }) {}
-  void Send(const std::string& message) { socket.Send(message); }
-  bool Expect(const std::string& head) { return socket.NextStartingWith(head).has_value(); }
-
-  const int id;
-  testing::SocketPlayer socket;
+  int index = 0;  // 0 .. kPlayers-1
+  int id = 0;
+  Socket socket;
+  // Send time of each move, for the latency of those that measure it.
+  std::vector<std::atomic<std::int64_t>> sentAt;
 };
 
-// Creates, joins and starts the party of `players`; false when a step got no answer.
-bool SetUpParty(const std::string& id, const std::vector<Player*>& players) {
-  Player& creator = *players.front();
-  std::string seats = "<Player><Id>" + std::to_string(creator.id) + "</Id><Control>Human</Control></Player>";
-  for (std::size_t i = 1; i < players.size(); ++i) seats += "<Player><Control>Human</Control></Player>";
-  for (Player* p : players) {
-    p->Send("<C06><Id>" + std::to_string(p->id) + "</Id><Name>P</Name></C06>");
-    if (!p->Expect("<C06 Status=\"OK\"")) return false;
+// Reads moves until `expected` arrived (or the connection ends); checks each
+// one's content and that every sender's moves come in order.
+void ReadMoves(Player& me, long expected, Tally& tally, const std::vector<Player*>& byId, bool measure) {
+  static constexpr std::string_view kHead = "<S10><Id>";
+  static constexpr std::string_view kMiddle = "</Id><Owner>";
+  static constexpr std::string_view kTail =
+      "</Owner><List><Point>1;2</Point><Point>2;2</Point><Point>3;2</Point></List></S10>";
+  std::vector<long> next(100, 0);
+  std::vector<std::int64_t> latencies;
+  std::vector<char> buffer(64 * 1024);
+  std::string& partial = me.socket.partial;
+  long got = 0;
+  long unreported = 0;
+  auto check = [&](std::string_view m) {
+    if (m.substr(0, 5) != "<S10>") return true;  // status messages of the set-up
+    std::size_t at = kHead.size();
+    long id = 0, owner = 0;
+    if (m.substr(0, kHead.size()) != kHead) return false;
+    while (at < m.size() && m[at] >= '0' && m[at] <= '9') id = id * 10 + (m[at++] - '0');
+    if (m.substr(at, kMiddle.size()) != kMiddle) return false;
+    at += kMiddle.size();
+    while (at < m.size() && m[at] >= '0' && m[at] <= '9') owner = owner * 10 + (m[at++] - '0');
+    if (m.substr(at) != kTail || owner <= 0 || owner >= 100 || !byId[owner] || id != next[owner])
+      return false;
+    ++next[owner];
+    if (measure) latencies.push_back(NowNs() - byId[owner]->sentAt[id].load(std::memory_order_relaxed));
+    ++got;
+    if (++unreported == 256) {
+      tally.delivered += unreported;
+      unreported = 0;
+    }
+    return true;
+  };
+  while (got < expected) {
+    const ssize_t n = recv(me.socket.fd, buffer.data(), buffer.size(), 0);
+    if (n <= 0) break;
+    std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+    while (!chunk.empty()) {
+      const std::size_t zero = chunk.find('\0');
+      if (zero == std::string_view::npos) {
+        partial.append(chunk);
+        break;
+      }
+      bool ok;
+      if (partial.empty()) {
+        ok = check(chunk.substr(0, zero));
+      } else {
+        partial.append(chunk.substr(0, zero));
+        ok = check(partial);
+        partial.clear();
+      }
+      if (!ok) {
+        tally.Fail("player " + std::to_string(me.id) + " got a move out of order or changed");
+        tally.delivered += unreported;
+        return;
+      }
+      chunk.remove_prefix(zero + 1);
+    }
   }
-  creator.Send("<C04><Id>" + id + "</Id><Players>" + seats + "</Players></C04>");
-  if (!creator.Expect("<C04 Status=\"OK\"")) return false;
-  for (std::size_t i = 1; i < players.size(); ++i) {
-    players[i]->Send("<C02 Id=\"" + id + "\" />");
-    if (!players[i]->Expect("<C02 Status=\"OK\"")) return false;
+  tally.delivered += unreported;
+  if (measure) {
+    std::lock_guard lock(tally.mutex);
+    tally.latencies.insert(tally.latencies.end(), latencies.begin(), latencies.end());
   }
-  creator.Send("<C03/>");
-  if (!creator.Expect("<C03 Status=\"OK\"")) return false;
-  for (Player* p : players) p->Send("<C19><Status>Ready</Status></C19>");
-  return creator.Expect("<S09><Status>Playing");
 }
 
-void RelayThroughput(benchmark::State& state) {
-  VardoServer server;
-  server.Transport()->port = 0;
-  server.Transport()->bindAddresses = {"127.0.0.1"};
-  if (!server.StartServer()) {
-    state.SkipWithError("server did not start");
-    return;
-  }
-  const int port = server.Transport()->LocalPort();
-  Counter relayed;
-  std::vector<std::unique_ptr<Player>> players;
-  for (int party = 0; party < kParties; ++party) {
-    std::vector<Player*> members;
-    for (int seat = 0; seat < kPlayersPerParty; ++seat) {
-      players.push_back(std::make_unique<Player>(party * 10 + seat + 1, port, relayed));
-      members.push_back(players.back().get());
+// Sends `moves` (0: until `stop`) in batches of `batch`, one batch every `period` (0: flat out).
+void SendMoves(Player& me, long moves, int batch, std::chrono::nanoseconds period,
+               const std::atomic<bool>& stop) {
+  std::string bytes;
+  auto due = Clock::now();
+  for (long id = 0; (moves == 0 || id < moves) && !stop.load(std::memory_order_relaxed);) {
+    bytes.clear();
+    const long end = moves == 0 ? id + batch : std::min<long>(moves, id + batch);
+    const std::int64_t now = NowNs();
+    for (long k = id; k < end; ++k) {
+      if (static_cast<std::size_t>(k) < me.sentAt.size()) me.sentAt[k].store(now, std::memory_order_relaxed);
+      bytes += Move(me.id, k);
+      bytes.push_back('\0');
     }
-    if (!SetUpParty("B" + std::to_string(party), members)) {
-      state.SkipWithError("a party did not start");
+    if (!me.socket.Write(bytes)) return;
+    id = end;
+    if (period.count() > 0) {
+      due += period;
+      std::this_thread::sleep_until(due);
+    }
+  }
+}
+
+// Connects the players and starts their parties, through the protocol or in the relay's order.
+bool SetUp(std::vector<std::unique_ptr<Player>>& players, int port, bool vardo, long movesTimed) {
+  for (int i = 0; i < kPlayers; ++i) {
+    auto p = std::make_unique<Player>();
+    p->index = i;
+    p->id = UserId(i);
+    p->sentAt = std::vector<std::atomic<std::int64_t>>(static_cast<std::size_t>(movesTimed));
+    if (!p->socket.Connect(port)) return false;
+    if (!vardo && !p->socket.Expect("<OK/>")) return false;
+    players.push_back(std::move(p));
+  }
+  if (!vardo) return true;
+  for (int party = 0; party < kParties; ++party) {
+    Player* members[kPlayersPerParty];
+    for (int seat = 0; seat < kPlayersPerParty; ++seat)
+      members[seat] = players[party * kPlayersPerParty + seat].get();
+    const std::string id = "B" + std::to_string(party);
+    std::string seats =
+        "<Player><Id>" + std::to_string(members[0]->id) + "</Id><Control>Human</Control></Player>";
+    for (int i = 1; i < kPlayersPerParty; ++i) seats += "<Player><Control>Human</Control></Player>";
+    for (Player* p : members) {
+      p->socket.Send("<C06><Id>" + std::to_string(p->id) + "</Id><Name>P</Name></C06>");
+      if (!p->socket.Expect("<C06 Status=\"OK\"")) return false;
+    }
+    members[0]->socket.Send("<C04><Id>" + id + "</Id><Players>" + seats + "</Players></C04>");
+    if (!members[0]->socket.Expect("<C04 Status=\"OK\"")) return false;
+    for (int i = 1; i < kPlayersPerParty; ++i) {
+      members[i]->socket.Send("<C02 Id=\"" + id + "\" />");
+      if (!members[i]->socket.Expect("<C02 Status=\"OK\"")) return false;
+    }
+    members[0]->socket.Send("<C03/>");
+    if (!members[0]->socket.Expect("<C03 Status=\"OK\"")) return false;
+    for (Player* p : members) p->socket.Send("<C19><Status>Ready</Status></C19>");
+    for (Player* p : members)
+      if (!p->socket.Expect("<S09><Status>Playing")) return false;
+  }
+  return true;
+}
+
+double PercentileUs(std::vector<std::int64_t>& v, double q) {
+  if (v.empty()) return 0;
+  const auto k = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+  return static_cast<double>(v[k]) / 1000.0;
+}
+
+std::unique_ptr<Child> Launch(bool vardo) {
+  return std::make_unique<Child>(vardo ? std::function<int()>(ServeVardo)
+                                       : std::function<int()>(ServeBatched));
+}
+
+struct Run {
+  std::unique_ptr<Child> child;
+  std::vector<std::unique_ptr<Player>> players;
+  std::vector<Player*> byId = std::vector<Player*>(100, nullptr);
+  std::vector<std::thread> threads;
+
+  bool Start(bool vardo, long movesTimed) {
+    child = Launch(vardo);
+    if (!child->Port() || !SetUp(players, child->Port(), vardo, movesTimed)) return false;
+    for (auto& p : players) byId[p->id] = p.get();
+    return true;
+  }
+  void End() {
+    for (auto& p : players) shutdown(p->socket.fd, SHUT_RDWR);
+    for (auto& t : threads) t.join();
+  }
+};
+
+double flatOutRate[2];  // vardo, batched
+double flatOutCpu[2];
+
+// ---------------------------------------------------------------- scenarios
+
+void FlatOut(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Run run;
+    if (!run.Start(which == 0, kFlatOutMoves)) {
+      state.SkipWithError("the parties did not start");
       return;
     }
-  }
-
-  const long perIteration = static_cast<long>(players.size()) * kMovesPerPlayer * (kPlayersPerParty - 1);
-  for (auto _ : state) {
-    relayed.Reset(perIteration);
-    for (int move = 0; move < kMovesPerPlayer; ++move)
-      for (auto& p : players)
-        p->Send("<C10><Id>" + std::to_string(move) + "</Id><Owner>" + std::to_string(p->id) +
-                "</Owner><List><Point>1;2</Point><Point>2;2</Point><Point>3;2</Point></List></C10>");
-    if (!relayed.Wait()) {
-      std::fprintf(stderr, "relayed %ld of %ld\n", relayed.Value(), perIteration);
-      state.SkipWithError("relayed messages went missing");
-      break;
+    Tally tally;
+    const long perReader = static_cast<long>(kFlatOutMoves) * (kPlayersPerParty - 1);
+    const long expected = perReader * kPlayers;
+    std::atomic<bool> stop{false};
+    const double cpu0 = run.child->Cpu();
+    const auto t0 = Clock::now();
+    for (auto& p : run.players) {
+      run.threads.emplace_back([&, p = p.get()] { ReadMoves(*p, perReader, tally, run.byId, true); });
+      run.threads.emplace_back([&, p = p.get()] { SendMoves(*p, kFlatOutMoves, kBatch, {}, stop); });
     }
+    while (tally.delivered.load() < expected && !tally.failed.load() && Clock::now() - t0 < kPatience)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = run.child->Cpu() - cpu0;
+    const double peak = run.child->PeakMb();
+    run.End();
+    if (tally.failed || tally.delivered.load() < expected) {
+      state.SkipWithError(tally.failed ? tally.failure.c_str() : "moves went missing");
+      return;
+    }
+    flatOutRate[which] = static_cast<double>(expected) / seconds;
+    flatOutCpu[which] = cpu * 1e6 / static_cast<double>(expected);
+    state.counters["delivered_per_s"] = flatOutRate[which];
+    state.counters["server_cpu_us_per_msg"] = flatOutCpu[which];
+    state.counters["p50_us"] = PercentileUs(tally.latencies, 0.50);
+    state.counters["p99_us"] = PercentileUs(tally.latencies, 0.99);
+    state.counters["peak_MB"] = peak;
   }
-  state.SetItemsProcessed(state.iterations() * perIteration);
-  state.counters["relayed_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * perIteration), benchmark::Counter::kIsRate);
-  players.clear();
-  server.StopServer();
 }
 
-BENCHMARK(RelayThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+void FlatOutRatio(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  if (flatOutRate[0] == 0 || flatOutRate[1] == 0) {
+    state.SkipWithError("run FlatOut for both servers first");
+    return;
+  }
+  state.counters["vardo_over_batched_delivered"] = flatOutRate[0] / flatOutRate[1];
+  state.counters["vardo_over_batched_cpu"] = flatOutCpu[0] / flatOutCpu[1];
+}
+
+// All parties at a fixed total rate of delivered moves.
+void Paced(benchmark::State& state) {
+  const bool vardo = state.range(0) == 0;
+  constexpr double kDeliveredPerSecond = 960'000;
+  constexpr int kPerMs = static_cast<int>(kDeliveredPerSecond / 1000 / kPlayers / (kPlayersPerParty - 1));
+  constexpr long kMoves = kPerMs * 2000L;  // two seconds
+  for (auto _ : state) {
+    Run run;
+    if (!run.Start(vardo, kMoves)) {
+      state.SkipWithError("the parties did not start");
+      return;
+    }
+    Tally tally;
+    const long perReader = kMoves * (kPlayersPerParty - 1);
+    std::atomic<bool> stop{false};
+    for (auto& p : run.players) {
+      run.threads.emplace_back([&, p = p.get()] { ReadMoves(*p, perReader, tally, run.byId, true); });
+      run.threads.emplace_back(
+          [&, p = p.get()] { SendMoves(*p, kMoves, kPerMs, std::chrono::milliseconds(1), stop); });
+    }
+    const auto t0 = Clock::now();
+    while (tally.delivered.load() < perReader * kPlayers && !tally.failed.load() &&
+           Clock::now() - t0 < kPatience)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double peak = run.child->PeakMb();
+    run.End();
+    if (tally.failed || tally.delivered.load() < perReader * kPlayers) {
+      state.SkipWithError(tally.failed ? tally.failure.c_str() : "moves went missing");
+      return;
+    }
+    state.counters["delivered_per_s"] = kDeliveredPerSecond;
+    state.counters["p50_us"] = PercentileUs(tally.latencies, 0.50);
+    state.counters["p99_us"] = PercentileUs(tally.latencies, 0.99);
+    state.counters["peak_MB"] = peak;
+  }
+}
+
+// Seven parties flat out; the eighth sends 200 moves a second per player.
+void Mixed(benchmark::State& state) {
+  const bool vardo = state.range(0) == 0;
+  constexpr long kPacedMoves = 800;  // four seconds
+  constexpr long kPacedTotal = kPacedMoves * (kPlayersPerParty - 1) * kPlayersPerParty;
+  for (auto _ : state) {
+    Run run;
+    if (!run.Start(vardo, kPacedMoves)) {
+      state.SkipWithError("the parties did not start");
+      return;
+    }
+    Tally flat, paced;
+    std::atomic<bool> stop{false};
+    const int pacedFirst = (kParties - 1) * kPlayersPerParty;
+    for (auto& p : run.players) {
+      if (p->index >= pacedFirst) {
+        run.threads.emplace_back(
+            [&, p = p.get()] { ReadMoves(*p, kPacedMoves * (kPlayersPerParty - 1), paced, run.byId, true); });
+        run.threads.emplace_back(
+            [&, p = p.get()] { SendMoves(*p, kPacedMoves, 1, std::chrono::milliseconds(5), stop); });
+      } else {
+        run.threads.emplace_back([&, p = p.get()] { ReadMoves(*p, 1L << 60, flat, run.byId, false); });
+        run.threads.emplace_back([&, p = p.get()] { SendMoves(*p, 0, kBatch, {}, stop); });
+      }
+    }
+    const auto t0 = Clock::now();
+    double peak = 0;
+    while (Clock::now() - t0 < std::chrono::seconds(10) && !flat.failed && !paced.failed &&
+           paced.delivered.load() < kPacedTotal) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      peak = std::max(peak, run.child->RssMb());
+    }
+    stop = true;
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long flatDelivered = flat.delivered.load();
+    run.End();
+    if (flat.failed || paced.failed) {
+      state.SkipWithError(flat.failed ? flat.failure.c_str() : paced.failure.c_str());
+      return;
+    }
+    if (paced.delivered.load() < kPacedTotal) {
+      state.SkipWithError("the paced party's moves went missing");
+      return;
+    }
+    state.counters["flat_delivered_per_s"] = static_cast<double>(flatDelivered) / seconds;
+    state.counters["paced_p50_us"] = PercentileUs(paced.latencies, 0.50);
+    state.counters["paced_p99_us"] = PercentileUs(paced.latencies, 0.99);
+    state.counters["peak_rss_MB"] = peak;
+  }
+}
+
+// Idle connections that introduced themselves: what each costs, and what is left once they left.
+void Idle(benchmark::State& state) {
+  const bool vardo = state.range(0) == 0;
+  constexpr int kConnections = 1000;
+  RaiseDescriptorLimit();
+  for (auto _ : state) {
+    auto child = Launch(vardo);
+    if (!child->Port()) {
+      state.SkipWithError("the server did not start");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double before = child->RssMb();
+    std::vector<std::unique_ptr<Socket>> sockets;
+    for (int i = 0; i < kConnections; ++i) {
+      auto s = std::make_unique<Socket>();
+      bool ok = s->Connect(child->Port());
+      if (ok && vardo) {
+        s->Send("<C06><Id>" + std::to_string(1000 + i) + "</Id><Name>Idle</Name></C06>");
+        ok = s->Expect("<C06 Status=\"OK\"");
+      } else if (ok) {
+        ok = s->Expect("<OK/>");
+      }
+      if (!ok) {
+        state.SkipWithError("a connection was refused");
+        return;
+      }
+      sockets.push_back(std::move(s));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double with = child->RssMb();
+    sockets.clear();
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the server notices and gives the memory back
+    const double after = child->RssMb();
+    state.counters["kB_per_connection"] = (with - before) * 1024.0 / kConnections;
+    state.counters["idle_MB"] = before;
+    state.counters["after_leaving_MB"] = after;
+    state.counters["after_over_idle_pct"] = before > 0 ? (after - before) * 100.0 / before : 0;
+  }
+}
+
+void Servers(benchmark::internal::Benchmark* b) {
+  b->ArgName("batched")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(FlatOut)->Apply(Servers);
+BENCHMARK(FlatOutRatio)->Iterations(1);
+BENCHMARK(Paced)->Apply(Servers);
+BENCHMARK(Mixed)->Apply(Servers);
+BENCHMARK(Idle)->Apply(Servers);
 
 }  // namespace

@@ -40,8 +40,10 @@ constexpr std::size_t kThreadReadSize = 64u * 1024u;
 // Reads in a row on one connection before the others get their turn.
 constexpr int kReadsPerTurn = 4;
 // Frames and bytes handed to the socket by one write at most.
-constexpr std::size_t kMaxBatchFrames = 1024;
-constexpr std::size_t kMaxBatchBytes = 1024u * 1024u;
+constexpr std::size_t kMaxBuffers = 64;
+constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
+// Frames up to this size are copied into one buffer for writing.
+constexpr std::size_t kCopiedFrame = 2048;
 // The global budget is taken in slices, so that a send rarely touches it.
 constexpr std::size_t kBudgetSlice = 64u * 1024u;
 
@@ -108,6 +110,8 @@ void Unblock(const std::weak_ptr<Connection>& waiter);
 // The connection whose messages this thread is handing out, if any: a send made
 // meanwhile comes from it, and a full receiver holds it back.
 thread_local Connection* tl_reading = nullptr;
+// Receivers whose write waits for the end of that connection's read.
+thread_local std::vector<std::shared_ptr<Connection>> tl_toWrite;
 
 // One TCP connection: a read loop that assembles messages and a send queue.
 // Everything that touches the socket runs on the socket's strand.
@@ -171,8 +175,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (holdBack) ++sender->blockers_;
     if (sender && !holdBack && limits_.budget && limits_.budget->OverPause())
       sender->WaitForBudget(*limits_.budget);
-    if (startWrite) asio::post(socket_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
+    if (startWrite) {
+      // Sent while a read is handed out: the write starts once the whole read is, so
+      // that the receiver gets one write for all of it.
+      if (sender)
+        tl_toWrite.push_back(shared_from_this());
+      else
+        PostWrite();
+    }
     return true;
+  }
+
+  void PostWrite() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
   }
 
   // Stops taking sends at once; with `flush` the queue goes out first.
@@ -318,6 +333,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (handlers_.message) Guarded([&] { handlers_.message(bytes); });
     }
     tl_reading = outer;
+    if (!outer) {
+      for (const auto& receiver : tl_toWrite) receiver->PostWrite();
+      tl_toWrite.clear();
+    }
     messages_.clear();
     if (finished_) return false;
     if (!ok) {
@@ -341,17 +360,41 @@ class Connection : public std::enable_shared_from_this<Connection> {
       }
       if (batch_.empty()) {
         writeSince_ = 0;
+        std::string().swap(staging_);  // idle: no write buffer
         if (closing_) Finish();
         return;
       }
     }
-    buffers_.clear();
+    // Small frames are copied one after the other, large ones are written from
+    // where they are: few buffers per system call, and few copies.
+    std::size_t end = batchAt_, staged = 0, pieces = 0;
     sliceBytes_ = 0;
-    std::size_t end = batchAt_;
-    while (end < batch_.size() && buffers_.size() < kMaxBatchFrames && sliceBytes_ < kMaxBatchBytes) {
-      const std::string_view bytes = batch_[end++].Bytes();
-      buffers_.emplace_back(bytes.data(), bytes.size());
-      sliceBytes_ += bytes.size();
+    for (bool lastStaged = false; end < batch_.size() && pieces < kMaxBuffers && sliceBytes_ < kMaxBatchBytes;
+         ++end) {
+      const std::size_t size = batch_[end].Size();
+      const bool small = size <= kCopiedFrame;
+      if (small) staged += size;
+      if (!small || !lastStaged) ++pieces;
+      lastStaged = small;
+      sliceBytes_ += size;
+    }
+    buffers_.clear();
+    staging_.clear();
+    staging_.reserve(staged);  // so that it never moves below
+    bool lastStaged = false;
+    for (std::size_t i = batchAt_; i < end; ++i) {
+      const std::string_view bytes = batch_[i].Bytes();
+      if (bytes.size() > kCopiedFrame) {
+        buffers_.emplace_back(bytes.data(), bytes.size());
+        lastStaged = false;
+        continue;
+      }
+      if (lastStaged)
+        buffers_.back() = asio::const_buffer(buffers_.back().data(), buffers_.back().size() + bytes.size());
+      else
+        buffers_.emplace_back(staging_.data() + staging_.size(), bytes.size());
+      staging_.append(bytes);
+      lastStaged = true;
     }
     sliceEnd_ = end;
     writeSince_ = Now();
@@ -454,6 +497,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<Frame> batch_;
   std::size_t batchAt_ = 0, sliceEnd_ = 0, sliceBytes_ = 0;
   std::vector<asio::const_buffer> buffers_;
+  std::string staging_;
 
   // Read by the time-out sweep.
   std::atomic<std::int64_t> openedAt_{0};
