@@ -84,23 +84,22 @@ double CpuSeconds(int pid) {
   return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// A server running in a child process until this object goes.
+// A server running in a process of its own until this object goes: the bench
+// program runs itself again, and the new process only serves (see ServeIfAsked).
 class Child {
  public:
-  // `serve` runs in the child: it starts listening and returns the port.
-  explicit Child(const std::function<int()>& serve) {
+  explicit Child(const char* server) {
     int portPipe[2], stopPipe[2];
     if (pipe(portPipe) != 0 || pipe(stopPipe) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(portPipe[0]);
       close(stopPipe[1]);
-      const int port = serve();
-      (void)!write(portPipe[1], &port, sizeof port);
-      char c;
-      while (read(stopPipe[0], &c, 1) > 0) {
-      }
-      _exit(0);
+      setenv("VARDO_BENCH_SERVE", server, 1);
+      setenv("VARDO_BENCH_PIPES", (std::to_string(portPipe[1]) + " " + std::to_string(stopPipe[0])).c_str(),
+             1);
+      execl("/proc/self/exe", "relay-server", static_cast<char*>(nullptr));
+      _exit(127);
     }
     close(portPipe[1]);
     close(stopPipe[0]);
@@ -238,6 +237,21 @@ class BatchedRelay {
 };
 
 int ServeBatched() { return (new BatchedRelay())->Start(); }
+
+// In a process started by Child: serves until the bench closes the pipe, then exits.
+const bool kServed = [] {
+  const char* server = getenv("VARDO_BENCH_SERVE");
+  const char* pipes = getenv("VARDO_BENCH_PIPES");
+  if (!server || !pipes) return false;
+  int portFd = -1, stopFd = -1;
+  std::istringstream(pipes) >> portFd >> stopFd;
+  const int port = std::string(server) == "vardo" ? ServeVardo() : ServeBatched();
+  (void)!write(portFd, &port, sizeof port);
+  char c;
+  while (read(stopFd, &c, 1) > 0) {
+  }
+  _exit(0);
+}();
 
 // ---------------------------------------------------------------- players
 
@@ -450,8 +464,7 @@ double PercentileUs(std::vector<std::int64_t>& v, double q) {
 }
 
 std::unique_ptr<Child> Launch(bool vardo) {
-  return std::make_unique<Child>(vardo ? std::function<int()>(ServeVardo)
-                                       : std::function<int()>(ServeBatched));
+  return std::make_unique<Child>(vardo ? "vardo" : "batched");
 }
 
 struct Run {

@@ -37,6 +37,15 @@ struct VardoServer::Context {
 // only queue the message, so a slow peer holds up nobody.
 class VardoServer::Mail {
  public:
+  // The list's memory is the thread's, kept from one message to the next.
+  Mail() { items_.swap(Spare()); }
+  ~Mail() {
+    items_.clear();
+    if (Spare().capacity() < items_.capacity()) Spare().swap(items_);
+  }
+  Mail(const Mail&) = delete;
+  Mail& operator=(const Mail&) = delete;
+
   void Add(Connection cData, std::string_view message) {
     if (cData) items_.emplace_back(std::move(cData), Frame::Encode(message));
   }
@@ -49,7 +58,12 @@ class VardoServer::Mail {
   }
 
  private:
-  std::vector<std::pair<Connection, Frame>> items_;
+  using Items = std::vector<std::pair<Connection, Frame>>;
+  static Items& Spare() {
+    thread_local Items spare;
+    return spare;
+  }
+  Items items_;
 };
 
 class VardoServer::TransportSink : public IMessageSink {
@@ -417,7 +431,12 @@ bool VardoServer::MayActFor(const Context& ctx, int actorId) const {
   if (actorId == seats::UserId(*ctx.sender)) return true;
   if (!ctx.party) return false;
   std::lock_guard lock(ctx.party->lockObject);
-  if (ctx.party->creator != ctx.sender) return false;
+  return MayActForLocked(ctx, actorId);
+}
+
+bool VardoServer::MayActForLocked(const Context& ctx, int actorId) const {
+  if (actorId == seats::UserId(*ctx.sender)) return true;
+  if (!ctx.party || ctx.party->creator != ctx.sender) return false;
   const PlayerPtr actor = SeatOf(*ctx.party, actorId);
   return actor && !seats::IsHuman(*actor);
 }
@@ -1092,25 +1111,33 @@ Frame VardoServer::Forward(const Context& ctx, std::string_view code) const {
   const std::size_t closeAt = text.size() - n - 3;
   const bool plain = open != std::string_view::npos && closeAt > open &&
                      text.compare(closeAt, 2, "</") == 0 && text.compare(closeAt + 2, n, ctx.code) == 0 &&
-                     text.back() == '>' && text.find("<!") == std::string_view::npos &&
-                     text.find("<?") == std::string_view::npos && elementsOnly();
+                     text.back() == '>' && elementsOnly();
   if (!plain) return Frame::Encode(CopyChildren(code, ctx.root));
   return Frame::Encode({"<", code, ">", text.substr(open + 1, closeAt - open - 1), "</", code, ">"});
 }
 
 void VardoServer::Relay(Context& ctx, const Frame& message, bool reply, const char* actorPath) {
-  if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx) || !PartyIsRunning(ctx)) return;
+  if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx)) return;
+  std::optional<int> actorId;
   if (actorPath) {
     const pugi::xml_node actor = ctx.root.first_element_by_path(actorPath);
-    const std::optional<int> actorId = actor ? TryInt(xml::Text(actor)) : std::nullopt;
-    if (!actorId || !MayActFor(ctx, *actorId)) return ReplyError(ctx, errors::NotAllowed);
+    if (actor) actorId = TryInt(xml::Text(actor));
   }
+  // One lock for the guards and the relay: the relay is the hot path of a game.
+  std::string_view refusal;
   Mail mail;
   {
     std::lock_guard lock(ctx.party->lockObject);
-    AddToParty(mail, *ctx.party, ctx.sender.get(), message);
-    mail.Post(*this);
+    if (ctx.party->status == PartyStatusEnum::WaitingOnPlayers) {
+      refusal = errors::PartyIsNotRunning;
+    } else if (actorPath && (!actorId || !MayActForLocked(ctx, *actorId))) {
+      refusal = errors::NotAllowed;
+    } else {
+      AddToParty(mail, *ctx.party, ctx.sender.get(), message);
+      mail.Post(*this);
+    }
   }
+  if (!refusal.empty()) return ReplyError(ctx, refusal);
   if (reply) Reply(ctx, OkReply(ctx.code));
 }
 

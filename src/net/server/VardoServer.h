@@ -120,6 +120,7 @@ class VardoServer {
   // True when `actorId` is the sender's, or the sender created the party and the
   // actor is one of its computer players or its barbarians.
   bool MayActFor(const Context& ctx, int actorId) const;
+  bool MayActForLocked(const Context& ctx, int actorId) const;  // the party's lock held
 
   // Addressing; the party's lock must be held where a Mail is filled.
   void DeleteParty(const PartyPtr& party);
