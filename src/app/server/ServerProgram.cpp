@@ -1,5 +1,6 @@
 #include "app/server/ServerProgram.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -41,10 +42,16 @@ int RunVardoServer(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  // Every connection takes a descriptor: take all the system allows.
+  net::RaiseDescriptorLimit();
+
   net::VardoServer server;
   net::Server& transport = *server.Transport();
   transport.port = options.port;
   transport.bindAddresses = options.bindAddresses;
+  transport.maxConnections = options.maxConnections;
+  transport.handshakeTimeout = std::chrono::seconds(options.handshakeTimeout);
+  transport.messageTimeout = std::chrono::seconds(options.messageTimeout);
   transport.ClientConnected.Subscribe([](const std::shared_ptr<net::ClientData>& c) {
     std::fprintf(stderr, "vardo-server: connection from %s\n", c->RemoteAddress().c_str());
   });

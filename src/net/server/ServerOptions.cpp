@@ -10,10 +10,10 @@ namespace {
 
 ParsedServerOptions Fail(std::string error) { return {std::nullopt, std::move(error)}; }
 
-std::optional<int> Port(const std::string& text) {
+std::optional<int> Number(const std::string& text, int low, int high) {
   try {
-    const int port = xml::ParseInt(text, "port");
-    if (port >= 0 && port <= 65535) return port;
+    const int value = xml::ParseInt(text, "number");
+    if (value >= low && value <= high) return value;
   } catch (const FormatError&) {
   }
   return std::nullopt;
@@ -41,9 +41,16 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       options.showHelp = true;
     } else if (name == "--port") {
       const std::optional<std::string> text = takeValue();
-      const std::optional<int> port = text ? Port(*text) : std::nullopt;
+      const std::optional<int> port = text ? Number(*text, 0, 65535) : std::nullopt;
       if (!port) return Fail("--port needs a number from 0 to 65535");
       options.port = *port;
+    } else if (name == "--max-connections" || name == "--handshake-timeout" || name == "--message-timeout") {
+      const std::optional<std::string> text = takeValue();
+      const std::optional<int> number = text ? Number(*text, 1, 1000000) : std::nullopt;
+      if (!number) return Fail(name + " needs a number from 1 to 1000000");
+      (name == "--max-connections"     ? options.maxConnections
+       : name == "--handshake-timeout" ? options.handshakeTimeout
+                                       : options.messageTimeout) = *number;
     } else if (name == "--bind") {
       const std::optional<std::string> text = takeValue();
       asio::error_code ec;
@@ -57,9 +64,13 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
 }
 
 const char* ServerUsage() {
-  return "usage: vardo-server [--port N] [--bind ADDRESS]... [--version]\n"
+  return "usage: vardo-server [--port N] [--bind ADDRESS]... [--max-connections N] [--handshake-timeout S]\n"
+         "                    [--message-timeout S] [--version]\n"
          "  --port N        listen on port N (default 43495; 0 picks a free port)\n"
-         "  --bind ADDRESS  listen on this IPv4 address only (repeatable; default: every usable interface)\n";
+         "  --bind ADDRESS  listen on this IPv4 address only (repeatable; default: every usable interface)\n"
+         "  --max-connections N    refuse connections past N (default: from the open-file limit)\n"
+         "  --handshake-timeout S  close a connection that has not introduced itself after S seconds (30)\n"
+         "  --message-timeout S    close a connection that takes S seconds over one message (120)\n";
 }
 
 }  // namespace tarnwick::shared::net

@@ -34,6 +34,14 @@ TEST_F(server, CommandLineOptions) {
     EXPECT_EQ(parsed.options->bindAddresses, c.bind);
   }
   EXPECT_TRUE(ParseServerOptions({"--version"}).options->showVersion);
+  const auto limits =
+      ParseServerOptions({"--max-connections", "900", "--handshake-timeout=5", "--message-timeout", "60"});
+  ASSERT_TRUE(limits.options);
+  EXPECT_EQ(limits.options->maxConnections, 900);
+  EXPECT_EQ(limits.options->handshakeTimeout, 5);
+  EXPECT_EQ(limits.options->messageTimeout, 60);
+  for (const char* bad : {"0", "-3", "x"})
+    EXPECT_FALSE(ParseServerOptions({"--handshake-timeout", bad}).options) << bad;
 }
 
 }  // namespace

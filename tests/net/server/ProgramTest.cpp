@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +19,7 @@
 
 #include "LoopbackClient.h"
 #include "ServerHarness.h"
+#include "SocketPlayer.h"
 
 extern char** environ;
 
@@ -21,16 +28,24 @@ namespace {
 
 class ServerProcess {
  public:
-  ServerProcess() {
+  // With `fileLimit`, the program runs under a shell's "ulimit -n".
+  explicit ServerProcess(const std::vector<std::string>& extra = {}, int fileLimit = 0) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    const char* argv[] = {VARDO_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1", nullptr};
-    if (posix_spawn(&pid_, VARDO_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      pid_ = 0;
+    std::vector<std::string> args;
+    if (fileLimit > 0)
+      args = {"/bin/sh", "-c", "ulimit -n " + std::to_string(fileLimit) + " && exec \"$0\" \"$@\""};
+    for (const char* arg : {VARDO_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1"})
+      args.emplace_back(arg);
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     log_ = fdopen(pipeFds[0], "r");
@@ -40,14 +55,22 @@ class ServerProcess {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    if (drain_.joinable()) drain_.join();
     if (log_) fclose(log_);
   }
   // The port from the "listening on 127.0.0.1:PORT" line; 0 when the program ended first.
+  // The rest of the log is read away, so that the program never blocks on it.
   int ReadPort() {
     char line[512];
     while (log_ && std::fgets(line, sizeof line, log_)) {
       const char* at = std::strstr(line, "listening on 127.0.0.1:");
-      if (at) return std::atoi(at + std::strlen("listening on 127.0.0.1:"));
+      if (!at) continue;
+      drain_ = std::thread([log = log_] {
+        char rest[512];
+        while (std::fgets(rest, sizeof rest, log)) {
+        }
+      });
+      return std::atoi(at + std::strlen("listening on 127.0.0.1:"));
     }
     return 0;
   }
@@ -63,6 +86,7 @@ class ServerProcess {
  private:
   pid_t pid_ = 0;
   FILE* log_ = nullptr;
+  std::thread drain_;
 };
 
 TEST_F(server, ProgramServesAScriptedSession) {
@@ -107,6 +131,42 @@ TEST_F(server, ProgramServesAScriptedSession) {
   const int status = program.Stop();
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Out of descriptors, the program goes on serving once some come free: with its
+// own connection limit it refuses newcomers cleanly, past it accepting fails and is retried.
+TEST_F(server, ProgramServesAgainAfterRunningOutOfDescriptors) {
+  constexpr int kFileLimit = 64;
+  constexpr int kCrowd = 80;
+  const std::vector<std::string> cases[] = {{}, {"--max-connections", "1000"}};
+  for (const auto& extra : cases) {
+    SCOPED_TRACE(::testing::PrintToString(extra));
+    ServerProcess program(extra, kFileLimit);
+    const int port = program.ReadPort();
+    ASSERT_GT(port, 0);
+    std::vector<std::unique_ptr<SocketPlayer>> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+      crowd.push_back(std::make_unique<SocketPlayer>(port));
+      crowd.back()->Send("<C06><Id>" + std::to_string(500 + i) + "</Id><Name>P</Name></C06>");
+    }
+    int served = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (auto& player : crowd) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (player->NextWithin(std::max(left, std::chrono::milliseconds(0)))) ++served;
+    }
+    EXPECT_GT(served, 0);
+    EXPECT_LT(served, kCrowd) << "the limit was never reached";
+    crowd.clear();
+
+    LoopbackClient late;
+    ASSERT_TRUE(late.Connect(port));
+    late.Send("<C06><Id>900</Id><Name>Late</Name></C06>");
+    EXPECT_EQ(late.NextOrFail(), "<C06 Status=\"OK\"/>");
+    late.Disconnect();
+    EXPECT_EQ(WEXITSTATUS(program.Stop()), 0);
+  }
 }
 
 }  // namespace

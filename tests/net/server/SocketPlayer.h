@@ -49,9 +49,10 @@ class SocketPlayer {
   }
 
   // The next message, or none after kPatience.
-  std::optional<std::string> Next() {
+  std::optional<std::string> Next() { return NextWithin(kPatience); }
+  std::optional<std::string> NextWithin(std::chrono::milliseconds patience) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, kPatience, [&] { return !inbox_.empty(); })) return std::nullopt;
+    if (!changed_.wait_for(lock, patience, [&] { return !inbox_.empty(); })) return std::nullopt;
     std::string message = std::move(inbox_.front());
     inbox_.pop_front();
     return message;
