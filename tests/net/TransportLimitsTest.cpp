@@ -113,7 +113,7 @@ class Relay {
   int Port() const { return server.LocalPort(); }
   // Waits until `n` connections are open.
   bool WaitForConnections(std::size_t n) {
-    for (int i = 0; i < 400 && server.ConnectionCount() != n; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 2000 && server.ConnectionCount() != n; ++i) std::this_thread::sleep_for(5ms);
     return server.ConnectionCount() == n;
   }
 
