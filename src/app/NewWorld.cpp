@@ -48,6 +48,8 @@ int RunHeadlessNewWorld(const WorldOptions& options) {
   engine::Scene scene;
   auto* world = scene.CreateGameObject("World")->AddComponent<HexWorld>();
   world->worldSeed = seed;
+  // The world alone: no game is started on it, so nothing changes it after generation.
+  world->initPlayers = [](HexWorld&) {};
   const bool finished =
       scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, kMaxFrames);
   if (!finished || world->generationFailed) {

@@ -14,7 +14,10 @@
 #include "net/Party.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
 #include "scene/CameraHelper.h"
+#include "scene/MapModels.h"
 #include "worldgen/IslandLine.h"
 #include "worldgen/IslandPool.h"
 
@@ -37,6 +40,7 @@ HexWorld::~HexWorld() {
 void HexWorld::Start() { StartCoroutine(Init()); }
 
 void HexWorld::OnDestroy() {
+  hooks_.Uninstall();
   if (instance == this) instance = nullptr;
   if (shared::hex::HexWorld::instance == this) shared::hex::HexWorld::instance = nullptr;
 }
@@ -49,6 +53,7 @@ engine::Task HexWorld::Init() {
   onlyAIStartTime = engine::Time::time() + 60.0f;
   instance = this;
   shared::hex::HexWorld::instance = this;
+  InstallHooks();
   InitProgressLoading();
   co_await engine::WaitForEndOfFrame();
   // 2
@@ -72,23 +77,91 @@ engine::Task HexWorld::Init() {
   } catch (const std::exception& e) {
     engine::Log::Warning(std::string("World scene: translations not applied: ") + e.what());
   }
+  strUnknown = translationManager.GetTranslation("Unknown").value_or("Unknown");
   co_await engine::WaitForEndOfFrame();
   // 8
   // Advisors speak only in a local tutorial the user has not silenced.
   const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
   if (auto* data = shared::game::GameData::instance)
     if (network || !(worldParam->bTutorial && !Global::advisorsDisabled)) data->DisableAdvisors();
-  if (Global::netFileGame || !Global::savedGameToLoad.empty() || Global::customMapSelected) {
-    // Saved games, network games and custom maps are read by their own loaders.
-    if (!worldLoader) {
-      Fail("No loader for saved games, network games or custom maps is registered");
-      co_return;
+  StartCoroutine(ChooseWorldSource());
+}
+
+engine::Task HexWorld::ChooseWorldSource() {
+  // The first source that applies wins: a received network game, a saved game (which may be a
+  // network party's), a custom map, else a new world.
+  auto run = [this](const std::function<engine::Task(HexWorld&)>& source, const char* what) {
+    if (!source) {
+      Fail(std::string("No loader for ") + what + " is registered");
+      return;
     }
-    StartCoroutine(worldLoader(*this));
-    co_return;
+    StartCoroutine(source(*this));
+  };
+  if (Global::netFileGame) {
+    run(loadNetGame, "network saved games");
+  } else if (!Global::savedGameToLoad.empty()) {
+    if (isNetSavedGame && isNetSavedGame(Global::savedGameToLoad)) {
+      Global::netFileGame = Global::savedGameToLoad;
+      Global::savedGameToLoad.clear();
+      run(loadNetGame, "network saved games");
+    } else {
+      run(loadWorld, "saved games");
+    }
+  } else if (Global::customMapSelected) {
+    run(loadCustomMap, "custom maps");
+  } else {
+    InitWater();
+    StartCoroutine(GenerateWorld());
   }
-  InitWater();
-  StartCoroutine(GenerateWorld());
+  co_return;
+}
+
+void HexWorld::Update() {
+  if (!isInitialized || bGameCrashed) return;
+  const float now = engine::Time::time();
+  if (worldParam->fogOfWar == HexWorldParam::FogOfWarEnum::AnimatedCloud && now > _fogNextAction) {
+    _fogNextAction = now + 0.1f;
+    _fogOffset.x += 0.001f;
+    if (fogMaterial) fogMaterial->SetTextureOffset("_MainTex", _fogOffset);
+  }
+  if (worldParam->onlyAI && !isEndOfTurn && now - onlyAIStartTime >= 2.0f && doEndOfTurn) doEndOfTurn(*this);
+  if (Global::gameState == Global::GameStateEnum::Battle && battleUpdate) battleUpdate(*this);
+}
+
+void HexWorld::QuitGame() {
+  if (_camHelper) _camHelper->ReleaseTouchGestures();
+  if ((Global::vardoClient || Global::vardoServer) && stopNetwork) stopNetwork();
+  Global::vardoClient = nullptr;
+  Global::vardoServer = nullptr;
+  engine::Screen::SetSleepTimeout(engine::Screen::kSystemSetting);
+  Global::ClearVariables();
+  scene().LoadScene(Global::mainMenuScene);
+}
+
+bool HexWorld::ClickAt(float x, float z) {
+  HexData* hex = PixelToHexData(x, z);
+  if (!hex || !hexClicked) return false;
+  return hexClicked(*this, *hex);
+}
+
+void HexWorld::ShowStackedUnits(float x, float z) {
+  if (HexData* hex = PixelToHexData(x, z); hex && stackedUnitsRequested) stackedUnitsRequested(*this, *hex);
+}
+
+void HexWorld::ShowHexTooltip(float screenX, float screenY, const glm::vec3& hit) {
+  if (HexData* hex = PixelToHexData(hit.x, hit.z); hex && hexTooltipRequested)
+    hexTooltipRequested(*this, screenX, screenY, *hex);
+}
+
+void HexWorld::HideTooltipHelper() {
+  if (hideTooltip) hideTooltip(*this);
+}
+
+HexData* HexWorld::HexAtScreenPoint(const glm::vec2& screenPoint) const {
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) return nullptr;
+  const auto hit = engine::Physics::Raycast(camera->ScreenPointToRay({screenPoint, 0.0f}));
+  return hit ? PixelToHexData(hit->point.x, hit->point.z) : nullptr;
 }
 
 void HexWorld::InitProgressLoading() {
@@ -103,8 +176,14 @@ void HexWorld::InitProgressLoading() {
 }
 
 void HexWorld::StartGame() {
+  if (_camHelper) _camHelper->SetEnabled(true);
   const bool newGame = Global::savedGameToLoad.empty() && !Global::netFileGame;
-  if (newGame && initPlayers) initPlayers(*this);
+  if (newGame) {
+    if (initPlayers)
+      initPlayers(*this);
+    else
+      InitPlayers();
+  }
   Global::gameState = Global::GameStateEnum::World;
 }
 
@@ -131,7 +210,25 @@ void HexWorld::InitWorldParam() {
 
 void HexWorld::InitObjects() {
   _camObj = scene().Find("WorldCamera");
+  _camHelper = _camObj ? _camObj->GetComponent<CameraHelper>() : scene().FindObjectOfType<CameraHelper>(true);
+  if (_camHelper) {
+    // The camera's taps land on the scene's handlers.
+    _camHelper->clickAt = [this](float x, float z) { return ClickAt(x, z); };
+    _camHelper->showStackedUnits = [this](float x, float z) { ShowStackedUnits(x, z); };
+    _camHelper->showHexTooltip = [this](float sx, float sy, const glm::vec3& hit) {
+      ShowHexTooltip(sx, sy, hit);
+    };
+    _camHelper->hideTooltip = [this] { HideTooltipHelper(); };
+  }
   InitRatios();
+  art::RegisterMapModels();
+  auto group = [this](engine::GameObject*& field, const char* name) {
+    if (!field) field = scene().CreateGameObject(name, &transform());
+  };
+  group(allUnitsObj, "AllUnits");
+  group(allCitiesObj, "AllCities");
+  group(allResourcesObj, "AllResources");
+  group(allImprovements, "AllImprovements");
 }
 
 void HexWorld::InitNumVerticesPerMountain() {

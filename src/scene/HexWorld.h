@@ -1,8 +1,10 @@
 #pragma once
 // The controller of the world scene: it brings the scene up step by step, builds a new world
 // island by island, dresses it (ocean, foam, camera bounds) and starts the game.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,15 +18,24 @@
 #include "render/HexGrid.h"
 #include "render/IslandTerrain.h"
 #include "scene/LoadingDisplay.h"
+#include "scene/SceneHooks.h"
 #include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/Random.h"
 #include "worldgen/Water.h"
 #include "worldgen/WorldLayout.h"
 
+namespace tarnwick::shared::game {
+class City;
+class Unit;
+class Player;
+}  // namespace tarnwick::shared::game
+
 namespace tarnwick::vardo {
 
 using shared::hex::HexMapSizeEnum;
+class CameraHelper;
+class UrbanHelper;
 
 class HexWorld : public engine::Component, public shared::hex::HexWorld, public shared::hex::IIslandBuilders {
  public:
@@ -83,12 +94,16 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   bool generationFailed = false;
   std::string generationError;
   engine::Event<const std::string&> GenerationFailed;
-  // Places the players of a new game when the game starts; the game set-up provides it.
+  // Places the players of a new game when the game starts; InitPlayers unless a test replaces it.
   std::function<void(HexWorld&)> initPlayers;
-  // Builds the world of a saved game, a network saved game or a custom map; the loaders above
-  // the scene register it. The task must bring the loading display to 100 once and then set
-  // isInitialized, or call FailWorld.
-  static inline std::function<engine::Task(HexWorld&)> worldLoader;
+  // The world sources above the scene, registered by the saved-game and map loaders. Each task
+  // must bring the loading display to 100 once and then set isInitialized, or call FailWorld.
+  // A source that is needed but not registered fails the start with a clear reason.
+  static inline std::function<engine::Task(HexWorld&)> loadNetGame;    // Global::netFileGame
+  static inline std::function<engine::Task(HexWorld&)> loadWorld;      // Global::savedGameToLoad
+  static inline std::function<engine::Task(HexWorld&)> loadCustomMap;  // Global::customMapSelected
+  // Whether a local saved game is really a network party's; none registered: it is local.
+  static inline std::function<bool(const std::string& path)> isNetSavedGame;
   void FailWorld(std::string reason) { Fail(std::move(reason)); }
 
   void Start() override;
@@ -102,14 +117,146 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void InitSelector();
   void InitNumVerticesPerMountain();
   void StartGame();
+  // Leaves the world scene for the main menu.
+  void QuitGame();
+  void Update() override;
+
+  // ---- Registration points of the layers above (turn, saves, ui); unset means "none yet". ----
+  // The end of turn (the turn engine); called by the frame work in a game of computers only.
+  std::function<void(HexWorld&)> doEndOfTurn;
+  // The battle in progress, advanced every frame while the game state is Battle.
+  std::function<void(HexWorld&)> battleUpdate;
+  // A tap on a hex (the click state machine); true when the tap was used.
+  std::function<bool(HexWorld&, shared::hex::HexData&)> hexClicked;
+  std::function<void(HexWorld&, shared::hex::HexData&)> stackedUnitsRequested;
+  std::function<void(HexWorld&, float screenX, float screenY, shared::hex::HexData&)> hexTooltipRequested;
+  std::function<void(HexWorld&)> hideTooltip;
+  // The question box: shows the message with an input field holding the default text; the
+  // answer comes back through UserNameEntered. Unset: the default text is the answer at once.
+  std::function<void(const std::string& message, const std::string& defaultText)> showInputBox;
+  // The message box for a time; unset: the text goes to the log.
+  std::function<void(const std::string& text, float seconds)> showMessageBox;
+  // Writes the biome log and the crash save of a world without start places (saved games).
+  std::function<void(HexWorld&)> saveNoPlaceGame;
+  // Stops the network client and the server of this device, when there are any.
+  static inline std::function<void()> stopNetwork;
+
+  // ---- Taps: a point of the ground to its hex, then to the handlers above. ----
+  bool ClickAt(float x, float z);
+  void ShowStackedUnits(float x, float z);
+  void ShowHexTooltip(float screenX, float screenY, const glm::vec3& hit);
+  void HideTooltipHelper();
+  // The hex under a screen point, by a ray from the main camera into the scene's colliders.
+  shared::hex::HexData* HexAtScreenPoint(const glm::vec2& screenPoint) const;
+  CameraHelper* _camHelper = nullptr;
+
+  // ---- The game: players, start places, barbarians (new game). ----
+  shared::game::Player* barbarianPlayer = nullptr;
+  bool isEndOfTurn = false;
+  bool unitIsMoving = false;
+  bool firstCityConstructed = false;
+  std::string strUnknown = "Unknown";
+  glm::vec4 colorUnknown{0.78f, 0.65f, 0.65f, 1.0f};
+  float barbarianVillageRatio = 2.3f;
+  std::vector<shared::game::Unit*> lstUnitsNoAction;
+  std::vector<shared::game::Unit*> _attackedUnits;
+  // Set when no start place was found; the game then leaves after the message.
+  std::string startFailure;
+  // Draws of a start place before the search gives up (no hex qualifies).
+  static constexpr int kStartPlaceRefusals = 1000;
+  static constexpr int kStartPlaceDraws = 100000;
+  static constexpr int kVillageDraws = 100;
+  // Where the no-start-place message sends the user.
+  static inline std::string supportAddress = "support@vardo.game";
+  void InitPlayers();
+  // A hex for a local computer or network player; none when the search gives up.
+  std::optional<shared::hex::HexPoint> GetRandomStartPlace();
+  void SetStartTechnologiesForPlayer(shared::game::Player* pl);
+  void InitBarbarians();
+  shared::game::City* PlaceBarbarianVillage(glm::vec3 place, shared::hex::HexPoint pt,
+                                            shared::game::CivilizationAgeEnum age, int citySize,
+                                            const std::string& cityName, shared::game::Player* owner);
+  void NoLandPlacePlayers();
+  // The answer to the name prompt; false when it was blank and the prompt is shown again.
+  bool UserNameEntered(const std::string& text);
+  void PlaceAllUnits();
+  // The camera onto the user's first unit (selection itself comes with clicks).
+  void LookAtFirstUnit();
+
+  // ---- Map objects. ----
+  engine::GameObject* allUnitsObj = nullptr;
+  engine::GameObject* allCitiesObj = nullptr;
+  engine::GameObject* allResourcesObj = nullptr;
+  engine::GameObject* allImprovements = nullptr;
+  UrbanHelper* urbanHelper = nullptr;
+  // Makes this world's answers the hooks every lower layer calls (start-up step 1 does it).
+  void InstallHooks() { hooks_.Install(); }
+  // The scene objects of a unit whose record exists; fresh ones face the default way.
+  void BuildUnitObjects(shared::game::Unit* unit, bool fresh);
+  shared::game::Unit* PlaceUnit(shared::game::UnitTypeEnum type, shared::hex::HexPoint pt,
+                                shared::game::Player* player, shared::game::City* origin, bool init);
+  void PlaceUnitFromUnit(shared::game::Unit* unit);
+  shared::game::City* PlaceCity(glm::vec3 place, shared::hex::HexPoint pt,
+                                shared::game::CivilizationAgeEnum age, int citySize,
+                                const std::string& cityName, shared::game::Player* owner);
+  void PlaceCityFromCity(shared::game::City* playerCity);
+  void PlaceBarbarianVillageFromCity(shared::game::City* city);
+  void SetCityOwner(shared::game::City* city, shared::game::Player* player, bool fromNet);
+  void SetUnitOwner(shared::game::Unit* unit, shared::game::Player* player, bool fromNet);
+  void DestroyCity(shared::game::City* city, bool fromNet);
+  // Removes a unit and the units it carries from the game (no reward here).
+  void DeleteUnit(shared::game::Unit* unit, bool fromNet);
+  // The reward of a captured barbarian village, drawn from the platform's random source.
+  void PayVillageReward(shared::hex::HexPoint pt, shared::game::Player* player);
+  // The city the raze question is about (the city screen's city until that screen exists).
+  shared::game::City* cityToRaze = nullptr;
+  void RazeCityConfirmed();
+  void RazeCityCancelled();
+  void CityAction_ChangeCityName(shared::game::City* city, const std::string& newName);
+  void UpdateCitySize(shared::game::City* city);
+  void UpdateCityBorders(shared::game::City* city);
+  void UpdateAllCitiesObject(shared::game::Player* player);
+  void UpdateCityObject(shared::game::City* city, int oldSize, int newSize, bool force);
+  void PlaceCityShield(shared::game::City* city);
+  void PlaceResource(shared::hex::HexData* hex);
+  void RemoveResource(shared::hex::HexData* hex);
+  void PlaceTerrainImprovement(shared::hex::HexPoint pt, shared::game::TerrainImprovementTypeEnum ti,
+                               bool fromNet);
+  void PlaceUrbanImprovement(shared::hex::HexPoint pt, shared::game::UrbanImprovementTypeEnum ut,
+                             bool fromNet);
+  void ClearForestToPlain(shared::hex::HexData* mapInfo);
+  void ClearForestToPlain(shared::hex::HexPoint pt);
+  void ClearForestToPlain(int x, int y);
+  void UpdateResources();
+  // The owner's symbol material for a unit symbol, made once per player and symbol.
+  std::shared_ptr<engine::Material> SymbolMaterial(const shared::game::Player* player,
+                                                   shared::game::UnitSymbolEnum symbol);
+  // The messages to the user of the map operations (village rewards, ...).
+  void ShowMessageBox(const std::string& text, float seconds);
+
+  // ---- Fog of war. ----
+  engine::GameObject* _fogObj = nullptr;
+  engine::MeshFilter* _fogFilter = nullptr;
+  std::shared_ptr<engine::Material> fogMaterial;
+  glm::vec2 _fogOffset{0.0f};
+  float _fogNextAction = 0;
+  void SetMapVisibility(int xPos, int yPos, shared::hex::HexVisibility visibility);
+  void SetMapVisibility(int xPos, int yPos, shared::hex::HexVisibility visibility, int radius);
+  void SetMapVisibility(const std::vector<shared::hex::HexPoint>& pts, shared::hex::HexVisibility visibility);
+  void SetMapVisibilityForParty(int xPos, int yPos, bool visible, int radius, shared::game::Player* player);
+  void HideFogOfWar();
+  // The hexes a radius visits, in the fog's order, clipped to the world.
+  std::vector<shared::hex::HexPoint> VisibilityRange(int xPos, int yPos, int radius) const;
+  // Hexes newly made visible on the big map (its panel redraws them); one call per change.
+  std::function<void(const std::vector<shared::hex::HexData*>&)> updateBigMap;
 
   // The new world.
   engine::Task GenerateWorld();
   engine::GameObject* AddIsland(float x, float z, int xStart, int yStart, HexMapSizeEnum size);
   void ResizeCoast();
   void HideEverything();
-  // Display steps that other parts of the scene provide; nothing here.
-  virtual void CreateFogOfWar() {}
+  // The fog mesh over the whole world: one hexagon per hex, alpha 1 (hidden) everywhere.
+  void CreateFogOfWar();
   // The world's outline grid, 15 % inside the hexes.
   void BuildHexGrid();
 
@@ -163,6 +310,20 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   std::vector<shared::hex::HexIsland*> islands_;
   std::unique_ptr<shared::hex::HexMap> oceanMap_;
   std::unique_ptr<shared::hex::HexGrid> hexGrid_;
+  engine::Task NoPlaceAfterMessage();
+  engine::Task ChooseWorldSource();
+  engine::GameObject* MakeCityRoot(glm::vec3 place, const shared::game::Player& owner);
+  // A hex taken for a city or village leaves the territory of the city that held it.
+  void LeaveTerritory(shared::hex::HexData* hex);
+  void BuildCityHouse(shared::game::City* city, const shared::game::CitySize& row);
+  void WriteFogAlpha(std::vector<engine::Color>& colors, const shared::hex::HexData& hex,
+                     shared::hex::HexVisibility visibility) const;
+  // The first of a hex's six fog vertices, by hex; built with the fog mesh.
+  std::vector<std::array<int, 6>> fogCorners_;
+  std::map<std::pair<const shared::game::Player*, shared::game::UnitSymbolEnum>,
+           std::shared_ptr<engine::Material>>
+      symbolMaterials_;
+  WorldSceneHooks hooks_{*this};
 };
 
 }  // namespace tarnwick::vardo

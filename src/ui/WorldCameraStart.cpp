@@ -4,12 +4,22 @@
 
 #include "engine/Mesh.h"
 #include "engine/Physics.h"
+#include "model/Global.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 
 namespace tarnwick::vardo {
 
+namespace {
+constexpr float kGameStartHeight = 60.0f;
+}  // namespace
+
 glm::vec3 FirstViewPoint(const HexWorld& world) {
+  // A game under way starts on the user's first unit.
+  if (const auto* user = Global::userPlayer; user && !user->units.empty())
+    return world.HexToPixel3(user->units.front()->position);
   const int mx = world.worldHexWidth() / 2, my = world.worldHexHeight() / 2;
   int best = -1, bx = mx, by = my;
   // Scan order decides between hexes as near as each other.
@@ -39,7 +49,10 @@ void StartMapCamera(HexWorld& world, CameraHelper& camera) {
   camera._hexWorld = &world;
   engine::Transform& t = camera.transform();
   const glm::vec3 target = FirstViewPoint(world);
-  t.SetPosition({target.x, static_cast<float>(camera.maximumHeight), target.z});
+  // Close enough over the user's units to tell them apart; the whole world from above otherwise.
+  const bool onUnits = Global::userPlayer && !Global::userPlayer->units.empty();
+  const float height = onUnits ? kGameStartHeight : static_cast<float>(camera.maximumHeight);
+  t.SetPosition({target.x, height, target.z});
   camera.MoveToPosition(target);
   camera.PullBounds();
   camera.CapCamera();

@@ -20,6 +20,8 @@
 #include "worldgen/IslandLine.h"
 #include "worldgen/IslandPool.h"
 
+#include "TestWorld.h"
+
 using namespace tarnwick::shared::hex;
 using tarnwick::engine::Scene;
 using tarnwick::vardo::Global;
@@ -27,28 +29,14 @@ using World = tarnwick::vardo::HexWorld;
 
 namespace {
 
-// The suite is named after the area.
-struct scene : ::testing::Test {
-  void SetUp() override {
-    if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
-    Global::savedGameToLoad.clear();
-    Global::netFileGame.reset();
-    Global::customMapSelected.reset();
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
-  }
-  void TearDown() override {
-    Global::worldParam.reset();
-    Global::savedGameToLoad.clear();
-  }
-
-  // Starts the world scene and runs it until the world is complete or has failed.
-  World* Run(Scene& stage, uint32_t seed, int maxFrames = 20000) {
-    World* world = stage.CreateGameObject("World")->AddComponent<World>();
-    world->worldSeed = seed;
-    stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, maxFrames);
-    return world;
-  }
-};
+// Starts the world scene and runs it until the world is complete or has failed.
+World* RunWorld(Scene& stage, uint32_t seed, int maxFrames = 20000) {
+  World* world = stage.CreateGameObject("World")->AddComponent<World>();
+  world->worldSeed = seed;
+  world->initPlayers = [](World&) {};  // the generated world alone
+  stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, maxFrames);
+  return world;
+}
 
 // Rebuilds a world from its island section alone, with the passes every world loader runs.
 struct LoaderWorld : World {
@@ -163,7 +151,7 @@ TEST_F(scene, IslandLinesRebuildTheSameWorld) {
   param.numMedIslands = 6;
   param.numSmallIslands = 12;
   Scene stage;
-  World* world = Run(stage, 77);
+  World* world = RunWorld(stage, 77);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   ASSERT_GT(world->riverCount(), 0);
   const std::vector<std::string> section = WriteIslandSection(*world);
@@ -277,7 +265,7 @@ TEST_F(scene, SameSeedSameWorld) {
       Global::worldParam->isIsland = !c.randomBiome;
       Global::worldParam->numSmallIslands = c.small;
       Scene stage;
-      World* world = Run(stage, 31337);
+      World* world = RunWorld(stage, 31337);
       ASSERT_TRUE(world->isInitialized) << world->generationError;
       EXPECT_EQ(tarnwick::vardo::SummarizeWorld(*world), c.summary) << "run " << run;
     }
@@ -447,28 +435,20 @@ TEST_F(scene, RiversFromATemplateLeaveItUntouched) {
   EXPECT_NE(templ->GetComponent<tarnwick::vardo::MeshGen>(), nullptr);
 }
 
-namespace {
-tarnwick::engine::Task LoadNothing(World& world) {
-  co_await tarnwick::engine::NextFrame();
-  world._progress->SetPercent(100);
-  co_await tarnwick::engine::NextFrame();
-  world.isInitialized = true;
-}
-}  // namespace
-
 TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
   Global::savedGameToLoad = "Saved";
   for (bool registered : {false, true}) {
-    World::worldLoader = registered ? std::function<tarnwick::engine::Task(World&)>(LoadNothing) : nullptr;
+    World::loadWorld =
+        registered ? std::function<tarnwick::engine::Task(World&)>(scene_test::LoadNothing) : nullptr;
     Scene stage;
-    World* world = Run(stage, 1, 100);
+    World* world = RunWorld(stage, 1, 100);
     EXPECT_EQ(world->isInitialized, registered);
     EXPECT_EQ(world->generationFailed, !registered);
     // A loaded game is not new: no players are placed, no new world is laid out.
     EXPECT_TRUE(world->islands().empty());
     EXPECT_EQ(world->_waterObj, nullptr);
   }
-  World::worldLoader = nullptr;
+  World::loadWorld = nullptr;
 }
 
 namespace {
@@ -534,7 +514,7 @@ TEST_F(scene, AdvisorsStayOnlyForALocalTutorial) {
     Global::netGameLocation = c.location;
     Global::advisorsDisabled = false;
     Scene stage;
-    World* world = Run(stage, 9);
+    World* world = RunWorld(stage, 9);
     Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
     Global::party.reset();
     ASSERT_TRUE(world->isInitialized) << world->generationError;
@@ -557,7 +537,7 @@ TEST_F(scene, FogViewComesOnWithTheFinishedWorld) {
     camera->SetEnabled(false);
     camera->fogOfWarCamera = stage.CreateGameObject("FogOfWarCamera");
     camera->fogOfWarCamera->SetActive(false);
-    World* world = Run(stage, 3);
+    World* world = RunWorld(stage, 3);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     EXPECT_EQ(camera->fogOfWarCamera->activeSelf(), fog);
   }

@@ -1,0 +1,442 @@
+#include "scene/MapModels.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "model/GameData.h"
+
+namespace tarnwick::vardo::art {
+
+using engine::Color;
+using engine::Mesh;
+using namespace shared::game;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Flat-shaded faces: every face has vertices of its own, so each keeps its normal and colour.
+struct Builder {
+  std::vector<glm::vec3> v, n;
+  std::vector<Color> c;
+  std::vector<int> t;
+
+  void Tri(glm::vec3 a, glm::vec3 b, glm::vec3 d, Color col) {
+    glm::vec3 normal = glm::cross(b - a, d - a);
+    const float len = glm::length(normal);
+    normal = len > 0 ? normal / len : glm::vec3(0, 1, 0);
+    const int base = static_cast<int>(v.size());
+    for (const glm::vec3& p : {a, b, d}) {
+      v.push_back(p);
+      n.push_back(normal);
+      c.push_back(col);
+    }
+    t.insert(t.end(), {base, base + 1, base + 2});
+  }
+  void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 d, glm::vec3 e, Color col) {
+    Tri(a, b, d, col);
+    Tri(a, d, e, col);
+  }
+  // A prism or frustum of `sides` faces about the vertical axis through `at`, from y0 to y1.
+  void Frustum(glm::vec3 at, int sides, float r0, float r1, float y0, float y1, Color side, Color cap,
+               float turn = 0) {
+    for (int i = 0; i < sides; ++i) {
+      const float a0 = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+      const float a1 = turn + 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+      const glm::vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
+      const glm::vec3 b0 = at + d0 * r0 + glm::vec3(0, y0, 0), b1 = at + d1 * r0 + glm::vec3(0, y0, 0);
+      const glm::vec3 u0 = at + d0 * r1 + glm::vec3(0, y1, 0), u1 = at + d1 * r1 + glm::vec3(0, y1, 0);
+      // Faces point outward: wound clockwise seen from outside.
+      if (r1 > 0)
+        Quad(b0, u0, u1, b1, side);
+      else
+        Tri(b0, u0, b1, side);
+      if (r1 > 0) Tri(at + glm::vec3(0, y1, 0), u1, u0, cap);
+      Tri(at + glm::vec3(0, y0, 0), b0, b1, cap);
+    }
+  }
+  void Box(glm::vec3 centre, glm::vec3 size, Color col, Color top) {
+    const glm::vec3 h = size * 0.5f;
+    auto P = [&](float x, float y, float z) { return centre + glm::vec3(x * h.x, y * h.y, z * h.z); };
+    Quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), top);
+    Quad(P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1), col);
+    Quad(P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1), col);
+    Quad(P(1, -1, -1), P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), col);
+    Quad(P(1, -1, 1), P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), col);
+    Quad(P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1), col);
+  }
+  // A four-sided roof over a box top.
+  void Roof(glm::vec3 centre, float halfX, float halfZ, float height, Color col) {
+    const glm::vec3 top = centre + glm::vec3(0, height, 0);
+    const glm::vec3 a = centre + glm::vec3(-halfX, 0, -halfZ), b = centre + glm::vec3(halfX, 0, -halfZ),
+                    d = centre + glm::vec3(halfX, 0, halfZ), e = centre + glm::vec3(-halfX, 0, halfZ);
+    Tri(a, top, b, col);
+    Tri(b, top, d, col);
+    Tri(d, top, e, col);
+    Tri(e, top, a, col);
+  }
+  std::shared_ptr<Mesh> Make(std::string name) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = std::move(name);
+    mesh->SetVertices(std::move(v));
+    mesh->SetNormals(std::move(n));
+    mesh->SetColors(std::move(c));
+    mesh->SetTriangles(std::move(t));
+    return mesh;
+  }
+};
+
+const Color kBase(0.22f, 0.22f, 0.24f), kBody(1, 1, 1), kTrim(0.75f, 0.75f, 0.78f),
+    kSkin(0.95f, 0.82f, 0.68f), kWood(0.45f, 0.30f, 0.16f), kMetal(0.6f, 0.62f, 0.66f);
+
+void Figure(Builder& b, glm::vec3 at, float scale, bool mounted) {
+  if (mounted) {
+    // The horse: a body on four legs, its head forward (+x).
+    b.Box(at + glm::vec3(0, 0.30f, 0) * scale, glm::vec3(0.55f, 0.18f, 0.2f) * scale, kWood, kWood);
+    for (float x : {-0.2f, 0.2f})
+      for (float z : {-0.07f, 0.07f})
+        b.Box(at + glm::vec3(x, 0.12f, z) * scale, glm::vec3(0.06f, 0.22f, 0.06f) * scale, kWood, kWood);
+    b.Box(at + glm::vec3(0.32f, 0.42f, 0) * scale, glm::vec3(0.14f, 0.16f, 0.12f) * scale, kWood, kWood);
+    at += glm::vec3(0, 0.3f, 0) * scale;
+  }
+  // The rider or walker: a body in the owner's colour, a head and a helmet.
+  b.Frustum(at + glm::vec3(0, 0.02f, 0) * scale, 8, 0.17f * scale, 0.11f * scale, 0.0f, 0.5f * scale, kBody,
+            kBody);
+  b.Frustum(at + glm::vec3(0, 0.5f, 0) * scale, 6, 0.09f * scale, 0.09f * scale, 0.0f, 0.13f * scale, kSkin,
+            kSkin);
+  b.Frustum(at + glm::vec3(0, 0.63f, 0) * scale, 6, 0.1f * scale, 0.0f, 0.0f, 0.1f * scale, kBody, kBody);
+}
+
+std::shared_ptr<Mesh> LandUnit(const UnitType& type) {
+  Builder b;
+  // Every land unit stands on a dark round base.
+  b.Frustum({0, 0, 0}, 10, 0.42f, 0.38f, 0.0f, 0.06f, kBase, kBase);
+  const glm::vec3 on(0, 0.06f, 0);
+  switch (type.combatType) {
+    case UnitCombatTypeEnum::None:
+      if (type.type == UnitTypeEnum::Settler || type.type == UnitTypeEnum::Caravan) {
+        // A covered wagon and its driver.
+        b.Box(on + glm::vec3(0.05f, 0.2f, 0), {0.5f, 0.16f, 0.3f}, kWood, kWood);
+        b.Frustum(on + glm::vec3(0.05f, 0.28f, 0), 6, 0.16f, 0.16f, 0.0f, 0.2f, kBody, kBody);
+        for (float x : {-0.13f, 0.23f})
+          for (float z : {-0.17f, 0.17f})
+            b.Box(on + glm::vec3(x, 0.09f, z), {0.16f, 0.16f, 0.03f}, kBase, kBase);
+        Figure(b, on + glm::vec3(-0.28f, 0, 0.05f), 0.75f, false);
+      } else {
+        // A worker with a pick.
+        Figure(b, on, 1.0f, false);
+        b.Box(on + glm::vec3(0.2f, 0.35f, 0), {0.04f, 0.5f, 0.04f}, kWood, kWood);
+        b.Box(on + glm::vec3(0.2f, 0.6f, 0), {0.22f, 0.05f, 0.05f}, kMetal, kMetal);
+      }
+      break;
+    case UnitCombatTypeEnum::Siege:
+      // A gun or engine on wheels.
+      b.Box(on + glm::vec3(0, 0.14f, 0), {0.5f, 0.12f, 0.3f}, kBody, kBody);
+      b.Box(on + glm::vec3(0.18f, 0.28f, 0), {0.5f, 0.09f, 0.09f}, kMetal, kMetal);
+      for (float z : {-0.18f, 0.18f})
+        b.Box(on + glm::vec3(-0.05f, 0.12f, z), {0.24f, 0.24f, 0.04f}, kWood, kWood);
+      Figure(b, on + glm::vec3(-0.3f, 0, 0), 0.7f, false);
+      break;
+    case UnitCombatTypeEnum::Armored:
+      // A tank: hull, tracks and turret.
+      b.Box(on + glm::vec3(0, 0.12f, 0), {0.62f, 0.14f, 0.42f}, kBody, kBody);
+      for (float z : {-0.2f, 0.2f}) b.Box(on + glm::vec3(0, 0.07f, z), {0.66f, 0.12f, 0.1f}, kBase, kBase);
+      b.Frustum(on + glm::vec3(-0.04f, 0.19f, 0), 8, 0.16f, 0.13f, 0.0f, 0.12f, kBody, kBody);
+      b.Box(on + glm::vec3(0.22f, 0.25f, 0), {0.34f, 0.05f, 0.05f}, kMetal, kMetal);
+      break;
+    default: {
+      const bool mounted = type.combatType == UnitCombatTypeEnum::Mounted;
+      Figure(b, on, mounted ? 0.8f : 1.0f, mounted);
+      const float lift = mounted ? 0.24f : 0.0f;
+      if (type.combatType == UnitCombatTypeEnum::Ranged) {
+        // A bow held up.
+        b.Box(on + glm::vec3(0.17f, 0.38f + lift, 0), {0.03f, 0.42f, 0.03f}, kWood, kWood);
+      } else if (type.combatType == UnitCombatTypeEnum::Gunpowder) {
+        b.Box(on + glm::vec3(0.16f, 0.36f + lift, 0), {0.04f, 0.48f, 0.04f}, kBase, kBase);
+      } else {
+        // A spear and a shield.
+        b.Box(on + glm::vec3(0.18f, 0.45f + lift, 0), {0.03f, 0.8f, 0.03f}, kWood, kWood);
+        b.Box(on + glm::vec3(0.19f, 0.87f + lift, 0), {0.05f, 0.08f, 0.05f}, kMetal, kMetal);
+        b.Box(on + glm::vec3(0, 0.3f + lift, 0.17f), {0.22f, 0.26f, 0.03f}, kTrim, kTrim);
+      }
+    }
+  }
+  return b.Make(type.name);
+}
+
+std::shared_ptr<Mesh> NavalUnit(const UnitType& type) {
+  Builder b;
+  // A hull pointed at +x, a deck and a mast with a sail (or a superstructure for steel ships).
+  const float y0 = 0.0f, y1 = 0.16f;
+  const glm::vec3 stern0(-0.45f, y0, 0), bow(0.5f, y1, 0);
+  const glm::vec3 l0(-0.45f, y0, -0.14f), r0(-0.45f, y0, 0.14f), l1(-0.5f, y1, -0.2f), r1(-0.5f, y1, 0.2f),
+      lm0(0.2f, y0, -0.12f), rm0(0.2f, y0, 0.12f), lm1(0.2f, y1, -0.2f), rm1(0.2f, y1, 0.2f),
+      bow0(0.45f, y0, 0);
+  b.Quad(l0, l1, lm1, lm0, kBase);
+  b.Quad(r0, rm0, rm1, r1, kBase);
+  b.Quad(lm0, lm1, bow, bow0, kBase);
+  b.Quad(rm0, bow0, bow, rm1, kBase);
+  b.Quad(l0, r0, r1, l1, kBase);
+  b.Quad(l1, r1, rm1, lm1, kBody);
+  b.Tri(lm1, rm1, bow, kBody);
+  (void)stern0;
+  const bool steam = type.rangedAttack > 8 || type.symbol == UnitSymbolEnum::Battleship ||
+                     type.symbol == UnitSymbolEnum::Submarine;
+  if (steam) {
+    b.Box({-0.05f, 0.25f, 0}, {0.4f, 0.18f, 0.22f}, kTrim, kTrim);
+    b.Frustum({-0.1f, 0.34f, 0}, 6, 0.05f, 0.05f, 0.0f, 0.18f, kBody, kBody);
+  } else {
+    b.Box({0, 0.5f, 0}, {0.03f, 0.7f, 0.03f}, kWood, kWood);
+    b.Quad({0.01f, 0.3f, -0.22f}, {0.01f, 0.8f, -0.18f}, {0.01f, 0.8f, 0.18f}, {0.01f, 0.3f, 0.22f}, kBody);
+    b.Quad({-0.01f, 0.3f, -0.22f}, {-0.01f, 0.3f, 0.22f}, {-0.01f, 0.8f, 0.18f}, {-0.01f, 0.8f, -0.18f},
+           kBody);
+  }
+  return b.Make(type.name);
+}
+
+std::shared_ptr<Mesh> AirUnit(const UnitType& type) {
+  Builder b;
+  b.Box({0, 0.2f, 0}, {0.8f, 0.12f, 0.12f}, kBody, kBody);
+  b.Box({0.05f, 0.2f, 0}, {0.22f, 0.03f, 0.9f}, kTrim, kTrim);
+  b.Box({-0.35f, 0.28f, 0}, {0.1f, 0.14f, 0.03f}, kTrim, kTrim);
+  b.Box({-0.35f, 0.22f, 0}, {0.1f, 0.03f, 0.3f}, kTrim, kTrim);
+  if (type.symbol == UnitSymbolEnum::Helico) b.Box({0, 0.3f, 0}, {0.9f, 0.02f, 0.05f}, kBase, kBase);
+  return b.Make(type.name);
+}
+
+struct AgeStyle {
+  Color wall, roof;
+  float height;
+  bool flat;
+};
+
+AgeStyle StyleOf(CivilizationAgeEnum age) {
+  switch (age) {
+    case CivilizationAgeEnum::Medieval:
+      return {{0.78f, 0.76f, 0.70f}, {0.35f, 0.37f, 0.42f}, 0.16f, false};
+    case CivilizationAgeEnum::Industrial:
+      return {{0.66f, 0.36f, 0.26f}, {0.3f, 0.3f, 0.32f}, 0.2f, false};
+    case CivilizationAgeEnum::Modern:
+      return {{0.82f, 0.85f, 0.9f}, {0.45f, 0.55f, 0.65f}, 0.3f, true};
+    default:
+      return {{0.93f, 0.86f, 0.68f}, {0.70f, 0.28f, 0.16f}, 0.13f, false};
+  }
+}
+
+void House(Builder& b, glm::vec3 at, float w, float h, const AgeStyle& s) {
+  b.Box(at + glm::vec3(0, h * 0.5f, 0), {w, h, w * 0.8f}, s.wall, s.wall);
+  if (s.flat)
+    b.Box(at + glm::vec3(0, h + 0.01f, 0), {w * 1.05f, 0.02f, w * 0.85f}, s.roof, s.roof);
+  else
+    b.Roof(at + glm::vec3(0, h, 0), w * 0.58f, w * 0.48f, w * 0.55f, s.roof);
+}
+
+// The houses of a city of this size: a ring of them, then taller ones and a tower in the middle.
+int HouseCount(int size) { return size >= 12 ? 9 : size >= 8 ? 7 : size >= 4 ? 5 : 3; }
+
+}  // namespace
+
+std::shared_ptr<Mesh> UnitModel(const UnitType& type) {
+  switch (type.dimension) {
+    case UnitDimensionEnum::Naval:
+      return NavalUnit(type);
+    case UnitDimensionEnum::Air:
+      return AirUnit(type);
+    default:
+      return LandUnit(type);
+  }
+}
+
+std::shared_ptr<Mesh> CityModel(CivilizationAgeEnum age, int size) {
+  const AgeStyle s = StyleOf(age);
+  Builder b;
+  // The ground of the town, a paved disc one unit across.
+  b.Frustum({0, 0, 0}, 12, 0.5f, 0.48f, 0.0f, 0.02f, {0.55f, 0.5f, 0.42f}, {0.62f, 0.57f, 0.48f});
+  const int n = HouseCount(size);
+  for (int i = 0; i < n - 1; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n - 1) + 0.4f;
+    const float r = 0.3f;
+    House(b, {r * std::cos(a), 0.02f, r * std::sin(a)}, 0.17f,
+          s.height * (1.0f + 0.15f * static_cast<float>(i % 3)), s);
+  }
+  // The middle: a keep for small towns, a tower for larger ones.
+  const float tower = s.height * (size >= 8 ? 3.2f : size >= 4 ? 2.4f : 1.8f);
+  b.Box({0, 0.02f + tower * 0.5f, 0}, {0.2f, tower, 0.2f}, s.wall, s.wall);
+  if (s.flat)
+    b.Box({0, 0.03f + tower, 0}, {0.22f, 0.02f, 0.22f}, s.roof, s.roof);
+  else
+    b.Roof({0, 0.02f + tower, 0}, 0.13f, 0.13f, 0.16f, s.roof);
+  return b.Make("City");
+}
+
+std::shared_ptr<Mesh> VillageModel() {
+  Builder b;
+  const Color straw(0.78f, 0.62f, 0.32f), mud(0.5f, 0.36f, 0.22f);
+  b.Frustum({0, 0, 0}, 10, 0.5f, 0.48f, 0.0f, 0.015f, {0.42f, 0.34f, 0.2f}, {0.47f, 0.38f, 0.24f});
+  for (int i = 0; i < 5; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / 5.0f;
+    const glm::vec3 at(0.3f * std::cos(a), 0.015f, 0.3f * std::sin(a));
+    b.Frustum(at, 7, 0.1f, 0.09f, 0.0f, 0.1f, mud, mud);
+    b.Frustum(at + glm::vec3(0, 0.1f, 0), 7, 0.13f, 0.0f, 0.0f, 0.14f, straw, straw);
+  }
+  // The fire in the middle.
+  b.Frustum({0, 0.015f, 0}, 5, 0.06f, 0.0f, 0.0f, 0.12f, {1.0f, 0.45f, 0.1f}, {1.0f, 0.45f, 0.1f});
+  return b.Make("BarbarianVillage");
+}
+
+std::shared_ptr<Mesh> ResourceModel(ResourceTypeEnum resource) {
+  Builder b;
+  using R = ResourceTypeEnum;
+  switch (resource) {
+    case R::Wheat:
+    case R::Corn:
+    case R::Sugar:
+    case R::Banana:
+    case R::Citrus:
+    case R::Wine:
+      // A little field of sheaves.
+      for (int i = 0; i < 4; ++i)
+        b.Frustum({0.2f * ((i & 1) ? 1.0f : -1.0f), 0, 0.2f * ((i & 2) ? 1.0f : -1.0f)}, 5, 0.08f, 0.0f, 0.0f,
+                  0.3f, {0.9f, 0.75f, 0.25f}, {0.9f, 0.75f, 0.25f});
+      break;
+    case R::Horse:
+    case R::Sheep:
+    case R::Meat:
+    case R::Milk:
+    case R::Ivory:
+      // An animal.
+      b.Box({0, 0.25f, 0}, {0.5f, 0.2f, 0.22f}, {0.85f, 0.8f, 0.72f}, {0.85f, 0.8f, 0.72f});
+      for (float x : {-0.18f, 0.18f})
+        for (float z : {-0.07f, 0.07f}) b.Box({x, 0.08f, z}, {0.06f, 0.16f, 0.06f}, kWood, kWood);
+      b.Box({0.3f, 0.35f, 0}, {0.14f, 0.14f, 0.12f}, {0.85f, 0.8f, 0.72f}, {0.85f, 0.8f, 0.72f});
+      break;
+    case R::Fish:
+    case R::Whale:
+      b.Frustum({0, 0, 0}, 6, 0.3f, 0.0f, 0.0f, 0.15f, {0.55f, 0.6f, 0.7f}, {0.55f, 0.6f, 0.7f});
+      break;
+    case R::Oil:
+    case R::Coal:
+    case R::Uranium:
+    case R::Aluminium:
+      b.Frustum({0, 0, 0}, 6, 0.35f, 0.1f, 0.0f, 0.25f, {0.15f, 0.15f, 0.17f}, {0.25f, 0.25f, 0.28f});
+      break;
+    default: {
+      // Stone, metals and gems: a heap of rocks with a coloured one.
+      const Color rock(0.6f, 0.58f, 0.55f);
+      const Color shine = resource == R::Gold   ? Color(1, 0.85f, 0.2f)
+                          : resource == R::Gems ? Color(0.3f, 0.8f, 0.9f)
+                          : resource == R::Iron ? Color(0.55f, 0.35f, 0.3f)
+                                                : Color(0.9f, 0.9f, 0.88f);
+      b.Frustum({-0.1f, 0, 0}, 5, 0.25f, 0.05f, 0.0f, 0.3f, rock, rock);
+      b.Frustum({0.2f, 0, 0.1f}, 5, 0.15f, 0.03f, 0.0f, 0.22f, shine, shine);
+    }
+  }
+  return b.Make(std::string(ToString(resource)));
+}
+
+std::shared_ptr<Mesh> ImprovementModel(TerrainImprovementTypeEnum improvement) {
+  Builder b;
+  using T = TerrainImprovementTypeEnum;
+  const Color wall(0.6f, 0.55f, 0.45f);
+  switch (improvement) {
+    case T::Fort:
+      b.Frustum({0, 0, 0}, 6, 0.45f, 0.45f, 0.0f, 0.2f, wall, wall);
+      break;
+    case T::Mine:
+    case T::Quarry:
+      b.Frustum({0, 0, 0}, 6, 0.4f, 0.2f, 0.0f, 0.25f, {0.4f, 0.35f, 0.3f}, {0.2f, 0.18f, 0.15f});
+      b.Box({0.25f, 0.2f, 0}, {0.05f, 0.4f, 0.05f}, kWood, kWood);
+      break;
+    case T::Oil_well:
+    case T::Offshore_Platform:
+      b.Frustum({0, 0, 0}, 4, 0.25f, 0.03f, 0.0f, 0.8f, kMetal, kMetal);
+      break;
+    case T::Pasture:
+    case T::Camp:
+      for (int i = 0; i < 6; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / 6.0f;
+        b.Box({0.4f * std::cos(a), 0.1f, 0.4f * std::sin(a)}, {0.05f, 0.2f, 0.05f}, kWood, kWood);
+      }
+      break;
+    case T::Fishing_Boats:
+      b.Box({0, 0.05f, 0}, {0.4f, 0.1f, 0.15f}, kWood, kWood);
+      break;
+    default:
+      // A hut for the others (trading post, lumber mill, plantation).
+      House(b, {0, 0, 0}, 0.4f, 0.3f, StyleOf(CivilizationAgeEnum::Ancient));
+  }
+  return b.Make(std::string(ToString(improvement)));
+}
+
+std::shared_ptr<engine::Texture2D> UnitSymbolTexture(UnitSymbolEnum symbol) {
+  constexpr int kSize = 32;
+  auto texture = std::make_shared<engine::Texture2D>(kSize, kSize, "Symbol" + std::string(ToString(symbol)));
+  texture->wrapMode = engine::TextureWrapMode::Clamp;
+  // A banner: a dark-edged disc in the owner's colour with a white sign, told apart by symbol.
+  const int kind = static_cast<int>(symbol);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1,
+                  v = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+      const float r = std::hypot(u, v);
+      Color c = Color::clear();
+      if (r < 1.0f) c = r > 0.82f ? Color(0.1f, 0.1f, 0.1f, 1) : Color(0.8f, 0.8f, 0.8f, 1);
+      bool sign = false;
+      switch (kind % 4) {
+        case 0:
+          sign = std::abs(u) < 0.14f && std::abs(v) < 0.55f;
+          break;  // bar
+        case 1:
+          sign = (std::abs(u) < 0.12f || std::abs(v) < 0.12f) && r < 0.55f;
+          break;  // cross
+        case 2:
+          sign = v > -0.4f && v < 0.5f && std::abs(u) < (0.5f - v) * 0.6f;
+          break;  // arrow
+        default:
+          sign = r < 0.32f;
+          break;  // dot
+      }
+      if (kind >= 4 && kind % 8 >= 4) sign = sign || (r > 0.6f && r < 0.7f);  // with a ring
+      if (sign && r < 0.82f) c = Color(1, 1, 1, 1);
+      texture->SetPixel(x, y, c);
+    }
+  texture->Apply();
+  return texture;
+}
+
+namespace {
+
+void RegisterMesh(const std::string& path, std::shared_ptr<Mesh> mesh, const char* shader = "Standard") {
+  if (path.empty() || engine::Prefabs::Exists(path)) return;
+  engine::Prefabs::Register(path, [mesh, name = path, shader](engine::Scene& scene) {
+    engine::GameObject* object = scene.CreateGameObject(name.substr(name.rfind('/') + 1));
+    object->AddComponent<engine::MeshFilter>()->mesh = mesh;
+    // Each copy its own material, so an owner's colour tints its copies only.
+    object->AddComponent<engine::MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>(shader));
+    return object;
+  });
+}
+
+}  // namespace
+
+void RegisterMapModels() {
+  RegisterMesh(kBarbarianVillagePath, VillageModel());
+  const GameData* data = GameData::instance;
+  if (!data) return;
+  for (const auto& unit : data->unitTypes)
+    if (unit) RegisterMesh(unit->unitObject(), UnitModel(*unit));
+  for (const auto& age : data->ages)
+    if (age)
+      for (const CitySize& row : age->cities) RegisterMesh(row.cityObject, CityModel(age->age, row.size));
+  for (const auto& resource : data->resources)
+    if (resource) RegisterMesh(resource->mapObject, ResourceModel(resource->resourceType));
+  for (const auto& improvement : data->terrainImprovements)
+    if (improvement && improvement->type != TerrainImprovementTypeEnum::Farm &&
+        improvement->type != TerrainImprovementTypeEnum::Roads &&
+        improvement->type != TerrainImprovementTypeEnum::Railroads)
+      RegisterMesh(improvement->sceneObject, ImprovementModel(improvement->type));
+}
+
+}  // namespace tarnwick::vardo::art

@@ -1,0 +1,356 @@
+// A new game on the world: the players, their start places and units, and the barbarians.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/PlatformRandom.h"
+#include "engine/Time.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
+#include "scene/MapModels.h"
+
+namespace tarnwick::vardo {
+
+using namespace shared::game;
+using namespace shared::hex;
+using engine::PlatformRandom;
+
+namespace {
+
+bool IsAny(BiomeEnum biome, std::initializer_list<BiomeEnum> list) {
+  return std::find(list.begin(), list.end(), biome) != list.end();
+}
+
+// The computer players' and network players' start rule: no unit within 2.
+bool UnitNear(const HexWorld& world, HexPoint pt, int radius) {
+  for (const HexData* h : world.GetHexDataInRadius(pt, radius))
+    if (h && !h->units.empty()) return true;
+  return false;
+}
+
+HexPoint DrawHex(const HexWorld& world) {
+  const int x = PlatformRandom::Range(0, world.worldHexWidth());
+  const int y = PlatformRandom::Range(0, world.worldHexHeight());
+  return {x, y};
+}
+
+void EarnAll(Player& player) {
+  if (!GameData::instance) return;
+  for (const auto& t : GameData::instance->technologyTypes)
+    if (t && t->type != TechnologyTypeEnum::None) player.EarnTechnology(t->type);
+}
+
+void RemoveCivilization(std::vector<std::shared_ptr<Civilization>>& civs,
+                        const std::shared_ptr<Civilization>& civ) {
+  if (!civ) return;
+  auto it = std::find_if(civs.begin(), civs.end(), [&](const auto& c) { return c && c->race == civ->race; });
+  if (it != civs.end()) civs.erase(it);
+}
+
+void AppendAbilities(Player& player) {
+  if (player.civilization)
+    player.abilities.insert(player.abilities.end(), player.civilization->abilities.begin(),
+                            player.civilization->abilities.end());
+}
+
+}  // namespace
+
+void HexWorld::SetStartTechnologiesForPlayer(Player* pl) {
+  if (!pl || !GameData::instance) return;
+  const CivilizationAgeEnum age = worldParam->startAge;
+  if (age == CivilizationAgeEnum::Ancient) return;
+  auto earnAge = [&](CivilizationAgeEnum a) {
+    for (const auto& t : GameData::instance->technologyTypes)
+      if (t && t->type != TechnologyTypeEnum::None && t->civilizationAge == a) pl->EarnTechnology(t->type);
+  };
+  earnAge(CivilizationAgeEnum::Ancient);
+  if (age == CivilizationAgeEnum::Medieval) {
+    pl->EarnTechnology(TechnologyTypeEnum::Theology);
+    pl->gold = 1000;
+    return;
+  }
+  earnAge(CivilizationAgeEnum::Medieval);
+  if (age == CivilizationAgeEnum::Industrial) {
+    pl->EarnTechnology(TechnologyTypeEnum::Archeology);
+    pl->gold = 5000;
+    return;
+  }
+  earnAge(CivilizationAgeEnum::Industrial);
+  pl->EarnTechnology(TechnologyTypeEnum::Penicillin);
+  pl->gold = 10000;
+}
+
+std::optional<HexPoint> HexWorld::GetRandomStartPlace() {
+  // Drawn like the computer players' search, with a bound so a world without land cannot hang.
+  int refusals = 0;
+  for (int draw = 0; draw < kStartPlaceDraws && refusals < kStartPlaceRefusals; ++draw) {
+    const HexPoint pt = DrawHex(*this);
+    const HexData* hex = GetHexData(pt);
+    if (!hex || IsAny(hex->biome, {BiomeEnum::Ocean, BiomeEnum::Lake, BiomeEnum::Mountain})) {
+      ++refusals;
+      continue;
+    }
+    if (!UnitNear(*this, pt, 2)) return pt;
+  }
+  return std::nullopt;
+}
+
+void HexWorld::InitPlayers() {
+  auto civs = Global::civilizations;
+  auto colors = Global::playerColors;
+  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
+  if (network) {
+    // The party's players come with the network game's set-up, which builds on this scene later.
+    engine::Log::Error("A new network game cannot be started yet: its players come with the party");
+    startFailure = "network players are not available";
+    return;
+  }
+  auto fail = [&] {
+    startFailure = "no start place";
+    StartCoroutine(NoPlaceAfterMessage());
+  };
+
+  // The user.
+  auto user = std::make_shared<Player>("Human", Race{}, Global::playerColor, PlayerControlEnum::Human);
+  user->user->id = 0;
+  user->difficultyLevel = AIDifficultyLevelEnum::Normal;
+  Global::players.push_back(user);
+  Global::userPlayer = user.get();
+  user->civilization = Global::civSelected;
+  if (!user->civilization && !civs.empty()) {
+    // No civilization chosen in the set-up: one at random, the name stays the user's.
+    user->ChooseRandomCivilization(civs);
+    user->name = "Human";
+  }
+  if (worldParam->startAge != CivilizationAgeEnum::Ancient) SetStartTechnologiesForPlayer(user.get());
+  RemoveCivilization(civs, user->civilization);
+  user->gold += Global::hackGold;
+  if (Global::abilities)
+    for (const CivilizationAbility& a : *Global::abilities)
+      if (a.value > 0) user->abilities.push_back(a);
+  AppendAbilities(*user);
+  if (auto it = std::find(colors.begin(), colors.end(), user->color); it != colors.end()) colors.erase(it);
+  if (Global::hackTechnology) EarnAll(*user);
+
+  std::optional<HexPoint> userPlace;
+  for (int draw = 0, refusals = 0; draw < kStartPlaceDraws && refusals < kStartPlaceRefusals; ++draw) {
+    const HexPoint pt = DrawHex(*this);
+    const HexData* hex = GetHexData(pt);
+    if (hex && !IsAny(hex->biome, {BiomeEnum::Ocean, BiomeEnum::Marsh, BiomeEnum::Lake, BiomeEnum::Mountain,
+                                   BiomeEnum::Desert})) {
+      userPlace = pt;
+      break;
+    }
+    ++refusals;
+  }
+  if (!userPlace) {
+    fail();
+    return;
+  }
+  PlaceUnit(UnitTypeEnum::Settler, *userPlace, user.get(), nullptr, false);
+  PlaceUnit(UnitTypeEnum::Warrior, *userPlace, user.get(), nullptr, false);
+  SetMapVisibility(userPlace->x, userPlace->y, HexVisibility::Visible, 1);
+
+  // The computer players; no more than there are colours and civilizations left for them.
+  int nbAI = worldParam->nbAI;
+  const int room = static_cast<int>(std::min(colors.size(), civs.size()));
+  if (nbAI > room) {
+    engine::Log::Warning("New game: " + std::to_string(nbAI) + " computer players asked, " +
+                         std::to_string(room) + " colours and civilizations left");
+    nbAI = room;
+  }
+  for (int g = 1; g <= nbAI; ++g) {
+    auto ai = std::make_shared<Player>("IA " + std::to_string(g), Race{}, colors[static_cast<size_t>(g - 1)],
+                                       PlayerControlEnum::IA);
+    ai->difficultyLevel = worldParam->difficultyLevel;
+    ai->ChooseRandomAbilities();
+    ai->user->id = g;
+    RemoveCivilization(civs, ai->ChooseRandomCivilization(civs));
+    AppendAbilities(*ai);
+    ai->gold += Global::hackGold;
+    if (Global::hackTechnology) EarnAll(*ai);
+    if (worldParam->startAge != CivilizationAgeEnum::Ancient) SetStartTechnologiesForPlayer(ai.get());
+    Global::players.push_back(ai);
+
+    // The 1000th refusal for the biome ends the set-up; refusals for nearby units do not count
+    // toward it, but the draws are bounded all the same.
+    std::optional<HexPoint> place;
+    for (int draw = 0, refusals = 0; draw < kStartPlaceDraws && refusals < kStartPlaceRefusals; ++draw) {
+      const HexPoint pt = DrawHex(*this);
+      const HexData* hex = GetHexData(pt);
+      if (!hex || IsAny(hex->biome, {BiomeEnum::Ocean, BiomeEnum::Lake, BiomeEnum::Mountain})) {
+        ++refusals;
+        continue;
+      }
+      if (!UnitNear(*this, pt, 2)) {
+        place = pt;
+        break;
+      }
+    }
+    if (!place) {
+      fail();
+      return;
+    }
+    PlaceUnit(UnitTypeEnum::Settler, *place, ai.get(), nullptr, false);
+    PlaceUnit(UnitTypeEnum::Scout, *place, ai.get(), nullptr, false);
+    if (ai->difficultyLevel == AIDifficultyLevelEnum::VeryHard) {
+      for (auto t : {TechnologyTypeEnum::Pottery, TechnologyTypeEnum::Animal_Husbandry,
+                     TechnologyTypeEnum::Mining, TechnologyTypeEnum::Archery, TechnologyTypeEnum::The_Wheel})
+        ai->EarnTechnology(t);
+      for (auto u : {UnitTypeEnum::Warrior, UnitTypeEnum::Archer, UnitTypeEnum::Settler})
+        PlaceUnit(u, *place, ai.get(), nullptr, false);
+    } else if (ai->difficultyLevel == AIDifficultyLevelEnum::Hard) {
+      for (auto t :
+           {TechnologyTypeEnum::Pottery, TechnologyTypeEnum::Animal_Husbandry, TechnologyTypeEnum::Mining})
+        ai->EarnTechnology(t);
+      PlaceUnit(UnitTypeEnum::Warrior, *place, ai.get(), nullptr, false);
+    }
+  }
+
+  // Everybody starts unknown to everybody, themselves included.
+  for (const auto& a : Global::players) {
+    if (a->control == PlayerControlEnum::Barbarian) continue;
+    for (const auto& b : Global::players) {
+      if (b->control == PlayerControlEnum::Barbarian) continue;
+      auto entry = std::make_shared<PlayerDiplomacy>();
+      entry->player = b.get();
+      entry->diplomacy = DiplomacyTypeEnum::Unknown;
+      a->diplomacy.push_back(entry);
+    }
+  }
+  UpdateResources();
+  auto pairs = [&](DiplomacyTypeEnum relation, bool withSelf) {
+    for (const auto& a : Global::players)
+      for (const auto& b : Global::players)
+        if (a->control != PlayerControlEnum::Barbarian && b->control != PlayerControlEnum::Barbarian &&
+            (withSelf || a != b))
+          a->SetDiplomacy(b.get(), relation, true);
+  };
+  if (!worldParam->useFogOfWar) pairs(DiplomacyTypeEnum::None, true);
+  if (Global::hackWar) pairs(DiplomacyTypeEnum::War, false);
+  if (worldParam->withBarbarians) InitBarbarians();
+  if (worldParam->testPerformances) engine::Log::Warning("New game: the performance test scene is not built");
+  if (isDebug) PlaceAllUnits();
+
+  // The name prompt.
+  const std::string message =
+      translationManager.GetTranslation("Please, enter your name :").value_or("Please, enter your name :");
+  if (showInputBox)
+    showInputBox(message, "Player1");
+  else
+    UserNameEntered("Player1");
+}
+
+bool HexWorld::UserNameEntered(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    const std::string message =
+        translationManager.GetTranslation("Please, enter your name :").value_or("Please, enter your name :");
+    if (showInputBox) showInputBox(message, "");
+    return false;
+  }
+  const auto last = text.find_last_not_of(" \t\r\n");
+  if (Global::userPlayer) Global::userPlayer->name = text.substr(first, last - first + 1);
+  LookAtFirstUnit();
+  UpdateCameraMinMax();
+  if (worldParam->onlyAI) onlyAIStartTime = engine::Time::time();
+  return true;
+}
+
+void HexWorld::LookAtFirstUnit() {
+  if (!Global::userPlayer || Global::userPlayer->units.empty() || !_camHelper) return;
+  if (engine::GameObject* obj = Global::userPlayer->units.front()->mainObject)
+    _camHelper->MovePositionToObject(obj);
+}
+
+void HexWorld::InitBarbarians() {
+  auto barbarian =
+      std::make_shared<Player>("Barbarian", Race{}, glm::vec4(1, 0, 0, 1), PlayerControlEnum::Barbarian);
+  barbarian->difficultyLevel = AIDifficultyLevelEnum::Normal;
+  barbarianPlayer = barbarian.get();
+  for (const auto& p : std::vector<std::shared_ptr<Player>>(Global::players)) {
+    if (p.get() == barbarianPlayer) continue;
+    auto toward = std::make_shared<PlayerDiplomacy>();
+    toward->player = barbarianPlayer;
+    toward->diplomacy = DiplomacyTypeEnum::None;
+    p->diplomacy.push_back(toward);
+    auto from = std::make_shared<PlayerDiplomacy>();
+    from->player = p.get();
+    from->diplomacy = DiplomacyTypeEnum::War;
+    barbarianPlayer->diplomacy.push_back(from);
+
+    for (int v = 0; v < worldParam->barbarianQuantity; ++v) {
+      for (int draw = 0; draw < kVillageDraws; ++draw) {
+        const HexPoint pt = DrawHex(*this);
+        const HexData* hex = GetHexData(pt);
+        if (!hex || IsAny(hex->biome, {BiomeEnum::Ocean, BiomeEnum::Lake, BiomeEnum::Mountain}) ||
+            !hex->units.empty())
+          continue;
+        const bool farFromEveryone =
+            std::all_of(Global::players.begin(), Global::players.end(), [&](const auto& q) {
+              return q->units.empty() || q->units.front()->position.DistanceTo(pt) >= 5;
+            });
+        if (!farFromEveryone) continue;
+        City* village = PlaceBarbarianVillage(HexToPixel3(pt.x, pt.y), pt, CivilizationAgeEnum::Ancient, 0,
+                                              "Village", barbarianPlayer);
+        PlaceUnit(UnitTypeEnum::Barbarian, pt, barbarianPlayer, village, true);
+        break;
+      }
+    }
+  }
+  auto self = std::make_shared<PlayerDiplomacy>();
+  self->player = barbarianPlayer;
+  self->diplomacy = DiplomacyTypeEnum::None;
+  barbarianPlayer->diplomacy.push_back(self);
+  Global::players.push_back(barbarian);
+}
+
+City* HexWorld::PlaceBarbarianVillage(glm::vec3 place, HexPoint pt, CivilizationAgeEnum, int citySize,
+                                      const std::string& cityName, Player* owner) {
+  HexData* hex = GetHexData(pt);
+  if (!hex || !owner) return nullptr;
+  ClearForestToPlain(hex);
+  RemoveResource(hex);
+  LeaveTerritory(hex);
+  auto village =
+      std::make_shared<City>(cityName, owner, citySize, pt, nullptr, std::vector<HexPoint>{pt}, nullptr);
+  City* city = village.get();
+  owner->AddCity(village);
+  city->hpMax(0);
+  city->hp(0);
+  hex->city = city;
+  PlaceBarbarianVillageFromCity(city);
+  if (city->cityObject) city->cityObject->transform().SetPosition(place);
+  return city;
+}
+
+void HexWorld::PlaceAllUnits() {
+  if (!GameData::instance || !Global::userPlayer) return;
+  std::vector<std::shared_ptr<UnitType>> types;
+  for (const auto& t : GameData::instance->unitTypes)
+    if (t && t->type != UnitTypeEnum::Spy) types.push_back(t);
+  const int perRow = static_cast<int>(std::sqrt(static_cast<double>(types.size())));
+  size_t next = 0;
+  for (int y = 30; y < 100 && next < types.size(); ++y)
+    for (int x = 30; x < 30 + perRow && next < types.size(); ++x)
+      if (GetHexData(x, y)) PlaceUnit(types[next++]->type, {x, y}, Global::userPlayer, nullptr, false);
+}
+
+engine::Task HexWorld::NoPlaceAfterMessage() {
+  ShowMessageBox("Sorry, your map is crashing. Please contact support at " + supportAddress + ". Thanks",
+                 5.0f);
+  co_await engine::WaitSeconds(5.0f);
+  NoLandPlacePlayers();
+}
+
+void HexWorld::NoLandPlacePlayers() {
+  if (saveNoPlaceGame) saveNoPlaceGame(*this);
+  QuitGame();
+}
+
+}  // namespace tarnwick::vardo

@@ -1,0 +1,122 @@
+#include "scene/SceneHooks.h"
+
+#include "engine/Mesh.h"
+#include "engine/Scene.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
+
+namespace tarnwick::vardo {
+
+using namespace shared::game;
+using shared::hex::HexData;
+
+void WorldSceneHooks::Install() {
+  world_.SetSceneHooks(this);
+  SetRulesHooks(this);
+  SetDiplomacyHooks(this);
+  Global::hooks = this;
+}
+
+void WorldSceneHooks::Uninstall() {
+  if (world_.sceneHooks() == this) world_.SetSceneHooks(nullptr);
+  if (&RulesHooks() == static_cast<IRulesHooks*>(this)) SetRulesHooks(nullptr);
+  if (&DiplomacyHooks() == static_cast<IDiplomacyHooks*>(this)) SetDiplomacyHooks(nullptr);
+  if (Global::hooks == this) Global::hooks = nullptr;
+}
+
+void WorldSceneHooks::PlaceResource(HexData& hex) { world_.PlaceResource(&hex); }
+
+void WorldSceneHooks::PlaceTerrainImprovement(HexData& hex) {
+  if (hex.terrainImprovement)
+    world_.PlaceTerrainImprovement(hex.worldPosition, hex.terrainImprovement->type, true);
+}
+
+void WorldSceneHooks::ClearForestToPlain(HexData& hex) { world_.ClearForestToPlain(&hex); }
+
+void WorldSceneHooks::SetMapVisibility(int x, int y, shared::hex::HexVisibility visibility, int radius) {
+  world_.SetMapVisibility(x, y, visibility, radius);
+}
+
+void WorldSceneHooks::SetMapVisibilityForParty(int x, int y, bool visible, int radius, Player* player) {
+  world_.SetMapVisibilityForParty(x, y, visible, radius, player);
+}
+
+void WorldSceneHooks::UpdateCityBorders(City* city) { world_.UpdateCityBorders(city); }
+void WorldSceneHooks::UpdateCitySize(City* city) { world_.UpdateCitySize(city); }
+void WorldSceneHooks::UpdateCityObject(City* city, int oldSize, int newSize, bool force) {
+  world_.UpdateCityObject(city, oldSize, newSize, force);
+}
+void WorldSceneHooks::UpdateAllCitiesObject(Player* player) { world_.UpdateAllCitiesObject(player); }
+void WorldSceneHooks::UpdateResources() { world_.UpdateResources(); }
+
+void WorldSceneHooks::UnitPlaced(Unit* unit, bool) { world_.PlaceUnitFromUnit(unit); }
+
+void WorldSceneHooks::UnitRemoved(Unit* unit) {
+  if (!unit) return;
+  if (unit->mainObject) world_.scene().Destroy(unit->mainObject);
+  unit->mainObject = unit->sceneObject = unit->unitSymbolObject = nullptr;
+  std::erase(world_.lstUnitsNoAction, unit);
+  std::erase(world_._attackedUnits, unit);
+}
+
+void WorldSceneHooks::UnitOwnerChanged(Unit* unit, Player*) {
+  if (!unit || !unit->unitSymbolObject || !unit->type) return;
+  if (auto* r = unit->unitSymbolObject->GetComponent<engine::MeshRenderer>())
+    r->SetMaterial(world_.SymbolMaterial(unit->owner, unit->type->symbol));
+  if (unit->sceneObject)
+    for (auto* r : unit->sceneObject->GetComponentsInChildren<engine::MeshRenderer>(true))
+      if (auto m = r->material())
+        m->SetColor(engine::Color(unit->owner->color.r, unit->owner->color.g, unit->owner->color.b,
+                                  unit->owner->color.a));
+}
+
+void WorldSceneHooks::UnitUpgraded(Unit* unit) {
+  // The new type's model replaces the old one.
+  if (!unit || !unit->mainObject) return;
+  world_.scene().Destroy(unit->mainObject);
+  unit->mainObject = unit->sceneObject = unit->unitSymbolObject = nullptr;
+  if (unit->unitHexData) std::erase(unit->unitHexData->units, unit);
+  world_.PlaceUnitFromUnit(unit);
+}
+
+void WorldSceneHooks::UnitMoved(Unit* unit) {
+  if (unit && unit->mainObject)
+    unit->mainObject->transform().SetPosition(
+        world_.HexToPixel3(unit->position, unit->mainObject->transform().position().y));
+}
+
+void WorldSceneHooks::CityRemoved(City* city) {
+  if (!city) return;
+  if (city->cityObject) world_.scene().Destroy(city->cityObject);
+  city->cityObject = city->houseObject = city->shieldObject = nullptr;
+  if (world_.cityToRaze == city) world_.cityToRaze = nullptr;
+}
+
+void WorldSceneHooks::CityOwnerChanged(City* city, Player*) {
+  if (city) world_.UpdateCityBorders(city);
+}
+
+void WorldSceneHooks::PlaceCityShield(City* city) { world_.PlaceCityShield(city); }
+void WorldSceneHooks::HideFogOfWar() { world_.HideFogOfWar(); }
+
+void WorldSceneHooks::BarbarianVillageCaptured(City* city, Player* newOwner) {
+  if (city) world_.PayVillageReward(city->position, newOwner);
+}
+
+void WorldSceneHooks::UpdateBigMap(HexData* hex) {
+  if (hex && world_.updateBigMap) world_.updateBigMap({hex});
+}
+
+void WorldSceneHooks::DeleteUnit(Unit* unit, bool fromNet) { world_.DeleteUnit(unit, fromNet); }
+
+bool WorldSceneHooks::GameCrashed() { return world_.bGameCrashed; }
+
+void WorldSceneHooks::ClearSceneInstances() {
+  if (HexWorld::instance == &world_) HexWorld::instance = nullptr;
+  CameraHelper::instance = nullptr;
+}
+
+}  // namespace tarnwick::vardo

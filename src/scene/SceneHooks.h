@@ -1,0 +1,60 @@
+#pragma once
+// The world scene's answers to the lower layers: the model's scene hooks, the rules' and
+// diplomacy's hooks and the process-wide hooks, all forwarded to the running HexWorld.
+#include "model/Global.h"
+#include "model/HexWorld.h"
+#include "rules/DiplomacyHooks.h"
+#include "rules/RulesHooks.h"
+
+namespace tarnwick::vardo {
+
+class HexWorld;
+
+class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
+                        public shared::game::IRulesHooks,
+                        public shared::game::IDiplomacyHooks,
+                        public IGlobalHooks {
+ public:
+  explicit WorldSceneHooks(HexWorld& world) : world_(world) {}
+  // Makes these the hooks every layer calls; Uninstall gives them back, when they are still ours.
+  void Install();
+  void Uninstall();
+
+  // The model's scene hooks.
+  void PlaceResource(shared::hex::HexData& hex) override;
+  void PlaceTerrainImprovement(shared::hex::HexData& hex) override;
+  void ClearForestToPlain(shared::hex::HexData& hex) override;
+  void SetMapVisibility(int x, int y, shared::hex::HexVisibility visibility, int radius) override;
+  void SetMapVisibilityForParty(int x, int y, bool visible, int radius,
+                                shared::game::Player* player) override;
+  void UpdateCityBorders(shared::game::City* city) override;
+  void UpdateCitySize(shared::game::City* city) override;
+  void UpdateCityObject(shared::game::City* city, int oldSize, int newSize, bool force) override;
+  void UpdateAllCitiesObject(shared::game::Player* player) override;
+  void UpdateResources() override;
+
+  // The rules' hooks.
+  void UnitPlaced(shared::game::Unit* unit, bool init) override;
+  void UnitRemoved(shared::game::Unit* unit) override;
+  void UnitOwnerChanged(shared::game::Unit* unit, shared::game::Player* previous) override;
+  void UnitUpgraded(shared::game::Unit* unit) override;
+  void UnitMoved(shared::game::Unit* unit) override;
+  void CityRemoved(shared::game::City* city) override;
+  void CityOwnerChanged(shared::game::City* city, shared::game::Player* previous) override;
+  void PlaceCityShield(shared::game::City* city) override;
+  void HideFogOfWar() override;
+  void BarbarianVillageCaptured(shared::game::City* city, shared::game::Player* newOwner) override;
+  void UpdateBigMap(shared::hex::HexData* hex) override;
+
+  // Diplomacy: a used-up trading unit leaves the map.
+  void DeleteUnit(shared::game::Unit* unit, bool fromNet) override;
+
+  // Process-wide.
+  bool GameCrashed() override;
+  void ClearSceneInstances() override;
+
+ private:
+  HexWorld& world_;
+};
+
+}  // namespace tarnwick::vardo

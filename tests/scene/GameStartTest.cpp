@@ -1,0 +1,346 @@
+// The world scene's start-up, its world sources, its frame work and a new game's players.
+#include <set>
+
+#include "TestWorld.h"
+#include "engine/Time.h"
+
+using namespace scene_test;
+
+TEST_F(scene, StartUpStepsRunOneFrameApart) {
+  param().worldWidth = param().worldHeight = 8;
+  Scene stage;
+  World* w = stage.CreateGameObject("World")->AddComponent<World>();
+  w->worldSeed = 5;
+  w->initPlayers = [](World&) {};
+  w->hexSize = 10;  // so the metrics step shows
+  // What each step leaves behind, in step order; each is first seen in its own frame.
+  const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
+      {"instance and loading display", [&] { return World::instance == w && w->_progress; }},
+      {"hex metrics", [&] { return w->_tile_s < 15; }},
+      {"world parameters", [&] { return w->worldHexWidth() == 64; }},
+      {"scene objects", [&] { return w->allUnitsObj != nullptr; }},
+      {"vertices per mountain", [&] { return w->numVerticesPerMountain > 0; }},
+      {"world source", [&] { return w->_waterObj != nullptr; }},
+  };
+  const std::vector<int> frameOfStep = {1, 2, 3, 4, 6, 8};
+  for (int frame = 1; frame <= 8; ++frame) {
+    stage.RunFrame();
+    for (size_t i = 0; i < steps.size(); ++i)
+      EXPECT_EQ(steps[i].second(), frame >= frameOfStep[i]) << steps[i].first << " after frame " << frame;
+  }
+}
+
+TEST_F(scene, WorldSourcesInOrder) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> netFile;
+    std::string saved;
+    bool savedIsNetwork;
+    bool customMap;
+    const char* loader;  // which registered loader runs
+    bool newGame;        // the players are placed
+  };
+  const std::vector<Case> cases = {
+      {"network game before saved game", "party.vdxn", "local.vardo", false, true, "net", false},
+      {"saved party game goes to the network loader", std::nullopt, "party.vardo", true, false, "net", false},
+      {"local saved game", std::nullopt, "local.vardo", false, true, "world", false},
+      {"custom map is a new game", std::nullopt, "", false, true, "map", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Global::netFileGame = c.netFile;
+    Global::savedGameToLoad = c.saved;
+    if (c.customMap)
+      Global::customMapSelected = "Map";
+    else
+      Global::customMapSelected.reset();
+    std::string ran;
+    auto loader = [&ran](const char* name) {
+      return [&ran, name](World& w) {
+        ran = name;
+        return LoadNothing(w);
+      };
+    };
+    World::loadNetGame = loader("net");
+    World::loadWorld = loader("world");
+    World::loadCustomMap = loader("map");
+    World::isNetSavedGame = [&](const std::string&) { return c.savedIsNetwork; };
+    Scene stage;
+    World* w = stage.CreateGameObject("World")->AddComponent<World>();
+    int placed = 0;
+    w->initPlayers = [&](World&) { ++placed; };
+    stage.RunUntil([&] { return w->isInitialized || w->generationFailed; }, 100);
+    EXPECT_TRUE(w->isInitialized);
+    EXPECT_EQ(ran, c.loader);
+    EXPECT_EQ(placed, c.newGame ? 1 : 0);
+    if (c.savedIsNetwork) {
+      EXPECT_EQ(Global::netFileGame, std::optional<std::string>(c.saved));
+      EXPECT_TRUE(Global::savedGameToLoad.empty());
+    }
+    EXPECT_TRUE(w->islands().empty());
+  }
+  // A source that is needed and not registered fails the start with its reason.
+  World::loadCustomMap = nullptr;
+  Global::netFileGame.reset();
+  Global::savedGameToLoad.clear();
+  Global::customMapSelected = "Map";
+  Scene stage;
+  World* w = stage.CreateGameObject("World")->AddComponent<World>();
+  stage.RunUntil([&] { return w->isInitialized || w->generationFailed; }, 100);
+  EXPECT_TRUE(w->generationFailed);
+  EXPECT_NE(w->generationError.find("custom maps"), std::string::npos);
+  World::loadNetGame = World::loadWorld = nullptr;
+  World::isNetSavedGame = nullptr;
+  Global::customMapSelected.reset();
+}
+
+TEST_F(scene, ComputerOnlyGameEndsItsTurnOnTheClock) {
+  param().onlyAI = true;
+  param().fogOfWar = HexWorldParam::FogOfWarEnum::AnimatedCloud;
+  Scene stage;
+  World* w = Land(stage, 8, 8);
+  w->fogMaterial = std::make_shared<tarnwick::engine::Material>("Fog");
+  std::vector<float> ends;
+  w->doEndOfTurn = [&](World& world) {
+    ends.push_back(tarnwick::engine::Time::time());
+    world.onlyAIStartTime = tarnwick::engine::Time::time();  // as a finished local turn does
+  };
+  const double dt = 0.05;
+  auto runFor = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i) stage.RunFrame(dt);
+  };
+  runFor(dt);
+  const float t0 = tarnwick::engine::Time::time();
+  w->onlyAIStartTime = t0 + 60.0f;  // as start-up step 1 sets it
+  w->isInitialized = true;
+  runFor(61.5);
+  EXPECT_TRUE(ends.empty());  // none in the first 62 s
+  runFor(1.0);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_NEAR(ends[0] - t0, 62.0f, 0.11f);
+  runFor(2.1);
+  EXPECT_EQ(ends.size(), 2u);  // 2 s after the last one
+  w->isEndOfTurn = true;
+  runFor(5);
+  EXPECT_EQ(ends.size(), 2u);  // never while a turn runs
+  // The animated fog drifts 0.001 a step, a step once the clock is past 0.1 s after the last.
+  const float steps = w->_fogOffset.x / 0.001f;
+  EXPECT_GT(steps, 68.6f / 0.15f - 2);
+  EXPECT_LT(steps, 68.6f / 0.1f + 2);
+  EXPECT_EQ(w->fogMaterial->GetTextureOffset("_MainTex").x, w->_fogOffset.x);
+  // Nothing at all while the game is marked crashed.
+  w->isEndOfTurn = false;
+  w->bGameCrashed = true;
+  const float drift = w->_fogOffset.x;
+  runFor(5);
+  EXPECT_EQ(ends.size(), 2u);
+  EXPECT_EQ(w->_fogOffset.x, drift);
+}
+
+TEST_F(scene, NewGamePlayersUnitsAndVillages) {
+  struct Case {
+    AIDifficultyLevelEnum difficulty;
+    std::vector<UnitTypeEnum> aiUnits;
+    std::vector<TechnologyTypeEnum> aiTechs;
+  };
+  using U = UnitTypeEnum;
+  using T = TechnologyTypeEnum;
+  const std::vector<Case> cases = {
+      {AIDifficultyLevelEnum::Normal, {U::Settler, U::Scout}, {}},
+      {AIDifficultyLevelEnum::Hard,
+       {U::Settler, U::Scout, U::Warrior},
+       {T::Pottery, T::Animal_Husbandry, T::Mining}},
+      {AIDifficultyLevelEnum::VeryHard,
+       {U::Settler, U::Scout, U::Warrior, U::Archer, U::Settler},
+       {T::Pottery, T::Animal_Husbandry, T::Mining, T::Archery, T::The_Wheel}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToString(c.difficulty));
+    SetUp();
+    param().nbAI = 2;
+    param().difficultyLevel = c.difficulty;
+    param().withBarbarians = true;
+    param().barbarianQuantity = 3;
+    Scene stage;
+    // Land with seas and mountains the start places must avoid.
+    World* w = Make(stage, 40, 40, [](int x, int y) {
+      if (x < 3 || y % 13 == 0) return BiomeEnum::Ocean;
+      if ((x + y) % 7 == 0) return BiomeEnum::Mountain;
+      if ((x * y) % 5 == 1) return BiomeEnum::Desert;
+      return (x % 4 == 0) ? BiomeEnum::Forest : BiomeEnum::Grassland;
+    });
+    w->InitPlayers();
+    ASSERT_TRUE(w->startFailure.empty());
+    ASSERT_EQ(Global::players.size(), 4u);
+    Player* user = Global::players[0].get();
+    EXPECT_EQ(Global::userPlayer, user);
+    EXPECT_EQ(user->control, PlayerControlEnum::Human);
+    EXPECT_EQ(user->name, "Player1");  // no question box: the default answer
+    EXPECT_EQ(Kinds(*user), (std::vector<UnitTypeEnum>{U::Settler, U::Warrior}));
+    const BiomeEnum userBiome = w->GetHexData(user->units[0]->position)->biome;
+    EXPECT_TRUE(userBiome == BiomeEnum::Grassland || userBiome == BiomeEnum::Forest);
+    std::set<CivilizationEnum> civs;
+    std::set<std::array<float, 4>> colours;
+    for (int g = 1; g <= 2; ++g) {
+      Player* ai = Global::players[static_cast<size_t>(g)].get();
+      EXPECT_EQ(ai->control, PlayerControlEnum::IA);
+      EXPECT_EQ(ai->difficultyLevel, c.difficulty);
+      EXPECT_EQ(ai->UserId(), g);
+      EXPECT_EQ(Kinds(*ai), c.aiUnits);
+      for (T t : c.aiTechs) EXPECT_TRUE(ai->KnowsTechnology(t)) << ToString(t);
+      EXPECT_TRUE(ai->KnowsTechnology(T::Agriculture));
+      const BiomeEnum b = w->GetHexData(ai->units[0]->position)->biome;
+      EXPECT_NE(b, BiomeEnum::Ocean);
+      EXPECT_NE(b, BiomeEnum::Mountain);
+      // No other player's unit within 2 of its start.
+      for (const auto& other : Global::players)
+        if (other.get() != ai && !other->units.empty() && other->control != PlayerControlEnum::Barbarian)
+          EXPECT_GT(other->units[0]->position.DistanceTo(ai->units[0]->position), 2);
+      ASSERT_NE(ai->civilization, nullptr);
+      civs.insert(ai->civilization->race);
+      colours.insert({ai->color.r, ai->color.g, ai->color.b, ai->color.a});
+    }
+    EXPECT_EQ(civs.size(), 2u);
+    colours.insert({user->color.r, user->color.g, user->color.b, user->color.a});
+    EXPECT_EQ(colours.size(), 3u);
+
+    // Diplomacy: every pair unknown (a player with itself too), the barbarians at war with all.
+    Player* barbarian = Global::players[3].get();
+    EXPECT_EQ(w->barbarianPlayer, barbarian);
+    EXPECT_EQ(barbarian->control, PlayerControlEnum::Barbarian);
+    for (int a = 0; a < 3; ++a) {
+      Player* pa = Global::players[static_cast<size_t>(a)].get();
+      ASSERT_EQ(pa->diplomacy.size(), 4u);
+      for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(pa->GetDiplomacy(Global::players[static_cast<size_t>(b)].get()),
+                  DiplomacyTypeEnum::Unknown);
+      EXPECT_EQ(pa->GetDiplomacy(barbarian), DiplomacyTypeEnum::None);
+      EXPECT_EQ(barbarian->GetDiplomacy(pa), DiplomacyTypeEnum::War);
+    }
+    EXPECT_EQ(barbarian->GetDiplomacy(barbarian), DiplomacyTypeEnum::None);
+
+    // Villages: up to 3 per player, each with a barbarian, at 5 or more from every first unit.
+    EXPECT_GT(barbarian->cities.size(), 0u);
+    EXPECT_LE(barbarian->cities.size(), 9u);
+    EXPECT_EQ(barbarian->units.size(), barbarian->cities.size());
+    for (const auto& village : barbarian->cities) {
+      EXPECT_EQ(village->size, 0);
+      EXPECT_EQ(village->hpMax(), 0);
+      EXPECT_NE(village->cityObject, nullptr);
+      for (int p = 0; p < 3; ++p)
+        EXPECT_GE(Global::players[static_cast<size_t>(p)]->units[0]->position.DistanceTo(village->position),
+                  5);
+      const HexData* hex = w->GetHexData(village->position);
+      EXPECT_NE(hex->biome, BiomeEnum::Forest);  // its forest was cleared
+      ASSERT_EQ(hex->units.size(), 1u);
+      EXPECT_EQ(hex->units[0]->origin, village.get());
+    }
+    // The user sees around the start, and nothing far away.
+    const HexPoint start = user->units[0]->position;
+    EXPECT_EQ(w->GetHexData(start)->visibility, HexVisibility::Visible);
+    for (const auto& column : w->hexes())
+      for (const auto& h : column)
+        if (h->worldPosition.DistanceTo(start) > 3) EXPECT_EQ(h->visibility, HexVisibility::Hidden);
+    ExpectConsistent(*w);
+  }
+}
+
+TEST_F(scene, StartAgeGivesTechnologiesAndGold) {
+  struct Case {
+    CivilizationAgeEnum age;
+    int hackGold;
+    int userGold, aiGold;
+    TechnologyTypeEnum marker;
+  };
+  const std::vector<Case> cases = {
+      {CivilizationAgeEnum::Ancient, 0, 0, 0, TechnologyTypeEnum::Agriculture},
+      {CivilizationAgeEnum::Medieval, 0, 1000, 1000, TechnologyTypeEnum::Theology},
+      // The user's test gold is added after the start age's; a computer's is replaced by it.
+      {CivilizationAgeEnum::Industrial, 30000, 35000, 5000, TechnologyTypeEnum::Archeology},
+      {CivilizationAgeEnum::Modern, 0, 10000, 10000, TechnologyTypeEnum::Penicillin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToString(c.age));
+    SetUp();
+    param().nbAI = 1;
+    param().startAge = c.age;
+    Global::hackGold = c.hackGold;
+    Scene stage;
+    World* w = Land(stage);
+    w->InitPlayers();
+    ASSERT_EQ(Global::players.size(), 2u);
+    EXPECT_EQ(Global::players[0]->gold, c.userGold);
+    EXPECT_EQ(Global::players[1]->gold, c.aiGold);
+    for (const auto& p : Global::players) {
+      EXPECT_TRUE(p->KnowsTechnology(c.marker));
+      // Every technology of the ages before the start age.
+      for (const auto& t : GameData::instance->technologyTypes)
+        if (t->type != TechnologyTypeEnum::None && t->civilizationAge < c.age)
+          EXPECT_TRUE(p->KnowsTechnology(t->type)) << ToString(t->type);
+    }
+  }
+}
+
+TEST_F(scene, NoStartPlaceEndsTheGameInsteadOfLooping) {
+  struct Case {
+    const char* name;
+    int landHexes;  // at the start of row 0
+    int nbAI;
+    size_t players;  // made before the search gave up
+  };
+  const std::vector<Case> cases = {
+      {"water only", 0, 1, 1},
+      {"land for the user only", 2, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    param().nbAI = c.nbAI;
+    param().withBarbarians = true;
+    Scene stage;
+    World* w = Make(stage, 12, 12, [&](int x, int y) {
+      return y == 0 && x < c.landHexes ? BiomeEnum::Grassland : BiomeEnum::Ocean;
+    });
+    int saved = 0;
+    w->saveNoPlaceGame = [&](World&) { ++saved; };
+    std::string message;
+    w->showMessageBox = [&](const std::string& text, float) { message = text; };
+    w->InitPlayers();
+    EXPECT_FALSE(w->startFailure.empty());
+    EXPECT_EQ(Global::players.size(), c.players);  // no barbarians, no diplomacy after it
+    EXPECT_EQ(Global::players[0]->diplomacy.size(), 0u);
+    EXPECT_NE(message.find("Sorry, your map is crashing"), std::string::npos);
+    // The message stays 5 s, then the crash save is written and the game is left.
+    for (int i = 0; i < 90; ++i) stage.RunFrame(0.05);
+    EXPECT_EQ(saved, 0);
+    for (int i = 0; i < 20; ++i) stage.RunFrame(0.05);
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(Global::players.empty());
+    if (!GameData::instance) GameData::CreateInstance();
+  }
+}
+
+TEST_F(scene, NamePromptAsksAgainOnABlankName) {
+  Scene stage;
+  World* w = Land(stage);
+  std::vector<std::string> defaults;
+  w->showInputBox = [&](const std::string&, const std::string& text) { defaults.push_back(text); };
+  w->InitPlayers();
+  ASSERT_EQ(defaults, std::vector<std::string>{"Player1"});
+  EXPECT_FALSE(w->UserNameEntered("   "));
+  EXPECT_EQ(defaults.back(), "");
+  EXPECT_TRUE(w->UserNameEntered("  Ada Lovelace "));
+  EXPECT_EQ(Global::userPlayer->name, "Ada Lovelace");
+}
+
+TEST_F(scene, WithoutFogEveryoneHasMetEveryone) {
+  param().useFogOfWar = false;
+  param().nbAI = 2;
+  Scene stage;
+  World* w = Land(stage, 30, 30);
+  w->InitPlayers();
+  ASSERT_EQ(Global::players.size(), 3u);
+  for (const auto& a : Global::players)
+    for (const auto& b : Global::players) EXPECT_EQ(a->GetDiplomacy(b.get()), DiplomacyTypeEnum::None);
+  EXPECT_EQ(w->_fogObj, nullptr);
+}

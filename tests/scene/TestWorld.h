@@ -1,0 +1,146 @@
+#pragma once
+// A small hand-made world for the game tests: a grid of hexes of chosen biomes with the scene's
+// hooks installed, built at once instead of generated.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/PlatformRandom.h"
+#include "engine/Scene.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/HexWorld.h"
+#include "worldgen/HexMap.h"
+
+namespace scene_test {
+
+using namespace tarnwick::shared::hex;
+using namespace tarnwick::shared::game;
+using tarnwick::engine::Scene;
+using tarnwick::vardo::Global;
+using World = tarnwick::vardo::HexWorld;
+
+// A world source that builds nothing: the display to 100, then the world is complete.
+inline tarnwick::engine::Task LoadNothing(World& world) {
+  co_await tarnwick::engine::NextFrame();
+  world._progress->SetPercent(100);
+  co_await tarnwick::engine::NextFrame();
+  world.isInitialized = true;
+}
+
+// A world that does not start itself.
+struct StillWorld : World {
+  void Start() override {}
+};
+
+// The area's one fixture (GoogleTest wants one class per suite): a clean game state, the data
+// tables, and a seeded platform random source.
+struct GameFixture : ::testing::Test {
+  void SetUp() override {
+    if (!GameData::instance) GameData::CreateInstance();
+    if (Global::civilizations.empty()) Global::LoadCitiesName();
+    Global::players.clear();
+    Global::userPlayer = nullptr;
+    Global::savedGameToLoad.clear();
+    Global::netFileGame.reset();
+    Global::customMapSelected.reset();
+    Global::civSelected = nullptr;
+    Global::hackGold = 0;
+    Global::hackTechnology = false;
+    Global::hackWar = false;
+    Global::gameState = Global::GameStateEnum::Nothing;
+    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    param().useFogOfWar = true;
+    param().withBarbarians = false;
+    param().nbAI = 0;
+    tarnwick::engine::PlatformRandom::Seed(7);
+  }
+  void TearDown() override {
+    Global::players.clear();
+    Global::userPlayer = nullptr;
+    Global::worldParam.reset();
+    World::instance = nullptr;
+    HexWorld::instance = nullptr;
+  }
+  HexWorldParam& param() { return *Global::worldParam; }
+  std::unique_ptr<HexMap> map;
+
+  // W x H hexes of the biome the function gives; with fog of war, the fog mesh too.
+  World* Make(Scene& stage, int W, int H, const std::function<BiomeEnum(int, int)>& biome) {
+    World* w = stage.CreateGameObject("World")->AddComponent<StillWorld>();
+    World::instance = w;
+    HexWorld::instance = w;
+    w->InitHexWorld(w->hexSize);
+    w->worldParam = std::make_unique<HexWorldParam>(param());
+    w->InitGrid(W, H);
+    map = std::make_unique<HexMap>(w->_tile_s, glm::vec2(0.0f), HexPoint(0, 0), w, 0u, 0u,
+                                   HexMapShapeEnum::Square, 0.0f, HexMapSizeEnum::Nothing, nullptr, false);
+    for (int x = 0; x < W; ++x)
+      for (int y = 0; y < H; ++y)
+        w->SetHexData(std::make_shared<HexData>(x, y, map.get(), HexTypeEnum::SevenVertices, biome(x, y)));
+    for (int y = 0; y < H; ++y) w->LinkRow(y);
+    w->InitObjects();
+    w->InstallHooks();
+    w->BuildHexGrid();
+    if (w->worldParam->useFogOfWar) {
+      w->CreateFogOfWar();
+    } else {
+      for (auto& column : w->_hexes)
+        for (auto& hex : column) hex->visibility = HexVisibility::Visible;
+    }
+    return w;
+  }
+  World* Land(Scene& stage, int W = 24, int H = 24) {
+    return Make(stage, W, H, [](int, int) { return BiomeEnum::Grassland; });
+  }
+
+  // What every game must hold: units on hexes that list them, cities on their hexes and in their
+  // owner's list, and the owner's totals the sums of its cities.
+  static void ExpectConsistent(const World& w) {
+    for (const auto& p : Global::players) {
+      int population = 0, gold = 0, search = 0;
+      for (const auto& c : p->cities) {
+        EXPECT_EQ(c->owner, p.get());
+        const HexData* h = w.GetHexData(c->position);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->city, c.get()) << c->name();
+        population += c->size;
+        gold += c->gold;
+        search += c->search;
+      }
+      EXPECT_EQ(p->population, population) << p->name;
+      EXPECT_EQ(p->goldPerTurn, gold) << p->name;
+      EXPECT_EQ(p->searchPointPerTurn, search) << p->name;
+      for (const auto& u : p->units) {
+        EXPECT_EQ(u->owner, p.get());
+        const HexData* h = w.GetHexData(u->position);
+        ASSERT_NE(h, nullptr);
+        EXPECT_NE(std::find(h->units.begin(), h->units.end(), u.get()), h->units.end()) << u->name;
+      }
+    }
+    // No hex lists a unit that is not in the game.
+    for (const auto& column : w.hexes())
+      for (const auto& h : column)
+        for (const Unit* u : h->units) {
+          ASSERT_NE(u->owner, nullptr);
+          EXPECT_TRUE(std::any_of(u->owner->units.begin(), u->owner->units.end(),
+                                  [&](const auto& o) { return o.get() == u; }));
+          EXPECT_EQ(u->position, h->worldPosition);
+        }
+  }
+
+  static std::vector<UnitTypeEnum> Kinds(const Player& p) {
+    std::vector<UnitTypeEnum> out;
+    for (const auto& u : p.units) out.push_back(u->type->type);
+    return out;
+  }
+};
+
+}  // namespace scene_test
+
+// The suite is named after the area.
+struct scene : scene_test::GameFixture {};
