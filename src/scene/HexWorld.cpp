@@ -14,10 +14,10 @@
 #include "net/Party.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
+#include "render/art/MapModels.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
-#include "scene/MapModels.h"
 #include "worldgen/IslandLine.h"
 #include "worldgen/IslandPool.h"
 

@@ -11,13 +11,13 @@
 #include "render/HexUrban.h"
 #include "render/TerritoryOutline.h"
 #include "render/UrbanHelper.h"
+#include "render/art/MapModels.h"
 #include "rules/Building.h"
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
-#include "scene/MapModels.h"
 
 namespace tarnwick::vardo {
 

@@ -7,12 +7,12 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "render/art/MapModels.h"
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
-#include "scene/MapModels.h"
 
 namespace tarnwick::vardo {
 

@@ -194,8 +194,9 @@ TEST_F(scene, NewGamePlayersUnitsAndVillages) {
       EXPECT_NE(b, BiomeEnum::Mountain);
       // No other player's unit within 2 of its start.
       for (const auto& other : Global::players)
-        if (other.get() != ai && !other->units.empty() && other->control != PlayerControlEnum::Barbarian)
+        if (other.get() != ai && !other->units.empty() && other->control != PlayerControlEnum::Barbarian) {
           EXPECT_GT(other->units[0]->position.DistanceTo(ai->units[0]->position), 2);
+        }
       ASSERT_NE(ai->civilization, nullptr);
       civs.insert(ai->civilization->race);
       colours.insert({ai->color.r, ai->color.g, ai->color.b, ai->color.a});
@@ -240,7 +241,9 @@ TEST_F(scene, NewGamePlayersUnitsAndVillages) {
     EXPECT_EQ(w->GetHexData(start)->visibility, HexVisibility::Visible);
     for (const auto& column : w->hexes())
       for (const auto& h : column)
-        if (h->worldPosition.DistanceTo(start) > 3) EXPECT_EQ(h->visibility, HexVisibility::Hidden);
+        if (h->worldPosition.DistanceTo(start) > 3) {
+          EXPECT_EQ(h->visibility, HexVisibility::Hidden);
+        }
     ExpectConsistent(*w);
   }
 }
@@ -275,8 +278,9 @@ TEST_F(scene, StartAgeGivesTechnologiesAndGold) {
       EXPECT_TRUE(p->KnowsTechnology(c.marker));
       // Every technology of the ages before the start age.
       for (const auto& t : GameData::instance->technologyTypes)
-        if (t->type != TechnologyTypeEnum::None && t->civilizationAge < c.age)
+        if (t->type != TechnologyTypeEnum::None && t->civilizationAge < c.age) {
           EXPECT_TRUE(p->KnowsTechnology(t->type)) << ToString(t->type);
+        }
     }
   }
 }

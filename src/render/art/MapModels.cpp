@@ -1,4 +1,4 @@
-#include "scene/MapModels.h"
+#include "render/art/MapModels.h"
 
 #include <cmath>
 #include <string>

@@ -1,0 +1,415 @@
+// Fog of war, units and cities on the map, captures and village rewards, and taps on hexes.
+#include <cmath>
+#include <set>
+
+#include "TestWorld.h"
+#include "engine/Mesh.h"
+#include "engine/Physics.h"
+#include "engine/Screen.h"
+#include "rules/WorldRules.h"
+#include "scene/CameraHelper.h"
+
+using namespace scene_test;
+using tarnwick::engine::Color;
+
+namespace {
+
+float Alpha(const World& w, int v) { return w._fogFilter->mesh->colors()[static_cast<size_t>(v)].a; }
+
+Player* AddPlayer(const std::string& name, PlayerControlEnum control = PlayerControlEnum::IA) {
+  auto p = std::make_shared<Player>(name, Race{}, glm::vec4(0.2f, 0.4f, 0.9f, 1), control);
+  p->user->id = static_cast<int>(Global::players.size());
+  Global::players.push_back(p);
+  return p.get();
+}
+
+Player* AddUser() {
+  Player* user = AddPlayer("User", PlayerControlEnum::Human);
+  Global::userPlayer = user;
+  return user;
+}
+
+}  // namespace
+
+TEST_F(scene, FogMeshSharesCornersAndCountsForAnyWorld) {
+  for (auto [W, H] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {4, 5}, {5, 4}}) {
+    SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+    Scene stage;
+    World* w = Land(stage, W, H);
+    ASSERT_NE(w->_fogFilter, nullptr);
+    const auto& mesh = *w->_fogFilter->mesh;
+    EXPECT_EQ(mesh.vertexCount(), 4 * W + 2 + (H - 1) * (2 * W + 2));
+    EXPECT_EQ(mesh.triangles().size(), static_cast<size_t>(12 * W * H));
+    // One vertex per corner point: no two share a place.
+    std::set<std::pair<int, int>> places;
+    for (const glm::vec3& v : mesh.vertices())
+      places.insert({static_cast<int>(std::lround(v.x * 100)), static_cast<int>(std::lround(v.z * 100))});
+    EXPECT_EQ(places.size(), static_cast<size_t>(mesh.vertexCount()));
+    for (const Color& c : mesh.colors()) EXPECT_EQ(c.a, 1.0f);  // all hidden
+    EXPECT_EQ(w->_fogObj->layer(), 8);
+  }
+}
+
+TEST_F(scene, RadiusTwoRevealsNineteenHexesOnEvenAndOddRows) {
+  Scene stage;
+  World* w = Land(stage, 12, 12);
+  std::vector<size_t> bigMapCalls;
+  w->updateBigMap = [&](const std::vector<HexData*>& hexes) { bigMapCalls.push_back(hexes.size()); };
+  struct Case {
+    HexPoint centre;
+    size_t revealed;
+  };
+  // Even row, odd row, and a corner where only the hexes inside the world count.
+  for (const Case& c : std::vector<Case>{{{5, 4}, 19}, {{6, 7}, 19}, {{0, 0}, 7}}) {
+    SCOPED_TRACE(c.centre.ToString());
+    const auto range = w->VisibilityRange(c.centre.x, c.centre.y, 2);
+    EXPECT_EQ(range.size(), c.revealed);
+    std::set<std::pair<int, int>> seen;
+    for (const HexPoint& p : range) {
+      EXPECT_LE(p.DistanceTo(c.centre), 2);
+      seen.insert({p.x, p.y});
+    }
+    EXPECT_EQ(seen.size(), range.size());
+    // Exactly the hexes the model counts within 2.
+    EXPECT_EQ(w->GetHexDataInRadius(c.centre, 2).size(), c.revealed);
+  }
+  w->SetMapVisibility(5, 4, HexVisibility::Visible, 2);
+  EXPECT_EQ(bigMapCalls, std::vector<size_t>{19});  // one redraw for the call
+  w->SetMapVisibility(5, 4, HexVisibility::Visible, 1);
+  EXPECT_EQ(bigMapCalls.size(), 1u);  // nothing newly visible: no redraw
+  // Corners of a visible hex are clear, and a hidden hex keeps the corners it shares with none.
+  int visible = 0;
+  for (const auto& column : w->hexes())
+    for (const auto& h : column) visible += h->visibility == HexVisibility::Visible;
+  EXPECT_EQ(visible, 19);
+  const auto& colors = w->_fogFilter->mesh->colors();
+  EXPECT_EQ(std::count_if(colors.begin(), colors.end(), [](const Color& c) { return c.a == 0.0f; }) > 19,
+            true);
+  // Visibility asked for outside the world is ignored.
+  w->SetMapVisibility(-1, 3, HexVisibility::Visible);
+  w->SetMapVisibility(40, 40, HexVisibility::Visible, 0);
+  w->SetMapVisibility({HexPoint(-3, 0), HexPoint(99, 1)}, HexVisibility::Visible);
+  EXPECT_EQ(bigMapCalls.size(), 1u);
+}
+
+TEST_F(scene, FoggedListWinsSharedCornersAndFogOffChangesNothing) {
+  Scene stage;
+  World* w = Land(stage, 6, 6);
+  w->SetMapVisibility({HexPoint(2, 2)}, HexVisibility::Visible);
+  w->SetMapVisibility({HexPoint(3, 2)}, HexVisibility::FogOfWar);
+  // (2,2)'s upper right is (3,2)'s upper left: the list written last sets it.
+  EXPECT_EQ(w->GetHexData(3, 2)->visibility, HexVisibility::FogOfWar);
+  const std::vector<float> alphas = [&] {
+    std::vector<float> out;
+    for (int v = 0; v < w->_fogFilter->mesh->vertexCount(); ++v) out.push_back(Alpha(*w, v));
+    return out;
+  }();
+  EXPECT_EQ(std::count(alphas.begin(), alphas.end(), 0.5f), 6);
+  EXPECT_EQ(std::count(alphas.begin(), alphas.end(), 0.0f), 4);
+
+  auto player = std::make_shared<Player>();
+  player->hexVisibility.assign(6, std::vector<bool>(6, false));
+  w->SetMapVisibilityForParty(1, 1, true, 1, player.get());
+  EXPECT_TRUE(player->hexVisibility[1][1]);
+  EXPECT_TRUE(player->hexVisibility[2][1]);
+  EXPECT_FALSE(player->hexVisibility[4][4]);
+  w->SetMapVisibilityForParty(-2, 9, true, 0, player.get());  // ignored
+
+  w->worldParam->useFogOfWar = false;
+  w->SetMapVisibility(0, 0, HexVisibility::Visible, 2);
+  w->SetMapVisibilityForParty(4, 4, true, 0, player.get());
+  EXPECT_EQ(w->GetHexData(0, 0)->visibility, HexVisibility::Hidden);
+  EXPECT_FALSE(player->hexVisibility[4][4]);
+  w->HideFogOfWar();  // still marks everything visible
+  for (const auto& column : w->hexes())
+    for (const auto& h : column) EXPECT_EQ(h->visibility, HexVisibility::Visible);
+  EXPECT_FALSE(w->_fogObj->activeSelf());
+}
+
+TEST_F(scene, PlacedUnitsFitTheirHexWearTheOwnersColourAndAirUnitsHover) {
+  Scene stage;
+  World* w = Land(stage, 10, 10);
+  Player* user = AddUser();
+  for (UnitTypeEnum kind : {UnitTypeEnum::Warrior, UnitTypeEnum::Trireme, UnitTypeEnum::Fighter}) {
+    SCOPED_TRACE(ToString(kind));
+    Unit* u = w->PlaceUnit(kind, {4, 4}, user, nullptr, false);
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(u->mainObject, nullptr);
+    EXPECT_EQ(u->mainObject->transform().parent(), &w->allUnitsObj->transform());
+    const auto* body = u->sceneObject->GetComponentInChildren<tarnwick::engine::MeshRenderer>();
+    const glm::vec3 size = body->bounds().size();
+    EXPECT_NEAR(std::max({size.x, size.y, size.z}), w->hexSize * u->type->scale, 0.01f);
+    EXPECT_EQ(body->material()->color(), Color(0.2f, 0.4f, 0.9f, 1));
+    const float lift = kind == UnitTypeEnum::Fighter ? w->_tile_s : 0.0f;
+    EXPECT_FLOAT_EQ(u->mainObject->transform().position().y, lift);
+    const glm::vec3 centre = w->HexToPixel3(4, 4);
+    EXPECT_FLOAT_EQ(u->mainObject->transform().position().x, centre.x);
+    EXPECT_EQ(u->unitSymbolObject->transform().localPosition(), glm::vec3(0, 20, 0));
+    EXPECT_EQ(u->mainObject->layer(), Global::unitLayer);
+    EXPECT_EQ(u->unitSymbolObject->GetComponent<tarnwick::engine::MeshRenderer>()->material()->color(),
+              Color(0.2f, 0.4f, 0.9f, 1));
+  }
+  // The user's unit reveals its sight.
+  EXPECT_EQ(w->GetHexData(4, 6)->visibility, HexVisibility::Visible);
+  // Removing a unit leaves no hex listing it.
+  Unit* gone = user->units.front().get();
+  w->DeleteUnit(gone, false);
+  EXPECT_EQ(std::count(w->GetHexData(4, 4)->units.begin(), w->GetHexData(4, 4)->units.end(), gone), 0);
+  EXPECT_EQ(user->units.size(), 2u);
+  ExpectConsistent(*w);
+}
+
+TEST_F(scene, NewCitiesTakeFreeHexesPalaceAndFreeBuildings) {
+  Scene stage;
+  World* w =
+      Make(stage, 12, 12, [](int x, int) { return x == 5 ? BiomeEnum::Forest : BiomeEnum::Grassland; });
+  Player* user = AddUser();
+  Player* other = AddPlayer("Other");
+  other->abilities.push_back({CivilizationAbilityEnum::MilitaryTradition, 1});
+  City* first = w->PlaceCity(w->HexToPixel3(3, 4), {3, 4}, CivilizationAgeEnum::Ancient, 1, "First", other);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->HasBuilding(BuildingTypeEnum::Palace));
+  EXPECT_TRUE(first->HasBuilding(BuildingTypeEnum::Barracks));
+  EXPECT_EQ(first->ownedTerrains.size(), 7u);
+  // Next door on the forest: the neighbours already held stay, the centre is taken and cleared.
+  City* next = w->PlaceCity(w->HexToPixel3(5, 4), {5, 4}, CivilizationAgeEnum::Ancient, 1, "Next", user);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->HasBuilding(BuildingTypeEnum::Palace));  // the user's first
+  EXPECT_EQ(w->GetHexData(5, 4)->biome, BiomeEnum::Plain);
+  EXPECT_EQ(w->GetHexData(5, 4)->territory, next);
+  EXPECT_EQ(w->GetHexData(4, 4)->territory, first);
+  EXPECT_EQ(std::count(first->ownedTerrains.begin(), first->ownedTerrains.end(), w->GetHexData(5, 4)), 0);
+  EXPECT_LT(next->ownedTerrains.size(), 7u);
+  // A second city of the same owner gets no palace.
+  City* second = w->PlaceCity(w->HexToPixel3(8, 8), {8, 8}, CivilizationAgeEnum::Ancient, 1, "Second", other);
+  EXPECT_FALSE(second->HasBuilding(BuildingTypeEnum::Palace));
+  EXPECT_TRUE(second->HasBuilding(BuildingTypeEnum::Barracks));
+  for (const auto& b : second->buildings) {
+    if (b->type->type == BuildingTypeEnum::Barracks) {
+      EXPECT_EQ(b->type->maintenanceCost, 0);
+    }
+  }
+  // Its house fits the hex across, and its border is drawn.
+  const auto houseSize =
+      next->houseObject->GetComponent<tarnwick::engine::MeshFilter>()->mesh->bounds().size() *
+      next->houseObject->transform().localScale();
+  EXPECT_NEAR(std::max(houseSize.x, houseSize.z), w->hexSize, 0.01f);
+  EXPECT_EQ(w->GetHexData(5, 4)->visibility, HexVisibility::Visible);  // the user's city reveals
+  // No model for the size: nothing is made.
+  EXPECT_EQ(w->PlaceCity(glm::vec3(0), {1, 10}, CivilizationAgeEnum::Ancient, 0, "None", user), nullptr);
+  ExpectConsistent(*w);
+}
+
+TEST_F(scene, CapturedAndDestroyedCitiesLeaveNothingPointingAtThem) {
+  Scene stage;
+  World* w = Land(stage, 12, 12);
+  Player* user = AddUser();
+  Player* enemy = AddPlayer("Enemy");
+  City* city = w->PlaceCity(w->HexToPixel3(4, 4), {4, 4}, CivilizationAgeEnum::Ancient, 4, "Town", enemy);
+  ASSERT_NE(city, nullptr);
+  Unit* worker = w->PlaceUnit(UnitTypeEnum::Worker, {4, 4}, enemy, city, true);
+  Unit* soldier = w->PlaceUnit(UnitTypeEnum::Warrior, {4, 4}, enemy, city, true);
+  w->SetCityOwner(city, user, false);
+  EXPECT_EQ(city->owner, user);
+  EXPECT_EQ(worker->owner, user);
+  EXPECT_EQ(soldier->owner, enemy);
+  EXPECT_EQ(soldier->origin, nullptr);
+  EXPECT_TRUE(enemy->cities.empty());
+  ExpectConsistent(*w);
+
+  w->DestroyCity(city, false);
+  EXPECT_TRUE(user->cities.empty());
+  EXPECT_EQ(w->GetHexData(4, 4)->city, nullptr);
+  for (const auto& column : w->hexes())
+    for (const auto& h : column) EXPECT_NE(h->territory, city);
+  for (const auto& p : Global::players)
+    for (const auto& u : p->units) EXPECT_EQ(u->origin, nullptr);
+  ExpectConsistent(*w);
+}
+
+TEST_F(scene, RazingPaysBySizeAndLeavesASettler) {
+  for (auto [size, gold, expected] : std::vector<std::tuple<int, int, int>>{{4, 3, 70}, {3, 3, 0}}) {
+    SetUp();
+    Scene stage;
+    World* w = Land(stage, 10, 10);
+    Player* user = AddUser();
+    City* city = w->PlaceCity(w->HexToPixel3(4, 4), {4, 4}, CivilizationAgeEnum::Ancient, size, "Town", user);
+    ASSERT_NE(city, nullptr);
+    user->goldPerTurn += gold - city->gold;
+    city->gold = gold;
+    w->cityToRaze = city;
+    w->RazeCityConfirmed();
+    EXPECT_EQ(user->gold, expected);
+    ASSERT_EQ(user->units.size(), 1u);
+    EXPECT_EQ(user->units[0]->type->type, UnitTypeEnum::Settler);
+    EXPECT_EQ(user->units[0]->currentMovePoints, 0.0f);
+    EXPECT_TRUE(user->cities.empty());
+    ExpectConsistent(*w);
+  }
+}
+
+TEST_F(scene, VillageRewards) {
+  struct Case {
+    const char* name;
+    std::vector<int> draws;  // the platform's integer draws in order
+    int researchCost;        // 0: no research under way
+    UnitTypeEnum onHex;
+    std::function<void(const World&, Player&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"gold", {0, 10}, 0, UnitTypeEnum::Warrior, [](const World&, Player& p) { EXPECT_EQ(p.gold, 35 + 2); }},
+      {"research",
+       {1, 30},
+       100,
+       UnitTypeEnum::Warrior,
+       [](const World&, Player& p) { EXPECT_EQ(p.searchPoint, 55); }},
+      {"research that completes",
+       {1, 30},
+       50,
+       UnitTypeEnum::Warrior,
+       [](const World&, Player& p) {
+         EXPECT_EQ(p.searchPoint, 0);
+         EXPECT_TRUE(p.KnowsTechnology(TechnologyTypeEnum::Pottery));
+         EXPECT_TRUE(!p.currentSearch || p.currentSearch->type == TechnologyTypeEnum::None);
+       }},
+      {"a unit without research",
+       {1, 2},
+       0,
+       UnitTypeEnum::Warrior,
+       [](const World&, Player& p) {
+         ASSERT_EQ(p.units.size(), 2u);
+         EXPECT_EQ(p.units[1]->type->type, UnitTypeEnum::Spearman);
+         EXPECT_EQ(p.units[1]->position, HexPoint(6, 6));
+       }},
+      {"a warrior is upgraded",
+       {2},
+       0,
+       UnitTypeEnum::Warrior,
+       [](const World&, Player& p) { EXPECT_EQ(p.units[0]->type->type, UnitTypeEnum::Spearman); }},
+      {"a scout is promoted",
+       {2},
+       0,
+       UnitTypeEnum::Scout,
+       [](const World&, Player& p) {
+         EXPECT_EQ(p.units[0]->attack, p.units[0]->type->attack + 3);
+         EXPECT_EQ(p.units[0]->defense, p.units[0]->type->defense + 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Scene stage;
+    World* w = Land(stage, 12, 12);
+    Player* user = AddUser();
+    user->abilities.push_back({CivilizationAbilityEnum::BarbarianMoreGold, 2});
+    if (c.researchCost > 0) {
+      auto research = std::make_shared<TechnologyType>(
+          *GameData::instance->GetTechnologyType(TechnologyTypeEnum::Pottery));
+      research->cost = c.researchCost;
+      user->currentSearch = research;
+    }
+    Player* barbarian = AddPlayer("Barbarian", PlayerControlEnum::Barbarian);
+    City* village = w->PlaceBarbarianVillage(w->HexToPixel3(6, 6), {6, 6}, CivilizationAgeEnum::Ancient, 0,
+                                             "Village", barbarian);
+    ASSERT_NE(village, nullptr);
+    ASSERT_NE(village->cityObject, nullptr);
+    w->PlaceUnit(c.onHex, {6, 6}, user, nullptr, true);
+    std::vector<std::string> messages;
+    w->showMessageBox = [&](const std::string& text, float) { messages.push_back(text); };
+    tarnwick::engine::ScriptedRandom script;
+    for (int d : c.draws) script.PushInt(d);
+    {
+      tarnwick::engine::ScopedRandomSource use(script);
+      w->SetCityOwner(village, user, false);
+    }
+    EXPECT_TRUE(script.Exhausted());
+    EXPECT_TRUE(barbarian->cities.empty());  // the village is gone
+    EXPECT_EQ(w->GetHexData(6, 6)->city, nullptr);
+    EXPECT_EQ(messages.size(), 1u);  // the user hears of it
+    c.check(*w, *user);
+    ExpectConsistent(*w);
+  }
+}
+
+TEST_F(scene, FarmLookAndClearedForest) {
+  Scene stage;
+  World* w = Make(stage, 6, 6, [](int, int) { return BiomeEnum::Forest; });
+  HexData* hex = w->GetHexData(2, 2);
+  auto terrain = std::make_shared<tarnwick::engine::Mesh>();
+  terrain->SetVertices(std::vector<glm::vec3>(10));
+  terrain->SetUV(std::vector<glm::vec2>(10, glm::vec2(0.25f, 0.25f)));
+  hex->meshFilter = terrain.get();
+  hex->vertexIndex = 2;
+  auto u = [&](int i) { return terrain->uv()[static_cast<size_t>(i)].x; };
+  w->PlaceTerrainImprovement({2, 2}, TerrainImprovementTypeEnum::Farm, true);
+  EXPECT_FLOAT_EQ(u(2), 0.75f);
+  EXPECT_FLOAT_EQ(u(8), 0.75f);
+  EXPECT_FLOAT_EQ(u(9), 0.25f);  // only the hex's seven
+  w->PlaceTerrainImprovement({2, 2}, TerrainImprovementTypeEnum::Farm, true);
+  EXPECT_FLOAT_EQ(u(2), 0.75f);  // a farm over a farm: unchanged
+  w->PlaceTerrainImprovement({2, 2}, TerrainImprovementTypeEnum::Mine, true);
+  EXPECT_FLOAT_EQ(u(2), 0.25f);
+  EXPECT_NE(hex->terrainImprovementObject, nullptr);
+  w->PlaceTerrainImprovement({2, 2}, TerrainImprovementTypeEnum::Farm, true);
+  hex->resourceType = ResourceTypeEnum::Wheat;
+  w->RemoveResource(hex);  // gives the farm's texture back and the improvement goes
+  EXPECT_FLOAT_EQ(u(2), 0.25f);
+  EXPECT_EQ(hex->terrainImprovement, nullptr);
+  EXPECT_EQ(hex->resourceType, ResourceTypeEnum::None);
+  w->PlaceTerrainImprovement({-1, 40}, TerrainImprovementTypeEnum::Farm, true);  // outside: nothing
+
+  // The trees of a cleared hex sink under the ground; the hex becomes plain.
+  auto* trees = stage.CreateGameObject("Trees");
+  auto treeMesh = std::make_shared<tarnwick::engine::Mesh>();
+  treeMesh->SetVertices(std::vector<glm::vec3>(6, glm::vec3(1, 3, 1)));
+  trees->AddComponent<tarnwick::engine::MeshFilter>()->mesh = treeMesh;
+  hex->forestjungleObject = trees;
+  hex->forestjungleStartVertex = 1;
+  hex->forestjungleNbVertices = 3;
+  w->ClearForestToPlain(2, 2);
+  EXPECT_EQ(hex->biome, BiomeEnum::Plain);
+  EXPECT_EQ(treeMesh->vertices()[0].y, 3.0f);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(treeMesh->vertices()[static_cast<size_t>(i)].y, -1.0f);
+  EXPECT_EQ(treeMesh->vertices()[4].y, 3.0f);
+}
+
+TEST_F(scene, TapFindsTheHexUnderTheScreenPoint) {
+  tarnwick::engine::Screen::SetSize(1280, 720);
+  Scene stage;
+  World* w = Land(stage, 12, 12);
+  // The ground the rays hit, and the map camera over hex (5, 4) at the scene's pitch.
+  auto* ground = stage.CreateGameObject("Ground");
+  auto plane = std::make_shared<tarnwick::engine::Mesh>();
+  plane->SetVertices({{-100, 0, -100}, {-100, 0, 1000}, {1000, 0, 1000}, {1000, 0, -100}});
+  plane->SetTriangles({0, 1, 2, 0, 2, 3});
+  ground->AddComponent<tarnwick::engine::MeshCollider>(plane);
+  auto* eye = stage.CreateGameObject("WorldCamera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<tarnwick::engine::Camera>();
+  auto* camera = eye->AddComponent<tarnwick::vardo::CameraHelper>();
+  const glm::vec3 target = w->HexToPixel3(5, 4);
+  const float h = 60, pitch = 55;
+  eye->transform().SetRotation(tarnwick::engine::Euler({pitch, 0, 0}));
+  eye->transform().SetPosition({target.x, h, target.z - h * std::tan(glm::radians(90.0f - pitch))});
+  w->InitObjects();  // the camera's taps go to the scene
+  std::vector<HexPoint> clicked, stacked;
+  w->hexClicked = [&](World&, HexData& hex) {
+    clicked.push_back(hex.worldPosition);
+    return true;
+  };
+  w->stackedUnitsRequested = [&](World&, HexData& hex) { stacked.push_back(hex.worldPosition); };
+  HexData* middle = w->HexAtScreenPoint({640, 360});
+  ASSERT_NE(middle, nullptr);
+  EXPECT_EQ(middle->worldPosition, HexPoint(5, 4));
+  tarnwick::engine::Touch touch;
+  touch.position = {640, 360};
+  EXPECT_TRUE(camera->TouchDownAction(touch));
+  EXPECT_TRUE(camera->TouchLongPressedAction(touch));
+  EXPECT_EQ(clicked, std::vector<HexPoint>{HexPoint(5, 4)});
+  EXPECT_EQ(stacked, std::vector<HexPoint>{HexPoint(5, 4)});
+  // A point over no ground selects nothing.
+  touch.position = {640, 719};
+  eye->transform().SetRotation(tarnwick::engine::Euler({-30, 0, 0}));
+  EXPECT_FALSE(camera->TouchDownAction(touch));
+  EXPECT_EQ(clicked.size(), 1u);
+}
