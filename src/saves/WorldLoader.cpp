@@ -591,6 +591,11 @@ engine::Task LoadSavedWorld(vardo::HexWorld& world) {
   co_await Build(world, std::move(*game));
 }
 
-void RegisterWorldLoaders() { vardo::HexWorld::worldLoader = LoadSavedWorld; }
+void RegisterWorldLoaders() {
+  // One task reads both kinds of saved game; the scene moves a party's save to netFileGame first.
+  vardo::HexWorld::loadWorld = LoadSavedWorld;
+  vardo::HexWorld::loadNetGame = LoadSavedWorld;
+  vardo::HexWorld::isNetSavedGame = [](const std::string& path) { return IsNetSavedGame(path); };
+}
 
 }  // namespace tarnwick::saves

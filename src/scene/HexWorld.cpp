@@ -100,7 +100,14 @@ engine::Task HexWorld::ChooseWorldSource() {
   if (Global::netFileGame) {
     run(loadNetGame, "network saved games");
   } else if (!Global::savedGameToLoad.empty()) {
-    if (isNetSavedGame && isNetSavedGame(Global::savedGameToLoad)) {
+    bool network = false;
+    try {
+      network = isNetSavedGame && isNetSavedGame(Global::savedGameToLoad);
+    } catch (const std::exception& e) {
+      // An unreadable file is the loader's to report.
+      engine::Log::Warning(std::string("World scene: cannot tell the saved game's kind: ") + e.what());
+    }
+    if (network) {
       Global::netFileGame = Global::savedGameToLoad;
       Global::savedGameToLoad.clear();
       run(loadNetGame, "network saved games");

@@ -238,6 +238,7 @@ struct saves : ::testing::Test {
   World* Run(Scene& stage, std::optional<uint32_t> seed) {
     World* world = stage.CreateGameObject("World")->AddComponent<World>();
     if (seed) world->worldSeed = *seed;
+    world->initPlayers = [](World&) {};  // the tests set up their own players
     stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000);
     return world;
   }

@@ -553,7 +553,7 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
     Global::worldParam = std::make_unique<HexWorldParam>(false);
     Global::worldParam->worldWidth = Global::worldParam->worldHeight = 12;
     Scene stage;
-    World* world = Run(stage, 4242);
+    World* world = RunWorld(stage, 4242);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     const std::string summary = tarnwick::vardo::SummarizeWorld(*world);
     if (first.empty()) first = summary;

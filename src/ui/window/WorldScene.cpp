@@ -5,6 +5,7 @@
 
 #include "engine/Image.h"
 #include "engine/Mesh.h"
+#include "engine/PlatformRandom.h"
 #include "render/TreeCreator.h"
 #include "render/art/ProceduralArt.h"
 #include "scene/LoadingDisplay.h"
@@ -169,6 +170,8 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   GameObject* worldObject = scene.CreateGameObject("World");
   HexWorld* world = out.world = worldObject->AddComponent<HexWorld>();
   world->worldSeed = seed;
+  // A seeded world starts the same game on it too: start places and villages are platform draws.
+  if (seed) engine::PlatformRandom::Seed(*seed);
   world->islandObject = templates.island;
   world->lowQualityOcean = templates.ocean;
   world->progressLoading = templates.loading;
