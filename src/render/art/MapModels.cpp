@@ -234,7 +234,7 @@ void House(Builder& b, glm::vec3 at, float w, float h, const AgeStyle& s) {
 }
 
 // The houses of a city of this size: a ring of them, then taller ones and a tower in the middle.
-int HouseCount(int size) { return size >= 12 ? 9 : size >= 8 ? 7 : size >= 4 ? 5 : 3; }
+int HouseCount(int size) { return size >= 12 ? 10 : size >= 8 ? 8 : size >= 4 ? 6 : 5; }
 
 }  // namespace
 
@@ -257,17 +257,17 @@ std::shared_ptr<Mesh> CityModel(CivilizationAgeEnum age, int size) {
   const int n = HouseCount(size);
   for (int i = 0; i < n - 1; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n - 1) + 0.4f;
-    const float r = 0.3f;
-    House(b, {r * std::cos(a), 0.02f, r * std::sin(a)}, 0.17f,
+    const float r = 0.31f;
+    House(b, {r * std::cos(a), 0.02f, r * std::sin(a)}, 0.23f,
           s.height * (1.0f + 0.15f * static_cast<float>(i % 3)), s);
   }
   // The middle: a keep for small towns, a tower for larger ones.
-  const float tower = s.height * (size >= 8 ? 3.2f : size >= 4 ? 2.4f : 1.8f);
-  b.Box({0, 0.02f + tower * 0.5f, 0}, {0.2f, tower, 0.2f}, s.wall, s.wall);
+  const float tower = s.height * (size >= 8 ? 3.6f : size >= 4 ? 3.0f : 2.4f);
+  b.Box({0, 0.02f + tower * 0.5f, 0}, {0.22f, tower, 0.22f}, s.wall, s.wall);
   if (s.flat)
     b.Box({0, 0.03f + tower, 0}, {0.22f, 0.02f, 0.22f}, s.roof, s.roof);
   else
-    b.Roof({0, 0.02f + tower, 0}, 0.13f, 0.13f, 0.16f, s.roof);
+    b.Roof({0, 0.02f + tower, 0}, 0.14f, 0.14f, 0.18f, s.roof);
   return b.Make("City");
 }
 
