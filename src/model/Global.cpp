@@ -264,9 +264,12 @@ void Global::LoadGameConfig() {
       rewrite = false;
     } else {
       pugi::xml_document doc;
-      if (doc.load_buffer(text->data(), text->size(), pugi::parse_default, pugi::encoding_utf8)) {
+      try {
+        shared::text::Load(doc, *text);
         pugi::xml_node root = doc.document_element();
         if (root && root.attribute("Version")) rewrite = !LoadGameConfig10(root);
+      } catch (const shared::text::FormatError&) {
+        // Unreadable settings are written again from what is known.
       }
     }
   }

@@ -202,17 +202,16 @@ void Element(std::string& out, std::string_view name, double value) {
 
 std::string CData(std::string_view text) {
   std::string body = "<![CDATA[";
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\r') {
-      // Inside CDATA a CR would read back as LF: it goes between two sections as a reference.
-      body += "]]>&#13;<![CDATA[";
-    } else if (text.compare(at, 3, "]]>") == 0) {
-      // "]]" closes this section, ">" opens the next.
-      body += "]]]]><![CDATA[";
-      ++at;
-    } else {
-      body += text[at];
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find("]]>", at);
+    if (end == std::string_view::npos) {
+      body.append(text.substr(at));
+      break;
     }
+    // "]]" closes this section, ">" opens the next.
+    body.append(text.substr(at, end - at + 2));
+    body += "]]><![CDATA[";
+    at = end + 2;
   }
   body += "]]>";
   return body;
@@ -231,8 +230,9 @@ void ElementCData(std::string& out, std::string_view name, std::string_view text
 }
 
 void Load(pugi::xml_document& doc, std::string_view text) {
-  // pugixml never reads a DTD nor expands entities of its own.
-  const unsigned options = pugi::parse_default & ~pugi::parse_doctype;
+  // pugixml never reads a DTD nor expands entities of its own. Line ends are kept as sent: a CR in a
+  // name must read back as itself, also after a relay that wrote it raw.
+  const unsigned options = pugi::parse_default & ~pugi::parse_doctype & ~pugi::parse_eol;
   const pugi::xml_parse_result result =
       doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
   if (!result) throw FormatError(std::string("malformed XML: ") + result.description());

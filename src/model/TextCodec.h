@@ -81,13 +81,13 @@ void Element(std::string& out, std::string_view name, double value);
 template <class E>
 requires std::is_enum_v<E>
 void Element(std::string& out, std::string_view name, E value) { Element(out, name, ToString(value)); }
-// <![CDATA[text]]>; a "]]>" inside is split over two sections, a CR goes between two as a reference.
+// <![CDATA[text]]>; a "]]>" inside is split over two sections. A CR stays raw: Load keeps it.
 std::string CData(std::string_view text);
 // <name><![CDATA[text]]></name>.
 void ElementCData(std::string& out, std::string_view name, std::string_view text);
 
-// Parses a document; no DTD, no entities beyond XML's own. Throws FormatError when the text is not
-// well-formed.
+// Parses a document; no DTD, no entities beyond XML's own, line ends kept as they are. Throws
+// FormatError when the text is not well-formed.
 void Load(pugi::xml_document& doc, std::string_view text);
 // The text of an element: all its text and CDATA children, joined.
 std::string Text(const pugi::xml_node& node);

@@ -76,6 +76,8 @@ TEST_F(net, PlayerNamesKeepACarriageReturn) {
   const auto again = nu::GetPlayerFromXMLNode(Root(nu::GenerateXMLFromPlayer(*read)));
   EXPECT_EQ(again->name, "a\rb");
   EXPECT_EQ(again->user->name, "a\rb");
+  // The game server relays a name's CR raw.
+  EXPECT_EQ(nu::GetPlayerFromXMLNode(Root("<Player><Name><![CDATA[a\rb]]></Name></Player>"))->name, "a\rb");
 }
 
 TEST_F(net, SavedGameWithAControlCharacterInANameIsRefused) {
