@@ -24,6 +24,7 @@
 
 #include "net/Event.h"
 #include "net/Transport.h"
+#include "net/server/PartyRoom.h"
 #include "net/server/Protocol.h"
 #include "net/server/Seats.h"
 
@@ -43,7 +44,7 @@ class IMessageSink {
   virtual void Introduced(const std::shared_ptr<ClientData>&) {}
 };
 
-class VardoServer {
+class VardoServer : private PartyRoom::Members {
  public:
   using PlayerPtr = std::shared_ptr<game::Player>;
   using PartyPtr = std::shared_ptr<Party>;
@@ -52,8 +53,8 @@ class VardoServer {
   // Declared for the lobby; the server's own bound is maxSeatsInParty.
   static constexpr int maxPlayersInParty = 8;
   // Humans and computer players of one party; barbarians come on top.
-  static constexpr int maxSeatsInParty = 14;
-  static constexpr int maxBarbarianSeats = 1;
+  static constexpr int maxSeatsInParty = PartyRoom::maxSeatsInParty;
+  static constexpr int maxBarbarianSeats = PartyRoom::maxBarbarianSeats;
   // Parties listed by one "C00".
   static constexpr int maxOpenPartiesListed = 10;
 
@@ -94,19 +95,19 @@ class VardoServer {
  private:
   struct Binding;
   struct Context;
-  class Mail;
   using Handler = void (VardoServer::*)(Context&);
 
   static const std::unordered_map<std::string_view, Handler>& Handlers();
 
   // Bindings between connections, players and the party a player sits in.
   PlayerPtr PlayerOf(const Connection& cData) const;
-  Connection ConnectionOf(const game::Player& player) const;
+  Connection ConnectionOf(const game::Player& player) const override;
+  bool IsEliminated(const game::Player& player) const override;
   PartyPtr PartyOf(const game::Player& player) const;
   void SetParty(const game::Player& player, const PartyPtr& party);
   void Bind(const Connection& cData, const PlayerPtr& player);
   bool Send(const Connection& cData, std::string_view message);
-  bool Send(const Connection& cData, const Frame& frame);
+  bool Send(const Connection& cData, const Frame& frame) override;
   void Reply(Context& ctx, std::string_view message);
   void ReplyError(Context& ctx, std::string_view text, ReplyForm form = ReplyForm::Tight);
 
@@ -122,22 +123,8 @@ class VardoServer {
   bool MayActFor(const Context& ctx, int actorId) const;
   bool MayActForLocked(const Context& ctx, int actorId) const;  // the party's lock held
 
-  // Addressing; the party's lock must be held where a Mail is filled.
+  // Tells every member that the party is gone and clears its slots.
   void DeleteParty(const PartyPtr& party);
-  void AddToParty(Mail& mail, const Party& party, const game::Player* sender, const Frame& message) const;
-  void AddPartyChanged(Mail& mail, const Party& party, const game::Player* excepted) const;
-  void AddPartyStatus(Mail& mail, const Party& party) const;
-  void CheckPartyStatus(Mail& mail, const PartyPtr& party);
-  // The slot that plays after `from` (an index of party.players; none: from the
-  // first slot on), skipping seats that cannot play; none when no other slot can.
-  PlayerPtr NextInTurn(const Party& party, std::optional<std::size_t> from) const;
-  bool CanTakeTurn(const Party& party, const game::Player& player) const;
-  bool HasRoomFor(const Party& party, const game::Player& newcomer) const;
-  // Passes the turn on when `leaver` (still in the list) is in action and
-  // returns the new player in action, to be announced once the leaver's seat
-  // has gone; none when the turn did not move.
-  PlayerPtr PassTurnIfInAction(Party& party, const game::Player& leaver);
-  void AnnounceTurn(Mail& mail, const Party& party, const PlayerPtr& next) const;
 
   // Lobby.
   void FC_GetOpenParties(Context& ctx);

@@ -1,0 +1,101 @@
+#pragma once
+// What the command handlers of the game server share: the command being
+// handled, a player's binding, and the pieces of command text they read and write.
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/server/Seats.h"
+#include "net/server/VardoServer.h"
+
+namespace tarnwick::shared::net {
+
+// What the server knows of one connection's player besides the slot lists.
+struct VardoServer::Binding {
+  std::weak_ptr<ClientData> cData;
+  PartyPtr party;
+  // An eliminated creator keeps its seat and goes on serving the computer
+  // players, but never plays again.
+  bool eliminated = false;
+};
+
+// One command being handled.
+struct VardoServer::Context {
+  Connection cData;
+  std::string_view code;
+  pugi::xml_node root;
+  std::string_view text;  // the command as received
+  PlayerPtr sender;
+  PartyPtr party;  // the sender's party when the command came in
+};
+
+namespace commands {
+
+using game::CivilizationEnum;
+using game::Player;
+using game::PlayerControlEnum;
+using game::PlayerStatusEnum;
+
+inline std::string Attribute(const pugi::xml_node& node, const char* name) {
+  return node.attribute(name).value();
+}
+
+// A whole number the command must carry; one that does not parse drops the command.
+inline int RequiredInt(std::string_view text) { return xml::ParseInt(text, "number"); }
+
+inline std::optional<int> TryInt(std::string_view text) {
+  try {
+    return xml::ParseInt(text, "number");
+  } catch (const FormatError&) {
+    return std::nullopt;
+  }
+}
+
+// A refusal found half-way through a command.
+struct Refusal {
+  std::string_view text;
+};
+
+inline std::string MarkupWithRoot(std::string_view open, std::string_view code, const pugi::xml_node& root) {
+  std::string out(open);
+  out += ChildrenMarkup(root);
+  out += "</";
+  out += code;
+  out += '>';
+  return out;
+}
+
+// The settings that both "C04" and "C21" carry; false for any other element.
+inline bool ReadPartySetting(Party& party, const pugi::xml_node& child, const std::string& text) {
+  const std::string_view tag = child.name();
+  if (tag == "Size")
+    party.size = seats::RequiredSize(text);
+  else if (tag == "IsOpen")
+    party.isOpen = seats::RequiredBool(text);
+  else if (tag == "TurnTime")
+    party.turnTime = RequiredInt(text);
+  else if (tag == "WorldParam")
+    seats::ReadWorldParam(party, child);
+  else
+    return false;
+  return true;
+}
+
+inline std::string EliminatedMessage(int userId) {
+  return "<S36 Player=\"" + std::to_string(userId) + "\" />";
+}
+
+// <S03 Id="7"/>, <S06 Id="7"/>.
+inline std::string PlayerIdMessage(std::string_view code, int userId) {
+  std::string out = "<";
+  out += code;
+  out += " Id=\"" + std::to_string(userId) + "\"/>";
+  return out;
+}
+
+}  // namespace commands
+}  // namespace tarnwick::shared::net
