@@ -10,6 +10,9 @@
 namespace tarnwick::vardo {
 class HexWorld;
 }
+namespace tarnwick::shared::hex {
+class HexData;
+}
 namespace tarnwick::shared::game {
 class City;
 class Unit;
@@ -17,6 +20,8 @@ class Player;
 }  // namespace tarnwick::shared::game
 
 namespace tarnwick::saves {
+
+using shared::hex::HexData;
 
 // What the saved games keep of the interface: the notification strip and the tutorial flags.
 // The interface replaces the defaults, which simply keep the records.
@@ -33,6 +38,10 @@ class SaveSceneHooks {
   // Scene models of a loaded city or unit; nothing without a scene that shows them.
   virtual void PlaceCity(City&) {}
   virtual void PlaceUnit(Unit&) {}
+  // A network game's loader: each improvement it places goes to the server ("C14"), and at the
+  // hand-over the scene's network handlers are subscribed and the player reported ready ("C19").
+  virtual void SendHex(HexData&) {}
+  virtual void NetworkGameReady() {}
 
   std::vector<NotificationRecord> notifications;
   // firstCaravanUnitSelected, firstCityConstructed, firstFlighingUnitSelected, firstMeleeUnitSelected,

@@ -336,6 +336,7 @@ Player* PlayerNamed(const std::string& name) {
 void RestoreLinks(LoadState& s) {
   const SavedGame& g = s.g;
   vardo::HexWorld& w = s.world;
+  const bool networkGame = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
   // Improvements, row by row.
   for (size_t i = 0; i < g.terrainImprovements.size(); ++i) {
     HexData* hex = w.GetHexData(static_cast<int>(i % static_cast<size_t>(g.width)),
@@ -345,10 +346,13 @@ void RestoreLinks(LoadState& s) {
       hex->terrainImprovement = shared::hex::HexWorld::GetTerrainImprovementTypeWithResource(
           static_cast<TerrainImprovementTypeEnum>(g.terrainImprovements[i]), hex->resourceType);
       if (hex->terrainImprovement) w.sceneHooks()->PlaceTerrainImprovement(*hex);
+      if (networkGame) SaveHooks().SendHex(*hex);
     }
-    if (g.urbanImprovements[i] >= 0)
+    if (g.urbanImprovements[i] >= 0) {
       hex->urbanImprovement =
           s.data.GetUrbanImprovement(static_cast<UrbanImprovementTypeEnum>(g.urbanImprovements[i]));
+      if (networkGame) SaveHooks().SendHex(*hex);
+    }
   }
   // Targets and carriage, now that every player's units exist.
   for (const PlayerRecord& p : g.players)
@@ -544,6 +548,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     Global::playerTurn = nullptr;
     for (const auto& p : Global::players)
       if (p->UserId() == s.g.playerTurn) Global::playerTurn = p.get();
+    SaveHooks().NetworkGameReady();
   }
   if (world._camObj) {
     world._camObj->transform().SetPosition(s.g.network ? s.userCamera : s.g.camera);
@@ -563,39 +568,65 @@ float LoadingStep(const SavedGame& g) {
                                      g.height + g.width + fixed);
 }
 
+namespace {
+engine::Task Refuse(vardo::HexWorld& world, std::string reason) {
+  world.FailWorld(LoadFailedMessage(reason));
+  co_return;
+}
+}  // namespace
+
 engine::Task LoadWorld(vardo::HexWorld& world, SavedGame game) { return Build(world, std::move(game)); }
 engine::Task LoadNetGame(vardo::HexWorld& world, SavedGame game) { return Build(world, std::move(game)); }
 
-engine::Task LoadSavedWorld(vardo::HexWorld& world) {
+namespace {
+
+// Reads the whole file into a checked document before the world is touched.
+engine::Task LoadFile(vardo::HexWorld& world, std::string path, bool network) {
   std::optional<SavedGame> game;
   std::string failure;
   try {
-    if (!Global::netFileGame && !Global::savedGameToLoad.empty() && IsNetSavedGame(Global::savedGameToLoad)) {
-      Global::netFileGame = Global::savedGameToLoad;
-      Global::savedGameToLoad.clear();
-    }
-    if (Global::netFileGame)
-      game = ReadNetSavedGame(ReadSavedGameFile(*Global::netFileGame));
-    else if (!Global::savedGameToLoad.empty())
-      game = ReadSavedGame(ReadSavedGameFile(Global::savedGameToLoad));
-    else
-      failure = "a world built from a custom map cannot be started yet";
+    const std::string bytes = ReadSavedGameFile(path);
+    game = network ? ReadNetSavedGame(bytes) : ReadSavedGame(bytes);
   } catch (const std::exception& e) {
     failure = e.what();
   }
   if (!game) {
-    Global::WriteLog("LoadWorld : " + failure);
+    Global::WriteLog("LoadWorld : " + path + " : " + failure);
     world.FailWorld(LoadFailedMessage(failure));
     co_return;
   }
   co_await Build(world, std::move(*game));
 }
 
+bool IsNetFile(const std::string& path) {
+  try {
+    return IsNetSavedGame(path);
+  } catch (const std::exception&) {
+    return false;  // the loader reports the missing file
+  }
+}
+
+}  // namespace
+
+engine::Task LoadWorldFile(vardo::HexWorld& world) { return LoadFile(world, Global::savedGameToLoad, false); }
+engine::Task LoadNetGameFile(vardo::HexWorld& world) {
+  return LoadFile(world, Global::netFileGame.value_or(""), true);
+}
+
+engine::Task LoadSavedWorld(vardo::HexWorld& world) {
+  if (!Global::netFileGame && !Global::savedGameToLoad.empty() && IsNetFile(Global::savedGameToLoad)) {
+    Global::netFileGame = Global::savedGameToLoad;
+    Global::savedGameToLoad.clear();
+  }
+  if (Global::netFileGame) return LoadNetGameFile(world);
+  if (!Global::savedGameToLoad.empty()) return LoadWorldFile(world);
+  return Refuse(world, "a world built from a custom map cannot be started yet");
+}
+
 void RegisterWorldLoaders() {
-  // One task reads both kinds of saved game; the scene moves a party's save to netFileGame first.
-  vardo::HexWorld::loadWorld = LoadSavedWorld;
-  vardo::HexWorld::loadNetGame = LoadSavedWorld;
-  vardo::HexWorld::isNetSavedGame = [](const std::string& path) { return IsNetSavedGame(path); };
+  vardo::HexWorld::loadWorld = LoadWorldFile;
+  vardo::HexWorld::loadNetGame = LoadNetGameFile;
+  vardo::HexWorld::isNetSavedGame = IsNetFile;
 }
 
 }  // namespace tarnwick::saves

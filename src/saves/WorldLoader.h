@@ -11,7 +11,10 @@ class HexWorld;
 
 namespace tarnwick::saves {
 
-// Chooses the local or the network loader (Global::savedGameToLoad, Global::netFileGame).
+// The local saved game of Global::savedGameToLoad and the network one of Global::netFileGame.
+engine::Task LoadWorldFile(vardo::HexWorld& world);
+engine::Task LoadNetGameFile(vardo::HexWorld& world);
+// Chooses between the two; a saved game whose second line is "N" moves to Global::netFileGame.
 engine::Task LoadSavedWorld(vardo::HexWorld& world);
 // The loaders themselves, over a document that has been read already.
 engine::Task LoadWorld(vardo::HexWorld& world, SavedGame game);

@@ -233,9 +233,19 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   Global::playerId = 40;
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Global::savedGameToLoad = file.string();
+  struct Client : SaveSceneHooks {
+    int hexesSent = 0, ready = 0;
+    void SendHex(HexData&) override { ++hexesSent; }
+    void NetworkGameReady() override { ++ready; }
+  } client;
+  SetSaveHooks(&client);
   Scene stage;
   World* world = Run(stage, std::nullopt);
+  SetSaveHooks(nullptr);
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  // The farm and the road go to the server, and the player is ready once the world stands.
+  EXPECT_EQ(client.hexesSent, 2);
+  EXPECT_EQ(client.ready, 1);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   EXPECT_EQ(Global::netFileGame, file.string());
   EXPECT_TRUE(Global::savedGameToLoad.empty());
