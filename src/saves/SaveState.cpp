@@ -257,6 +257,7 @@ SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& titl
     g.advisorEvents = std::move(events);
   }
   for (size_t i = 0; i < g.tutorial.size(); ++i) g.tutorial[i] = hooks->tutorial[i];
+  g.tutorial[1] = world.firstCityConstructed;  // the one flag the world scene keeps itself
   return g;
 }
 

@@ -35,9 +35,6 @@ class SaveSceneHooks {
   virtual void AddNotification(const NotificationRecord& record, Unit*, City*, Player*, Player*) {
     notifications.push_back(record);
   }
-  // Scene models of a loaded city or unit; nothing without a scene that shows them.
-  virtual void PlaceCity(City&) {}
-  virtual void PlaceUnit(Unit&) {}
   // A network game's loader: each improvement it places goes to the server ("C14"), and at the
   // hand-over the scene's network handlers are subscribed and the player reported ready ("C19").
   virtual void SendHex(HexData&) {}

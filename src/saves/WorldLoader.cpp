@@ -164,14 +164,12 @@ void RestorePlayer(LoadState& s, int m) {
     Global::userPlayer = p.get();
     if (net) {
       s.userCamera = r.cameraPosition;
-      auto* hooks = s.world.sceneHooks();
+      std::vector<HexPoint> seen;
       for (size_t i = 0; i < r.visibility.size(); ++i)
-        if (r.visibility[i]) {
-          const int x = static_cast<int>(i % static_cast<size_t>(w)),
-                    y = static_cast<int>(i / static_cast<size_t>(w));
-          if (auto* hex = s.world.GetHexData(x, y)) hex->visibility = shared::hex::HexVisibility::Visible;
-          hooks->SetMapVisibility(x, y, shared::hex::HexVisibility::Visible, 0);
-        }
+        if (r.visibility[i])
+          seen.emplace_back(static_cast<int>(i % static_cast<size_t>(w)),
+                            static_cast<int>(i / static_cast<size_t>(w)));
+      if (!seen.empty()) s.world.SetMapVisibility(seen, shared::hex::HexVisibility::Visible);
     }
   }
   for (TechnologyTypeEnum t : r.technologies)
@@ -222,7 +220,10 @@ void RestorePlayer(LoadState& s, int m) {
     }
     // After the buildings, which may raise the maximum.
     city->hp(c.hp);
-    SaveHooks().PlaceCity(*city);
+    if (p->control == PlayerControlEnum::Barbarian)
+      s.world.PlaceBarbarianVillageFromCity(city.get());
+    else
+      s.world.PlaceCityFromCity(city.get());
     for (const CityRecord::QueueEntry& e : c.queue) {
       ConstructionQueueInfo info;
       info.type = e.type;
@@ -275,8 +276,7 @@ void RestorePlayer(LoadState& s, int m) {
     unit->targetPosition = u.targetPosition;
     s.units[u.id] = unit.get();
     if (origin) origin->units.push_back(unit.get());
-    if (unit->unitHexData) unit->unitHexData->AddUnit(unit.get());
-    SaveHooks().PlaceUnit(*unit);
+    s.world.PlaceUnitFromUnit(unit.get());
     if (isUser && unit->currentAction() == UnitActionEnum::None) s.idle.push_back(unit.get());
     p->AddUnit(unit);
   }
@@ -342,18 +342,27 @@ void RestoreLinks(LoadState& s) {
     HexData* hex = w.GetHexData(static_cast<int>(i % static_cast<size_t>(g.width)),
                                 static_cast<int>(i / static_cast<size_t>(g.width)));
     if (!hex) continue;
+    // Placed as if built on the spot: the cities of the territory learn their resources.
     if (g.terrainImprovements[i] >= 0) {
-      hex->terrainImprovement = shared::hex::HexWorld::GetTerrainImprovementTypeWithResource(
-          static_cast<TerrainImprovementTypeEnum>(g.terrainImprovements[i]), hex->resourceType);
-      if (hex->terrainImprovement) w.sceneHooks()->PlaceTerrainImprovement(*hex);
+      w.PlaceTerrainImprovement(hex->worldPosition,
+                                static_cast<TerrainImprovementTypeEnum>(g.terrainImprovements[i]), false);
       if (networkGame) SaveHooks().SendHex(*hex);
     }
     if (g.urbanImprovements[i] >= 0) {
-      hex->urbanImprovement =
-          s.data.GetUrbanImprovement(static_cast<UrbanImprovementTypeEnum>(g.urbanImprovements[i]));
+      w.PlaceUrbanImprovement(hex->worldPosition,
+                              static_cast<UrbanImprovementTypeEnum>(g.urbanImprovements[i]), false);
       if (networkGame) SaveHooks().SendHex(*hex);
     }
   }
+  // Placing improvements chose worked hexes again; the saved ones stand.
+  for (const PlayerRecord& p : g.players)
+    for (const CityRecord& c : p.cities) {
+      City* city = s.cities.at(c.id);
+      city->workingTerrains.clear();
+      for (const HexPoint& pt : c.worked)
+        if (HexData* hex = w.GetHexData(pt)) city->workingTerrains.push_back(hex);
+      city->UpdateNumbers();
+    }
   // Targets and carriage, now that every player's units exist.
   for (const PlayerRecord& p : g.players)
     for (const UnitRecord& u : p.units) {
@@ -435,6 +444,7 @@ void RestoreLinks(LoadState& s) {
         }
     for (size_t i = 0; i < g.tutorial.size(); ++i)
       if (g.tutorial[i]) SaveHooks().tutorial[i] = *g.tutorial[i];
+    if (g.tutorial[1]) w.firstCityConstructed = *g.tutorial[1];
     Global::currentCityId = g.lastCityId;
     Global::currentUnitId = g.lastUnitId;
   }
@@ -446,7 +456,8 @@ void RestoreLinks(LoadState& s) {
     idle.type = NotificationTypeEnum::UnitNoAction;
     SaveHooks().AddNotification(idle, nullptr, nullptr, nullptr, nullptr);
   }
-  w.sceneHooks()->UpdateResources();
+  w.lstUnitsNoAction = s.idle;
+  w.UpdateResources();
   Global::turnNumber = g.turnNumber;
   if (!Global::userPlayer && !Global::players.empty()) Global::userPlayer = Global::players.front().get();
 }
@@ -486,17 +497,16 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
       world.CreateFogOfWar();
       s.Advance();
       co_await engine::NextFrame();
-      if (!s.g.network) {
+      if (!s.g.network)
         for (const auto visibility :
-             {shared::hex::HexVisibility::Visible, shared::hex::HexVisibility::FogOfWar})
+             {shared::hex::HexVisibility::Visible, shared::hex::HexVisibility::FogOfWar}) {
+          std::vector<HexPoint> points;
           for (size_t i = 0; i < s.g.fog.size(); ++i)
-            if (s.g.fog[i] == static_cast<uint8_t>(visibility)) {
-              const int x = static_cast<int>(i % static_cast<size_t>(w)),
-                        y = static_cast<int>(i / static_cast<size_t>(w));
-              world.GetHexData(x, y)->visibility = visibility;
-              world.sceneHooks()->SetMapVisibility(x, y, visibility, 0);
-            }
-      }
+            if (s.g.fog[i] == static_cast<uint8_t>(visibility))
+              points.emplace_back(static_cast<int>(i % static_cast<size_t>(w)),
+                                  static_cast<int>(i / static_cast<size_t>(w)));
+          if (!points.empty()) world.SetMapVisibility(points, visibility);
+        }
     } else {
       for (auto& column : world._hexes)
         for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
@@ -548,6 +558,8 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     Global::playerTurn = nullptr;
     for (const auto& p : Global::players)
       if (p->UserId() == s.g.playerTurn) Global::playerTurn = p.get();
+    // The user acts once the party says it is his turn.
+    world.isEndOfTurn = true;
     SaveHooks().NetworkGameReady();
   }
   if (world._camObj) {

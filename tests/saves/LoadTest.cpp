@@ -100,6 +100,7 @@ void Populate(World& world) {
   land[6]->visibility = HexVisibility::FogOfWar;
   SaveHooks().notifications = {{NotificationTypeEnum::UnitNoAction, {}, {}, "", "", {}}};
   SaveHooks().tutorial[2] = true;
+  world.firstCityConstructed = true;
   Global::turnNumber = 14;
 }
 
@@ -160,6 +161,8 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   EXPECT_EQ(Global::players[1]->tacticals.size(), 1u);
   EXPECT_EQ(Global::players[1]->units[0]->targetCity, user.cities[0].get());
   EXPECT_EQ(user.capital, user.cities[0].get());
+  EXPECT_TRUE(world->firstCityConstructed);
+  EXPECT_TRUE(SaveHooks().tutorial[2]);
 
   // Saved again, byte for byte the same.
   const auto again = folder / "again.vardo";
