@@ -47,6 +47,21 @@ void ITurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool /*fastMovemen
 
 void ITurnWorld::MoveUnit(Unit* unit, hex::HexPoint position) { WorldRules::MoveUnit(unit, position); }
 
+void ITurnWorld::ForgetUnit(Unit* unit) {
+  if (Tactical* tac = unit->tactical) {
+    Erase(tac->units, unit);
+    unit->tactical = nullptr;
+  }
+  Erase(AttackedUnits(), unit);
+  // Units and plans of any player may aim at it.
+  for (const auto& p : vardo::Global::players) {
+    for (const auto& u : p->units)
+      if (u->targetUnit == unit) u->targetUnit = nullptr;
+    for (const auto& tac : p->tacticals)
+      if (tac->targetUnit == unit) tac->targetUnit = nullptr;
+  }
+}
+
 void ITurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool /*fromNet*/) {
   if (!unit) return;
   std::shared_ptr<Unit> keep = WorldRules::Shared(unit);  // alive until this call returns
@@ -59,18 +74,7 @@ void ITurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool /*fromNet*/) {
   unit->transportedInUnit = nullptr;
   if (unit->unitHexData) unit->unitHexData->RemoveUnit(unit);
   if (unit->origin) Erase(unit->origin->units, unit);
-  if (Tactical* tac = unit->tactical) {
-    Erase(tac->units, unit);
-    unit->tactical = nullptr;
-  }
-  Erase(AttackedUnits(), unit);
-  // Units of any player may aim at it.
-  for (const auto& p : vardo::Global::players)
-    for (const auto& u : p->units)
-      if (u->targetUnit == unit) u->targetUnit = nullptr;
-  for (const auto& p : vardo::Global::players)
-    for (const auto& tac : p->tacticals)
-      if (tac->targetUnit == unit) tac->targetUnit = nullptr;
+  ForgetUnit(unit);
   RulesHooks().UnitRemoved(unit);
   if (unit->owner && keep) Erase(unit->owner->units, keep);
 }

@@ -81,6 +81,11 @@ struct ITurnWorld {
 
   bool waitingOnLanDiplomacy = false;
 
+ protected:
+  // Drops what the turn keeps about a unit that leaves the game: plans, targets, the list of
+  // attacked units.
+  void ForgetUnit(Unit* unit);
+
  private:
   std::vector<Unit*> attackedUnits_;
 };

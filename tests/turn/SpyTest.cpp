@@ -5,36 +5,9 @@
 
 namespace turn_test {
 
-class turnSpies : public turn {
- protected:
-  // `count` spies of the thief in the victim's city, on a mission due this turn.
-  void Mission(SpyActionEnum action, int count, int spyDefense = 0) {
-    Grid({"....."});
-    thief = MakePlayer();
-    victim = MakePlayer();
-    thief->name = "Thief";
-    victim->name = "Victim";
-    city = MakeCity(victim, 2, 0, 1, 0);
-    city->spyDefense = spyDefense;
-    auto& list = city->spies[thief->UserId()];
-    for (int i = 0; i < count; ++i) {
-      auto spy = std::make_shared<Spy>();
-      spy->owner = thief;
-      spy->city = city;
-      spy->action = action;
-      spy->nbTurns = 100;
-      list.push_back(spy);
-      thief->spies.push_back(spy);
-    }
-  }
-  Player* thief = nullptr;
-  Player* victim = nullptr;
-  City* city = nullptr;
-};
-
 // The chance is (2 x (defence + spies) + 1) in 100; three spies or fewer lose exactly one,
 // eight lose one to three; in a local game war may follow (w from 50 to 99).
-TEST_F(turnSpies, ArrestChanceAndWar) {
+TEST_F(turn, ArrestChanceAndWar) {
   struct Case {
     int spies, defence;
     std::vector<int> draws;  // arrest, [count], [w, war]
@@ -63,7 +36,7 @@ TEST_F(turnSpies, ArrestChanceAndWar) {
   }
 }
 
-TEST_F(turnSpies, ArrestInANetworkGameSendsNoWar) {
+TEST_F(turn, ArrestInANetworkGameSendsNoWar) {
   Mission(SpyActionEnum::StealTech, 1);
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   ScriptedRandom draws({0});
@@ -74,7 +47,7 @@ TEST_F(turnSpies, ArrestInANetworkGameSendsNoWar) {
   EXPECT_NE(victim->GetDiplomacy(thief), DiplomacyTypeEnum::War);
 }
 
-TEST_F(turnSpies, TheftTakesATechnologyTheThiefLacks) {
+TEST_F(turn, TheftTakesATechnologyTheThiefLacks) {
   AddTech(TechnologyTypeEnum::Pottery, 10, TechnologyCategoryEnum::Health);
   AddTech(TechnologyTypeEnum::Writing, 10, TechnologyCategoryEnum::Health);
   Mission(SpyActionEnum::StealTech, 1);
@@ -95,7 +68,7 @@ TEST_F(turnSpies, TheftTakesATechnologyTheThiefLacks) {
 
 // Below power 100 a sabotage does nothing (the power is truncated to a whole hundred); at
 // 100 it destroys an ordinary building or cuts the production of the one under way.
-TEST_F(turnSpies, SabotageNeedsFullPower) {
+TEST_F(turn, SabotageNeedsFullPower) {
   struct Case {
     int spies;
     std::vector<int> draws;  // r, [t, [building]], arrest

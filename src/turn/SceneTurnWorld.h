@@ -1,0 +1,35 @@
+#pragma once
+// The computer turn on the running world scene: units, cities and improvements are placed,
+// changed and removed through the scene's own operations, so they get their models.
+#include "turn/TurnWorld.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
+
+namespace tarnwick::shared::game {
+
+class SceneTurnWorld : public ITurnWorld {
+ public:
+  explicit SceneTurnWorld(vardo::HexWorld& world) : world_(world) {}
+
+  void DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) override;
+  void SetCityOwner(City* city, Player* player, bool fromNet) override;
+  City* PlaceCity(hex::HexPoint pt, CivilizationAgeEnum age, int citySize, const std::string& name,
+                  Player* owner) override;
+  void PlaceTerrainImprovement(hex::HexData* hex, TerrainImprovementTypeEnum type) override;
+  void PlaceUrbanImprovement(hex::HexData* hex, UrbanImprovementTypeEnum type) override;
+  std::vector<Unit*>& AttackedUnits() override;
+  bool ShowEnemyActions() const override;
+  bool UnitsAnimated() const override;
+
+  // Makes a world's turn the one the computer players use, with their rules' hooks; Uninstall
+  // gives the state-only world back when this one is still installed.
+  void Install();
+  void Uninstall();
+
+ private:
+  vardo::HexWorld& world_;
+};
+
+}  // namespace tarnwick::shared::game
