@@ -1,6 +1,8 @@
 #pragma once
 // The computer turn on the running world scene: units, cities and improvements are placed,
 // changed and removed through the scene's own operations, so they get their models.
+#include <functional>
+
 #include "turn/TurnWorld.h"
 
 namespace tarnwick::vardo {
@@ -22,6 +24,10 @@ class SceneTurnWorld : public ITurnWorld {
   std::vector<Unit*>& AttackedUnits() override;
   bool ShowEnemyActions() const override;
   bool UnitsAnimated() const override;
+  bool DiplomacyWindowOpen() override { return diplomacyWindowOpen && diplomacyWindowOpen(); }
+
+  // Whether the diplomacy window is open; the interface registers it.
+  std::function<bool()> diplomacyWindowOpen;
 
   // Makes a world's turn the one the computer players use, with their rules' hooks; Uninstall
   // gives the state-only world back when this one is still installed.

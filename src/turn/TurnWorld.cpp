@@ -110,6 +110,6 @@ void ITurnWorld::PlaceUrbanImprovement(hex::HexData* hex, UrbanImprovementTypeEn
   hex->urbanImprovement = GameData::instance->GetUrbanImprovement(type);
 }
 
-void ITurnWorld::ShowDiplomacy(PlayersDiplomacyProposition& /*prop*/) {}
+void ITurnWorld::ShowDiplomacy(PlayersDiplomacyProposition& prop) { WorldDiplomacy::ShowDiplomacy(prop); }
 
 }  // namespace tarnwick::shared::game

@@ -64,7 +64,7 @@ struct ITurnWorld {
   virtual void SetUnitModelVisible(Unit*, bool) {}
   virtual void ShowWaitingMessage(const std::string&) {}
   virtual void Notify(const TurnNotification&) {}
-  // The diplomacy window for an offer to the user; the default answers at once (refuses).
+  // The diplomacy window for an offer to the user (a game of computers only refuses at once).
   virtual void ShowDiplomacy(PlayersDiplomacyProposition& prop);
   virtual bool DiplomacyWindowOpen() { return false; }
 

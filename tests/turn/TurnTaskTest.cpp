@@ -120,3 +120,56 @@ TEST_F(turn, DiplomacyPassPlansAgainstEnemiesAtWar) {
 }
 
 }  // namespace turn_test
+
+namespace turn_test {
+
+// A ranged attack never takes a city, even one left without hit points.
+TEST_F(turn, RangedAttackNeverTakesACity) {
+  Grid({"....."});
+  Player* a = MakePlayer();
+  Player* b = MakePlayer();
+  Relation(a, b, DiplomacyTypeEnum::War);
+  City* city = MakeCity(b, 3, 0, 1, 0);
+  city->hp(0);
+  auto archer = AddUnitType(UnitTypeEnum::Archer, 1, 2, 10);
+  archer->rangedAttack = 3;
+  archer->rangedAttackDistance = 2;
+  Unit* u = MakeUnit(a, archer, 1, 0);
+  u->currentAction(UnitActionEnum::Bombarde);
+  u->targetCity = city;
+  u->targetPosition = city->position;
+  // A unit of a plan keeps its target at the start of its turn.
+  auto plan = std::make_shared<Tactical>();
+  plan->targetCity = city;
+  plan->action = UnitActionEnum::Sentry;
+  plan->units = {u};
+  u->tactical = plan.get();
+  a->tacticals.push_back(plan);
+  tarnwick::engine::PlatformRandom::Seed(3);
+  EXPECT_GT(Run(EndOfTurn_AI_Unit(u)), 0);
+  EXPECT_TRUE(city->isAttacked);  // the bombardment took place
+  EXPECT_EQ(city->owner, b);
+  EXPECT_EQ(city->hp(), 0);
+  EXPECT_EQ(u->position, HexPoint(1, 0));
+}
+
+// A land unit waiting in its own port boards the first ship there with room and stops.
+TEST_F(turn, WaitingUnitBoardsAShipInPort) {
+  Grid({"~~~~", "~.~~", "~~~~"});
+  Player* a = MakePlayer();
+  MakeCity(a, 1, 1, 1, 0);
+  auto galley = AddUnitType(UnitTypeEnum::Trireme, 1, 2, 10, UnitDimensionEnum::Naval);
+  galley->transportCapacity = 1;
+  Unit* ship = MakeUnit(a, galley, 1, 1);
+  ship->currentAction(UnitActionEnum::Sentry);
+  Unit* u = MakeUnit(a, Soldier(), 1, 1);
+  u->currentAction(UnitActionEnum::WaitOnUnit);
+  u->currentMovePoints = 2.0f;
+  EXPECT_GT(Run(EndOfTurn_AI_Unit(u)), 0);
+  EXPECT_EQ(u->transportedInUnit, ship);
+  ASSERT_EQ(ship->transportedUnits.size(), 1u);
+  EXPECT_EQ(u->currentAction(), UnitActionEnum::Nothing);
+  EXPECT_EQ(std::count(At(1, 1)->units.begin(), At(1, 1)->units.end(), u), 0);
+}
+
+}  // namespace turn_test
