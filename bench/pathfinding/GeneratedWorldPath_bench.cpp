@@ -1,10 +1,16 @@
 // Path finding on a generated 128 x 128 world: the failed searches a computer player really
-// makes, bounded by the largest island instead of a world-wide continent.
+// makes, bounded by the largest island instead of a world-wide continent; and 2000 pairs of
+// land hexes side by side with a textbook binary-heap A* over the same step costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <queue>
+#include <random>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +22,8 @@
 #include "model/Global.h"
 #include "model/HexPathFinder.h"
 #include "model/HexWorldParam.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
 #include "scene/HexWorld.h"
 
 namespace {
@@ -23,6 +31,7 @@ namespace {
 using tarnwick::shared::hex::BiomeEnum;
 using tarnwick::shared::hex::HexData;
 using tarnwick::shared::hex::pathfinding::HexPathFinder;
+using tarnwick::shared::hex::pathfinding::PathPtr;
 
 bool IsLand(const HexData* h) { return h && h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake; }
 
@@ -73,6 +82,198 @@ GeneratedWorld& World() {
   return world;
 }
 
+// The textbook A*: a binary heap of (f, g, slot), best costs and parents per grid slot, the
+// hex distance as heuristic, the path rebuilt from the parents. Slots it touched are reset after.
+class TextbookAStar {
+ public:
+  explicit TextbookAStar(const tarnwick::vardo::HexWorld& world)
+      : w_(world.worldHexWidth()), h_(world.worldHexHeight()) {
+    const size_t n = static_cast<size_t>(w_) * static_cast<size_t>(h_);
+    g_.assign(n, kInf);
+    parent_.assign(n, -1);
+    closed_.assign(n, 0);
+    hex_.resize(n);
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) hex_[static_cast<size_t>(y * w_ + x)] = world.GetHexData(x, y);
+  }
+
+  // The cost of a cheapest path and its hexes, or a negative cost when there is none.
+  // `step(n)` is the cost of entering n, negative when it may not be entered.
+  template <class Step>
+  double Find(HexData* start, HexData* goal, Step&& step, std::vector<HexData*>& path) {
+    using Item = std::tuple<double, double, int32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    const int32_t s = Slot(start), t = Slot(goal);
+    Touch(s);
+    g_[static_cast<size_t>(s)] = 0;
+    open.push({Heuristic(start, goal), 0.0, s});
+    double result = -1;
+    while (!open.empty()) {
+      const auto [f, g, slot] = open.top();
+      open.pop();
+      if (closed_[static_cast<size_t>(slot)]) continue;
+      if (slot == t) {
+        result = g;
+        break;
+      }
+      closed_[static_cast<size_t>(slot)] = 1;
+      for (HexData* n : hex_[static_cast<size_t>(slot)]->neighbors) {
+        if (!n) continue;
+        const int32_t ns = Slot(n);
+        if (closed_[static_cast<size_t>(ns)]) continue;
+        const double c = step(n);
+        if (c < 0) continue;
+        const double ng = g + c;
+        if (ng >= g_[static_cast<size_t>(ns)]) continue;
+        Touch(ns);
+        g_[static_cast<size_t>(ns)] = ng;
+        parent_[static_cast<size_t>(ns)] = slot;
+        open.push({ng + Heuristic(n, goal), ng, ns});
+        ++pushes;
+      }
+    }
+    path.clear();
+    if (result >= 0) {
+      for (int32_t i = t; i >= 0; i = parent_[static_cast<size_t>(i)])
+        path.push_back(hex_[static_cast<size_t>(i)]);
+      std::reverse(path.begin(), path.end());
+    }
+    for (int32_t i : touched_) {
+      g_[static_cast<size_t>(i)] = kInf;
+      parent_[static_cast<size_t>(i)] = -1;
+      closed_[static_cast<size_t>(i)] = 0;
+    }
+    touched_.clear();
+    return result;
+  }
+
+ private:
+  static constexpr double kInf = 1e300;
+  int w_, h_;
+  std::vector<double> g_;
+  std::vector<int32_t> parent_;
+  std::vector<char> closed_;
+  std::vector<HexData*> hex_;
+  std::vector<int32_t> touched_;
+
+ public:
+  int64_t pushes = 0;
+
+  int32_t Slot(const HexData* h) const { return h->worldPosition.y * w_ + h->worldPosition.x; }
+  void Touch(int32_t slot) {
+    if (g_[static_cast<size_t>(slot)] == kInf) touched_.push_back(slot);
+  }
+  static double Heuristic(const HexData* a, const HexData* b) {
+    return a->worldPosition.DistanceTo(b->worldPosition);
+  }
+};
+
+struct PairSet {
+  std::vector<std::pair<HexData*, HexData*>> pairs;
+  std::shared_ptr<tarnwick::shared::game::Player> player = std::make_shared<tarnwick::shared::game::Player>();
+  std::shared_ptr<tarnwick::shared::game::Unit> unit;
+  std::vector<HexData*> land;
+
+  explicit PairSet(GeneratedWorld& w) {
+    for (const auto& column : w.world->hexes())
+      for (const auto& cell : column)
+        if (IsLand(cell.get()) && cell->biome != BiomeEnum::Mountain) land.push_back(cell.get());
+    std::mt19937 rng(2024);
+    for (int i = 0; i < 2000; ++i) pairs.emplace_back(land[rng() % land.size()], land[rng() % land.size()]);
+    auto type = std::make_shared<tarnwick::shared::game::UnitType>();
+    type->type = tarnwick::shared::game::UnitTypeEnum::Warrior;
+    type->dimension = tarnwick::shared::game::UnitDimensionEnum::Land;
+    unit = std::make_shared<tarnwick::shared::game::Unit>("Warrior", player.get(),
+                                                          land.front()->worldPosition, type, nullptr, 1);
+  }
+};
+
+// Times both finders on every pair (the best of a few runs each) and sets the ratios: the
+// textbook's time over ours, summed over the failed pairs and over the pairs with a path, and
+// the median of the per-pair ratios over all pairs. Costs must agree, or the run stops.
+template <class Ours, class Step>
+void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
+  using Clock = std::chrono::steady_clock;
+  GeneratedWorld& w = World();
+  tarnwick::shared::hex::HexWorld::instance = w.world;
+  static PairSet set(w);
+  TextbookAStar reference(*w.world);
+  std::vector<HexData*> path;
+  double oursFailed = 0, oursFound = 0, refFailed = 0, refFound = 0;
+  std::vector<double> ratios;
+  int failed = 0;
+  double oursNodes = 0, pathHexes = 0;
+  for (auto _ : state) {
+    oursFailed = oursFound = refFailed = refFound = 0;
+    ratios.clear();
+    failed = 0;
+    for (auto [from, to] : set.pairs) {
+      set.unit->unitHexData = from;
+      double tOurs = 1e300, tRef = 1e300, cost = -1, refCost = -1;
+      for (int run = 0; run < 3; ++run) {
+        const auto t0 = Clock::now();
+        PathPtr p = ours(from, to, set.unit.get());
+        const auto t1 = Clock::now();
+        refCost = reference.Find(from, to, step, path);
+        const auto t2 = Clock::now();
+        cost = p ? p->TotalCost : -1;
+        tOurs = std::min(tOurs, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        tRef = std::min(tRef, std::chrono::duration<double, std::micro>(t2 - t1).count());
+      }
+      if ((cost < 0) != (refCost < 0) || (cost >= 0 && std::abs(cost - refCost) > 1e-9)) {
+        state.SkipWithError("the path finder and the textbook A* disagree on a cost");
+        return;
+      }
+      if (cost >= 0) {
+        oursNodes += static_cast<double>(tarnwick::shared::hex::pathfinding::detail::Scratch().nodes.size());
+        pathHexes += static_cast<double>(path.size());
+      }
+      (cost < 0 ? oursFailed : oursFound) += tOurs;
+      (cost < 0 ? refFailed : refFound) += tRef;
+      failed += cost < 0;
+      ratios.push_back(tRef / std::max(tOurs, 1e-3));
+    }
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2),
+                   ratios.end());
+  state.counters["failed_pairs"] = failed;
+  state.counters["ratio_failed"] = refFailed / std::max(oursFailed, 1e-9);
+  state.counters["ratio_with_path"] = refFound / std::max(oursFound, 1e-9);
+  state.counters["ratio_all_median"] = ratios[ratios.size() / 2];
+  state.counters["ratio_all_total"] = (refFailed + refFound) / std::max(oursFailed + oursFound, 1e-9);
+  state.counters["ours_us_with_path"] =
+      oursFound / std::max(1.0, static_cast<double>(set.pairs.size() - failed));
+  state.counters["textbook_us_with_path"] =
+      refFound / std::max(1.0, static_cast<double>(set.pairs.size() - failed));
+  state.counters["path_hexes"] = pathHexes / std::max(1.0, static_cast<double>(set.pairs.size() - failed));
+  state.counters["ours_nodes_with_path"] =
+      oursNodes / std::max(1.0, static_cast<double>(set.pairs.size() - failed));
+  state.counters["ours_us_per_pair"] = (oursFailed + oursFound) / static_cast<double>(set.pairs.size());
+  state.counters["textbook_us_per_pair"] = (refFailed + refFound) / static_cast<double>(set.pairs.size());
+}
+
+void BM_LandPathPairsAgainstTextbook(benchmark::State& state) {
+  SideBySide(
+      state,
+      [](HexData* a, HexData* b, tarnwick::shared::game::Unit*) { return HexPathFinder::FindLandPath(a, b); },
+      [](const HexData* n) { return IsLand(n) && n->biome != BiomeEnum::Mountain ? 1.0 : -1.0; });
+}
+BENCHMARK(BM_LandPathPairsAgainstTextbook)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The unit-aware land variant: a warrior of a player that cannot embark and has no transport,
+// so it pays the land path cost of each hex entered.
+void BM_UnitLandPathPairsAgainstTextbook(benchmark::State& state) {
+  SideBySide(
+      state,
+      [](HexData* a, HexData* b, tarnwick::shared::game::Unit* u) {
+        return HexPathFinder::FindLandPath(a, b, u);
+      },
+      [](const HexData* n) {
+        return IsLand(n) && n->biome != BiomeEnum::Mountain ? HexPathFinder::land_distance(nullptr, n) : -1.0;
+      });
+}
+BENCHMARK(BM_UnitLandPathPairsAgainstTextbook)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // From the largest island to another one: the search explores the whole island and fails.
 void BM_GeneratedWorldLandPathFailed(benchmark::State& state) {
   GeneratedWorld& w = World();
@@ -82,4 +283,20 @@ void BM_GeneratedWorldLandPathFailed(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneratedWorldLandPathFailed)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+namespace {
+// Only the pairs that have a land path, one after the other.
+void BM_LandPathFoundPairs(benchmark::State& state) {
+  GeneratedWorld& w = World();
+  tarnwick::shared::hex::HexWorld::instance = w.world;
+  static PairSet set(w);
+  std::vector<std::pair<HexData*, HexData*>> found;
+  for (auto [a, b] : set.pairs)
+    if (HexPathFinder::FindLandPath(a, b)) found.emplace_back(a, b);
+  for (auto _ : state)
+    for (auto [a, b] : found) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(a, b));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(found.size()));
+}
+BENCHMARK(BM_LandPathFoundPairs)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -39,6 +39,12 @@ class HexPathFinder {
   // True when a hex of the path is Ocean (a Lake does not count).
   static bool PathTraverseOcean(const PathPtr& path);
   static bool PathTraverseOcean(const HexPath<HexData>& path);
+
+  // Searches keep the land masses of the world (joined land that is not mountain) to answer
+  // at once when two hexes lie on different ones. They are labelled again when the world's
+  // grid is made anew, or when a hex a search starts or ends at, or its neighbours, changed;
+  // code that changes the terrain of other hexes after the first search calls this.
+  static void TerrainChanged();
 };
 
 namespace detail {
@@ -77,6 +83,7 @@ class SearchScratch {
   }
   std::vector<Node> nodes;
   PriorityQueue<double, int32_t> queue;
+  std::vector<int32_t> chain;  // the found nodes, first to last, while the path is built
 
  private:
   struct Mark {
@@ -97,6 +104,36 @@ class SearchScratch {
 
 SearchScratch& Scratch();
 
+// The land masses: hexes a land path may enter (land, not mountain) joined by their neighbour
+// links, labelled on the world grid with the hex and biome each label was taken from.
+class LandMasses {
+ public:
+  // True when no land path can lead from `start` to `goal`: the goal is no land a path may
+  // enter, or no neighbour of the start lies on the goal's land mass. False when one may, or
+  // when the hexes are not where the labels can speak for them.
+  bool Apart(const HexData* start, const HexData* goal);
+  // The plain land search run on the labels alone, never reading a hex record until the path
+  // is found; the same node and path as the search over the records. False (and `node`
+  // untouched) when the labels cannot stand in for the records, or the path found no longer
+  // holds on them: the caller then searches over the records.
+  bool SearchLand(HexData* start, HexData* goal, int32_t& node);
+
+ private:
+  const void* world_ = nullptr;
+  bool gridLinks_ = false;  // every link is the grid neighbour in its direction
+  int width_ = 0, height_ = 0;
+  uint64_t epoch_ = 0;
+  bool labelled_ = false;      // false: the links do not allow labels (one-way or off the grid)
+  std::vector<int32_t> mass_;  // per slot; -1 where a land path may not enter
+  std::vector<const HexData*> hex_;
+  std::vector<BiomeEnum> biome_;
+
+  bool Current(const HexData* h) const;
+  void Label();
+};
+
+LandMasses& Masses();
+
 // Rebuilds the found node chain as a path.
 PathPtr MakePath(const SearchScratch& scratch, int32_t node);
 
@@ -113,8 +150,14 @@ inline int HexDistance(int ax, int ay, const HexPoint& b) {
 
 // The shared search. `enter(n, cost)` says whether neighbour n may be entered and at what
 // cost; it is never asked about `start`. Returns the node of the goal, or -1.
+//
+// With `settleEarly` (every step the variant can take costs at least 1, so the hex distance
+// never drops by more than a step costs) the search ends as soon as the goal's entry costs no
+// more than the lowest priority left: nothing still open can reach the goal more cheaply, and
+// entries of equal cost are never enqueued after it, so that entry is the one the search would
+// take out of the queue later. The result is the same node; only the work after it is saved.
 template <class Enter>
-int32_t Search(HexData* start, HexData* goal, Enter&& enter) {
+int32_t Search(HexData* start, HexData* goal, Enter&& enter, bool settleEarly = false) {
   SearchScratch& s = Scratch();
   s.Begin();
   if (!start || !goal) return -1;
@@ -124,7 +167,10 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter) {
   s.queue.Enqueue(0.0, 0);
   const HexPoint goalPos = goal->worldPosition;
   const int w = s.width(), h = s.height();
+  int32_t goalNode = -1;
+  double goalCost = 0.0;
   while (!s.queue.IsEmpty()) {
+    if (goalNode >= 0 && goalCost <= s.queue.PeekPriority()) return goalNode;
     const int32_t index = s.queue.Dequeue();
     const SearchScratch::Node node = s.nodes[index];
     if (s.IsClosed(node.slot)) continue;
@@ -164,14 +210,18 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter) {
       const int32_t nodeIndex = static_cast<int32_t>(s.nodes.size());
       s.nodes.push_back({n, index, nSlot, total});
       s.queue.Enqueue(total + HexDistance(nx, ny, goalPos), nodeIndex);
+      if (settleEarly && n == goal) {
+        goalNode = nodeIndex;
+        goalCost = total;
+      }
     }
   }
   return -1;
 }
 
 template <class Enter>
-PathPtr FindPathWith(HexData* start, HexData* goal, Enter&& enter) {
-  const int32_t node = Search(start, goal, enter);
+PathPtr FindPathWith(HexData* start, HexData* goal, Enter&& enter, bool settleEarly = false) {
+  const int32_t node = Search(start, goal, enter, settleEarly);
   if (node < 0) return nullptr;
   return MakePath(Scratch(), node);
 }

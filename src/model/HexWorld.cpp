@@ -6,6 +6,7 @@
 
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/HexPathFinder.h"
 
 namespace tarnwick::shared::hex {
 
@@ -42,6 +43,7 @@ void HexWorld::InitGrid(int width, int height) {
   _worldHexHeight = std::max(0, height);
   _hexes.assign(static_cast<size_t>(_worldHexWidth),
                 std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(_worldHexHeight)));
+  pathfinding::HexPathFinder::TerrainChanged();  // the land masses of the last grid are gone
 }
 
 void HexWorld::InitRatios() {

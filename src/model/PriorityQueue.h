@@ -54,6 +54,9 @@ class PriorityQueue {
     return bucket.items[bucket.head];
   }
 
+  // The lowest priority held; callers test IsEmpty first.
+  const P& PeekPriority() const { return buckets_[order_.back()].priority; }
+
   bool IsEmpty() const { return count_ == 0; }
   std::size_t Count() const { return count_; }
 

@@ -106,6 +106,17 @@ struct Mover {
   }
 };
 
+// No water hex can be entered: the unit rides a transport, or its owner may not embark and has
+// no transport. Its land paths then stay on one land mass.
+bool StaysOnLand(const Unit* unit) {
+  if (unit->transportedInUnit) return true;
+  const Player* owner = unit->owner;
+  if (!owner || owner->landUnitOnWater == 1 || owner->landUnitOnWater == 2) return false;
+  for (const auto& u : owner->units)
+    if (u && u->transportCapacity > 0) return false;
+  return true;
+}
+
 std::optional<std::vector<HexData*>> CutAtTerritory(const PathPtr& path, const City* city) {
   if (!path) return std::nullopt;
   std::vector<HexData*> result;
@@ -120,6 +131,7 @@ std::optional<std::vector<HexData*>> CutAtTerritory(const PathPtr& path, const C
 
 PathPtr HexPathFinder::FindLandPath(HexData* start, HexData* destination, Unit* unit) {
   if (!unit) return FindLandPath(start, destination);
+  if (StaysOnLand(unit) && detail::Masses().Apart(start, destination)) return nullptr;
   const Mover m(unit);
   return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
     if (n->biome == BiomeEnum::Mountain) return false;
@@ -146,6 +158,7 @@ std::optional<std::vector<HexData*>> HexPathFinder::FindLandPathToEnnemyCity(Hex
                                                                              Unit* unit) {
   if (!city || !unit) return std::nullopt;
   HexData* goal = city->cityHexData;
+  if (StaysOnLand(unit) && detail::Masses().Apart(start, goal)) return std::nullopt;
   const Mover m(unit);
   PathPtr path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) {
     if (n->biome == BiomeEnum::Mountain) return false;

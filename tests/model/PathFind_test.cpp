@@ -255,3 +255,52 @@ TEST(model, PathFindMatchesBreadthFirstOnRandomGrids) {
 }
 
 }  // namespace
+
+// The land masses and the search over them return what the search over the hex records does,
+// ties included, and nothing when no land path exists.
+TEST(model, PathFindLandMassesKeepTheSearchResult) {
+  std::mt19937 rng(5);
+  const char terrain[] = {'.', '.', '.', '.', '~', '^', 'l'};
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const int w = 4 + static_cast<int>(rng() % 10), h = 4 + static_cast<int>(rng() % 10);
+    std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+    for (auto& row : rows)
+      for (char& c : row) c = terrain[rng() % sizeof(terrain)];
+    PathWorld world(rows);
+    for (int q = 0; q < 10; ++q) {
+      HexData* from = world.At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
+      HexData* to = world.At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
+      const PathPtr records =
+          tarnwick::shared::hex::pathfinding::detail::FindPathWith(from, to, [](HexData* n, double& cost) {
+            cost = 1.0;
+            return n->biome == BiomeEnum::Plain;
+          });
+      const PathPtr fast = HexPathFinder::FindLandPath(from, to);
+      ASSERT_EQ(fast == nullptr, records == nullptr);
+      EXPECT_EQ(Points(fast), Points(records));
+    }
+  }
+}
+
+TEST(model, PathFindLandMassesFollowTerrainChanges) {
+  //            01234
+  PathWorld w({"..^..", "..^..", "..^..", "..^.l"});
+  HexData* left = w.At(0, 0);
+  EXPECT_EQ(HexPathFinder::FindLandPath(left, w.At(4, 0)), nullptr);
+  // A pass opens in the wall: told, the next search goes through it.
+  w.At(2, 1)->biome = BiomeEnum::Plain;
+  HexPathFinder::TerrainChanged();
+  PathPtr through = HexPathFinder::FindLandPath(left, w.At(4, 0));
+  ASSERT_NE(through, nullptr);
+  EXPECT_NE(std::find(through->begin(), through->end(), w.At(2, 1)), through->end());
+  // The pass closes again, untold: no path is ever returned over the mountain.
+  w.At(2, 1)->biome = BiomeEnum::Mountain;
+  EXPECT_EQ(HexPathFinder::FindLandPath(left, w.At(4, 0)), nullptr);
+  // A goal that was a lake and is land now, untold: the labels around it are taken again.
+  EXPECT_EQ(HexPathFinder::FindLandPath(w.At(3, 3), w.At(4, 3)), nullptr);
+  w.At(4, 3)->biome = BiomeEnum::Plain;
+  PathPtr ashore = HexPathFinder::FindLandPath(w.At(3, 3), w.At(4, 3));
+  ASSERT_NE(ashore, nullptr);
+  EXPECT_EQ(ashore->Count(), 2u);
+}
