@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/NewWorld.h"
+#include "saves/WorldLoader.h"
 #include "vardo/version.h"
 #ifdef VARDO_HAS_WINDOW
 #include "app/window/GameWindow.h"
@@ -21,6 +22,8 @@ int RunVardo(int argc, char** argv) {
     return 2;
   }
   const Options& options = *parsed.options;
+  // Saved and network saved games are the world scene's other sources.
+  saves::RegisterWorldLoaders();
   switch (options.mode) {
     case Mode::Help:
       std::printf("%s", Usage().c_str());

@@ -113,6 +113,15 @@ bool SaveCrashedGame(const vardo::HexWorld& world) {
   }
 }
 
+void SaveNoPlaceGame(vardo::HexWorld& world) {
+  try {
+    SaveWorldBiomeLog(world, fs::path(SavedGameFolder()).parent_path().parent_path() / "NoPlaceWorld.log");
+    SaveGame(world, SavedGameFolder() + "CrashNoPlace.vardo", "CrashNoPlace", FilePlaceEnum::Local);
+  } catch (const std::exception& e) {
+    Global::WriteLog(std::string("SaveNoPlaceGame failed : ") + e.what());
+  }
+}
+
 void SaveWorldBiomeLog(const vardo::HexWorld& world, const fs::path& filename) {
   std::string text(kUtf8Bom);
   for (int y = 0; y < world.worldHexHeight(); ++y) {

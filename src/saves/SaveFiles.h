@@ -36,6 +36,9 @@ bool SaveAutosave(const vardo::HexWorld& world);
 std::string SaveNetGame(const vardo::HexWorld& world, const std::optional<std::filesystem::path>& file);
 // "AutoSaveCrash.vardo" titled "AutoSave Crash"; false (logged) when it cannot be written.
 bool SaveCrashedGame(const vardo::HexWorld& world);
+// A world without start places: the biome log "NoPlaceWorld.log" of the data folder, then
+// "CrashNoPlace.vardo" titled "CrashNoPlace"; failures are logged (the game quits after it).
+void SaveNoPlaceGame(vardo::HexWorld& world);
 // The biome names of every hex, one row per line, each followed by ";". Throws SaveWriteError.
 void SaveWorldBiomeLog(const vardo::HexWorld& world, const std::filesystem::path& filename);
 

@@ -106,10 +106,14 @@ TEST_F(saves, UploadTextNetworkTestAndBiomeLog) {
 
   Scene stage;
   World* world = SmallWorld(stage, {"op", "po"});
-  SaveWorldBiomeLog(*world, folder / "NoPlaceWorld.log");
+  // No start place: the biome log in the data folder, and the crash save among the saved games.
+  SaveNoPlaceGame(*world);
   EXPECT_EQ(ReadBytes(folder / "NoPlaceWorld.log"),
             "\xEF\xBB\xBF"
             "Ocean;Plain;\nPlain;Ocean;\n");
+  EXPECT_TRUE(ReadBytes(folder / "SavedGames" / "CrashNoPlace.vardo")
+                  .starts_with("\xEF\xBB\xBF"
+                               "CrashNoPlace\n"));
 }
 
 TEST_F(saves, LoadFailuresSpeakTheUsersLanguage) {
