@@ -169,6 +169,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // Where the no-start-place message sends the user.
   static inline std::string supportAddress = "support@vardo.game";
   void InitPlayers();
+  // A network party's set-up continues with the game client (its events, the party's details,
+  // the turn timer); the client registers it.
+  std::function<void(HexWorld&)> startNetworkParty;
   // A hex for a local computer or network player; none when the search gives up.
   std::optional<shared::hex::HexPoint> GetRandomStartPlace();
   void SetStartTechnologiesForPlayer(shared::game::Player* pl);
@@ -311,6 +314,14 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   std::unique_ptr<shared::hex::HexMap> oceanMap_;
   std::unique_ptr<shared::hex::HexGrid> hexGrid_;
   engine::Task NoPlaceAfterMessage();
+  // The two kinds of new game's players; false when a start place is not found.
+  bool InitLocalPlayers(std::vector<std::shared_ptr<shared::game::Civilization>>& civs,
+                        std::vector<glm::vec4>& colors);
+  bool InitPartyPlayers(std::vector<std::shared_ptr<shared::game::Civilization>>& civs,
+                        std::vector<glm::vec4>& colors);
+  void FinishPlayers(bool network);
+  // What a party's player gets that a local player has from its constructor.
+  void PreparePartyPlayer(shared::game::Player& p, int slot);
   engine::Task ChooseWorldSource();
   engine::GameObject* MakeCityRoot(glm::vec3 place, const shared::game::Player& owner);
   // A hex taken for a city or village leaves the territory of the city that held it.

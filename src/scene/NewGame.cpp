@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/Party.h"
 #include "render/art/MapModels.h"
 #include "rules/City.h"
 #include "rules/Player.h"
@@ -104,17 +105,24 @@ void HexWorld::InitPlayers() {
   auto civs = Global::civilizations;
   auto colors = Global::playerColors;
   const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
-  if (network) {
-    // The party's players come with the network game's set-up, which builds on this scene later.
-    engine::Log::Error("A new network game cannot be started yet: its players come with the party");
-    startFailure = "network players are not available";
-    return;
-  }
   auto fail = [&] {
     startFailure = "no start place";
     StartCoroutine(NoPlaceAfterMessage());
   };
+  if (network) {
+    if (!InitPartyPlayers(civs, colors)) {
+      fail();
+      return;
+    }
+  } else if (!InitLocalPlayers(civs, colors)) {
+    fail();
+    return;
+  }
+  FinishPlayers(network);
+}
 
+bool HexWorld::InitLocalPlayers(std::vector<std::shared_ptr<Civilization>>& civs,
+                                std::vector<glm::vec4>& colors) {
   // The user.
   auto user = std::make_shared<Player>("Human", Race{}, Global::playerColor, PlayerControlEnum::Human);
   user->user->id = 0;
@@ -148,10 +156,7 @@ void HexWorld::InitPlayers() {
     }
     ++refusals;
   }
-  if (!userPlace) {
-    fail();
-    return;
-  }
+  if (!userPlace) return false;
   PlaceUnit(UnitTypeEnum::Settler, *userPlace, user.get(), nullptr, false);
   PlaceUnit(UnitTypeEnum::Warrior, *userPlace, user.get(), nullptr, false);
   SetMapVisibility(userPlace->x, userPlace->y, HexVisibility::Visible, 1);
@@ -192,10 +197,7 @@ void HexWorld::InitPlayers() {
         break;
       }
     }
-    if (!place) {
-      fail();
-      return;
-    }
+    if (!place) return false;
     PlaceUnit(UnitTypeEnum::Settler, *place, ai.get(), nullptr, false);
     PlaceUnit(UnitTypeEnum::Scout, *place, ai.get(), nullptr, false);
     if (ai->difficultyLevel == AIDifficultyLevelEnum::VeryHard) {
@@ -211,7 +213,10 @@ void HexWorld::InitPlayers() {
       PlaceUnit(UnitTypeEnum::Warrior, *place, ai.get(), nullptr, false);
     }
   }
+  return true;
+}
 
+void HexWorld::FinishPlayers(bool network) {
   // Everybody starts unknown to everybody, themselves included.
   for (const auto& a : Global::players) {
     if (a->control == PlayerControlEnum::Barbarian) continue;
@@ -232,11 +237,21 @@ void HexWorld::InitPlayers() {
           a->SetDiplomacy(b.get(), relation, true);
   };
   if (!worldParam->useFogOfWar) pairs(DiplomacyTypeEnum::None, true);
-  if (Global::hackWar) pairs(DiplomacyTypeEnum::War, false);
+  if (Global::hackWar) pairs(DiplomacyTypeEnum::War, false);  // the party's, in a network game
   if (worldParam->withBarbarians) InitBarbarians();
   if (worldParam->testPerformances) engine::Log::Warning("New game: the performance test scene is not built");
   if (isDebug) PlaceAllUnits();
 
+  if (network) {
+    // The party's server hands the game to the others and reports when everyone is ready.
+    UpdateCameraMinMax();
+    if (_camHelper && Global::userPlayer)
+      _camHelper->transform().SetPosition(Global::userPlayer->cameraPosition);
+    isEndOfTurn = true;
+    if (Global::userPlayer) Global::userPlayer->status = PlayerStatusEnum::Ready;
+    if (startNetworkParty) startNetworkParty(*this);
+    return;
+  }
   // The name prompt.
   const std::string message =
       translationManager.GetTranslation("Please, enter your name :").value_or("Please, enter your name :");
@@ -262,6 +277,81 @@ bool HexWorld::UserNameEntered(const std::string& text) {
   return true;
 }
 
+void HexWorld::PreparePartyPlayer(Player& p, int slot) {
+  AppendAbilities(p);
+  p.EarnTechnology(TechnologyTypeEnum::Agriculture);
+  if (GameData::instance) {
+    p.currentSearch = GameData::instance->GetTechnologyType(TechnologyTypeEnum::None);
+    p.civilizationAge = GameData::instance->GetCivilizationAge(CivilizationAgeEnum::Ancient);
+  }
+  p.hexVisibility.assign(static_cast<size_t>(worldHexWidth()),
+                         std::vector<bool>(static_cast<size_t>(worldHexHeight()), false));
+  if (p.unitSymbols.empty()) p.InitUnitSymbols();
+  p.unitId = p.cityId = slot * 1000000;
+}
+
+bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs,
+                                std::vector<glm::vec4>& colors) {
+  const auto& party = Global::party;
+  if (!party || party->players.empty()) {
+    engine::Log::Error("New network game: the party has no players");
+    return false;
+  }
+  Global::hackProduction = party->hackProduction;
+  Global::hackWar = party->hackWar;
+  Global::userPlayer = party->players.front().get();
+  auto takeColour = [&](Player& p) {
+    if (colors.empty()) return;
+    p.color = colors.front();
+    colors.erase(colors.begin());
+  };
+  auto startUnits = [&](Player& p) {
+    const auto place = GetRandomStartPlace();
+    if (!place) return false;
+    Unit* settler = PlaceUnit(UnitTypeEnum::Settler, *place, &p, nullptr, true);
+    PlaceUnit(UnitTypeEnum::Warrior, *place, &p, nullptr, true);
+    if (settler && settler->sceneObject && _camHelper)
+      p.cameraPosition = _camHelper->GetCameraPositionForObject(settler->sceneObject);
+    if (party->hackTechnology) EarnAll(p);
+    p.gold += party->hackGold;
+    return true;
+  };
+  // The humans in slot order, then the computers.
+  for (int slot = 0; slot < static_cast<int>(party->players.size()); ++slot) {
+    const auto& p = party->players[static_cast<size_t>(slot)];
+    if (!p || p->control != PlayerControlEnum::Human) continue;
+    takeColour(*p);
+    p->difficultyLevel = AIDifficultyLevelEnum::Normal;
+    Global::players.push_back(p);
+    auto civ = std::find_if(civs.begin(), civs.end(), [&](const auto& c) {
+      return c && p->civilization && c->race == p->civilization->race;
+    });
+    if (civ != civs.end()) {
+      p->civilization = *civ;
+      civs.erase(civ);
+    }
+    p->status = PlayerStatusEnum::Loading;
+    if (p->user && !p->user->name.empty()) p->name = p->user->name;
+    if (GameData::instance)
+      if (auto palace = GameData::instance->GetBuildingType(BuildingTypeEnum::Palace))
+        p->availableBuildings.push_back(palace);
+    PreparePartyPlayer(*p, slot);
+    if (!startUnits(*p)) return false;
+  }
+  for (int slot = 1; slot < static_cast<int>(party->players.size()); ++slot) {
+    const auto& p = party->players[static_cast<size_t>(slot)];
+    if (!p || p->control != PlayerControlEnum::IA) continue;
+    takeColour(*p);
+    p->difficultyLevel = AIDifficultyLevelEnum::Normal;
+    p->status = PlayerStatusEnum::Ready;
+    Global::players.push_back(p);
+    RemoveCivilization(civs, p->ChooseRandomCivilization(civs));
+    PreparePartyPlayer(*p, slot);
+    if (!startUnits(*p)) return false;
+  }
+  return true;
+}
+
 void HexWorld::LookAtFirstUnit() {
   if (!Global::userPlayer || Global::userPlayer->units.empty() || !_camHelper) return;
   if (engine::GameObject* obj = Global::userPlayer->units.front()->mainObject)
@@ -269,8 +359,21 @@ void HexWorld::LookAtFirstUnit() {
 }
 
 void HexWorld::InitBarbarians() {
-  auto barbarian =
-      std::make_shared<Player>("Barbarian", Race{}, glm::vec4(1, 0, 0, 1), PlayerControlEnum::Barbarian);
+  std::shared_ptr<Player> barbarian;
+  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
+  if (network && Global::party)
+    for (const auto& p : Global::party->players)
+      if (p && p->control == PlayerControlEnum::Barbarian) {
+        barbarian = p;
+        break;
+      }
+  if (barbarian) {
+    barbarian->color = glm::vec4(1, 0, 0, 1);
+    PreparePartyPlayer(*barbarian, barbarian->UserId());
+  } else {
+    barbarian =
+        std::make_shared<Player>("Barbarian", Race{}, glm::vec4(1, 0, 0, 1), PlayerControlEnum::Barbarian);
+  }
   barbarian->difficultyLevel = AIDifficultyLevelEnum::Normal;
   barbarianPlayer = barbarian.get();
   for (const auto& p : std::vector<std::shared_ptr<Player>>(Global::players)) {

@@ -90,6 +90,16 @@ void WorldSceneHooks::UnitMoved(Unit* unit) {
 
 void WorldSceneHooks::CityRemoved(City* city) {
   if (!city) return;
+  // Spies placed in a city that is gone are free again, not lost pointing at it.
+  for (auto& [ownerId, spies] : city->spies)
+    for (const auto& spy : spies) {
+      if (!spy || spy->city != city) continue;
+      spy->city = nullptr;
+      spy->action = SpyActionEnum::Nothing;
+      spy->nbTurns = 0;
+      if (spy->owner) spy->owner->freeSpies.push_back(spy);
+    }
+  city->spies.clear();
   if (city->cityObject) world_.scene().Destroy(city->cityObject);
   city->cityObject = city->houseObject = city->shieldObject = nullptr;
   if (world_.cityToRaze == city) world_.cityToRaze = nullptr;

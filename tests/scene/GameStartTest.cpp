@@ -3,6 +3,7 @@
 
 #include "TestWorld.h"
 #include "engine/Time.h"
+#include "net/Party.h"
 
 using namespace scene_test;
 
@@ -347,4 +348,65 @@ TEST_F(scene, WithoutFogEveryoneHasMetEveryone) {
   for (const auto& a : Global::players)
     for (const auto& b : Global::players) EXPECT_EQ(a->GetDiplomacy(b.get()), DiplomacyTypeEnum::None);
   EXPECT_EQ(w->_fogObj, nullptr);
+}
+
+TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
+  param().withBarbarians = true;
+  param().barbarianQuantity = 1;
+  auto party = std::make_shared<tarnwick::shared::net::Party>();
+  auto member = [&](PlayerControlEnum control, int id, const std::string& name) {
+    auto p = std::make_shared<Player>();
+    p->control = control;
+    p->user->id = id;
+    p->user->name = name;
+    party->players.push_back(p);
+    return p.get();
+  };
+  Player* host = member(PlayerControlEnum::Human, 11, "Host");
+  Player* computer = member(PlayerControlEnum::IA, 12, "");
+  Player* guest = member(PlayerControlEnum::Human, 13, "Guest");
+  Player* barbarian = member(PlayerControlEnum::Barbarian, 14, "");
+  party->hackGold = 100;
+  Global::party = party;
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Scene stage;
+  World* w = Land(stage, 30, 30);
+  int handedOver = 0;
+  w->startNetworkParty = [&](World&) { ++handedOver; };
+  w->InitPlayers();
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Global::party.reset();
+
+  // Humans in slot order, then computers, then the barbarians.
+  ASSERT_EQ(Global::players.size(), 4u);
+  EXPECT_EQ(Global::players[0].get(), host);
+  EXPECT_EQ(Global::players[1].get(), guest);
+  EXPECT_EQ(Global::players[2].get(), computer);
+  EXPECT_EQ(Global::players[3].get(), barbarian);
+  EXPECT_EQ(Global::userPlayer, host);
+  EXPECT_EQ(host->name, "Host");
+  EXPECT_EQ(host->status, PlayerStatusEnum::Ready);  // this device's player
+  EXPECT_EQ(guest->status, PlayerStatusEnum::Loading);
+  EXPECT_EQ(computer->status, PlayerStatusEnum::Ready);
+  // Ids by slot, so the devices never hand out the same unit or city id.
+  EXPECT_EQ(host->units[0]->id, 1);
+  EXPECT_EQ(computer->units[1]->id, 1000002);
+  EXPECT_EQ(computer->cityId, 1000000);
+  EXPECT_EQ(guest->units[0]->id, 2000001);
+  ASSERT_FALSE(barbarian->units.empty());
+  EXPECT_EQ(barbarian->units[0]->id, 14000001);
+  for (Player* p : {host, guest, computer}) {
+    EXPECT_EQ(Kinds(*p), (std::vector<UnitTypeEnum>{UnitTypeEnum::Settler, UnitTypeEnum::Warrior}))
+        << p->name;
+    EXPECT_EQ(p->gold, 100);
+    EXPECT_TRUE(p->KnowsTechnology(TechnologyTypeEnum::Agriculture));
+    // Each device's view of the map starts around its own units.
+    ASSERT_EQ(p->hexVisibility.size(), 30u);
+    const HexPoint start = p->units[0]->position;
+    EXPECT_TRUE(p->hexVisibility[static_cast<size_t>(start.x)][static_cast<size_t>(start.y)]);
+  }
+  EXPECT_EQ(barbarian->color, glm::vec4(1, 0, 0, 1));
+  EXPECT_TRUE(w->isEndOfTurn);  // blocked until the party is ready
+  EXPECT_EQ(handedOver, 1);
+  ExpectConsistent(*w);
 }

@@ -217,8 +217,17 @@ TEST_F(scene, CapturedAndDestroyedCitiesLeaveNothingPointingAtThem) {
   EXPECT_TRUE(enemy->cities.empty());
   ExpectConsistent(*w);
 
+  auto spy = std::make_shared<Spy>();
+  spy->owner = enemy;
+  spy->city = city;
+  spy->action = SpyActionEnum::StealTech;
+  enemy->spies.push_back(spy);
+  city->spies[enemy->UserId()].push_back(spy);
   w->DestroyCity(city, false);
   EXPECT_TRUE(user->cities.empty());
+  EXPECT_EQ(spy->city, nullptr);  // freed, not left in a city that is gone
+  EXPECT_EQ(spy->action, SpyActionEnum::Nothing);
+  EXPECT_EQ(enemy->freeSpies.size(), 1u);
   EXPECT_EQ(w->GetHexData(4, 4)->city, nullptr);
   for (const auto& column : w->hexes())
     for (const auto& h : column) EXPECT_NE(h->territory, city);
