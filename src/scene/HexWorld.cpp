@@ -34,6 +34,8 @@ HexWorld::HexWorld() {
 }
 
 HexWorld::~HexWorld() {
+  // No lower layer may call into a scene that is gone.
+  hooks_.Uninstall();
   if (instance == this) instance = nullptr;
 }
 
