@@ -44,17 +44,6 @@ inline std::string Attribute(const pugi::xml_node& node, const char* name) {
   return node.attribute(name).value();
 }
 
-// A whole number the command must carry; one that does not parse drops the command.
-inline int RequiredInt(std::string_view text) { return xml::ParseInt(text, "number"); }
-
-inline std::optional<int> TryInt(std::string_view text) {
-  try {
-    return xml::ParseInt(text, "number");
-  } catch (const FormatError&) {
-    return std::nullopt;
-  }
-}
-
 // A refusal found half-way through a command.
 struct Refusal {
   std::string_view text;
@@ -75,9 +64,9 @@ inline bool ReadPartySetting(Party& party, const pugi::xml_node& child, const st
   if (tag == "Size")
     party.size = seats::RequiredSize(text);
   else if (tag == "IsOpen")
-    party.isOpen = seats::RequiredBool(text);
+    party.isOpen = xml::ParseBool(text, "boolean");
   else if (tag == "TurnTime")
-    party.turnTime = RequiredInt(text);
+    party.turnTime = xml::ParseInt(text, "number");
   else if (tag == "WorldParam")
     seats::ReadWorldParam(party, child);
   else

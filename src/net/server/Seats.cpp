@@ -78,8 +78,6 @@ std::string FullDetails(const Party& party) { return Utils::GenerateFullPartyDet
 
 std::string LiteDetails(Party& party) { return Utils::GenerateLitePartyDetails(party); }
 
-bool RequiredBool(std::string_view text) { return xml::ParseBool(text, "boolean"); }
-
 WorldSizeEnum RequiredSize(std::string_view text) { return xml::ParseEnum<WorldSizeEnum>(text, "Size"); }
 
 }  // namespace tarnwick::shared::net::seats

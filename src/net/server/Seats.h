@@ -83,7 +83,6 @@ std::shared_ptr<Party> NewParty();
 void ReadWorldParam(Party& party, const pugi::xml_node& node);
 std::string FullDetails(const Party& party);
 std::string LiteDetails(Party& party);
-bool RequiredBool(std::string_view text);
 WorldSizeEnum RequiredSize(std::string_view text);
 
 }  // namespace seats

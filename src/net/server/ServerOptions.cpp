@@ -11,12 +11,8 @@ namespace {
 ParsedServerOptions Fail(std::string error) { return {std::nullopt, std::move(error)}; }
 
 std::optional<int> Number(const std::string& text, int low, int high) {
-  try {
-    const int value = xml::ParseInt(text, "number");
-    if (value >= low && value <= high) return value;
-  } catch (const FormatError&) {
-  }
-  return std::nullopt;
+  const std::optional<int> value = xml::TryParseInt(text);
+  return value && *value >= low && *value <= high ? value : std::nullopt;
 }
 
 }  // namespace

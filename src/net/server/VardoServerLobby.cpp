@@ -21,7 +21,7 @@ void VardoServer::FC_InitPlayer(Context& ctx) {
   for (const pugi::xml_node& child : ctx.root.children()) {
     const std::string_view tag = child.name();
     if (tag == "Id") {
-      id = TryInt(xml::Text(child));
+      id = xml::TryParseInt(xml::Text(child));
       if (!id) readable = false;
     } else if (tag == "Name") {
       name = xml::Text(child);
@@ -52,13 +52,13 @@ void VardoServer::FC_CreateParty(Context& ctx) {
       } else if (tag == "Id") {
         party->id = text;
       } else if (tag == "HackGold") {
-        party->hackGold = RequiredInt(text);
+        party->hackGold = xml::ParseInt(text, "number");
       } else if (tag == "HackProduction") {
-        party->hackProduction = RequiredInt(text);
+        party->hackProduction = xml::ParseInt(text, "number");
       } else if (tag == "HackTechnology") {
-        party->hackTechnology = seats::RequiredBool(text);
+        party->hackTechnology = xml::ParseBool(text, "boolean");
       } else if (tag == "HackWar") {
-        party->hackWar = seats::RequiredBool(text);
+        party->hackWar = xml::ParseBool(text, "boolean");
       } else if (tag == "Players") {
         for (const pugi::xml_node& entry : child.children("Player")) {
           PlayerPtr record = seats::ReadLobbyPlayer(entry);
@@ -71,7 +71,7 @@ void VardoServer::FC_CreateParty(Context& ctx) {
           party->players.push_back(seat);
         }
       } else if (tag == "PlayerTurn") {
-        inAction = PartyRoom::SeatOf(*party, RequiredInt(text));
+        inAction = PartyRoom::SeatOf(*party, xml::ParseInt(text, "number"));
       }
     }
   } catch (const std::exception&) {
@@ -212,7 +212,7 @@ void VardoServer::FC_RejectPlayer(Context& ctx) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx)) return;
   if (!IsCreator(ctx)) return ReplyError(ctx, errors::NotAllowed);
   const pugi::xml_attribute first = ctx.root.first_attribute();
-  const int userId = RequiredInt(first.value());
+  const int userId = xml::ParseInt(first.value(), "number");
   const PartyPtr party = ctx.party;
   // The creator cannot reject itself: the party would be left with no one to delete it.
   if (userId == seats::UserId(*ctx.sender)) return ReplyError(ctx, errors::NotAllowed);
@@ -272,7 +272,7 @@ void VardoServer::FC_SetPartySettings(Context& ctx) {
           if (tag == "Size")
             party->size = seats::RequiredSize(xml::Text(child));
           else if (tag == "IsOpen")
-            party->isOpen = seats::RequiredBool(xml::Text(child));
+            party->isOpen = xml::ParseBool(xml::Text(child), "boolean");
         }
         reply = "<C05 Status=\"OK\" ><Size>";
         reply += ToString(party->size);
@@ -447,7 +447,7 @@ void VardoServer::FC_SendPartyDetails(Context& ctx) {
   if (!IsCreator(ctx)) return ReplyError(ctx, errors::NotAllowed);
   Reply(ctx, "<C23 Status=\"OK\" />");
   const Frame message = Forward(ctx, fs_PartyDetails);
-  const int target = RequiredInt(Attribute(ctx.root, "Player"));
+  const int target = xml::ParseInt(Attribute(ctx.root, "Player"), "number");
   const PartyPtr party = ctx.party;
   {
     PartyRoom room(*this, party);

@@ -53,7 +53,7 @@ void VardoServer::Relay(Context& ctx, const Frame& message, bool reply, const ch
   std::optional<int> actorId;
   if (actorPath) {
     const pugi::xml_node actor = ctx.root.first_element_by_path(actorPath);
-    if (actor) actorId = TryInt(xml::Text(actor));
+    if (actor) actorId = xml::TryParseInt(xml::Text(actor));
   }
   // One lock for the guards and the relay: the relay is the hot path of a game.
   std::string_view refusal;
@@ -119,7 +119,7 @@ void VardoServer::FC_SendWorldConfig(Context& ctx) {
 
 void VardoServer::FC_EndOfTurn(Context& ctx) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx) || !PartyIsRunning(ctx)) return;
-  const int userId = RequiredInt(Attribute(ctx.root, "Player"));
+  const int userId = xml::ParseInt(Attribute(ctx.root, "Player"), "number");
   if (!MayActFor(ctx, userId)) return ReplyError(ctx, errors::NotAllowed);
   {
     PartyRoom room(*this, ctx.party);
@@ -144,8 +144,8 @@ void VardoServer::FC_EndOfTurn(Context& ctx) {
 
 void VardoServer::Proposition(Context& ctx, std::string_view message, bool answer) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx) || !PartyIsRunning(ctx)) return;
-  const int fromId = RequiredInt(Attribute(ctx.root, "From"));
-  const int toId = RequiredInt(Attribute(ctx.root, "To"));
+  const int fromId = xml::ParseInt(Attribute(ctx.root, "From"), "number");
+  const int toId = xml::ParseInt(Attribute(ctx.root, "To"), "number");
   std::string text;
   if (answer) {
     const bool accept = xml::ParseBool(Attribute(ctx.root, "Accept"), "Accept");
@@ -196,10 +196,10 @@ void VardoServer::FC_AcceptRejectTradeProposition(Context& ctx) {
 void VardoServer::FC_SendNotification(Context& ctx) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx) || !PartyIsRunning(ctx)) return;
   const pugi::xml_node from = ctx.root.child("From");
-  const std::optional<int> fromId = from ? TryInt(xml::Text(from)) : std::nullopt;
+  const std::optional<int> fromId = from ? xml::TryParseInt(xml::Text(from)) : std::nullopt;
   if (!fromId || !MayActFor(ctx, *fromId)) return ReplyError(ctx, errors::NotAllowed);
   std::optional<int> toId;
-  for (const pugi::xml_node& to : ctx.root.children("To")) toId = RequiredInt(xml::Text(to));
+  for (const pugi::xml_node& to : ctx.root.children("To")) toId = xml::ParseInt(xml::Text(to), "number");
   const Frame message = Forward(ctx, fs_SendNotification);
   {
     PartyRoom room(*this, ctx.party);
@@ -218,7 +218,7 @@ void VardoServer::FC_SendNotification(Context& ctx) {
 
 void VardoServer::FC_Eliminated(Context& ctx) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx)) return;
-  const int userId = RequiredInt(Attribute(ctx.root, "Player"));
+  const int userId = xml::ParseInt(Attribute(ctx.root, "Player"), "number");
   // Only the player himself, or the creator, may declare a player eliminated.
   if (userId != seats::UserId(*ctx.sender) && !IsCreator(ctx)) return ReplyError(ctx, errors::NotAllowed);
   const PartyPtr party = ctx.party;
