@@ -52,6 +52,38 @@ TEST_F(server, RelaysReachTheOthersWithTheSameChildren) {
   }
 }
 
+// However the command was written, the others get its child elements under the
+// server's code and nothing else: no attribute of the root, no text between children.
+TEST_F(server, RelaysCarryOnlyTheChildElements) {
+  const std::string unit = "<Unit><Id>4</Id><Name><![CDATA[a]]></Name></Unit>";
+  const std::string cases[] = {
+      "<C12>" + unit + "</C12>",
+      "<C12 Junk=\"a>b\" Other='</C12>'>" + unit + "</C12>",
+      "<C12>stray text" + unit + "more</C12>",
+      "<C12>\n  " + unit + "\n</C12>",
+      "<C12><!-- a note -->" + unit + "</C12>",
+      "<C12>" + unit + "</C12>  ",
+      "<C12 Junk=\"1\"/>",
+  };
+  Lobby game = MakeGame(kThreeHumans);
+  for (const std::string& command : cases) {
+    Say(game.guests[2], command);
+    pugi::xml_document sent;
+    ASSERT_TRUE(ParseMessage(command, sent));
+    const std::string received = One(game.guests[3]);
+    pugi::xml_document doc;
+    ASSERT_TRUE(ParseMessage(received, doc)) << received;
+    const pugi::xml_node root = doc.document_element();
+    EXPECT_STREQ(root.name(), "S12") << received;
+    EXPECT_FALSE(root.first_attribute()) << received;
+    EXPECT_TRUE(std::all_of(root.begin(), root.end(), [](const pugi::xml_node& n) {
+      return n.type() == pugi::node_element;
+    })) << received;
+    EXPECT_EQ(Canonical(received), CopyChildren("S12", sent.document_element())) << command;
+    TakeAll();
+  }
+}
+
 TEST_F(server, RelaysNeedARunningParty) {
   Lobby lobby = MakeLobby(kThreeHumans);
   for (const char* code : {"C10", "C12", "C16", "C25", "C26", "C27", "C30", "C35", "C43", "C44"}) {
