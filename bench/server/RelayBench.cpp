@@ -11,7 +11,8 @@
 // FlatOut: every player sends as fast as the server takes it.
 // Paced: every player sends at a fixed rate; latency from send to delivery.
 // Mixed: 7 parties flat out, one party paced; its latency and the server's memory.
-// Idle: 1000 connections that introduced themselves and stay silent; then they leave.
+// Idle: 1000 connections that introduced themselves and stay silent; then they leave
+// (heap and stacks measured, after a first few connections came and went).
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +116,8 @@ class Child {
   int Port() const { return port_; }
   double Cpu() const { return CpuSeconds(pid_); }
   double RssMb() const { return StatusKb(pid_, "VmRSS:") / 1024.0; }
+  // Heap and stacks only: code pages once run stay counted in VmRSS.
+  double AnonMb() const { return StatusKb(pid_, "RssAnon:") / 1024.0; }
   double PeakMb() const { return StatusKb(pid_, "VmHWM:") / 1024.0; }
 
  private:
@@ -463,9 +466,7 @@ double PercentileUs(std::vector<std::int64_t>& v, double q) {
   return static_cast<double>(v[k]) / 1000.0;
 }
 
-std::unique_ptr<Child> Launch(bool vardo) {
-  return std::make_unique<Child>(vardo ? "vardo" : "batched");
-}
+std::unique_ptr<Child> Launch(bool vardo) { return std::make_unique<Child>(vardo ? "vardo" : "batched"); }
 
 struct Run {
   std::unique_ptr<Child> child;
@@ -632,36 +633,53 @@ void Idle(benchmark::State& state) {
   const bool vardo = state.range(0) == 0;
   constexpr int kConnections = 1000;
   RaiseDescriptorLimit();
+  auto crowd = [&](int count, int firstId, std::vector<std::unique_ptr<Socket>>& sockets, int port) {
+    for (int i = 0; i < count; ++i) {
+      auto s = std::make_unique<Socket>();
+      bool ok = s->Connect(port);
+      if (ok && vardo) {
+        s->Send("<C06><Id>" + std::to_string(firstId + i) + "</Id><Name>Idle</Name></C06>");
+        ok = s->Expect("<C06 Status=\"OK\"");
+      } else if (ok) {
+        ok = s->Expect("<OK/>");
+      }
+      if (!ok) return false;
+      sockets.push_back(std::move(s));
+    }
+    return true;
+  };
   for (auto _ : state) {
     auto child = Launch(vardo);
+    std::vector<std::unique_ptr<Socket>> sockets;
+    // A first crowd comes and goes, so that idle means a server that has served as many:
+    // the event loop keeps a record per socket it has seen, for the next ones.
     if (!child->Port()) {
       state.SkipWithError("the server did not start");
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double before = child->RssMb();
-    std::vector<std::unique_ptr<Socket>> sockets;
-    for (int i = 0; i < kConnections; ++i) {
-      auto s = std::make_unique<Socket>();
-      bool ok = s->Connect(child->Port());
-      if (ok && vardo) {
-        s->Send("<C06><Id>" + std::to_string(1000 + i) + "</Id><Name>Idle</Name></C06>");
-        ok = s->Expect("<C06 Status=\"OK\"");
-      } else if (ok) {
-        ok = s->Expect("<OK/>");
-      }
-      if (!ok) {
-        state.SkipWithError("a connection was refused");
-        return;
-      }
-      sockets.push_back(std::move(s));
+    const double fresh = child->AnonMb();
+    if (!crowd(kConnections, 5000, sockets, child->Port())) {
+      state.SkipWithError("the server did not serve");
+      return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double with = child->RssMb();
+    const double first = child->AnonMb();
+    sockets.clear();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double before = child->AnonMb();
+    if (!crowd(kConnections, 1000, sockets, child->Port())) {
+      state.SkipWithError("a connection was refused");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double with = child->AnonMb();
     sockets.clear();
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the server notices and gives the memory back
-    const double after = child->RssMb();
-    state.counters["kB_per_connection"] = (with - before) * 1024.0 / kConnections;
+    const double after = child->AnonMb();
+    state.counters["kB_per_connection"] = (first - fresh) * 1024.0 / kConnections;
+    state.counters["crowd_MB"] = with;
+    state.counters["fresh_MB"] = fresh;
     state.counters["idle_MB"] = before;
     state.counters["after_leaving_MB"] = after;
     state.counters["after_over_idle_pct"] = before > 0 ? (after - before) * 100.0 / before : 0;
