@@ -56,6 +56,13 @@ std::string NewGuid() {
   return text;
 }
 
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+  return true;
+}
+
 std::string SaveGame(const vardo::HexWorld& world, const std::string& filename, const std::string& title,
                      FilePlaceEnum place) {
   std::string path;
@@ -64,6 +71,7 @@ std::string SaveGame(const vardo::HexWorld& world, const std::string& filename, 
       path = filename;
       break;
     case FilePlaceEnum::DropBox:
+      if (!IsPlainFileName(filename)) throw SaveWriteError("'" + filename + "' is not a plain file name");
       SavedGameFolder();
       path = Global::savedGameTempDropBoxFolder + filename;
       break;

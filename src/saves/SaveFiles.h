@@ -24,9 +24,13 @@ class SaveWriteError : public std::runtime_error {
 // Files larger than this are no saved game of ours and are refused unread.
 inline constexpr std::uintmax_t kMaxSavedGameBytes = 64u << 20;
 
+// A name typed by the user or sent by a peer that can stand as a file name in a folder of ours:
+// not empty, no separator, no "." or "..", no control character.
+bool IsPlainFileName(std::string_view name);
+
 // Writes the running game and returns the path written ("" for OneDrive, which writes
-// nothing). Local: `filename`; DropBox: the cloud exchange folder and `filename`; Tarnwick: the
-// exchange folder and a new GUID. Throws SaveWriteError.
+// nothing). Local: `filename`; DropBox: the cloud exchange folder and `filename`, which must be
+// a plain file name; Tarnwick: the exchange folder and a new GUID. Throws SaveWriteError.
 std::string SaveGame(const vardo::HexWorld& world, const std::string& filename, const std::string& title,
                      shared::game::FilePlaceEnum place);
 // The end-of-turn autosave "Autosave.vardo"; a failure is logged and false, the turn goes on.

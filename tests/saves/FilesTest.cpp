@@ -38,6 +38,10 @@ TEST_F(saves, PlacesDecideThePath) {
   EXPECT_EQ(SaveGame(*world, "cloud.vardo", "Cloud", FilePlaceEnum::DropBox),
             Global::savedGameTempDropBoxFolder + "cloud.vardo");
   EXPECT_TRUE(std::filesystem::exists(Global::savedGameTempDropBoxFolder + "cloud.vardo"));
+  // A name for the exchange folder never leaves it.
+  for (const char* name : {"../escape.vardo", "a/b.vardo", "..", "", "line\nbreak"})
+    EXPECT_THROW(SaveGame(*world, name, "Cloud", FilePlaceEnum::DropBox), SaveWriteError) << name;
+  EXPECT_FALSE(std::filesystem::exists(folder / "escape.vardo"));
   EXPECT_EQ(SaveGame(*world, "ignored", "Drive", FilePlaceEnum::OneDrive), "");
   EXPECT_FALSE(std::filesystem::exists(Global::savedGameTempDropBoxFolder + "ignored"));
   const std::string online = SaveGame(*world, "", "Online", FilePlaceEnum::Tarnwick);
