@@ -49,6 +49,7 @@ struct MidGame {
     tarnwick::engine::PlatformRandom::Seed(1);
     world = scene.CreateGameObject("World")->AddComponent<World>();
     world->worldSeed = 1;
+    world->initPlayers = [](World&) {};  // the players below stand for a game at turn 100
     scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 100000);
     if (!world->isInitialized) throw std::runtime_error("the world could not be generated");
     Populate();
