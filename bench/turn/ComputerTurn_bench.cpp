@@ -22,6 +22,7 @@
 #include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
 #include "turn/ComputerTurn.h"
+#include "turn/Reachability.h"
 #include "turn/TurnWorld.h"
 
 namespace {
@@ -149,8 +150,19 @@ void RunTurns(benchmark::State& state, int citiesEach, int unitsEach) {
 
 void BM_ComputerTurnEarly(benchmark::State& state) { RunTurns(state, 1, 4); }
 void BM_ComputerTurnMidGame(benchmark::State& state) { RunTurns(state, 6, 30); }
+// Twice the units, on as many cities as the world has sites for.
+void BM_ComputerTurnCrowded(benchmark::State& state) { RunTurns(state, 10, 60); }
+
+// The land and water labels every computer turn starts from.
+void BM_ReachabilityRebuild(benchmark::State& state) {
+  Game game(6, 0);
+  for (auto _ : state) Reachability::Rebuild(*game.world);
+  Reachability::Clear();
+}
+BENCHMARK(BM_ReachabilityRebuild)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ComputerTurnEarly)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_ComputerTurnMidGame)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ComputerTurnCrowded)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

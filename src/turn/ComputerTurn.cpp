@@ -126,6 +126,8 @@ Unit* ShipWithRoom(const Player& owner, const HexData* h) {
   return nullptr;
 }
 
+constexpr int kSeaSiteSearches = 8;
+
 // A boarded settler's destination on another island, found hex by hex from 10 to 25 away.
 void SettlerDestinationAtSea(Player& owner, Unit* settler, Unit* ship) {
   const hex::HexMap* home = nullptr;
@@ -134,10 +136,13 @@ void SettlerDestinationAtSea(Player& owner, Unit* settler, Unit* ship) {
       home = h->map;
       break;
     }
+  int searches = 0;
   for (HexData* h : World()->GetHexDataInRadius(settler->position, 10, 25)) {
     if (IsOcean(h) || h->map == home || h->territory) continue;
     HexData* site = FindBestPlaceForSettler(owner, h->worldPosition, 1, true, nullptr);
     if (!site) continue;
+    // Each try is a search over the sea: a few are enough, the settler sails on next turn.
+    if (++searches > kSeaSiteSearches) return;
     auto path = ShipToCoast(ship, site, true);
     if (!path || path->empty()) continue;
     settler->targetPosition = site->worldPosition;

@@ -753,7 +753,7 @@ City* SettlerBuildCity(Player& self, Unit* unit) {
   const CivilizationAgeEnum age =
       self.civilizationAge ? self.civilizationAge->age : CivilizationAgeEnum::Ancient;
   City* city = TurnWorld().PlaceCity(unit->position, age, 1, GetNewCityName(self), &self);
-  Reachability::CityPlaced();
+  if (city) Reachability::CityPlaced(city->cityHexData);
   if (city) city->UpdateNumbers();
   return city;
 }

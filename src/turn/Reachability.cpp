@@ -72,8 +72,24 @@ void Reachability::Rebuild(const hex::HexWorld& world) {
 void Reachability::Clear() { g_labels = Labels{}; }
 bool Reachability::Built() { return g_labels.world != nullptr; }
 
-void Reachability::CityPlaced() {
-  if (g_labels.world) Rebuild(*g_labels.world);
+void Reachability::CityPlaced(const HexData* hex) {
+  if (!g_labels.world || !hex || hex->biome == BiomeEnum::Mountain || Water(hex)) return;
+  const auto& p = hex->worldPosition;
+  if (p.x < 0 || p.y < 0 || p.x >= g_labels.width || p.y >= g_labels.height) return;
+  // The city's hex joins the waters around it into one.
+  auto& water = g_labels.water;
+  const size_t at = static_cast<size_t>(p.y) * static_cast<size_t>(g_labels.width) + static_cast<size_t>(p.x);
+  std::vector<int32_t> joined;
+  for (const HexData* n : hex->neighbors) {
+    if (!n) continue;
+    const int32_t l = LabelOf(water, n);
+    if (l >= 0 && std::find(joined.begin(), joined.end(), l) == joined.end()) joined.push_back(l);
+  }
+  int32_t label = water[at];
+  if (label < 0) label = joined.empty() ? *std::max_element(water.begin(), water.end()) + 1 : joined.front();
+  water[at] = label;
+  for (int32_t& l : water)
+    if (l >= 0 && l != label && std::find(joined.begin(), joined.end(), l) != joined.end()) l = label;
 }
 
 bool Reachability::LandMayReach(const Unit* unit, const HexData* from, const HexData* to) {

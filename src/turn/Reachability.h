@@ -26,8 +26,8 @@ class Reachability {
   // False only when no path can exist.
   static bool LandMayReach(const Unit* unit, const hex::HexData* from, const hex::HexData* to);
   static bool WaterMayReach(const hex::HexData* from, const hex::HexData* to);
-  // A new city may join two waters.
-  static void CityPlaced();
+  // A new city on that hex may join two waters.
+  static void CityPlaced(const hex::HexData* hex);
 };
 
 // The path searches of the computer players, failing at once where nothing can lead.
