@@ -53,7 +53,7 @@ Frame Frame::Encode(std::initializer_list<std::string_view> parts) {
     size += part.size();
   }
   Frame frame;
-  frame.data_ = std::shared_ptr<char[]>(new char[size]);
+  frame.data_ = std::make_shared_for_overwrite<char[]>(size);  // one allocation
   frame.size_ = size;
   char* at = frame.data_.get();
   for (std::string_view part : parts) {
