@@ -124,10 +124,16 @@ TEST_F(saves, DecimalsAreTheSameOnEveryLocale) {
 }
 
 TEST_F(saves, ReadsEveryVersionFromItsFixture) {
+  // One file per version of the table, 0.2 to 0.37, each the sample game as that version wrote it.
   struct Case {
-    const char* file;
+    std::string file;
     float version;
-  } cases[] = {{"v0.2.vardo", 0.2f}, {"v0.3.vardo", 0.3f}, {"v0.32.vardo", 0.32f}, {"v0.37.vardo", 0.37f}};
+  };
+  std::vector<Case> cases;
+  for (int k = 20; k <= 37; ++k) {
+    const std::string text = k % 10 ? "0." + std::to_string(k) : "0." + std::to_string(k / 10);
+    cases.push_back({"v" + text + ".vardo", static_cast<float>(std::stod(text))});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const SavedGame g = ReadSavedGame(ReadBytes(Fixture(c.file)));
@@ -136,6 +142,12 @@ TEST_F(saves, ReadsEveryVersionFromItsFixture) {
     EXPECT_EQ(g.players[0].name, "Ada");
     // What a version lacks has its default.
     const bool v022 = g.AtLeast(0.22f), v025 = g.AtLeast(0.25f), v035 = g.AtLeast(0.35f);
+    EXPECT_EQ(g.players[0].diplomacyResults.size(), g.AtLeast(0.23f) ? 2u : 0u);
+    if (g.AtLeast(0.23f)) EXPECT_EQ(g.players[1].diplomacyResults[1].openBorders, g.AtLeast(0.27f));
+    EXPECT_EQ(g.players[0].abilities.size(), v025 ? 2u : 0u);
+    EXPECT_EQ(g.players[0].difficulty,
+              g.AtLeast(0.33f) ? AIDifficultyLevelEnum::Hard : AIDifficultyLevelEnum::Normal);
+    EXPECT_EQ(g.customMap, false);
     EXPECT_EQ(g.players[1].tacticals.size(), v022 ? 1u : 0u);
     EXPECT_EQ(g.players[0].hasCivilizationField, v025);
     EXPECT_EQ(g.players[0].cities[0].manage,
@@ -292,4 +304,19 @@ TEST_F(saves, VersionAndNetworkMarker) {
     EXPECT_EQ(IsNetSavedGameText(c.text), c.network);
     EXPECT_EQ(ReadSavedGameVersion(c.text), c.version);
   }
+}
+
+TEST_F(saves, LoadingStepLeavesTheLastStepsToTheEnd) {
+  // 128 x 128 hexes, 10 islands, 5 players, fog of war: 274 steps counted of 276.
+  SavedGame g;
+  g.width = g.height = 128;
+  g.useFogOfWar = true;
+  g.islands.resize(10);
+  g.players.resize(5);
+  EXPECT_FLOAT_EQ(LoadingStep(g), 100.0f / 276.0f);
+  EXPECT_NEAR(274 * LoadingStep(g), 99.28f, 0.01f);
+  g.network = true;
+  EXPECT_FLOAT_EQ(LoadingStep(g), 100.0f / 276.0f);
+  g.useFogOfWar = false;
+  EXPECT_FLOAT_EQ(LoadingStep(g), 100.0f / 275.0f);
 }

@@ -138,7 +138,13 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
       20000);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   EXPECT_EQ(completions, 1);
-  EXPECT_GT(lastBelow100, 90.0f);
+  // Every island, the fog, two passes over the rows, the border grid, the foam and each player
+  // advanced the display; the last two steps of the divisor are left for the final 100.
+  const SavedGame saved = ReadSavedGame(first);
+  ASSERT_TRUE(saved.useFogOfWar);
+  const int counted = static_cast<int>(saved.islands.size()) + 1 + 2 * saved.height + 2 + 2;
+  EXPECT_NEAR(lastBelow100, static_cast<float>(counted) * LoadingStep(saved), 0.01f);
+  EXPECT_LT(lastBelow100, 100.0f - LoadingStep(saved));
   EXPECT_EQ(world->_progress, nullptr);
   EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
 
