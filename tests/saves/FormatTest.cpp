@@ -143,7 +143,9 @@ TEST_F(saves, ReadsEveryVersionFromItsFixture) {
     // What a version lacks has its default.
     const bool v022 = g.AtLeast(0.22f), v025 = g.AtLeast(0.25f), v035 = g.AtLeast(0.35f);
     EXPECT_EQ(g.players[0].diplomacyResults.size(), g.AtLeast(0.23f) ? 2u : 0u);
-    if (g.AtLeast(0.23f)) EXPECT_EQ(g.players[1].diplomacyResults[1].openBorders, g.AtLeast(0.27f));
+    if (g.AtLeast(0.23f)) {
+      EXPECT_EQ(g.players[1].diplomacyResults[1].openBorders, g.AtLeast(0.27f));
+    }
     EXPECT_EQ(g.players[0].abilities.size(), v025 ? 2u : 0u);
     EXPECT_EQ(g.players[0].difficulty,
               g.AtLeast(0.33f) ? AIDifficultyLevelEnum::Hard : AIDifficultyLevelEnum::Normal);
