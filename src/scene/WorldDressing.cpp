@@ -146,7 +146,9 @@ void HexWorld::GenerateMapFoam() {
 }
 
 void HexWorld::ShowUIResources() {
-  if (allUIResources) allUIResources->SetActive(true);
+  // Built when shown, so it holds the resources of the map as it is now.
+  LoadAllUIResources();
+  allUIResources->SetActive(true);
   showUIResources = true;
 }
 

@@ -26,7 +26,9 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec2 vUv2;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
+    vWorld = (uModel * vec4(aPosition, 1.0)).xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uMainTextureST.xy + uMainTextureST.zw;
     vUv2 = aUv2;
@@ -40,6 +42,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec2 vUv2;
 in vec4 vColor;
+in vec3 vWorld;
 uniform int uShading;
 uniform vec4 uColor;
 uniform bool uUseTexture;
@@ -50,7 +53,23 @@ uniform sampler2D uLayer[7];
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform bool uUseOverlay;
+uniform sampler2D uOverlay;
+uniform vec2 uOverlayScale;
+uniform vec4 uOverlayColor;
+uniform bool uWaves;
+uniform float uWavePhase;
 out vec4 fragColor;
+const float TAU = 6.2831853;
+// The mask blurred over a few texels, so a hard-edged mask fades out softly.
+float OverlayMask(vec2 at) {
+    vec2 texel = 1.0 / vec2(textureSize(uOverlay, 0));
+    float sum = 0.0;
+    for (int i = -2; i <= 2; ++i)
+        for (int j = -2; j <= 2; ++j)
+            sum += texture(uOverlay, at + vec2(i, j) * texel * 1.5).a;
+    return sum / 25.0;
+}
 void main() {
     vec4 base;
     if (uShading == 1) {
@@ -73,6 +92,20 @@ void main() {
         base = uColor;
         if (uUseTexture) base *= texture(uMainTexture, vUv);
         if (uUseVertexColor) base *= vColor;
+    }
+    if (uWaves) {
+        // Two crossing swells that shade the surface a little lighter and darker.
+        float swell = sin(dot(vWorld.xz, vec2(0.11, 0.07)) + uWavePhase * TAU) +
+                      sin(dot(vWorld.xz, vec2(-0.05, 0.13)) - uWavePhase * TAU * 0.7);
+        base.rgb *= 1.0 + 0.05 * swell;
+    }
+    if (uUseOverlay) {
+        float mask = OverlayMask(vWorld.xz * uOverlayScale);
+        // Bands that run through the masked zone, strongest where the mask is full.
+        float band = uWaves ? 0.5 + 0.5 * sin(mask * 14.0 - uWavePhase * TAU) : 1.0;
+        float amount = smoothstep(0.05, 0.9, mask) * (0.55 + 0.45 * band) * uOverlayColor.a;
+        base.rgb = mix(base.rgb, uOverlayColor.rgb, amount);
+        base.a = max(base.a, amount);
     }
     if (base.a < uAlphaCutoff) discard;
     if (uShading == 2) {
@@ -116,6 +149,9 @@ struct Vertex {
   glm::vec2 uv2;
   glm::vec4 color;
 };
+
+// Texture unit 0 is the main texture, then the layers, then the overlay mask.
+constexpr int kOverlayUnit = 1 + kBlendLayerCount;
 
 static_assert(sizeof(Color32) == 4, "pixels go to GL as packed RGBA8");
 
@@ -217,7 +253,8 @@ struct Renderer::Impl {
   std::vector<Draw> queue;
   struct {
     GLint model, viewProjection, normalMatrix, mainST, shading, color, useTexture, useVertexColor,
-        mainTexture, layers, lightDirection, lightColor, ambient, alphaCutoff;
+        mainTexture, layers, lightDirection, lightColor, ambient, alphaCutoff, useOverlay, overlay,
+        overlayScale, overlayColor, waves, wavePhase;
   } u{};
 
   GLuint Texture(TextureId id) const {
@@ -267,14 +304,16 @@ bool Renderer::Initialize() {
     return false;
   }
   auto at = [&](const char* name) { return glGetUniformLocation(r.program, name); };
-  r.u = {at("uModel"),       at("uViewProjection"), at("uNormalMatrix"),   at("uMainTextureST"),
-         at("uShading"),     at("uColor"),          at("uUseTexture"),     at("uUseVertexColor"),
-         at("uMainTexture"), at("uLayer"),          at("uLightDirection"), at("uLightColor"),
-         at("uAmbient"),     at("uAlphaCutoff")};
+  r.u = {at("uModel"),        at("uViewProjection"), at("uNormalMatrix"),   at("uMainTextureST"),
+         at("uShading"),      at("uColor"),          at("uUseTexture"),     at("uUseVertexColor"),
+         at("uMainTexture"),  at("uLayer"),          at("uLightDirection"), at("uLightColor"),
+         at("uAmbient"),      at("uAlphaCutoff"),    at("uUseOverlay"),     at("uOverlay"),
+         at("uOverlayScale"), at("uOverlayColor"),   at("uWaves"),          at("uWavePhase")};
   glUseProgram(r.program);
   glUniform1i(r.u.mainTexture, 0);
   const GLint units[kBlendLayerCount] = {1, 2, 3, 4, 5, 6, 7};
   glUniform1iv(r.u.layers, kBlendLayerCount, units);
+  glUniform1i(r.u.overlay, kOverlayUnit);
   glUseProgram(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -412,6 +451,13 @@ void Renderer::Render(int width, int height, const glm::vec4& clearColor, const 
       glActiveTexture(GL_TEXTURE1 + i);
       glBindTexture(GL_TEXTURE_2D, r.Texture(m.layers[i]));
     }
+    glUniform1i(r.u.useOverlay, m.overlayMask != 0);
+    glUniform2f(r.u.overlayScale, m.overlayScale.x, m.overlayScale.y);
+    glUniform4fv(r.u.overlayColor, 1, glm::value_ptr(m.overlayColor));
+    glUniform1i(r.u.waves, m.waves);
+    glUniform1f(r.u.wavePhase, m.wavePhase);
+    glActiveTexture(GL_TEXTURE0 + kOverlayUnit);
+    glBindTexture(GL_TEXTURE_2D, r.Texture(m.overlayMask));
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
   };

@@ -51,6 +51,14 @@ struct DrawMaterial {
   float alphaCutoff = 0.003f;
   // Layered only: one texture per layer.
   TextureId layers[kBlendLayerCount] = {};
+  // A mask laid over the surface by world position: its alpha at (x, z) × overlayScale mixes
+  // overlayColor in, softened at its edges (foam along coasts). With waves, bands run through
+  // the masked zone and the surface ripples; wavePhase is their progress in cycles.
+  TextureId overlayMask = 0;
+  glm::vec2 overlayScale{0};
+  glm::vec4 overlayColor{1};
+  bool waves = false;
+  float wavePhase = 0;
 };
 
 // View and projection as GL wants them, built from a world where z is forward (left-handed).

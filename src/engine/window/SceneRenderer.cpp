@@ -1,6 +1,7 @@
 #include "engine/window/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/Time.h"
 
 namespace tarnwick::engine::window {
 
@@ -110,6 +112,16 @@ struct SceneRenderer::Impl {
     if (look.shading == Shading::Layered)
       for (int i = 0; i < kBlendLayerCount; ++i)
         out.layers[i] = TextureOf(material.GetTexture(kBlendLayerProperties[i]));
+    if (material.shader == "Water") {
+      out.overlayMask = TextureOf(material.GetTexture("_ShoreGray"));
+      out.overlayScale = {material.GetFloat("_OceanWidth"), material.GetFloat("_OceanHeight")};
+      const Color foam = material.HasProperty("_ShoreColor") ? material.GetColor("_ShoreColor")
+                                                             : Color(0.96f, 0.98f, 1.0f, 0.9f);
+      out.overlayColor = {foam.r, foam.g, foam.b, foam.a};
+      const float speed = material.GetFloat("_WaveSpeed");
+      out.waves = speed > 0;
+      out.wavePhase = std::fmod(Time::time() * speed, 1.0f);
+    }
     return out;
   }
 };

@@ -8,6 +8,10 @@
 //                        vertex colours (r, g, b, a) and uv2 (x, y)
 //   "Unlit"              colour × "_MainTex" × vertex colours, without light
 //   "Water", "Fog" and any name ending in "Transparent": alpha-blended (Fog unlit)
+//   "Water" also lays the mask "_ShoreGray" over the surface by world position, its texture
+//                        coordinates being x × "_OceanWidth" and z × "_OceanHeight", in the colour
+//                        "_ShoreColor" (white foam when unset); "_WaveSpeed" above 0 runs waves
+//                        through it and over the surface, in cycles per second of scene time
 //   names ending in "Cutout": opaque, pixels under half alpha dropped
 //   anything else        lit colour × "_MainTex" × vertex colours
 #include <memory>

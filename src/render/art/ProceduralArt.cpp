@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 namespace tarnwick::vardo::art {
 
@@ -160,6 +161,34 @@ void StrokeLine(Image& image, glm::vec2 a, glm::vec2 b, float halfWidth, Rgba8 c
 }
 
 }  // namespace
+
+Image RiverTexture(int size) {
+  Image image(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = static_cast<float>(y) / size;
+      // Streaks along the flow, stretched in v; darker water in the middle of the bed.
+      const float n = Fractal(u * 0.25f, v, 4, 2, 131);
+      const float streak = std::fabs(std::fmod(n * 5.0f, 1.0f) - 0.5f) < 0.07f ? 0.14f : 0.0f;
+      const float depth = 1.0f - std::fabs(u - 0.5f) * 2.0f;
+      const glm::vec3 shore{0.30f, 0.55f, 0.70f}, bed{0.10f, 0.34f, 0.60f};
+      image.Set(x, y, ToRgba8(glm::vec4(glm::mix(shore, bed, depth) + streak, 1)));
+    }
+  return image;
+}
+
+Image TreeMask(int size) {
+  Image image(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Box coordinates in [-1, 1]; the hexagon's corners are at the top and bottom middle.
+      const float u = std::fabs((x + 0.5f) / size * 2.0f - 1.0f) / 0.82f;
+      const float v = std::fabs((y + 0.5f) / size * 2.0f - 1.0f) / 0.82f;
+      const bool inside = u <= 1.0f && v + u * 0.5f <= 1.0f;
+      image.Set(x, y, inside ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 0, 255});
+    }
+  return image;
+}
 
 Image TreeBillboard(TreeKind kind, int size) {
   Image image(size, size);
@@ -328,6 +357,131 @@ std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour) {
   out->SetColors(std::move(mesh.colors));
   out->SetTriangles(std::move(mesh.triangles));
   return out;
+}
+
+}  // namespace tarnwick::vardo::art
+
+namespace tarnwick::vardo::art {
+
+namespace {
+
+enum class Glyph { Round, Drop, Diamond, Bars, Cluster, Stalk, Fish, Horns };
+
+struct IconLook {
+  std::string_view name;
+  Glyph glyph;
+  Rgba8 colour;
+};
+
+// One look per resource of the tables; unknown names get a plain grey disc.
+constexpr IconLook kIconLooks[] = {
+    {"Milk", Glyph::Drop, {245, 245, 240, 255}},      {"Wheat", Glyph::Stalk, {222, 182, 70, 255}},
+    {"Banana", Glyph::Horns, {240, 214, 60, 255}},    {"Corn", Glyph::Stalk, {244, 200, 40, 255}},
+    {"Meat", Glyph::Round, {170, 62, 52, 255}},       {"Fish", Glyph::Fish, {90, 150, 200, 255}},
+    {"Wine", Glyph::Cluster, {118, 40, 112, 255}},    {"Gold", Glyph::Round, {236, 190, 40, 255}},
+    {"Coal", Glyph::Cluster, {44, 44, 48, 255}},      {"Horse", Glyph::Horns, {128, 84, 48, 255}},
+    {"Sheep", Glyph::Cluster, {236, 236, 228, 255}},  {"Oil", Glyph::Drop, {30, 30, 36, 255}},
+    {"Uranium", Glyph::Diamond, {96, 220, 80, 255}},  {"Sugar", Glyph::Bars, {250, 250, 250, 255}},
+    {"Iron", Glyph::Bars, {120, 124, 136, 255}},      {"Aluminium", Glyph::Bars, {196, 204, 214, 255}},
+    {"Stone", Glyph::Cluster, {150, 146, 138, 255}},  {"Gems", Glyph::Diamond, {60, 200, 230, 255}},
+    {"Marble", Glyph::Diamond, {232, 228, 220, 255}}, {"Ivory", Glyph::Horns, {240, 230, 200, 255}},
+    {"Citrus", Glyph::Round, {250, 150, 30, 255}},    {"Whale", Glyph::Fish, {48, 72, 120, 255}},
+};
+
+Rgba8 Darker(Rgba8 c) {
+  return {static_cast<uint8_t>(c.r * 0.55f), static_cast<uint8_t>(c.g * 0.55f),
+          static_cast<uint8_t>(c.b * 0.55f), 255};
+}
+
+// A glyph in the 64-pixel cell at (x0, y0) (pixel rows downwards).
+void DrawGlyph(Image& image, float x0, float y0, Glyph glyph, Rgba8 c) {
+  const auto P = [&](float x, float y) { return glm::vec2(x0 + x, y0 + y); };
+  const Rgba8 edge = Darker(c);
+  switch (glyph) {
+    case Glyph::Round:
+      FillEllipse(image, x0 + 32, y0 + 32, 22, 22, edge);
+      FillEllipse(image, x0 + 32, y0 + 32, 18, 18, c);
+      break;
+    case Glyph::Drop:
+      FillTriangle(image, P(32, 6), P(14, 38), P(50, 38), edge);
+      FillEllipse(image, x0 + 32, y0 + 40, 19, 18, edge);
+      FillTriangle(image, P(32, 11), P(18, 38), P(46, 38), c);
+      FillEllipse(image, x0 + 32, y0 + 40, 15, 14, c);
+      break;
+    case Glyph::Diamond:
+      FillTriangle(image, P(32, 4), P(8, 30), P(56, 30), edge);
+      FillTriangle(image, P(8, 30), P(56, 30), P(32, 60), edge);
+      FillTriangle(image, P(32, 10), P(14, 30), P(50, 30), c);
+      FillTriangle(image, P(14, 30), P(50, 30), P(32, 54), c);
+      break;
+    case Glyph::Bars:
+      for (int i = 0; i < 3; ++i) {
+        const float y = 18 + 14 * i, inset = i == 0 ? 12 : 6;
+        StrokeLine(image, P(inset, y), P(64 - inset, y), 6.5f, edge);
+        StrokeLine(image, P(inset, y), P(64 - inset, y), 4.5f, c);
+      }
+      break;
+    case Glyph::Cluster:
+      for (const glm::vec2 at :
+           {glm::vec2(22, 24), glm::vec2(42, 24), glm::vec2(32, 42), glm::vec2(18, 42), glm::vec2(46, 42)}) {
+        FillEllipse(image, x0 + at.x, y0 + at.y, 12, 12, edge);
+        FillEllipse(image, x0 + at.x, y0 + at.y, 9, 9, c);
+      }
+      break;
+    case Glyph::Stalk:
+      StrokeLine(image, P(32, 60), P(32, 14), 3, edge);
+      for (int i = 0; i < 4; ++i) {
+        const float y = 16 + 10 * i;
+        FillEllipse(image, x0 + 24, y0 + y, 8, 5, c);
+        FillEllipse(image, x0 + 40, y0 + y, 8, 5, c);
+      }
+      FillEllipse(image, x0 + 32, y0 + 10, 5, 8, c);
+      break;
+    case Glyph::Fish:
+      FillTriangle(image, P(40, 32), P(60, 16), P(60, 48), edge);
+      FillEllipse(image, x0 + 28, y0 + 32, 24, 14, edge);
+      FillEllipse(image, x0 + 28, y0 + 32, 20, 10, c);
+      FillEllipse(image, x0 + 16, y0 + 29, 3, 3, {20, 20, 24, 255});
+      break;
+    case Glyph::Horns:
+      StrokeLine(image, P(12, 54), P(22, 14), 6.5f, edge);
+      StrokeLine(image, P(52, 54), P(42, 14), 6.5f, edge);
+      StrokeLine(image, P(12, 54), P(22, 14), 4.5f, c);
+      StrokeLine(image, P(52, 54), P(42, 14), 4.5f, c);
+      FillEllipse(image, x0 + 32, y0 + 46, 14, 12, edge);
+      FillEllipse(image, x0 + 32, y0 + 46, 11, 9, c);
+      break;
+  }
+}
+
+}  // namespace
+
+IconAtlas ResourceIconAtlas(const std::vector<std::string>& sprites) {
+  constexpr int kCell = 64, kColumns = kIconAtlasSize / kCell;
+  IconAtlas atlas{Image(kIconAtlasSize, kIconAtlasSize), {}};
+  std::vector<std::string> cells{kResourceBackdrop};
+  for (const std::string& sprite : sprites)
+    if (!sprite.empty() && std::find(cells.begin(), cells.end(), sprite) == cells.end())
+      cells.push_back(sprite);
+  cells.resize(std::min<size_t>(cells.size(), kColumns * kColumns));
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+    const float x0 = static_cast<float>(column * kCell), y0 = static_cast<float>(row * kCell);
+    if (i == 0) {
+      // A light disc with a dark rim, so any icon reads over land and sea alike.
+      FillEllipse(atlas.image, x0 + 32, y0 + 32, 31, 31, {40, 34, 28, 230});
+      FillEllipse(atlas.image, x0 + 32, y0 + 32, 27, 27, {236, 226, 196, 235});
+    } else {
+      const std::string_view name = std::string_view(cells[i]).substr(cells[i].rfind('/') + 1);
+      const IconLook* look = nullptr;
+      for (const IconLook& l : kIconLooks)
+        if (l.name == name) look = &l;
+      DrawGlyph(atlas.image, x0, y0, look ? look->glyph : Glyph::Round,
+                look ? look->colour : Rgba8{160, 160, 160, 255});
+    }
+    atlas.places[cells[i]] = {x0, static_cast<float>(kIconAtlasSize - (row + 1) * kCell), kCell, kCell};
+  }
+  return atlas;
 }
 
 }  // namespace tarnwick::vardo::art

@@ -2,14 +2,17 @@
 // Generated art: every picture the renderer needs is drawn here on the CPU, the same on every
 // run, so the game ships no image files. Nothing here touches the GPU.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/Color.h"
 #include "engine/Image.h"
 #include "engine/Mesh.h"
+#include "render/TreeCreator.h"
 
 namespace tarnwick::vardo::art {
 
@@ -30,6 +33,23 @@ std::shared_ptr<engine::Material> TerrainMaterial(int textureSize = 128);
 Image TerrainTexture(TerrainLayer layer, int size = 128);
 // A tileable opaque sea texture; the water material adds the transparency.
 Image WaterTexture(int size = 128);
+
+// A river's water, tileable: v runs along the river, u across it from bank to bank.
+Image RiverTexture(int size = 64);
+// Where trees may stand in a hex's box: a pointy-top hexagon a little inside the hex, red where
+// trees may stand (the tree builder reads the red channel).
+Image TreeMask(int size = 64);
+
+// The resource icons over the map in one 1024 × 1024 atlas of 64-pixel cells: the round backdrop
+// first, then one icon per sprite, drawn after the last part of its name ("Icons/Resources/Fish").
+// Places are in atlas pixels counted from the bottom, as the overlay reads them.
+inline constexpr const char* kResourceBackdrop = "Icons/Resources/Backdrop";
+inline constexpr int kIconAtlasSize = 1024;
+struct IconAtlas {
+  Image image;
+  std::map<std::string, shared::hex::generator::Rect, std::less<>> places;
+};
+IconAtlas ResourceIconAtlas(const std::vector<std::string>& sprites);
 
 enum class TreeKind { Forest, Jungle };
 // A tree on a transparent background, trunk at the bottom centre, for camera-facing quads.

@@ -6,7 +6,10 @@
 #include "engine/Image.h"
 #include "engine/Mesh.h"
 #include "engine/PlatformRandom.h"
+#include "model/GameData.h"
+#include "render/MeshGen.h"
 #include "render/TreeCreator.h"
+#include "render/WaterFlow.h"
 #include "render/art/ProceduralArt.h"
 #include "scene/LoadingDisplay.h"
 #include "ui/WorldCameraStart.h"
@@ -42,11 +45,12 @@ std::shared_ptr<Texture2D> Picture(int width, int height, const char* name,
   return texture;
 }
 
-// Heights in the alpha channel: a peak in the middle falling to the hex's edge.
+// Heights in the alpha channel: the relief builder takes |alpha - 0.5| of a hex width, so 0.5 is
+// the ground at the hex's edge and the peak in the middle rises to top (1 for half a hex width).
 std::shared_ptr<Texture2D> Peak(float top, float power) {
   return Picture(64, 64, "Relief", [=](float u, float v) {
     const float d = std::min(1.0f, 2.0f * std::hypot(u - 0.5f, v - 0.5f));
-    return Color(1, 1, 1, top * std::pow(1.0f - d, power));
+    return Color(1, 1, 1, 0.5f + 0.5f * top * std::pow(1.0f - d, power));
   });
 }
 
@@ -57,11 +61,37 @@ GameObject* MeshTemplate(engine::Scene& scene, const char* name, std::shared_ptr
   return object;
 }
 
-GameObject* TreeTemplate(engine::Scene& scene, const char* name) {
+GameObject* TreeTemplate(engine::Scene& scene, const char* name, const std::shared_ptr<Texture2D>& mask) {
   GameObject* object = MeshTemplate(scene, name, nullptr);
+  auto* trees = object->AddComponent<shared::hex::generator::TreeCreator>();
   // Each kind its own material: the tree builder puts its atlas on it.
-  object->AddComponent<shared::hex::generator::TreeCreator>()->material =
-      std::make_shared<Material>("TreeCutout");
+  trees->material = std::make_shared<Material>("TreeCutout");
+  trees->width = 7;
+  trees->height = 8;
+  // Scattered over the hex's inside rather than on a grid; enough tries that a hex keeps its count.
+  trees->isRandom = true;
+  trees->detectCollision = true;
+  trees->detectCollisionRetry = 40;
+  trees->TreeMap = mask;
+  return object;
+}
+
+// A river object: its ribbon, a water material that it scrolls, and no collider, so clicks on a
+// river reach the hex below.
+GameObject* RiverTemplate(engine::Scene& scene) {
+  auto water = std::make_shared<Material>("Water");
+  water->SetColor(Color(0.75f, 0.88f, 1.0f, 0.9f));
+  water->SetMainTexture(MakeTexture(art::RiverTexture(), "River"));
+  GameObject* object = MeshTemplate(scene, "River", water);
+  auto* ribbon = object->AddComponent<MeshGen>();
+  ribbon->deltaWidth = 4.5f;
+  ribbon->subdivision = 4;
+  ribbon->uvSet = 2;
+  ribbon->uvScale = 0.5f;
+  ribbon->includeCollider = 0;
+  // Towards the river's end (the sea): the texture's v grows along the course.
+  object->AddComponent<WaterFlow>()->direction = {0.0f, -0.35f};
+  object->GetComponent<WaterFlow>()->SetEnabled(false);
   return object;
 }
 
@@ -130,6 +160,9 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   terrain = art::TerrainMaterial();
   terrain->name = "Island";
   island = MeshTemplate(scene, "Island", terrain);
+  river = RiverTemplate(scene);
+  auto* rivers = scene.CreateGameObject("Rivers", &island->transform())->AddComponent<shared::geom::Rivers>();
+  rivers->riverTemplate = river;
   mountain = MeshTemplate(scene, "Mountain", terrain);
 
   auto water = std::make_shared<Material>("Water");
@@ -141,14 +174,23 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   ocean = MeshTemplate(scene, "Ocean", water);
   ocean->GetComponent<MeshFilter>()->mesh = UnitSquare();
 
-  forest = TreeTemplate(scene, "Forest");
-  jungle = TreeTemplate(scene, "Jungle");
+  const auto treeMask = MakeTexture(art::TreeMask(), "TreeMask", engine::TextureWrapMode::Clamp);
+  forest = TreeTemplate(scene, "Forest", treeMask);
+  jungle = TreeTemplate(scene, "Jungle", treeMask);
   forests = {
       MakeTexture(art::TreeBillboard(art::TreeKind::Forest), "Forest", engine::TextureWrapMode::Clamp)};
   jungles = {
       MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
   mountainHeight = Peak(1.0f, 1.3f);
-  hillHeight = Peak(0.6f, 1.0f);
+  hillHeight = Peak(0.35f, 1.2f);
+  std::vector<std::string> icons;
+  if (const auto* data = shared::game::GameData::instance)
+    for (const auto& resource : data->resources)
+      if (resource) icons.push_back(resource->icon);
+  art::IconAtlas atlas = art::ResourceIconAtlas(icons);
+  resourceIconPlaces = std::move(atlas.places);
+  resourceIcons = std::make_shared<Material>("UnlitCutout");
+  resourceIcons->SetMainTexture(MakeTexture(atlas.image, "ResourceIcons", engine::TextureWrapMode::Clamp));
   loading = LoadingTemplate(scene, std::max(1, screenWidth - 40));
 }
 
@@ -183,6 +225,16 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   world->terrainWorld.islandMaterial = templates.terrain;
   world->terrainWorld.mountainHeight = templates.mountainHeight;
   world->terrainWorld.hillHeight = templates.hillHeight;
+  // The resource icons: hidden until the player shows them.
+  world->allUIResources = scene.CreateGameObject("AllUIResources", &worldObject->transform());
+  world->allUIResources->AddComponent<MeshFilter>();
+  world->allUIResources->AddComponent<MeshRenderer>()->SetMaterial(templates.resourceIcons);
+  world->allUIResources->SetActive(false);
+  world->resourceUIBackground = art::kResourceBackdrop;
+  world->spriteRect = [places = &templates.resourceIconPlaces](const std::string& sprite) {
+    const auto it = places->find(sprite);
+    return it == places->end() ? shared::hex::generator::Rect{} : it->second;
+  };
   out.cameraHelper->_hexWorld = world;
 
   auto* start = cameraObject->AddComponent<WorldCameraStart>();

@@ -2,10 +2,13 @@
 // The world scene as the window shows it: the map camera, the world controller with the
 // templates and generated art it builds islands from, and the loading display over it all.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "engine/Physics.h"
 #include "engine/Scene.h"
+#include "render/TreeCreator.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 #include "ui/ProgressLoading.h"
@@ -21,10 +24,14 @@ struct WorldTemplates {
   engine::GameObject* forest = nullptr;
   engine::GameObject* jungle = nullptr;
   engine::GameObject* mountain = nullptr;
+  engine::GameObject* river = nullptr;
   engine::GameObject* loading = nullptr;
   std::shared_ptr<engine::Material> terrain;
   std::vector<std::shared_ptr<engine::Texture2D>> forests, jungles;
   std::shared_ptr<engine::Texture2D> mountainHeight, hillHeight;
+  // The resource overlay's material and the places of its sprites in the icon atlas.
+  std::shared_ptr<engine::Material> resourceIcons;
+  std::map<std::string, shared::hex::generator::Rect, std::less<>> resourceIconPlaces;
 
   // extent: the world's width on the plane, which sets how often the sea texture repeats;
   // screenWidth: the loading bar's pictures span the screen, as the bar fits them unstretched.

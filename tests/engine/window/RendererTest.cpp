@@ -11,6 +11,7 @@
 
 #include "GlFixture.h"
 #include "PlaceholderScene.h"
+#include "engine/Time.h"
 #include "engine/window/FramePainter.h"
 
 namespace eng = tarnwick::engine;
@@ -282,4 +283,53 @@ TEST_F(window, LaterCamerasDrawTheirLayersOverEarlierOnes) {
   EXPECT_TRUE(Near(Pixel(Draw(scene, renderer), 16, 16), {0, 255, 0, 255}));
   overlay->depth = -1;  // now drawn first, and covered
   EXPECT_TRUE(Near(Pixel(Draw(scene, renderer), 16, 16), {255, 0, 0, 255}));
+}
+
+TEST_F(window, WaterLaysItsShoreMaskByWorldPositionAndWavesRunThroughIt) {
+  REQUIRE_GL();
+  // The mask is opaque in its right half; the quad's x runs from about -5 to 5 across the view,
+  // and x × 0.2 is the mask's u, so the right quarter of the view is foam, the rest water.
+  auto mask = std::make_shared<eng::Texture2D>(64, 64, "Shore");
+  mask->wrapMode = eng::TextureWrapMode::Clamp;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) mask->SetPixel32(x, y, {0, 0, 0, static_cast<uint8_t>(x < 32 ? 0 : 255)});
+  mask->Apply();
+  struct Case {
+    const char* name;
+    bool withMask;
+    float waveSpeed;
+  };
+  for (const Case c : {Case{"no mask", false, 0}, Case{"still", true, 0}, Case{"waves", true, 0.5f}}) {
+    SCOPED_TRACE(c.name);
+    eng::Time::Reset();
+    eng::Scene scene;
+    AddCamera(scene);
+    auto water = std::make_shared<eng::Material>("Water");
+    water->SetMainTexture(Solid({0, 0, 200, 255}));
+    water->SetColor({1, 1, 1, 1});
+    if (c.withMask) water->SetTexture("_ShoreGray", mask);
+    water->SetColor("_ShoreColor", {1, 1, 1, 1});
+    water->SetFloat("_OceanWidth", 0.2f);
+    water->SetFloat("_OceanHeight", 0.2f);
+    water->SetFloat("_WaveSpeed", c.waveSpeed);
+    AddDrawn(scene, ScreenQuad(5), water);
+    win::SceneRenderer renderer(gl().renderer());
+    Flat(renderer);
+    const win::Image first = Draw(scene, renderer);
+    const int right = first.width - 8, left = 8, y = first.height / 2;
+    if (c.waveSpeed == 0) {
+      EXPECT_TRUE(Near(Pixel(first, left, y), {0, 0, 200, 255}));
+      EXPECT_TRUE(Near(Pixel(first, first.width / 2, y), {0, 0, 200, 255}));
+      EXPECT_TRUE(Near(Pixel(first, right, y),
+                       c.withMask ? eng::Color32{255, 255, 255, 255} : eng::Color32{0, 0, 200, 255}));
+      continue;
+    }
+    // Waves shade the open water and move the foam's bands from one moment to the next.
+    eng::Time::AdvanceBy(1.0);
+    const win::Image later = Draw(scene, renderer);
+    EXPECT_FALSE(Near(Pixel(first, left, y), Pixel(later, left, y), 1));
+    EXPECT_FALSE(Near(Pixel(first, right, y), Pixel(later, right, y), 1));
+    EXPECT_GT(Pixel(later, right, y).r, 120) << "foam stays light";
+    EXPECT_LT(Pixel(later, left, y).r, 40) << "open water stays blue";
+  }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowFixture.h"
 #include "engine/GUI.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -30,21 +31,6 @@ namespace win = engine::window;
 // the leak report, so its frames cannot be named in a suppression.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
-
-namespace {
-
-struct uiwindow : ::testing::Test {
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-  }
-  void TearDown() override {
-    vardo::Global::worldParam.reset();
-    vardo::Global::gameState = vardo::Global::GameStateEnum::Nothing;
-  }
-};
-
-}  // namespace
 
 TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
   std::string error;
