@@ -57,6 +57,8 @@ uniform bool uUseOverlay;
 uniform sampler2D uOverlay;
 uniform vec2 uOverlayScale;
 uniform vec4 uOverlayColor;
+uniform bool uFaceNormals;
+uniform vec3 uEye;
 uniform bool uWaves;
 uniform float uWavePhase;
 out vec4 fragColor;
@@ -113,6 +115,10 @@ void main() {
         return;
     }
     vec3 n = normalize(vNormal);
+    if (uFaceNormals) {
+        n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+        if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    }
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse), base.a);
 }
@@ -254,7 +260,7 @@ struct Renderer::Impl {
   struct {
     GLint model, viewProjection, normalMatrix, mainST, shading, color, useTexture, useVertexColor,
         mainTexture, layers, lightDirection, lightColor, ambient, alphaCutoff, useOverlay, overlay,
-        overlayScale, overlayColor, waves, wavePhase;
+        overlayScale, overlayColor, waves, wavePhase, faceNormals, eye;
   } u{};
 
   GLuint Texture(TextureId id) const {
@@ -304,11 +310,17 @@ bool Renderer::Initialize() {
     return false;
   }
   auto at = [&](const char* name) { return glGetUniformLocation(r.program, name); };
-  r.u = {at("uModel"),        at("uViewProjection"), at("uNormalMatrix"),   at("uMainTextureST"),
-         at("uShading"),      at("uColor"),          at("uUseTexture"),     at("uUseVertexColor"),
-         at("uMainTexture"),  at("uLayer"),          at("uLightDirection"), at("uLightColor"),
-         at("uAmbient"),      at("uAlphaCutoff"),    at("uUseOverlay"),     at("uOverlay"),
-         at("uOverlayScale"), at("uOverlayColor"),   at("uWaves"),          at("uWavePhase")};
+  r.u = {at("uModel"),          at("uViewProjection"),
+         at("uNormalMatrix"),   at("uMainTextureST"),
+         at("uShading"),        at("uColor"),
+         at("uUseTexture"),     at("uUseVertexColor"),
+         at("uMainTexture"),    at("uLayer"),
+         at("uLightDirection"), at("uLightColor"),
+         at("uAmbient"),        at("uAlphaCutoff"),
+         at("uUseOverlay"),     at("uOverlay"),
+         at("uOverlayScale"),   at("uOverlayColor"),
+         at("uWaves"),          at("uWavePhase"),
+         at("uFaceNormals"),    at("uEye")};
   glUseProgram(r.program);
   glUniform1i(r.u.mainTexture, 0);
   const GLint units[kBlendLayerCount] = {1, 2, 3, 4, 5, 6, 7};
@@ -420,6 +432,7 @@ void Renderer::Render(int width, int height, const glm::vec4& clearColor, const 
   glUniform3fv(r.u.lightDirection, 1, glm::value_ptr(direction));
   glUniform3fv(r.u.lightColor, 1, glm::value_ptr(light.color));
   glUniform3fv(r.u.ambient, 1, glm::value_ptr(light.ambient));
+  glUniform3fv(r.u.eye, 1, glm::value_ptr(camera.position));
 
   // Opaque first in submission order, then the transparent ones from far to near.
   std::vector<const Impl::Draw*> opaque, transparent;
@@ -454,6 +467,7 @@ void Renderer::Render(int width, int height, const glm::vec4& clearColor, const 
     glUniform1i(r.u.useOverlay, m.overlayMask != 0);
     glUniform2f(r.u.overlayScale, m.overlayScale.x, m.overlayScale.y);
     glUniform4fv(r.u.overlayColor, 1, glm::value_ptr(m.overlayColor));
+    glUniform1i(r.u.faceNormals, m.faceNormals);
     glUniform1i(r.u.waves, m.waves);
     glUniform1f(r.u.wavePhase, m.wavePhase);
     glActiveTexture(GL_TEXTURE0 + kOverlayUnit);

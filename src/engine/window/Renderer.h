@@ -51,6 +51,9 @@ struct DrawMaterial {
   float alphaCutoff = 0.003f;
   // Layered only: one texture per layer.
   TextureId layers[kBlendLayerCount] = {};
+  // Lit by each triangle's own slope instead of the mesh's normals, turned towards the eye: for
+  // reliefs whose stored normals all point up.
+  bool faceNormals = false;
   // A mask laid over the surface by world position: its alpha at (x, z) × overlayScale mixes
   // overlayColor in, softened at its edges (foam along coasts). With waves, bands run through
   // the masked zone and the surface ripples; wavePhase is their progress in cycles.

@@ -112,6 +112,7 @@ struct SceneRenderer::Impl {
     if (look.shading == Shading::Layered)
       for (int i = 0; i < kBlendLayerCount; ++i)
         out.layers[i] = TextureOf(material.GetTexture(kBlendLayerProperties[i]));
+    out.faceNormals = material.GetFloat("_FaceNormals") > 0;
     if (material.shader == "Water") {
       out.overlayMask = TextureOf(material.GetTexture("_ShoreGray"));
       out.overlayScale = {material.GetFloat("_OceanWidth"), material.GetFloat("_OceanHeight")};

@@ -14,6 +14,8 @@
 //                        through it and over the surface, in cycles per second of scene time
 //   names ending in "Cutout": opaque, pixels under half alpha dropped
 //   anything else        lit colour × "_MainTex" × vertex colours
+// Any lit material with "_FaceNormals" above 0 is lit by the slope of each triangle instead of
+// the mesh's normals (reliefs built with their normals all up).
 #include <memory>
 #include <string_view>
 

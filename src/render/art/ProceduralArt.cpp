@@ -318,6 +318,8 @@ std::shared_ptr<engine::Material> TerrainMaterial(int textureSize) {
   for (int i = 0; i < kTerrainLayerCount; ++i)
     material->SetTexture(engine::kBlendLayerProperties[i],
                          MakeTexture(TerrainTexture(static_cast<TerrainLayer>(i), textureSize), "Ground"));
+  // Hills and mountains are built with their normals all up; their slopes give the light.
+  material->SetFloat("_FaceNormals", 1);
   return material;
 }
 

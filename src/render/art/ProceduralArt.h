@@ -26,7 +26,7 @@ using engine::Mesh;
 enum class TerrainLayer { Plain, Grass, Desert, Tundra, Marsh, Hill, Mountain };
 inline constexpr int kTerrainLayerCount = engine::kBlendLayerCount;
 
-// The "Layered" material with the ground texture of every layer.
+// The "Layered" material with the ground texture of every layer, lit by the slope of the ground.
 std::shared_ptr<engine::Material> TerrainMaterial(int textureSize = 128);
 
 // A tileable ground texture of the layer, size × size pixels (size a power of two).

@@ -333,3 +333,24 @@ TEST_F(window, WaterLaysItsShoreMaskByWorldPositionAndWavesRunThroughIt) {
     EXPECT_LT(Pixel(later, left, y).r, 40) << "open water stays blue";
   }
 }
+
+TEST_F(window, FaceNormalsLightAReliefWhoseNormalsAllPointUp) {
+  REQUIRE_GL();
+  // The quad faces the eye and the light comes from behind the eye; its stored normals point up.
+  for (const bool faceNormals : {false, true}) {
+    SCOPED_TRACE(faceNormals ? "face normals" : "stored normals");
+    eng::Scene scene;
+    AddCamera(scene);
+    auto mesh = ScreenQuad(5);
+    mesh->SetNormals(std::vector<glm::vec3>(4, glm::vec3(0, 1, 0)));
+    auto ground = std::make_shared<eng::Material>("Ground");
+    if (faceNormals) ground->SetFloat("_FaceNormals", 1);
+    AddDrawn(scene, mesh, ground);
+    win::SceneRenderer renderer(gl().renderer());
+    renderer.light.direction = {0, 0, 1};
+    renderer.light.color = {1, 1, 1};
+    renderer.light.ambient = {0, 0, 0};
+    const eng::Color32 expected = faceNormals ? eng::Color32{255, 255, 255, 255} : eng::Color32{0, 0, 0, 255};
+    EXPECT_TRUE(Near(Pixel(Draw(scene, renderer), 320, 180), expected));
+  }
+}
