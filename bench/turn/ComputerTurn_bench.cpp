@@ -54,6 +54,15 @@ struct Game {
   }
 
   void Populate(int citiesEach, int unitsEach) {
+    // The world scene may have started a game of its own: its players leave the map first.
+    for (const auto& column : world->hexes())
+      for (const auto& hex : column) {
+        hex->units.clear();
+        hex->city = nullptr;
+        hex->territory = nullptr;
+      }
+    Global::userPlayer = nullptr;
+    world->barbarianPlayer = nullptr;
     Global::players.clear();
     const int kPlayers = 6;
     for (int i = 0; i < kPlayers; ++i) {
