@@ -550,7 +550,10 @@ void DrainAfterJoin(asio::io_context& io) {
 // stay for the listeners, the event loop and the process itself.
 int ConnectionLimit(int setting) {
   if (setting > 0) return setting;
-  const long limit = RaiseDescriptorLimit();
+  rlimit descriptors{};
+  const long limit = getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY
+                         ? -1
+                         : static_cast<long>(descriptors.rlim_cur);
   if (limit <= 0) return 1 << 20;
   return static_cast<int>(std::max(8L, limit - std::min(64L, limit / 4)));
 }

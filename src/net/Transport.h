@@ -84,7 +84,7 @@ class Server {
   // queued for it, is closed. An idle connection is never closed.
   std::chrono::milliseconds handshakeTimeout{std::chrono::seconds(30)};
   std::chrono::milliseconds messageTimeout{std::chrono::seconds(120)};
-  std::chrono::milliseconds sendTimeout{std::chrono::seconds(60)};
+  std::chrono::milliseconds sendTimeout{std::chrono::seconds(30)};
   // Addresses to listen on; empty means every usable interface of interfaceSource.
   std::vector<std::string> bindAddresses;
   InterfaceSource interfaceSource = &Utils::GetInterfaces;
