@@ -11,8 +11,9 @@
 // FlatOut: every player sends as fast as the server takes it.
 // Paced: every player sends at a fixed rate; latency from send to delivery.
 // Mixed: 7 parties flat out, one party paced; its latency and the server's memory.
+// DispatchMove: the command handling alone, one move to three others, without sockets.
 // Idle: 1000 connections that introduced themselves and stay silent; then they leave
-// (heap and stacks measured, after a first few connections came and went).
+// (heap and stacks measured, after a first crowd of as many came and went).
 
 #include <benchmark/benchmark.h>
 
@@ -695,5 +696,41 @@ BENCHMARK(FlatOutRatio)->Iterations(1);
 BENCHMARK(Paced)->Apply(Servers);
 BENCHMARK(Mixed)->Apply(Servers);
 BENCHMARK(Idle)->Apply(Servers);
+
+}  // namespace
+
+namespace {
+
+// The command handling alone, without sockets: one move relayed to three others.
+class NullSink : public IMessageSink {
+ public:
+  bool SendData(std::string_view, const std::shared_ptr<ClientData>&) override { return true; }
+  bool SendFrame(const Frame&, const std::shared_ptr<ClientData>&) override { return true; }
+};
+
+void DispatchMove(benchmark::State& state) {
+  NullSink sink;
+  VardoServer server(sink);
+  std::vector<std::shared_ptr<ClientData>> members;
+  for (int i = 0; i < kPlayersPerParty; ++i) {
+    members.push_back(std::make_shared<ClientData>());
+    server.Server_ClientConnected(members.back());
+    server.Server_DataReceived("<C06><Id>" + std::to_string(i + 1) + "</Id><Name>P</Name></C06>",
+                               members.back());
+  }
+  server.Server_DataReceived(
+      "<C04><Id>D</Id><Players><Player><Id>1</Id><Control>Human</Control></Player><Player><Control>Human</"
+      "Control>"
+      "</Player><Player><Control>Human</Control></Player><Player><Control>Human</Control></Player></"
+      "Players></C04>",
+      members[0]);
+  for (int i = 1; i < kPlayersPerParty; ++i) server.Server_DataReceived("<C02 Id=\"D\" />", members[i]);
+  server.Server_DataReceived("<C03/>", members[0]);
+  for (auto& m : members) server.Server_DataReceived("<C19><Status>Ready</Status></C19>", m);
+  const std::string move = Move(2, 7);
+  for (auto _ : state) server.Server_DataReceived(move, members[1]);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DispatchMove);
 
 }  // namespace
