@@ -34,8 +34,9 @@ HexWorld::HexWorld() {
 }
 
 HexWorld::~HexWorld() {
-  // No lower layer may call into a scene that is gone.
+  // No lower layer may call into a scene that is gone, nor an island worker read its parameters.
   hooks_.Uninstall();
+  shared::hex::IslandPool::Shared().Clear();
   if (instance == this) instance = nullptr;
 }
 
