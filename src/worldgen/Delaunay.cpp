@@ -43,9 +43,15 @@ struct KeyedIndex {
 };
 
 // Stable LSD radix sort: equal keys keep their input order, which gives the
-// index tie-break for free and no dependence on std::sort. Digits are 8 bits
-// for small inputs, 16 for large ones, so the counting tables stay cheap.
+// index tie-break for free. Digits are 8 bits for small inputs, 16 for large
+// ones, so the counting tables stay cheap; the smallest take a stable sort,
+// which orders them the same.
 void RadixSort(std::vector<KeyedIndex>& items) {
+  if (items.size() < 512) {  // the counting tables would cost more than the items
+    std::stable_sort(items.begin(), items.end(),
+                     [](const KeyedIndex& a, const KeyedIndex& b) { return a.key < b.key; });
+    return;
+  }
   const int bits = items.size() < 65536 ? 8 : 16;
   const uint64_t mask = (1ull << bits) - 1;
   std::vector<KeyedIndex> buffer(items.size());

@@ -166,8 +166,7 @@ void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram
   cornerPoints_.reserve(sites.size() * 2 + 16);
   edges.reserve(diagram.edges.size());
   for (const VoronoiEdge& ve : diagram.edges) {
-    auto owned = std::make_unique<Edge>();
-    Edge* edge = owned.get();
+    Edge* edge = &store->edges.emplace_back();
     edge->index = static_cast<int>(edges.size());
     edge->v0 = MakeCorner(ve.hasEnds ? &ve.leftEnd : nullptr);
     edge->v1 = MakeCorner(ve.hasEnds ? &ve.rightEnd : nullptr);
@@ -176,7 +175,7 @@ void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram
     if (ve.hasEnds)
       edge->midpoint = {ve.leftEnd.x * 0.5f + ve.rightEnd.x * 0.5f,
                         ve.leftEnd.y * 0.5f + ve.rightEnd.y * 0.5f};
-    edges.push_back(std::move(owned));
+    edges.emplace_back(edge);
 
     Center *d0 = edge->d0, *d1 = edge->d1;
     Corner *v0 = edge->v0, *v1 = edge->v1;
@@ -202,7 +201,12 @@ void Graph::BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram
   }
 }
 
-int Graph::CornerCell(float v) const { return std::clamp(TruncToInt(v) / kCornerCell, 0, cornerCells_ - 1); }
+int Graph::CornerCell(float v) const {
+  // clamp(trunc(v) / kCornerCell, 0, last): NaN and anything at or below 0 fall in the first cell.
+  if (!(v > 0.0f)) return 0;
+  if (v >= static_cast<float>(cornerCells_ * kCornerCell)) return cornerCells_ - 1;
+  return static_cast<int>(v) / kCornerCell;
+}
 
 // Merges with a corner closer than 0.001. When several are (never in islands), the one with
 // the lowest integer part of x wins, then the first filed: the order a scan of corners
@@ -233,12 +237,11 @@ Corner* Graph::MakeCorner(const Point2f* point) {
         }
       }
   if (found) return found;
-  auto owned = std::make_unique<Corner>();
-  Corner* c = owned.get();
+  Corner* c = &store->corners.emplace_back();
   c->index = static_cast<int>(corners.size());
   c->point = {x, y};
   c->border = x == 0.0f || y == 0.0f || x == static_cast<float>(width_) || y == static_cast<float>(height_);
-  corners.push_back(std::move(owned));
+  corners.emplace_back(c);
   int32_t& head = cornerCellHead_[static_cast<size_t>(CornerCell(y) * cornerCells_ + CornerCell(x))];
   cornerCellNext_.push_back(head);
   cornerPoints_.push_back(c->point);

@@ -174,6 +174,38 @@ class Edge {
   int river = 0;
 };
 
+// Where an island's corners and edges live: in blocks, freed together with the last holder of
+// the store, instead of one allocation each.
+template <class T>
+class GraphBlocks {
+ public:
+  // A new default element; earlier elements never move.
+  T& emplace_back() {
+    if (blocks_.empty() || used_ == size_) {
+      size_ = blocks_.empty() ? 64 : std::min<std::size_t>(size_ * 2, 4096);
+      blocks_.push_back(std::make_unique<T[]>(size_));
+      used_ = 0;
+    }
+    return blocks_.back()[used_++];
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0, used_ = 0;
+};
+
+struct GraphStore {
+  GraphBlocks<Corner> corners;
+  GraphBlocks<Edge> edges;
+};
+// The graph's lists point into its store and free nothing themselves.
+struct KeptInStore {
+  template <class T>
+  void operator()(T*) const noexcept {}
+};
+template <class T>
+using StoredPtr = std::unique_ptr<T, KeptInStore>;
+
 // Whether land may be at a corner position normalised to [-1, 1]².
 using IslandPredicate = std::function<bool(glm::vec2)>;
 
@@ -199,8 +231,9 @@ class Graph {
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::vector<std::shared_ptr<Center>> centers;
-  std::vector<std::unique_ptr<Corner>> corners;
-  std::vector<std::unique_ptr<Edge>> edges;
+  std::shared_ptr<GraphStore> store = std::make_shared<GraphStore>();  // before the lists that point in
+  std::vector<StoredPtr<Corner>> corners;
+  std::vector<StoredPtr<Edge>> edges;
   HexMapSizeEnum _mapSize = HexMapSizeEnum::Nothing;
 
   Corner* MakeCorner(const Point2f* point);

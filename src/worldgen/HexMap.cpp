@@ -44,6 +44,7 @@ void HexMap::reset() {
   edges.clear();
   centers.clear();
   corners.clear();
+  graphStore.reset();
   lstBorders.clear();
   lstHexes.clear();
   centersCoord.assign(static_cast<size_t>(width),
@@ -87,6 +88,7 @@ void HexMap::BuildGraph() {
   Voronoi diagram(sites, Rect{0.0f, 0.0f, static_cast<float>(S), static_cast<float>(S)});
   Graph graph(sites, diagram, S, S, _lakeThreshold, _mapSize, _islandSeed, _shape, _tile_s, _islandFactor);
   centers = std::move(graph.centers);
+  graphStore = std::move(graph.store);
   corners = std::move(graph.corners);
   edges = std::move(graph.edges);
 }
@@ -140,6 +142,7 @@ void HexMap::ClearVariables() {
   centers.clear();
   corners.clear();
   edges.clear();
+  graphStore.reset();
 }
 
 void HexMap::Bookkeep(Center& p, int r, int c) {

@@ -50,8 +50,9 @@ class HexMap {
   // [column][row]; keeps its polygons alive after ClearVariables.
   std::vector<std::vector<std::shared_ptr<Center>>> centersCoord;
   std::vector<std::shared_ptr<Center>> centers;
-  std::vector<std::unique_ptr<Corner>> corners;
-  std::vector<std::unique_ptr<Edge>> edges;
+  std::shared_ptr<generator::map::GraphStore> graphStore;  // holds what corners and edges point to
+  std::vector<generator::map::StoredPtr<Corner>> corners;
+  std::vector<generator::map::StoredPtr<Edge>> edges;
   HexIsland* parent = nullptr;
   float _tile_s = 0, _tile_s_med = 0, _tile_w = 0, _tile_w_med = 0, _tile_h_75 = 0, _tile_height = 0;
   glm::vec2 offset{0.0f};                          // world (x, z) of the island object
