@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -44,6 +45,14 @@ struct GeneratedWorld {
 
   GeneratedWorld() {
     world = vardo_bench::GenerateWorld(scene, 1);
+    // The world scene may have started a game of its own: its players leave the map, so every
+    // finder here sees terrain only.
+    for (const auto& column : world->hexes())
+      for (const auto& hex : column) {
+        hex->units.clear();
+        hex->city = nullptr;
+        hex->territory = nullptr;
+      }
     FindLandMasses();
   }
 
@@ -221,6 +230,8 @@ void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
         tRef = std::min(tRef, std::chrono::duration<double, std::micro>(t2 - t1).count());
       }
       if ((cost < 0) != (refCost < 0) || (cost >= 0 && std::abs(cost - refCost) > 1e-9)) {
+        fprintf(stderr, "disagree %d,%d -> %d,%d: %.17g vs %.17g\n", from->worldPosition.x,
+                from->worldPosition.y, to->worldPosition.x, to->worldPosition.y, cost, refCost);
         state.SkipWithError("the path finder and the textbook A* disagree on a cost");
         return;
       }
