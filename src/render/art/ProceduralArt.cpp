@@ -65,7 +65,7 @@ LayerLook LookOf(TerrainLayer layer) {
     case TerrainLayer::Desert:
       return {{0.80f, 0.68f, 0.42f}, {0.93f, 0.84f, 0.58f}, 2, 37};
     case TerrainLayer::Tundra:
-      return {{0.56f, 0.58f, 0.52f}, {0.80f, 0.82f, 0.78f}, 4, 41};
+      return {{0.50f, 0.52f, 0.46f}, {0.68f, 0.70f, 0.66f}, 4, 41};
     case TerrainLayer::Marsh:
       return {{0.24f, 0.32f, 0.18f}, {0.36f, 0.44f, 0.30f}, 8, 53};
     case TerrainLayer::Hill:
@@ -93,7 +93,8 @@ Image TerrainTexture(TerrainLayer layer, int size) {
           continue;
         }
       }
-      if (layer == TerrainLayer::Tundra && Fractal(u, v, 8, 2, look.seed + 200) > 0.62f) n = 1.2f;
+      // Patches of old snow, kept below white so that the sun does not wash them out.
+      if (layer == TerrainLayer::Tundra && Fractal(u, v, 8, 2, look.seed + 200) > 0.62f) n = 1.08f;
       image.Set(x, y, ToRgba8(glm::vec4(glm::mix(look.dark, look.light, n), 1)));
     }
   return image;

@@ -65,7 +65,7 @@ TEST_F(uiwindow, GeneratedWorldFromAboveAndAtAnAngle) {
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
   engine::Scene scene;
-  const auto objects = vardo::window::BuildWorldScene(scene, templates, 7u);
+  const auto objects = vardo::window::BuildWorldScene(scene, templates, 13u);
   ASSERT_TRUE(
       scene.RunUntil([&] { return objects.world->isInitialized || objects.world->generationFailed; }, 5000));
   ASSERT_FALSE(objects.world->generationFailed) << objects.world->generationError;
