@@ -436,7 +436,7 @@ void HexWorld::PlaceResource(HexData* hex) {
   if (path.empty() || !engine::Prefabs::Exists(path)) return;
   GameObject* model = scene().Instantiate(path);
   const float ownHeight = model->transform().localPosition().y;
-  model->transform().SetLocalScale(Fit(hexSize, SizeOf(model, true), true) * 0.6f);
+  model->transform().SetLocalScale(Fit(hexSize, SizeOf(model, true), true));
   auto row = GameData::instance->GetResourceFromResourceType(hex->resourceType);
   if (row && row->randomRotation) RandomYaw(model);
   model->transform().SetParent(allResourcesObj ? &allResourcesObj->transform() : nullptr, false);
@@ -510,7 +510,7 @@ void HexWorld::PlaceTerrainImprovement(HexPoint pt, TerrainImprovementTypeEnum t
   } else if (row && !row->sceneObject.empty() && engine::Prefabs::Exists(row->sceneObject)) {
     GameObject* model = scene().Instantiate(row->sceneObject);
     const float ownHeight = model->transform().localPosition().y;
-    model->transform().SetLocalScale(row->scale * Fit(hexSize, SizeOf(model, true), true) * 0.6f);
+    model->transform().SetLocalScale(row->scale * Fit(hexSize, SizeOf(model, true), true));
     if (row->randomRotation) RandomYaw(model);
     model->transform().SetParent(allImprovements ? &allImprovements->transform() : nullptr, false);
     model->transform().SetPosition(HexToPixel3(pt, ownHeight));
