@@ -72,6 +72,8 @@ void CheckTacticals(Player& self);
 bool PrepareAttack(Player& self, Player* player, int maxDistance);
 bool FindNewTargetForTactical(Player& self, Tactical* tac, int radius);
 void CancelTactic(Player& self, Tactical* tac);
+// Drops the plan's units and reinforcement city that have left the game.
+void PruneTactic(Tactical& tac);
 void RecalculatePower(Tactical& tac);
 // A unit's or a unit type's strength in a plan: the larger of attack and ranged attack.
 int Strength(const Unit& unit);

@@ -194,3 +194,36 @@ TEST_F(turn, CityProductionChoice) {
 }
 
 }  // namespace turn_test
+
+namespace turn_test {
+
+// A plan's unit removed by somebody else (a battle of another player) and its reinforcement
+// city razed are forgotten at the review instead of being read again.
+TEST_F(turn, ReviewForgetsUnitsAndCitiesThatLeftTheGame) {
+  Grid(std::vector<std::string>(3, std::string(8, '.')));
+  Player* a = MakePlayer();
+  Player* b = MakePlayer();
+  City* home = MakeCity(a, 1, 1, 1, 0);
+  City* target = MakeCity(b, 6, 1, 1, 0);
+  Unit* kept = MakeUnit(a, Soldier(), 3, 1);
+  auto gone = std::make_shared<Unit>("gone", a, HexPoint(4, 1), Soldier(), nullptr);
+  auto tac = std::make_shared<Tactical>();
+  tac->targetCity = target;
+  tac->action = UnitActionEnum::Sentry;
+  tac->units = {kept, gone.get()};
+  tac->targetPower = 100;
+  tac->constructionInProgress = home;
+  kept->tactical = tac.get();
+  home->tactical = tac.get();
+  a->tacticals.push_back(tac);
+  WorldRules::DestroyCity(home, false);
+  CheckTacticals(*a);
+  ASSERT_EQ(a->tacticals.size(), 1u);
+  EXPECT_EQ(tac->units, std::vector<Unit*>{kept});
+  EXPECT_EQ(tac->constructionInProgress, nullptr);
+  CancelTactic(*a, tac.get());
+  EXPECT_EQ(kept->tactical, nullptr);
+  EXPECT_TRUE(a->tacticals.empty());
+}
+
+}  // namespace turn_test
