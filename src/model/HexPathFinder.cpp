@@ -249,17 +249,32 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, int32_t& node) {
   const int32_t startSlot = slotOf(start), goalSlot = slotOf(goal);
   s.nodes.push_back({start, -1, startSlot, 0.0});
   s.Improves(startSlot, 0.0);
-  s.queue.Enqueue(0.0, 0);
+  // Every step costs 1 and the hex distance drops by at most 1 a step, so priorities are whole
+  // and never fall below the one taken out last: one first-in first-out bucket per priority,
+  // walked upwards, takes entries out in the queue's order.
+  std::size_t used = 0, lowest = 0;
+  auto push = [&](int priority, int32_t entry) {
+    const std::size_t k = static_cast<std::size_t>(priority);
+    if (k >= buckets_.size()) {
+      buckets_.resize(k + 1);
+      heads_.resize(k + 1, 0);
+    }
+    buckets_[k].push_back(entry);
+    used = std::max(used, k + 1);
+  };
+  push(0, 0);
   const HexPoint goalPos = goal->worldPosition;
   int32_t found = -1, goalNode = -1;
-  double goalCost = 0.0;
-  while (!s.queue.IsEmpty()) {
-    if (goalNode >= 0 && goalCost <= s.queue.PeekPriority()) {
+  int goalCost = 0;
+  for (;;) {
+    while (lowest < used && heads_[lowest] == buckets_[lowest].size()) ++lowest;
+    if (lowest == used) break;
+    if (goalNode >= 0 && static_cast<std::size_t>(goalCost) <= lowest) {
       found = goalNode;
       break;
     }
-    const int32_t index = s.queue.Dequeue();
-    const SearchScratch::Node current = s.nodes[index];
+    const int32_t index = buckets_[lowest][heads_[lowest]++];
+    const SearchScratch::Node current = s.nodes[static_cast<std::size_t>(index)];
     if (s.IsClosed(current.slot)) continue;
     if (current.slot == goalSlot) {
       found = index;
@@ -267,21 +282,26 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, int32_t& node) {
     }
     s.Close(current.slot);
     const int x = current.slot % width_, y = current.slot / width_;
+    const int total = static_cast<int>(current.cost) + 1;
     for (int d = 0; d < 6; ++d) {
       const int nx = x + kNeighborDx[y & 1][d], ny = y + kNeighborDy[d];
       if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
       const int32_t nSlot = ny * width_ + nx;
       if (s.IsClosed(nSlot) || mass_[static_cast<size_t>(nSlot)] < 0) continue;
-      const double total = current.cost + 1.0;
       if (!s.Improves(nSlot, total)) continue;
       const int32_t nodeIndex = static_cast<int32_t>(s.nodes.size());
-      s.nodes.push_back({const_cast<HexData*>(hex_[static_cast<size_t>(nSlot)]), index, nSlot, total});
-      s.queue.Enqueue(total + HexDistance(nx, ny, goalPos), nodeIndex);
+      s.nodes.push_back(
+          {const_cast<HexData*>(hex_[static_cast<size_t>(nSlot)]), index, nSlot, static_cast<double>(total)});
+      push(total + HexDistance(nx, ny, goalPos), nodeIndex);
       if (nSlot == goalSlot) {
         goalNode = nodeIndex;
         goalCost = total;
       }
     }
+  }
+  for (std::size_t k = 0; k < used; ++k) {
+    buckets_[k].clear();
+    heads_[k] = 0;
   }
   // The found path must still hold on the records; otherwise the labels are out of date.
   for (int32_t i = found; i > 0; i = s.nodes[static_cast<size_t>(i)].previous) {

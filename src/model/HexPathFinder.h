@@ -127,6 +127,8 @@ class LandMasses {
   std::vector<int32_t> mass_;  // per slot; -1 where a land path may not enter
   std::vector<const HexData*> hex_;
   std::vector<BiomeEnum> biome_;
+  std::vector<std::vector<int32_t>> buckets_;  // the land search's queue, one bucket a priority
+  std::vector<std::size_t> heads_;
 
   bool Current(const HexData* h) const;
   void Label();
