@@ -55,12 +55,16 @@ class Canvas : public Widget {
 
 class Panel : public Widget {};
 
+// Where a text sits in its rectangle. A button's or toggle's caption is always centred.
+enum class TextAlignment { UpperLeft, MiddleLeft, MiddleCenter };
+
 class Label : public Widget {
  public:
   Label() { raycastTarget = false; }
   std::string text;
   Color color = Color::white();
   int fontSize = 14;
+  TextAlignment alignment = TextAlignment::UpperLeft;
 };
 
 class Image : public Widget {

@@ -100,7 +100,8 @@ eui::ScrollView* AddPageList(engine::GameObject& parent, const char* name, float
 
 engine::GameObject* RowTemplate(engine::GameObject& holder, const char* name) {
   auto* row = Add<eui::Widget>(holder, name, {0, 0}, kRow);
-  AddLabel(row->gameObject(), "Text", {0, 0}, kRow, 26)->color = kTitleColor;
+  eui::Label* text = AddLabel(row->gameObject(), "Text", {0, 0}, kRow, 26, kTitleColor);
+  text->alignment = eui::TextAlignment::MiddleCenter;
   row->gameObject().SetActive(false);
   return &row->gameObject();
 }
@@ -118,7 +119,7 @@ UIHourPicker* UIHourPicker::Create(engine::GameObject& canvas) {
   engine::GameObject& object = root->gameObject();
   auto* self = object.AddComponent<UIHourPicker>();
   self->panelBackground = &AddBlocker(object, "panelBackground")->gameObject();
-  Add<eui::Panel>(object, "Face", {0, 0}, {240, 160})->raycastTarget = false;
+  AddFace(object, {240, 160});
   AddLabel(object, "Separator", {112, 55}, {16, 40}, 26)->text = ":";
   self->hourScroll = AddPageList(object, "hourScroll", 20);
   self->minuteScroll = AddPageList(object, "minuteScroll", 130);

@@ -28,7 +28,7 @@ UIInputBoxHelper* UIInputBoxHelper::Create(engine::GameObject& canvas) {
   engine::GameObject& object = root->gameObject();
   auto* self = object.AddComponent<UIInputBoxHelper>();
   AddBlocker(object, "Background");
-  Add<eui::Panel>(object, "Face", {0, 0}, kBoxSize)->raycastTarget = false;
+  AddFace(object, kBoxSize);
   self->txtMessage = AddShadowedLabel(object, "txtMessage", {30, 16}, {740, 50}, 19, &self->txtMessageShadow);
   self->inputField = Add<eui::InputField>(object, "inputField", {150, 62}, {500, 30});
   self->inputField->placeholder =

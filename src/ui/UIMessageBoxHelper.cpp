@@ -15,8 +15,7 @@ UIMessageBoxHelper* UIMessageBoxHelper::Create(engine::GameObject& canvas) {
   self->panelBackground = &AddBlocker(object, "panelBackground")->gameObject();
   self->panelBackground->SetActive(false);
   // The backdrop lies under the box's own face, drawn after it.
-  auto* face = Add<eui::Panel>(object, "Face", {0, 0}, {600, 110});
-  face->raycastTarget = false;
+  AddFace(object, {600, 110});
   self->txtMessage = AddShadowedLabel(object, "txtMessage", {24, 20}, {552, 70}, 20, &self->txtMessageShadow);
   object.SetActive(false);
   return self;

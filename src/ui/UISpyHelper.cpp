@@ -77,7 +77,7 @@ engine::GameObject* UISpyCityHelper::MakeTemplate(engine::GameObject& holder) {
   city->preserveAspect = true;
   auto* badge = Add<eui::Image>(row, "SizeBadge", {44, 40}, {24, 22});
   badge->color = {0, 0, 0, 0.7f};
-  AddLabel(row, "txtCitySize", {46, 41}, {22, 20}, 15);
+  AddLabel(row, "txtCitySize", {45, 41}, {22, 20}, 15)->alignment = eui::TextAlignment::MiddleCenter;
   AddLabel(row, "txtCityName", {76, 8}, {190, 26}, 18, kTitleColor);
   AddLabel(row, "lblNbSpies", {280, 8}, {80, 20}, 14, {0.8f, 0.8f, 0.8f, 1});
   AddLabel(row, "txtNbSpies", {280, 30}, {80, 28}, 22);
@@ -168,6 +168,9 @@ void UISpyCityHelper::SetCurrentAction() {
     default:
       txtAction->text = Tr("Nothing");
   }
+  // The bar moves and shines only while a mission runs.
+  imgProgressBar->color =
+      action == SpyActionEnum::Nothing ? engine::Color{0.3f, 0.3f, 0.3f, 0.5f} : engine::Color::white();
 }
 
 void UISpyCityHelper::RefreshLevel() {
@@ -278,7 +281,7 @@ UISpyHelper* UISpyHelper::Create(engine::GameObject& canvas) {
   auto* root = Add<eui::Widget>(canvas, "SpyPanel", {(1280 - kPanel.x) / 2, 90}, kPanel);
   engine::GameObject& object = root->gameObject();
   auto* self = object.AddComponent<UISpyHelper>();
-  Add<eui::Panel>(object, "Face", {0, 0}, kPanel);
+  AddFace(object, kPanel)->raycastTarget = true;
   self->txtTitle = AddLabel(object, "txtTitle", {20, 14}, {500, 30}, 24, kTitleColor);
   AddLabel(object, "lblFreeSpies", {520, 18}, {200, 24}, 16)->text = Tr("Free Spies");
   self->txtFreeSpies = AddLabel(object, "txtFreeSpies", {700, 14}, {60, 30}, 22);

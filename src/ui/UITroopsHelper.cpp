@@ -236,6 +236,7 @@ CityUIHelper* CityUIHelper::Create(engine::GameObject& canvas, City* city) {
   size->raycastTarget = false;
   self->citySizeObject = &size->gameObject();
   self->txtCitySize = AddLabel(*self->citySizeObject, "txtCitySize", {0, 0}, {24, 22}, 16);
+  self->txtCitySize->alignment = eui::TextAlignment::MiddleCenter;
   self->txtCityName = AddLabel(object, "txtCityName", {30, 3}, {100, 22}, 16);
   auto* info = Add<eui::Widget>(object, "cityInfoObject", {0, 0}, kBanner);
   info->raycastTarget = false;
@@ -245,6 +246,7 @@ CityUIHelper* CityUIHelper::Create(engine::GameObject& canvas, City* city) {
   shield->raycastTarget = false;
   self->txtCityDefense = AddLabel(*self->cityInfoObject, "txtCityDefense", {kBanner.x - 29, 3}, {26, 20}, 14,
                                   {0.75f, 0.9f, 1, 1});
+  self->txtCityDefense->alignment = eui::TextAlignment::MiddleCenter;
   Add<eui::Image>(*self->cityInfoObject, "HealthBack", {0, 28}, {kBanner.x, 6})->color = {0.1f, 0, 0, 0.8f};
   self->healthScroll = Add<eui::Image>(*self->cityInfoObject, "healthScroll", {0, 28}, {kBanner.x, 6});
   self->healthScroll->color = {0.3f, 0.85f, 0.3f, 1};

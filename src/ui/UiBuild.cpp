@@ -13,6 +13,7 @@ eui::Label* AddLabel(engine::GameObject& parent, std::string name, glm::vec2 at,
   auto* label = Add<eui::Label>(parent, std::move(name), at, size);
   label->fontSize = fontSize;
   label->color = color;
+  label->alignment = eui::TextAlignment::MiddleLeft;
   return label;
 }
 
@@ -33,7 +34,10 @@ eui::Label* Caption(const eui::Button& button) {
 eui::Label* AddShadowedLabel(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size,
                              int fontSize, eui::Label** shadow) {
   *shadow = AddLabel(parent, name + "Shadow", at + glm::vec2(1, 1), size, fontSize, {0, 0, 0, 0.8f});
-  return AddLabel(parent, std::move(name), at, size, fontSize);
+  (*shadow)->alignment = eui::TextAlignment::MiddleCenter;
+  eui::Label* label = AddLabel(parent, std::move(name), at, size, fontSize);
+  label->alignment = eui::TextAlignment::MiddleCenter;
+  return label;
 }
 
 eui::Canvas* AddCanvas(engine::Scene& scene, std::string name, int sortingOrder) {
@@ -56,6 +60,13 @@ eui::Widget* AddColumn(engine::GameObject& parent, std::string name, glm::vec2 a
   layout->spacing = spacing;
   layout->fitContent = true;
   return column;
+}
+
+eui::Image* AddFace(engine::GameObject& parent, glm::vec2 size) {
+  auto* face = Add<eui::Image>(parent, "Face", {0, 0}, size);
+  face->color = {0.11f, 0.14f, 0.2f, 1};
+  face->raycastTarget = false;
+  return face;
 }
 
 eui::Image* AddBlocker(engine::GameObject& parent, std::string name) {

@@ -59,6 +59,8 @@ std::vector<Row*> RowsOf(const engine::GameObject* container) {
       if (auto* row = child->gameObject().GetComponent<Row>()) out.push_back(row);
   return out;
 }
+// The opaque face of a box, under its texts and buttons.
+eui::Image* AddFace(engine::GameObject& parent, glm::vec2 size);
 // A panel that darkens the whole screen behind a box and takes the pointer there.
 eui::Image* AddBlocker(engine::GameObject& parent, std::string name);
 

@@ -48,6 +48,29 @@ struct RecordingWorld : shared::ui::IWorldUi {
   void SetCitySpy(City* c) override { calls.push_back("SetCitySpy " + c->name()); }
 };
 
+// A player in Global::players that has met every earlier one (relation None); with user, the
+// local user.
+inline Player* AddMetPlayer(std::string name, glm::vec4 color, PlayerControlEnum control, bool user = false) {
+  auto p = std::make_shared<Player>(std::move(name), Race{}, color, control);
+  p->user->id = static_cast<int32_t>(Global::players.size()) + 1;
+  auto self = std::make_shared<PlayerDiplomacy>();
+  self->player = p.get();
+  p->diplomacy.push_back(self);
+  for (const auto& q : Global::players) {
+    auto to = std::make_shared<PlayerDiplomacy>();
+    to->player = q.get();
+    to->diplomacy = DiplomacyTypeEnum::None;
+    p->diplomacy.push_back(to);
+    auto back = std::make_shared<PlayerDiplomacy>();
+    back->player = p.get();
+    back->diplomacy = DiplomacyTypeEnum::None;
+    q->diplomacy.push_back(back);
+  }
+  Global::players.push_back(p);
+  if (user) Global::userPlayer = p.get();
+  return p.get();
+}
+
 class SmallGame {
  public:
   explicit SmallGame(int width = 12, int height = 8) {
@@ -85,27 +108,9 @@ class SmallGame {
     GameData::instance = nullptr;
   }
 
-  // A player that has met every earlier one (relation None); the first made with user is the user.
   Player* AddPlayer(std::string name, glm::vec4 color, PlayerControlEnum control = PlayerControlEnum::IA,
                     bool user = false) {
-    auto p = std::make_shared<Player>(std::move(name), Race{}, color, control);
-    p->user->id = static_cast<int32_t>(Global::players.size()) + 1;
-    auto self = std::make_shared<PlayerDiplomacy>();
-    self->player = p.get();
-    p->diplomacy.push_back(self);
-    for (const auto& q : Global::players) {
-      auto to = std::make_shared<PlayerDiplomacy>();
-      to->player = q.get();
-      to->diplomacy = DiplomacyTypeEnum::None;
-      p->diplomacy.push_back(to);
-      auto back = std::make_shared<PlayerDiplomacy>();
-      back->player = p.get();
-      back->diplomacy = DiplomacyTypeEnum::None;
-      q->diplomacy.push_back(back);
-    }
-    Global::players.push_back(p);
-    if (user) Global::userPlayer = p.get();
-    return p.get();
+    return AddMetPlayer(std::move(name), color, control, user);
   }
 
   City* AddCity(Player* owner, std::string name, int x, int y, int size, int radius = 1) {

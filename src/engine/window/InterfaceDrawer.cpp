@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "engine/UILayout.h"
@@ -96,7 +98,7 @@ ImVec2 DrawRuns(ImDrawList* draw, ImFont* font, float size, ImVec2 at, float rig
   return {widest, y + size - at.y};
 }
 
-void DrawLabel(const ui::Label& label, bool centred) {
+void DrawLabel(const ui::Label& label, bool caption) {
   if (label.text.empty()) return;
   const ui::Rect r = label.screenRect();
   ImFont* font = ImGui::GetFont();
@@ -106,9 +108,11 @@ void DrawLabel(const ui::Label& label, bool centred) {
   ImVec2 at = TopLeft(r);
   const float right = r.width > 0 ? at.x + r.width : 0.0f;
   const std::vector<ui::TextRun> runs = ui::ParseColorTags(label.text);
-  if (centred) {
+  const bool across = caption || label.alignment == ui::TextAlignment::MiddleCenter;
+  const bool down = across || label.alignment == ui::TextAlignment::MiddleLeft;
+  if (down) {
     const ImVec2 extent = DrawRuns(nullptr, font, size, at, right, runs, label.color);
-    at.x += std::max(0.0f, (r.width - extent.x) * 0.5f);
+    if (across) at.x += std::max(0.0f, (r.width - extent.x) * 0.5f);
     at.y += std::max(0.0f, (r.height - extent.y) * 0.5f);
   }
   DrawRuns(ImGui::GetWindowDrawList(), font, size, at, right, runs, label.color);
@@ -124,7 +128,6 @@ void InterfaceDrawer::Draw(Scene& scene) {
   std::stable_sort(canvases.begin(), canvases.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
-  int window = 0;
   for (ui::Canvas* canvas : canvases) {
     ui::RebuildLayouts(canvas->gameObject());
     // Each widget right under a canvas is an ImGui window of its own, so the pointer is
@@ -148,8 +151,13 @@ void InterfaceDrawer::Draw(Scene& scene) {
       if (!HasInteractiveWidget(object)) flags |= ImGuiWindowFlags_NoInputs;
       ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
       ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-      const std::string name = "##canvas" + std::to_string(window++);
-      if (ImGui::Begin(name.c_str(), nullptr, flags)) {
+      // Named by the widget, so each keeps its own window whatever opens or closes around it.
+      char name[40];
+      std::snprintf(name, sizeof name, "##widget%p", static_cast<void*>(root));
+      const bool open = ImGui::Begin(name, nullptr, flags);
+      // Drawn in canvas and sibling order: later ones over earlier ones, whatever was clicked.
+      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+      if (open) {
         g_offset = {0, 0};
         DrawWidget(*root);
       }

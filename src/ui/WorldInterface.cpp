@@ -1,0 +1,43 @@
+#include "ui/WorldInterface.h"
+
+#include "model/HexWorld.h"
+#include "scene/CameraHelper.h"
+#include "ui/UiBuild.h"
+
+namespace tarnwick::shared::ui {
+
+WorldInterface::WorldInterface(engine::Scene& scene) {
+  bannerCanvas = &build::AddCanvas(scene, "BannerCanvas", 0)->gameObject();
+  panelCanvas = &build::AddCanvas(scene, "PanelCanvas", 10)->gameObject();
+  boxCanvas = &build::AddCanvas(scene, "BoxCanvas", 20)->gameObject();
+  notificationHelper = UINotificationHelper::Create(*panelCanvas);
+  waitingHelper = WaitingHelper::Create(*panelCanvas);
+  uiTroopsHelper = UITroopsHelper::Create(*panelCanvas);
+  uiCitiesHelper = UICitiesHelper::Create(*panelCanvas);
+  uiPlayersHelper = UIPlayersHelper::Create(*panelCanvas);
+  uiScoreHelper = UIScoreHelper::Create(*panelCanvas);
+  spyHelper = UISpyHelper::Create(*panelCanvas);
+  endGameHelper = UIEndGameHelper::Create(*panelCanvas);
+  messageBoxHelper = UIMessageBoxHelper::Create(*boxCanvas);
+  inputBoxHelper = UIInputBoxHelper::Create(*boxCanvas);
+  SetWorldUi(this);
+}
+
+WorldInterface::~WorldInterface() {
+  if (&WorldUi() == this) SetWorldUi(nullptr);
+}
+
+CityUIHelper* WorldInterface::AddCityBanner(game::City* city) {
+  return CityUIHelper::Create(*bannerCanvas, city);
+}
+
+void WorldInterface::MoveCameraSlowly(hex::HexPoint place, float speed) {
+  if (vardo::CameraHelper::instance && hex::HexWorld::instance)
+    vardo::CameraHelper::instance->MoveToPositionSlowly(hex::HexWorld::instance->HexToPixel3(place), speed);
+}
+
+void WorldInterface::HideUIPlayers() { uiPlayersHelper->gameObject().SetActive(false); }
+void WorldInterface::HideUITroops() { uiTroopsHelper->gameObject().SetActive(false); }
+void WorldInterface::HideUICities() { uiCitiesHelper->gameObject().SetActive(false); }
+
+}  // namespace tarnwick::shared::ui
