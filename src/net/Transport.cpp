@@ -212,6 +212,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void OnUnblocked() {
     if (finished_ || blockers_ == 0) return;
     if (--blockers_ == 0 && paused_) {
+      // The wait was ours, not the peer's: an unfinished message gets its full time again.
+      if (partialSince_.load() != 0) partialSince_ = Now();
       paused_ = false;
       ReadNext();
     }
