@@ -75,9 +75,9 @@ engine::GameObject* UISpyCityHelper::MakeTemplate(engine::GameObject& holder) {
   engine::GameObject& row = plate->gameObject();
   auto* city = Add<eui::Image>(row, "imgCity", {6, 5}, {56, 56});
   city->preserveAspect = true;
-  auto* badge = Add<eui::Image>(row, "SizeBadge", {44, 40}, {24, 22});
+  auto* badge = Add<eui::Image>(row, "SizeBadge", {4, 3}, {24, 22});
   badge->color = {0, 0, 0, 0.7f};
-  AddLabel(row, "txtCitySize", {45, 41}, {22, 20}, 15)->alignment = eui::TextAlignment::MiddleCenter;
+  AddLabel(row, "txtCitySize", {5, 4}, {22, 20}, 15)->alignment = eui::TextAlignment::MiddleCenter;
   AddLabel(row, "txtCityName", {76, 8}, {190, 26}, 18, kTitleColor);
   AddLabel(row, "lblNbSpies", {280, 8}, {80, 20}, 14, {0.8f, 0.8f, 0.8f, 1});
   AddLabel(row, "txtNbSpies", {280, 30}, {80, 28}, 22);

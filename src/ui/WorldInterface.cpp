@@ -2,6 +2,7 @@
 
 #include "model/HexWorld.h"
 #include "scene/CameraHelper.h"
+#include "ui/CityIcons.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -20,6 +21,7 @@ WorldInterface::WorldInterface(engine::Scene& scene) {
   endGameHelper = UIEndGameHelper::Create(*panelCanvas);
   messageBoxHelper = UIMessageBoxHelper::Create(*boxCanvas);
   inputBoxHelper = UIInputBoxHelper::Create(*boxCanvas);
+  if (game::GameData::instance) RegisterCityIcons(*game::GameData::instance);
   SetWorldUi(this);
 }
 

@@ -5,6 +5,8 @@
 #include "SmallGame.h"
 #include "UiFixture.h"
 #include "engine/Scene.h"
+#include "engine/UILayout.h"
+#include "ui/CityIcons.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UINotificationHelper.h"
@@ -286,4 +288,31 @@ TEST_F(ui, SpyPanelOnOwnCitiesBarsMoveAndGoneCitiesLoseTheirRow) {
   s.spies->Hide();
   EXPECT_TRUE(s.spies->cities.empty());
   EXPECT_FALSE(s.spies->gameObject().activeSelf());
+}
+
+TEST_F(ui, SpyRowsShowTheCityPictureOfTheOwnersAgeAndSize) {
+  Screen s;
+  engine::ui::SpriteRegistry::Clear();
+  shared::ui::RegisterCityIcons(*s.game.data);
+  City* village = s.game.AddCity(s.other, "Tintagel", 2, 2, 1);
+  City* town = s.game.AddCity(s.other, "Camelot", 8, 5, 9);
+  s.game.See(village);
+  s.game.See(town);
+  s.spies->Show(s.other);
+  ASSERT_EQ(s.spies->cities.size(), 2u);
+  auto opaque = [](const engine::ui::Image* image) {
+    const auto texture = image->source().texture;
+    int count = 0;
+    if (texture)
+      for (int y = 0; y < texture->height(); ++y)
+        for (int x = 0; x < texture->width(); ++x) count += texture->GetPixel32(x, y).a > 0;
+    return count;
+  };
+  const auto* small = s.spies->cities[0]->imgCity;
+  const auto* large = s.spies->cities[1]->imgCity;
+  EXPECT_EQ(small->sprite, s.game.data->GetCityFromAge(CivilizationAgeEnum::Ancient, 1)->icon);
+  EXPECT_NE(small->sprite, large->sprite);
+  EXPECT_GT(opaque(small), 100);
+  EXPECT_GT(opaque(large), opaque(small));  // more houses
+  engine::ui::SpriteRegistry::Clear();
 }
