@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/TranslationManager.h"
 #include "net/Party.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
@@ -639,6 +640,13 @@ void RegisterWorldLoaders() {
   vardo::HexWorld::loadWorld = LoadWorldFile;
   vardo::HexWorld::loadNetGame = LoadNetGameFile;
   vardo::HexWorld::isNetSavedGame = IsNetFile;
+  vardo::HexWorld::autosave = [](vardo::HexWorld& world) { return SaveAutosave(world); };
+  vardo::HexWorld::saveCrashedGame = [](vardo::HexWorld& world) {
+    SaveCrashedGame(world);
+    // The interface's question box replaces this message once it asks (its OK leaves the game).
+    world.ShowMessageBox(
+        shared::ui::TranslationManager().GetTranslation("AutoSaveCrash").value_or("AutoSave Crash"), 5.0f);
+  };
 }
 
 }  // namespace tarnwick::saves

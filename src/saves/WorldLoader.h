@@ -20,7 +20,8 @@ engine::Task LoadSavedWorld(vardo::HexWorld& world);
 engine::Task LoadWorld(vardo::HexWorld& world, SavedGame game);
 engine::Task LoadNetGame(vardo::HexWorld& world, SavedGame game);
 
-// Makes LoadSavedWorld the world scene's source for saved and network saved games.
+// Makes the loaders the world scene's sources for saved and network saved games, and the writers
+// its autosave and crash save.
 void RegisterWorldLoaders();
 
 // The loading display's step for a document: one per island, player and (with fog) fog, two

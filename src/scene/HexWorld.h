@@ -104,6 +104,11 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   static inline std::function<engine::Task(HexWorld&)> loadCustomMap;  // Global::customMapSelected
   // Whether a local saved game is really a network party's; none registered: it is local.
   static inline std::function<bool(const std::string& path)> isNetSavedGame;
+  // The writers of saved games, registered from above the scene like the loaders: the autosave
+  // at the end of a local turn (false when it could not be written; the turn goes on) and the
+  // crash save that the error report's answers ask for while the game has crashed.
+  static inline std::function<bool(HexWorld&)> autosave;
+  static inline std::function<void(HexWorld&)> saveCrashedGame;
   void FailWorld(std::string reason) { Fail(std::move(reason)); }
 
   void Start() override;

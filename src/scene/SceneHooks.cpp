@@ -124,6 +124,10 @@ void WorldSceneHooks::DeleteUnit(Unit* unit, bool fromNet) { world_.DeleteUnit(u
 
 bool WorldSceneHooks::GameCrashed() { return world_.bGameCrashed; }
 
+void WorldSceneHooks::SaveCrashedGame() {
+  if (HexWorld::saveCrashedGame) HexWorld::saveCrashedGame(world_);
+}
+
 void WorldSceneHooks::ClearSceneInstances() {
   if (HexWorld::instance == &world_) HexWorld::instance = nullptr;
   CameraHelper::instance = nullptr;

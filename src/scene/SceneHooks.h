@@ -51,6 +51,7 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
 
   // Process-wide.
   bool GameCrashed() override;
+  void SaveCrashedGame() override;
   void ClearSceneInstances() override;
 
  private:

@@ -131,3 +131,19 @@ TEST_F(saves, LoadFailuresSpeakTheUsersLanguage) {
   EXPECT_EQ(LoadFailedMessage("line 3"),
             "This saved game is damaged or incomplete and cannot be loaded (line 3).");
 }
+
+TEST_F(saves, TheSceneAutosavesAndSavesACrashedGame) {
+  Scene stage;
+  World* world = SmallWorld(stage, {"op", "po"});
+  std::string shown;
+  world->showMessageBox = [&](const std::string& text, float) { shown = text; };
+  ASSERT_TRUE(World::autosave && World::saveCrashedGame);
+  EXPECT_TRUE(World::autosave(*world));
+  World::saveCrashedGame(*world);
+  const auto savedGames = std::filesystem::path(Global::savedGameFolder);
+  EXPECT_TRUE(std::filesystem::exists(savedGames / "Autosave.vardo"));
+  EXPECT_TRUE(ReadBytes(savedGames / "AutoSaveCrash.vardo")
+                  .starts_with("\xEF\xBB\xBF"
+                               "AutoSave Crash\n"));
+  EXPECT_FALSE(shown.empty());
+}
