@@ -239,6 +239,7 @@ void HexWorld::InitObjects() {
   group(allCitiesObj, "AllCities");
   group(allResourcesObj, "AllResources");
   group(allImprovements, "AllImprovements");
+  InitUnitOrders();
 }
 
 void HexWorld::InitNumVerticesPerMountain() {

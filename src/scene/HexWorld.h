@@ -29,6 +29,7 @@ namespace tarnwick::shared::game {
 class City;
 class Unit;
 class Player;
+class UnitController;
 }  // namespace tarnwick::shared::game
 
 namespace tarnwick::vardo {
@@ -36,6 +37,7 @@ namespace tarnwick::vardo {
 using shared::hex::HexMapSizeEnum;
 class CameraHelper;
 class UrbanHelper;
+class UnitActionPanel;
 
 class HexWorld : public engine::Component, public shared::hex::HexWorld, public shared::hex::IIslandBuilders {
  public:
@@ -154,6 +156,141 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The hex under a screen point, by a ray from the main camera into the scene's colliders.
   shared::hex::HexData* HexAtScreenPoint(const glm::vec2& screenPoint) const;
   CameraHelper* _camHelper = nullptr;
+
+  // ---- Clicks, selection and the unit action panel (WorldClicks.cpp). ----
+  shared::game::Unit* unitSelected = nullptr;
+  shared::game::UnitActionEnum _unitActionSelected = shared::game::UnitActionEnum::None;
+  shared::hex::HexData* lastHexSelected = nullptr;
+  bool bMoveStart = false, bEmbarkStart = false, bBombardeStart = false, onlyCancel = false;
+  std::vector<shared::hex::HexData*> hexTargets, bombardeZone;
+  shared::hex::HexData* hexSelectedForWar = nullptr;
+  shared::game::Unit* targetBattleUnit = nullptr;
+  shared::game::City* targetBattleCity = nullptr;
+  std::vector<shared::hex::HexData*> _unitPath;
+  shared::game::City* citySelected = nullptr;
+  UnitActionPanel* unitActionPanel = nullptr;
+  engine::GameObject* hexTargetObject = nullptr;
+  engine::GameObject* unitPathObject = nullptr;
+  // Confirmed moves jump at once instead of walking.
+  bool bFastUnitMovement = false;
+  shared::game::Unit* unitSelectedForAnimation = nullptr;
+  bool firstNavalUnitSelected = false, firstCargoShipSelected = false, firstFlighingUnitSelected = false,
+       firstMeleeUnitSelected = false, firstRangedUnitSelected = false, firstWorkerSelected = false,
+       firstCaravanUnitSelected = false;
+  // Panels of the in-game interface, registered by it; unset: nothing is shown.
+  std::function<void(shared::game::Unit*)> showUnitInfo;
+  std::function<void()> hideUnitInfo;
+  std::function<void(shared::game::City*)> openCityScreen;
+  std::function<void()> closeCityScreen;
+  std::function<void(shared::game::Unit*, shared::game::Unit*, shared::game::City*,
+                     shared::game::UnitActionEnum, shared::hex::HexData*)>
+      showCombatWindow;
+  std::function<void(shared::game::Player*, shared::game::Player*)> showDiplomacy;
+  std::function<void(shared::game::AdvisorTypeEnum, const std::string&)> showAdvisorEvent;
+  std::function<void(shared::game::Unit*)> showImprovements, showUpgrade;
+  std::function<void(shared::game::Unit*, const std::vector<shared::game::City*>&)> showTrade;
+  // A Yes/No question; unset: the answer is No.
+  std::function<void(const std::string& message, std::function<void()> yes, std::function<void()> no)>
+      askYesNo;
+  // The tap handler and the unit action panel, on a canvas of their own.
+  void InitUnitOrders();
+  bool ClickAt(shared::hex::HexPoint pt);
+  bool SelectUnit(shared::hex::HexData* hex);
+  void SelectUnit(shared::game::Unit* unit);
+  void SelectUnitAndSeeIt(shared::game::Unit* unit);
+  void SelectTransportedUnit(shared::game::Unit* unit);
+  void UnSelectUnit();
+  void ShowUnitActionPanel();
+  void ShowTransportedUnitActionPanel();
+  void ShowUnitActionPanelCancel();
+  void ShowUnitActionPanelOkCancel();
+  void HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget, bool hexZone, bool unitPath);
+  void HideUnitActionPanelAll() { HideUnitActionPanel(true, true, true, true, true); }
+  // Whether the panel offers the order to the unit now (the move points and the order's rule).
+  bool IsActionOffered(const shared::game::Unit& unit, shared::game::UnitActionEnum action) const;
+  bool IsUpgradeEnabled(const shared::game::Unit& unit) const;
+  void ApplyUnitAction(const std::string& action);
+  void ShowUnitInfo(shared::game::Unit* unit);
+  void ShowSelector(glm::vec3 position);
+  void HideSelector();
+  void GoToNextUnit();
+  void GoToNextUnitWithoutAction();
+  void GoFirstUnit();
+  void CheckUnitsNoAction() {}
+  void SelectCity(shared::game::City* city);
+  void GoOutFromCity();
+  void RestoreTransportedModels();
+  // The selection of a unit: the user's gets the panel and its remaining path (also for the
+  // standing orders that walk when `pathToo`), another player's only the information.
+  void TakeSelection(shared::game::Unit* unit, bool pathToo);
+  // The highlight object of a list of hexes, made on first use in its colour.
+  void ShowHighlight(engine::GameObject*& object, const char* name, engine::Color color,
+                     const std::vector<shared::hex::HexData*>& hexes);
+
+  // ---- Move orders, paths and single steps (UnitMoves.cpp). ----
+  // What a step onto `to` costs the unit: in a walk, or as a single step.
+  float StepCost(const shared::game::Unit& unit, const shared::hex::HexData& from,
+                 const shared::hex::HexData& to, bool singleStep) const;
+  void UnitAction_Move();
+  void UnitAction_RoadTo();
+  void UnitAction_Move_GeneratePath(shared::hex::HexPoint destination);
+  void UnitAction_MoveOk();
+  void UnitAction_RoadToOk();
+  // Whether a destination needs the declare-war question first.
+  bool NeedsWarQuestion(const shared::game::Unit& unit, const shared::hex::HexData& hex) const;
+  void DeclareWarConfirmed();
+  void DeclareWarCanceled();
+  void UpdateUnitPath();
+  void ShowUnitPath();
+  void HideUnitPath();
+  void MoveUnitToHex(shared::game::Unit* unit, shared::hex::HexData* direction, bool fastMovement);
+  void MoveUnit(shared::game::Unit* unit, shared::hex::HexPoint pt);
+  void RotateUnit(shared::game::Unit* unit, float angle);
+  bool IsBoat(const shared::game::Unit& unit) const;
+  void ChangeLandUnitToNavalUnit(shared::game::Unit* unit);
+  void ChangeNavalUnitToLandUnit(shared::game::Unit* unit);
+  // The unit's walker, made on its model when it has none.
+  shared::game::UnitController* ControllerOf(shared::game::Unit* unit);
+  void FastMove(shared::game::Unit* unit, const std::vector<shared::hex::HexData*>& path);
+  // The path mesh of hexes: six vertices and four triangles each, at height 0.1.
+  std::shared_ptr<engine::Mesh> BuildHexTargetMesh(const std::vector<shared::hex::HexData*>& hexes) const;
+
+  // ---- Unit orders (UnitOrders.cpp). ----
+  void UnitAction_City();
+  void UnitAction_Disband();
+  void DeleteUnitConfirmed();
+  void DeleteUnitCanceled();
+  void UnitAction_Defend();
+  void UnitAction_Alert();
+  void UnitAction_Rest();
+  void UnitAction_Nothing();
+  void UnitAction_AutoImprove();
+  void UnitAction_Improve();
+  void ConstructImprovement(shared::game::TerrainImprovementTypeEnum type);
+  void UnitAction_Trade();
+  std::vector<shared::game::City*> TradeCandidates(const shared::game::Unit& unit) const;
+  void UnitAction_Upgrade();
+  void UnitAction_Promotion() {}
+  void UnitAction_Explore();
+  void UnitAction_AirTransport();
+  void UnitAction_Attack();
+  void UnitAction_Bombarde();
+  void UnitAction_Ok();
+  void UnitAction_Cancel();
+  void UpdateHexTarget();
+  void ShowHexTarget();
+  void HideHexTarget();
+  void HideHexZone() {}
+  void ResetUnitMovement();
+  // A unit killed by `withUnit` (or null) leaves the game, the units it carries first.
+  void DeleteUnit(shared::game::Unit* unit, shared::game::Unit* withUnit, bool fromNet);
+  void UpgradeUnit(shared::game::Unit* unit, shared::game::UnitTypeEnum upgradeUnit, bool fromNet);
+  // Improvement and road countdowns, shorter with the Pyramids and Hagia Sophia.
+  static int ImprovementTurns(const shared::game::Player* owner, bool road);
+  // Targets of an attack or bombardment within a radius.
+  std::vector<shared::hex::HexData*> TargetsAround(const shared::game::Unit& unit, int radius) const;
+  void LandAirUnit(shared::hex::HexData* target);
+  void FinishOrder(shared::game::Unit* unit);
 
   // ---- The game: players, start places, barbarians (new game). ----
   shared::game::Player* barbarianPlayer = nullptr;

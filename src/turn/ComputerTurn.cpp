@@ -1027,6 +1027,17 @@ void ComputerPlayerRules::CancelTactic(Player* player, Tactical* tac) {
   if (player) game::CancelTactic(*player, tac);
 }
 
+bool ComputerPlayerRules::SettlerCanBuild(Player* player, hex::HexPoint pt) {
+  return player && game::SettlerCanBuild(*player, pt);
+}
+std::optional<std::vector<hex::HexData*>> ComputerPlayerRules::GetUnitPath(Player* player, Unit* unit) {
+  if (!player) return std::nullopt;
+  return game::GetUnitPath(*player, unit);
+}
+std::string ComputerPlayerRules::GetNewCityName(const Player* player) {
+  return player ? game::GetNewCityName(*player) : std::string();
+}
+
 void ComputerPlayerRules::Install() {
   static ComputerPlayerRules rules;
   SetComputerPlayerHooks(&rules);

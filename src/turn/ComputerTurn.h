@@ -25,6 +25,9 @@ class ComputerPlayerRules : public IComputerPlayerHooks {
   void PlaceSpies(Player* player) override;
   void ChooseSpiesStrategy(Player* player) override;
   void CancelTactic(Player* player, Tactical* tac) override;
+  bool SettlerCanBuild(Player* player, hex::HexPoint pt) override;
+  std::optional<std::vector<hex::HexData*>> GetUnitPath(Player* player, Unit* unit) override;
+  std::string GetNewCityName(const Player* player) override;
 
   // Makes these the computer hooks of the process.
   static void Install();

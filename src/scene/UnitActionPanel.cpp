@@ -1,0 +1,101 @@
+#include "scene/UnitActionPanel.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+
+namespace tarnwick::vardo {
+
+namespace eui = engine::ui;
+
+UnitActionPanel* UnitActionPanel::Create(engine::GameObject& canvas, const std::vector<std::string>& names,
+                                         const std::function<std::string(const std::string&)>& caption,
+                                         std::function<void(const std::string&)> pressed) {
+  engine::GameObject* object = canvas.scene().CreateGameObject("UnitActionPanel", &canvas.transform());
+  auto* panel = object->AddComponent<UnitActionPanel>();
+  // Bottom left of a 1280 x 720 layout, two rows high.
+  panel->anchoredPosition = {12.0f, 720.0f - 2 * kRowOffset - 12.0f};
+  panel->size = {kRowWidth + kButtonSize, 2 * kRowOffset};
+  panel->raycastTarget = false;
+  for (const std::string& name : names) {
+    engine::GameObject* child = object->scene().CreateGameObject(name, &object->transform());
+    auto* button = child->AddComponent<eui::Button>();
+    button->size = {kButtonSize - 6.0f, kButtonSize};
+    button->onClick.AddListener([pressed, name] { pressed(name); });
+    engine::GameObject* text = object->scene().CreateGameObject("Caption", &child->transform());
+    auto* label = text->AddComponent<eui::Label>();
+    label->text = caption(name);
+    label->size = button->size;
+    label->fontSize = 13;
+  }
+  object->SetActive(false);
+  return panel;
+}
+
+std::vector<engine::GameObject*> UnitActionPanel::Children() const {
+  std::vector<engine::GameObject*> out;
+  for (engine::Transform* t : gameObject().transform().children()) out.push_back(&t->gameObject());
+  return out;
+}
+
+eui::Button* UnitActionPanel::ButtonNamed(const std::string& name) const {
+  for (engine::GameObject* child : Children())
+    if (child->name() == name) return child->GetComponent<eui::Button>();
+  return nullptr;
+}
+
+void UnitActionPanel::Layout(const std::function<bool(const std::string&)>& shown, bool wrap) {
+  const auto children = Children();
+  if (children.empty()) return;
+  const auto* first = children.front()->GetComponent<eui::Widget>();
+  const float step = first ? first->size.y : kButtonSize;
+  float s = 0, r = 0, right = 0, bottom = 0;
+  for (engine::GameObject* child : children) {
+    const bool show = child->name() == "Cancel" || shown(child->name());
+    child->SetActive(show);
+    if (show) {
+      if (auto* w = child->GetComponent<eui::Widget>()) w->anchoredPosition = {s, r};
+      s += step;
+      right = std::max(right, s);
+      bottom = std::max(bottom, r + step);
+    }
+    if (wrap && s >= kRowWidth) {
+      s = 0;
+      r = kRowOffset;
+    }
+  }
+  Fit(right, bottom);
+}
+
+void UnitActionPanel::ShowOnly(const std::vector<std::string>& names) {
+  const auto children = Children();
+  if (children.empty()) return;
+  float s = 0;
+  for (engine::GameObject* child : children) {
+    const bool show = std::find(names.begin(), names.end(), child->name()) != names.end();
+    child->SetActive(show);
+    if (!show) continue;
+    if (auto* w = child->GetComponent<eui::Widget>()) {
+      w->anchoredPosition = {s, 0};
+      s += w->size.y;
+    }
+  }
+  Fit(s, kButtonSize);
+}
+
+void UnitActionPanel::Fit(float width, float height) {
+  // The backdrop covers the buttons only, from the bottom of the screen up.
+  size = {width, height};
+  anchoredPosition = {12.0f, 720.0f - height - 12.0f};
+  SetActive(true);
+}
+
+std::vector<std::string> UnitActionPanel::Shown() const {
+  std::vector<std::string> out;
+  for (engine::GameObject* child : Children())
+    if (child->activeSelf()) out.push_back(child->name());
+  return out;
+}
+
+}  // namespace tarnwick::vardo

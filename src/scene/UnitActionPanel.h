@@ -1,0 +1,40 @@
+#pragma once
+// The unit action panel: one button per order, named after it, plus "Ok" and "Cancel"; it lays
+// out the buttons it is told to show in at most two rows.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+
+namespace tarnwick::vardo {
+
+class UnitActionPanel : public engine::ui::Panel {
+ public:
+  // A row is full once the running offset reaches this; the second row lies this far down.
+  static constexpr float kRowWidth = 860.0f;
+  static constexpr float kRowOffset = 80.0f;
+  static constexpr float kButtonSize = 80.0f;
+
+  // Makes the panel on a canvas: a button per name, each running `pressed` with its name.
+  static UnitActionPanel* Create(engine::GameObject& canvas, const std::vector<std::string>& names,
+                                 const std::function<std::string(const std::string&)>& caption,
+                                 std::function<void(const std::string&)> pressed);
+
+  // Shows the children that `shown` accepts ("Cancel" always), side by side from the left, the
+  // step being the first child's height; with `wrap` a second row starts when a row is full.
+  void Layout(const std::function<bool(const std::string&)>& shown, bool wrap);
+  // Shows only the named buttons, in the panel's order, from its first place.
+  void ShowOnly(const std::vector<std::string>& names);
+  void Hide() { SetActive(false); }
+  std::vector<engine::GameObject*> Children() const;
+  engine::ui::Button* ButtonNamed(const std::string& name) const;
+  // The names of the shown buttons, in the panel's order.
+  std::vector<std::string> Shown() const;
+
+ private:
+  void Fit(float width, float height);
+};
+
+}  // namespace tarnwick::vardo

@@ -1,0 +1,540 @@
+// Clicks on the map, the selection of units and cities, and the unit action panel.
+#include <algorithm>
+#include <map>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/ComputerPlayerHooks.h"
+#include "rules/Player.h"
+#include "rules/PlayerDiplomacy.h"
+#include "rules/Unit.h"
+#include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
+#include "scene/UnitActionPanel.h"
+
+namespace tarnwick::vardo {
+
+using namespace shared::game;
+using shared::hex::BiomeEnum;
+using shared::hex::HexData;
+using shared::hex::HexPoint;
+using State = Global::GameStateEnum;
+
+namespace {
+
+bool IsWater(const HexData* hex) {
+  return hex && (hex->biome == BiomeEnum::Ocean || hex->biome == BiomeEnum::Lake);
+}
+
+bool Contains(const std::vector<HexData*>& hexes, const HexData* hex) {
+  return std::find(hexes.begin(), hexes.end(), hex) != hexes.end();
+}
+
+// A hex an attack could aim at: a foreign stack, or a foreign city without units.
+bool HoldsForeign(const HexData* hex, const Player* owner) {
+  if (!hex) return false;
+  if (!hex->units.empty()) return hex->units.front()->owner != owner;
+  return hex->city && hex->city->owner != owner;
+}
+
+bool IsAlly(const Player* a, const Player* b) {
+  return a && b && a->GetDiplomacy(b) == DiplomacyTypeEnum::Ally;
+}
+
+// Orders that never get a button.
+bool HasButton(UnitActionEnum a) {
+  switch (a) {
+    case UnitActionEnum::Repair:
+    case UnitActionEnum::Clean:
+    case UnitActionEnum::None:
+    case UnitActionEnum::Die:
+    case UnitActionEnum::GoForEmbark:
+    case UnitActionEnum::WaitOnUnit:
+    case UnitActionEnum::Sentry:
+    case UnitActionEnum::GoForDesembark:
+    case UnitActionEnum::Promotion:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void HexWorld::InitUnitOrders() {
+  if (!hexClicked) hexClicked = [](HexWorld& w, HexData& hex) { return w.ClickAt(hex.worldPosition); };
+  if (unitActionPanel) return;
+  engine::GameObject* canvasObject = scene().CreateGameObject("UnitActionCanvas");
+  canvasObject->AddComponent<engine::ui::Canvas>()->sortingOrder = 5;
+  std::vector<std::string> names;
+  for (const std::string& name : EnumNames(UnitActionEnum{})) {
+    UnitActionEnum a{};
+    Parse(name, a);
+    if (!HasButton(a)) continue;
+    names.push_back(name);
+  }
+  names.push_back("Ok");
+  names.push_back("Cancel");
+  auto caption = [this](const std::string& name) {
+    std::string key = name;
+    UnitActionEnum a{};
+    if (Parse(name, a) && GameData::instance)
+      if (auto row = GameData::instance->GetUnitAction(a)) key = row->displayName;
+    return translationManager.GetTranslation(key).value_or(key);
+  };
+  unitActionPanel = UnitActionPanel::Create(*canvasObject, names, caption,
+                                            [this](const std::string& name) { ApplyUnitAction(name); });
+}
+
+bool HexWorld::ClickAt(HexPoint pt) {
+  HexData* hex = GetHexData(pt);
+  if (isEndOfTurn || !hex) return false;
+  const State state = Global::gameState;
+  if (state == State::World) {
+    if (unitIsMoving || hex->units.empty()) return false;
+    if (hex->units.front()->owner == Global::userPlayer) return SelectUnit(hex);
+    if (Unit* best = hex->GetBestDefendingUnit(nullptr)) {
+      ShowUnitInfo(best);
+      if (best->mainObject) ShowSelector(best->mainObject->transform().position());
+    }
+    return true;
+  }
+  if (state == State::InCity) return true;
+  if (state != State::UnitSelected || !unitSelected) return false;
+  Unit* unit = unitSelected;
+  auto endOfSelection = [&](bool hidePath) {
+    HideUnitActionPanel(true, true, true, true, hidePath);
+    unitSelected = nullptr;
+    Global::gameState = State::World;
+    return true;
+  };
+
+  if (_unitActionSelected == UnitActionEnum::RoadTo) {
+    if (hex == unit->unitHexData || hex->worldPosition == unit->position) return false;
+    if (hex != lastHexSelected) {
+      lastHexSelected = hex;
+      UnitAction_Move_GeneratePath(hex->worldPosition);
+      if (!_unitPath.empty()) lastHexSelected = hex;
+      return false;
+    }
+    UnitAction_RoadToOk();
+    return endOfSelection(false);
+  }
+  const UnitActionEnum action = unit->currentAction();
+  if (!bMoveStart && !bEmbarkStart &&
+      (action == UnitActionEnum::Attack || action == UnitActionEnum::Bombarde)) {
+    if (!Contains(hexTargets, hex)) return false;
+    targetBattleCity = hex->city;
+    targetBattleUnit = hex->GetBestDefendingUnit(unit);
+    if (showCombatWindow)
+      showCombatWindow(unit, targetBattleUnit, targetBattleUnit ? nullptr : targetBattleCity, action, hex);
+    HideUnitActionPanelAll();
+    return true;
+  }
+  if (!bMoveStart && !bEmbarkStart) {
+    if (hex->units.empty()) return false;
+    RestoreTransportedModels();
+    if (hex->units.front()->owner == Global::userPlayer) return SelectUnit(hex);
+    HideUnitActionPanelAll();
+    unitSelected = nullptr;
+    Global::gameState = State::World;
+    if (Unit* best = hex->GetBestDefendingUnit(nullptr)) {
+      ShowUnitInfo(best);
+      if (best->mainObject) ShowSelector(best->mainObject->transform().position());
+    }
+    return false;
+  }
+  if (bEmbarkStart) {
+    if (!Contains(hexTargets, hex)) return true;
+    LandAirUnit(hex);
+    return true;
+  }
+  // Choosing a move destination.
+  if (hex == lastHexSelected) {
+    UnitAction_MoveOk();
+    return endOfSelection(false);
+  }
+  lastHexSelected = hex;
+  if (hex->worldPosition == unit->position) {
+    lastHexSelected = nullptr;
+    if (worldParam->oneClickUnitMovement) SelectUnit(hex);
+    return true;
+  }
+  if (NeedsWarQuestion(*unit, *hex)) {
+    hexSelectedForWar = hex;
+    const std::string key = "Are you sure you want to declare war ?";
+    const std::string text = translationManager.GetTranslation(key).value_or(key);
+    if (askYesNo)
+      askYesNo(
+          text, [this] { DeclareWarConfirmed(); }, [this] { DeclareWarCanceled(); });
+    else
+      DeclareWarCanceled();
+    return true;
+  }
+  UnitAction_Move_GeneratePath(hex->worldPosition);
+  if (!worldParam->oneClickUnitMovement) return true;
+  if (!_unitPath.empty()) {
+    UnitAction_MoveOk();
+    return endOfSelection(false);
+  }
+  return endOfSelection(true);
+}
+
+void HexWorld::RestoreTransportedModels() {
+  if (!unitSelected || !unitSelected->transportedInUnit) return;
+  if (unitSelected->mainObject) unitSelected->mainObject->SetActive(false);
+  if (Unit* carrier = unitSelected->transportedInUnit; carrier->mainObject)
+    carrier->mainObject->SetActive(true);
+}
+
+bool HexWorld::SelectUnit(HexData* hex) {
+  _unitActionSelected = UnitActionEnum::None;
+  if (!hex || hex->units.empty()) {
+    unitSelected = nullptr;
+    Global::gameState = State::World;
+    HideUnitActionPanelAll();
+    return false;
+  }
+  // Repeated clicks cycle through the stack.
+  auto at = std::find(hex->units.begin(), hex->units.end(), unitSelected);
+  Unit* next =
+      (at == hex->units.end() || std::next(at) == hex->units.end()) ? hex->units.front() : *std::next(at);
+  const UnitActionEnum a = next->currentAction();
+  TakeSelection(next, a == UnitActionEnum::Defend || a == UnitActionEnum::GoForEmbark ||
+                          a == UnitActionEnum::GoForDesembark || a == UnitActionEnum::Sentry);
+  return true;
+}
+
+void HexWorld::TakeSelection(Unit* unit, bool pathToo) {
+  unitSelected = unit;
+  if (unit->owner != Global::userPlayer) {
+    HideUnitActionPanelAll();
+    ShowUnitInfo(unit);
+    return;
+  }
+  ShowUnitActionPanel();
+  Global::gameState = State::UnitSelected;
+  _unitPath.clear();
+  if (pathToo || unit->currentAction() == UnitActionEnum::Move)
+    if (auto path = ComputerPlayerHooks().GetUnitPath(unit->owner, unit)) _unitPath = *path;
+  if (_unitPath.empty())
+    HideUnitPath();
+  else
+    UpdateUnitPath();
+  ShowUnitInfo(unit);
+  if (worldParam->oneClickUnitMovement) {
+    UnitAction_Move();
+    _unitActionSelected = UnitActionEnum::Move;
+  }
+}
+
+void HexWorld::SelectUnit(Unit* unit) {
+  _unitActionSelected = UnitActionEnum::None;
+  RestoreTransportedModels();
+  if (!unit) return;
+  if (unit->transportedInUnit) {
+    SelectTransportedUnit(unit);
+    return;
+  }
+  TakeSelection(unit, false);
+}
+
+void HexWorld::SelectUnitAndSeeIt(Unit* unit) {
+  SelectUnit(unit);
+  if (unit && _camHelper && unit->sceneObject &&
+      (unit->transportedInUnit || unit->owner == Global::userPlayer))
+    _camHelper->MovePositionToObjectSlowly(unit->sceneObject, 0.3f);
+}
+
+void HexWorld::SelectTransportedUnit(Unit* unit) {
+  HideUnitActionPanelAll();
+  unitSelected = unit;
+  if (!unit) return;
+  if (unit->transportedInUnit && unit->transportedInUnit->mainObject)
+    unit->transportedInUnit->mainObject->SetActive(false);
+  if (unit->mainObject) unit->mainObject->SetActive(true);
+  ShowTransportedUnitActionPanel();
+  ShowUnitInfo(unit);
+  Global::gameState = State::UnitSelected;
+  if (worldParam->oneClickUnitMovement) {
+    bMoveStart = false;
+    UnitAction_Move();
+    _unitActionSelected = UnitActionEnum::Move;
+  }
+}
+
+void HexWorld::UnSelectUnit() {
+  RestoreTransportedModels();
+  HideUnitActionPanelAll();
+  bMoveStart = bEmbarkStart = bBombardeStart = false;
+  unitSelected = nullptr;
+  _unitActionSelected = UnitActionEnum::None;
+  Global::gameState = State::World;
+}
+
+bool HexWorld::IsActionOffered(const Unit& unit, UnitActionEnum action) const {
+  if (!unit.type) return false;
+  const auto& actions = unit.type->actions;
+  if (std::find(actions.begin(), actions.end(), action) == actions.end()) return false;
+  if (auto row = GameData::instance ? GameData::instance->GetUnitAction(action) : nullptr)
+    if (row->moveCost > 0 && unit.currentMovePoints < static_cast<float>(row->moveCost)) return false;
+  HexData* here = GetHexData(unit.position);
+  switch (action) {
+    case UnitActionEnum::City:
+      return unit.owner && ComputerPlayerHooks().SettlerCanBuild(unit.owner, unit.position);
+    case UnitActionEnum::Attack:
+      if (!here) return false;
+      for (HexData* n : here->neighbors)
+        if (HoldsForeign(n, unit.owner)) return true;
+      return false;
+    case UnitActionEnum::Upgrade: {
+      if (unit.type->upgradeUnit == UnitTypeEnum::None || !unit.owner) return false;
+      const auto& available = unit.owner->availableUnits;
+      return std::any_of(available.begin(), available.end(),
+                         [&](const auto& t) { return t && t->type == unit.type->upgradeUnit; });
+    }
+    case UnitActionEnum::RoadTo: {
+      const Player* user = Global::userPlayer;
+      const bool knowsRoads = user && std::any_of(user->terrainImprovements.begin(),
+                                                  user->terrainImprovements.end(), [](const auto& t) {
+                                                    return t && t->type == TerrainImprovementTypeEnum::Roads;
+                                                  });
+      return knowsRoads && !(unit.type->dimension == UnitDimensionEnum::Land && IsWater(here));
+    }
+    case UnitActionEnum::AirTransport:
+      return here && here->city && here->city->HasBuilding(BuildingTypeEnum::Airport);
+    default:
+      return HasButton(action);
+  }
+}
+
+bool HexWorld::IsUpgradeEnabled(const Unit& unit) const {
+  const HexData* here = GetHexData(unit.position);
+  const City* territory = here ? here->territory : nullptr;
+  return territory && (territory->owner == unit.owner || IsAlly(unit.owner, territory->owner));
+}
+
+void HexWorld::ShowUnitActionPanel() {
+  if (!unitSelected || !unitActionPanel) return;
+  Unit* unit = unitSelected;
+  unitActionPanel->Layout(
+      [&](const std::string& name) {
+        UnitActionEnum action{};
+        return Parse(name, action) && IsActionOffered(*unit, action);
+      },
+      true);
+  if (auto* up = unitActionPanel->ButtonNamed("Upgrade")) up->interactable = IsUpgradeEnabled(*unit);
+  onlyCancel = false;
+  if (unit->mainObject) ShowSelector(unit->mainObject->transform().position());
+}
+
+void HexWorld::ShowTransportedUnitActionPanel() {
+  if (!unitSelected || !unitActionPanel) return;
+  Unit* unit = unitSelected;
+  const bool air = unit->type && unit->type->dimension == UnitDimensionEnum::Air;
+  unitActionPanel->Layout(
+      [&](const std::string& name) {
+        UnitActionEnum action{};
+        if (!Parse(name, action)) return false;
+        const bool kept = action == UnitActionEnum::Move || action == UnitActionEnum::Nothing ||
+                          action == UnitActionEnum::Disband || (air && action == UnitActionEnum::Bombarde);
+        return kept && IsActionOffered(*unit, action);
+      },
+      false);
+  onlyCancel = false;
+  if (unit->mainObject) ShowSelector(unit->mainObject->transform().position());
+}
+
+void HexWorld::ShowUnitActionPanelCancel() {
+  if (!unitActionPanel || unitActionPanel->Children().empty()) return;
+  unitActionPanel->ShowOnly({"Cancel"});
+  onlyCancel = true;
+}
+
+void HexWorld::ShowUnitActionPanelOkCancel() {
+  if (!unitActionPanel || unitActionPanel->Children().empty()) return;
+  unitActionPanel->ShowOnly({"Ok", "Cancel"});
+  onlyCancel = false;
+}
+
+void HexWorld::HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget, bool hexZone,
+                                   bool unitPath) {
+  if (unitActionPanel) unitActionPanel->Hide();
+  if (selector) HideSelector();
+  if (unitInfo && hideUnitInfo) hideUnitInfo();
+  if (hexTarget) HideHexTarget();
+  if (hexZone) HideHexZone();
+  if (unitPath) HideUnitPath();
+}
+
+void HexWorld::ApplyUnitAction(const std::string& action) {
+  if (_camHelper) _camHelper->_newTouch = false;
+  using A = UnitActionEnum;
+  static const std::map<std::string, void (HexWorld::*)()> operations = {
+      {"Ok", &HexWorld::UnitAction_Ok},
+      {"Cancel", &HexWorld::UnitAction_Cancel},
+      {"City", &HexWorld::UnitAction_City},
+      {"Move", &HexWorld::UnitAction_Move},
+      {"Nothing", &HexWorld::UnitAction_Nothing},
+      {"Disband", &HexWorld::UnitAction_Disband},
+      {"Attack", &HexWorld::UnitAction_Attack},
+      {"Rest", &HexWorld::UnitAction_Rest},
+      {"Bombarde", &HexWorld::UnitAction_Bombarde},
+      {"Improve", &HexWorld::UnitAction_Improve},
+      {"Trade", &HexWorld::UnitAction_Trade},
+      {"Defend", &HexWorld::UnitAction_Defend},
+      {"Alert", &HexWorld::UnitAction_Alert},
+      {"AutoImprove", &HexWorld::UnitAction_AutoImprove},
+      {"Upgrade", &HexWorld::UnitAction_Upgrade},
+      {"Promotion", &HexWorld::UnitAction_Promotion},
+      {"RoadTo", &HexWorld::UnitAction_RoadTo},
+      {"Explore", &HexWorld::UnitAction_Explore},
+      {"AirTransport", &HexWorld::UnitAction_AirTransport},
+  };
+  if (auto it = operations.find(action); it != operations.end()) (this->*(it->second))();
+}
+
+void HexWorld::ShowUnitInfo(Unit* unit) {
+  if (!unit) return;
+  try {
+    if (showUnitInfo) showUnitInfo(unit);
+  } catch (const std::exception& e) {
+    Global::WriteLog(std::string("unit information: ") + e.what());
+    return;
+  }
+  if (unit->owner != Global::userPlayer || !unit->type) return;
+  auto hint = [&](bool& flag, AdvisorTypeEnum advisor, const char* event) {
+    if (flag) return;
+    flag = true;
+    if (advisor != AdvisorTypeEnum::None && showAdvisorEvent) showAdvisorEvent(advisor, event);
+  };
+  const UnitType& t = *unit->type;
+  if (t.dimension == UnitDimensionEnum::Naval) {
+    if (t.type == UnitTypeEnum::CargoShip)
+      hint(firstCargoShipSelected, AdvisorTypeEnum::Military, "FirstCargoShip");
+    else
+      hint(firstNavalUnitSelected, AdvisorTypeEnum::Military, "FirstNaval");
+  } else if (t.dimension == UnitDimensionEnum::Air) {
+    hint(firstFlighingUnitSelected, AdvisorTypeEnum::Military, "FirstPlane");
+  } else if (t.combatType == UnitCombatTypeEnum::Melee && t.attack > 0) {
+    hint(firstMeleeUnitSelected, AdvisorTypeEnum::Military, "FirstMeleeSelected");
+  } else if (t.combatType == UnitCombatTypeEnum::Ranged) {
+    hint(firstRangedUnitSelected, AdvisorTypeEnum::None, "");
+  } else if (t.type == UnitTypeEnum::Worker) {
+    hint(firstWorkerSelected, AdvisorTypeEnum::Domestic, "FirstWorker");
+  } else if (t.type == UnitTypeEnum::Caravan) {
+    hint(firstCaravanUnitSelected, AdvisorTypeEnum::Economic, "FirstCaravan");
+  }
+}
+
+void HexWorld::ShowSelector(glm::vec3 position) {
+  if (!selectorObject) return;
+  selectorObject->transform().SetPosition({position.x, 0.7f, position.z});
+  selectorObject->SetActive(true);
+}
+
+void HexWorld::HideSelector() {
+  if (selectorObject) selectorObject->SetActive(false);
+}
+
+void HexWorld::GoToNextUnit() {
+  if (Global::gameState == State::Battle || !Global::userPlayer) return;
+  const auto& units = Global::userPlayer->units;
+  if (units.empty()) return;
+  Unit* next = units.front().get();
+  if (unitSelected) {
+    RestoreTransportedModels();
+    auto at =
+        std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.get() == unitSelected; });
+    if (at != units.end() && std::next(at) != units.end()) next = std::next(at)->get();
+  }
+  unitSelected = next;
+  SelectUnitAndSeeIt(next);
+}
+
+void HexWorld::GoToNextUnitWithoutAction() {
+  if (Global::gameState == State::Battle) return;
+  HideUnitActionPanelAll();
+  Player* user = Global::userPlayer;
+  if (!user || user->units.empty()) {
+    unitSelected = nullptr;
+    Global::gameState = State::World;
+    return;
+  }
+  const auto& units = user->units;
+  auto waiting = [](const Unit* u) {
+    return u->currentAction() == UnitActionEnum::None && !u->transportedInUnit;
+  };
+  Unit* found = nullptr;
+  Unit* selected = unitSelected;
+  if (selected) {
+    RestoreTransportedModels();
+    unitSelected = nullptr;
+    lastHexSelected = nullptr;
+    bMoveStart = bBombardeStart = false;
+    auto at = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.get() == selected; });
+    if (at == units.end()) {
+      for (const auto& u : units)
+        if (waiting(u.get())) {
+          found = u.get();
+          break;
+        }
+    } else {
+      const size_t start = static_cast<size_t>(at - units.begin());
+      for (size_t k = 1; k <= units.size() && !found; ++k) {
+        Unit* u = units[(start + k) % units.size()].get();
+        if (u == selected) {
+          if (u->currentAction() == UnitActionEnum::None) found = u;
+          break;
+        }
+        if (waiting(u)) found = u;
+      }
+    }
+  } else {
+    for (const auto& u : units)
+      if (waiting(u.get())) {
+        found = u.get();
+        break;
+      }
+  }
+  if (found) {
+    SelectUnitAndSeeIt(found);
+  } else {
+    unitSelected = nullptr;
+    Global::gameState = State::World;
+  }
+}
+
+void HexWorld::GoFirstUnit() {
+  Global::gameState = State::World;
+  if (!Global::userPlayer) return;
+  for (const auto& u : Global::userPlayer->units)
+    if (u->currentAction() == UnitActionEnum::None && !u->transportedInUnit) {
+      SelectUnitAndSeeIt(u.get());
+      return;
+    }
+}
+
+void HexWorld::SelectCity(City* city) {
+  if (!city) return;
+  const Player* user = Global::userPlayer;
+  if (city->owner != user && !IsAlly(user, city->owner) && !Global::isDebug) return;
+  Global::gameState = State::InCity;
+  if (_camHelper && city->cityObject) _camHelper->MovePositionToObject(city->cityObject);
+  citySelected = city;
+  RestoreTransportedModels();
+  HideUnitActionPanelAll();
+  unitSelected = nullptr;
+  if (openCityScreen) openCityScreen(city);
+}
+
+void HexWorld::GoOutFromCity() {
+  Global::gameState = State::World;
+  citySelected = nullptr;
+  if (closeCityScreen) closeCityScreen();
+}
+
+}  // namespace tarnwick::vardo
