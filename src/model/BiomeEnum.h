@@ -1,4 +1,5 @@
 #pragma once
+// The kinds of land and water a hex can be.
 #include "model/EnumNames.h"
 
 namespace tarnwick::shared::hex::generator::map {

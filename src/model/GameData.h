@@ -1,4 +1,5 @@
 #pragma once
+// The game's data tables (units, buildings, technologies, ...) loaded and validated from data/.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

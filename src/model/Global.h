@@ -1,4 +1,5 @@
 #pragma once
+// Process-wide state: settings file, error log, the running game's players and world, saved-games index.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

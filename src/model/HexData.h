@@ -1,4 +1,5 @@
 #pragma once
+// One hex of the world: position, biome, resources, improvements, owner, units and its yields.
 #include <array>
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+// Hex coordinates (offset and cube), neighbours, distances and their text form.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The world grid of hexes with its metrics and geometry queries, and the hooks of the world scene.
 #include <cmath>
 #include <memory>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// The parameters of a new world and game: size, islands, climate, players, difficulty, victory.
 #include <climits>
 #include <map>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// A queue of actions posted from any thread and run on the main thread each frame.
 #include <deque>
 #include <functional>
 #include <mutex>

@@ -1,4 +1,5 @@
 #pragma once
+// Adapts the graphics quality level to the frame rate.
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 

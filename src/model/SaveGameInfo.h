@@ -1,4 +1,5 @@
 #pragma once
+// One row of a saved-game or map list, and where the file lives.
 #include <string>
 
 #include "model/EnumNames.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Translation tables: keys with their text per language, and language flags.
 #include <optional>
 #include <string>
 #include <string_view>

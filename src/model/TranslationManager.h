@@ -1,4 +1,5 @@
 #pragma once
+// Looks texts up by id in the current language, falling back to English.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,4 +1,6 @@
 #pragma once
+// Small shared helpers: XML record lists, yield orderings, rounding, geometry, screen rects and the log
+// callback.
 #include <exception>
 #include <optional>
 #include <string>

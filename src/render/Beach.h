@@ -1,4 +1,5 @@
 #pragma once
+// Beach strips along an island's coastlines.
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Hex metrics and the positions and texture coordinates of hex corners on an island mesh.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

@@ -1,4 +1,5 @@
 #pragma once
+// The linked corners of a grid of hexes and the outline walks around groups of them.
 
 #include <memory>
 #include <vector>

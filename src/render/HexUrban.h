@@ -1,4 +1,5 @@
 #pragma once
+// Road and railroad tiles drawn over the hexes that carry them.
 
 #include <memory>
 #include <vector>

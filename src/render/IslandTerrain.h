@@ -1,4 +1,5 @@
 #pragma once
+// Builds an island's terrain mesh with its coasts, beaches and texture blending.
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// Turns the builders' vertex lists into engine meshes.
 
 #include <memory>
 

@@ -1,4 +1,5 @@
 #pragma once
+// River ribbons: points laid along a course and the mesh built from them.
 
 #include <memory>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The vertex, normal, uv, colour and triangle lists a mesh builder fills.
 
 #include <vector>
 

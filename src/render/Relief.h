@@ -1,4 +1,5 @@
 #pragma once
+// Mountain and hill meshes over their hexes, welded to their neighbours.
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+// The triangular lattice of a relief hex at a tessellation level.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Points that snap onto the nearest partner, joining river ribbons to each other.
 
 #include <glm/vec3.hpp>
 

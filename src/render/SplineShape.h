@@ -1,4 +1,5 @@
 #pragma once
+// A closed smooth curve through control points, drawn as a strip.
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// Tangents of a mesh for bump mapping.
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// The outlines of city territories and zones, in their owner's colour.
 
 #include <vector>
 

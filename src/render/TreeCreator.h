@@ -1,4 +1,5 @@
 #pragma once
+// Tree billboards scattered over forest hexes.
 
 #include <memory>
 #include <vector>

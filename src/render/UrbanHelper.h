@@ -1,4 +1,5 @@
 #pragma once
+// The road or railroad mesh of one kind and the tiles of its hexes.
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Scrolls a water texture to make rivers flow.
 
 #include <memory>
 

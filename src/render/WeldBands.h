@@ -1,4 +1,5 @@
 #pragma once
+// The steps that weld a relief's border to its neighbour's.
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #pragma once
+// A building of a city and the effects it has when built or removed.
 #include <memory>
 
 #include "model/GameRecords.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Small island maps drawn from letters, for the terrain tests.
 
 #include <memory>
 #include <string>
