@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/NewWorld.h"
+#include "menu/MainMenu.h"
 #include "model/Global.h"
 #include "ui/window/WorldScene.h"
 
@@ -43,12 +44,19 @@ int RunGameWindow(const Options& options, int width, int height) {
   run.width = width;
   run.height = height;
   run.screenshot = options.screenshot;
-  run.firstScene = "World";
+  // World options or a screenshot go straight to a world; otherwise the game opens on the menu.
+  const WorldOptions& w = options.world;
+  const bool worldAsked = options.screenshot || w.cells || w.extraLarge || w.large || w.medium || w.small ||
+                          w.seed || w.randomBiome;
+  run.firstScene = worldAsked ? "World" : "MainMenu";
   run.scenes = [&](engine::window::Window& window) -> std::optional<SceneTable> {
     auto world = WorldScene(options.world, window);
     if (!world) return std::nullopt;
     SceneTable table;
     table.emplace("World", std::move(*world));
+    ShellScene menu;
+    menu.build = [](engine::Scene& into) { menu::BuildMainMenu(into); };
+    table.emplace("MainMenu", std::move(menu));
     return table;
   };
   return RunWindow(run);

@@ -201,6 +201,27 @@ bool Window::PollEvents() {
   return !impl_->quit;
 }
 
+void Window::PostMouseEvent(const PointerEvent& pointer) {
+  using Kind = PointerEvent::Kind;
+  const int x = static_cast<int>(pointer.position.x), y = static_cast<int>(pointer.position.y);
+  // The platform's own pointer state moves (the interface reads it every frame) and reports
+  // the motion as an event.
+  SDL_WarpMouseInWindow(impl_->window, x, y);
+  if (pointer.kind != Kind::MouseDown && pointer.kind != Kind::MouseUp) return;
+  SDL_Event event{};
+  const bool down = pointer.kind == Kind::MouseDown;
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.windowID = SDL_GetWindowID(impl_->window);
+  event.button.button = pointer.button == 1   ? SDL_BUTTON_RIGHT
+                        : pointer.button == 2 ? SDL_BUTTON_MIDDLE
+                                              : SDL_BUTTON_LEFT;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = static_cast<Uint8>(pointer.clicks);
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
 void Window::BeginInterface() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();

@@ -1,0 +1,307 @@
+#include "menu/MainMenu.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/PlatformRandom.h"
+#include "engine/Time.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "model/HexWorldParam.h"
+#include "model/TranslationManager.h"
+#include "model/Utils.h"
+#include "ui/UIMessageBoxHelper.h"
+#include "ui/UiBuild.h"
+
+namespace tarnwick::shared::ui {
+
+using build::Tr;
+using game::VictoryConditionEnum;
+using hex::HexWorldParam;
+using vardo::Global;
+
+namespace {
+
+// Slider positions of the anti-aliasing setting, as sample counts.
+constexpr std::array<int, 4> kAntiAliasingSamples{0, 2, 4, 8};
+// The turn slider: t = 50 v + 100; its last position means no turn limit.
+constexpr int kNoTurnLimitPosition = 198;
+
+HexWorldParam& Param() { return *Global::worldParam; }
+
+int Whole(float value) { return static_cast<int>(std::trunc(value)); }
+
+// Sets a control from a stored value only when the control can show it; otherwise it keeps the
+// layout's position (and its handler does not run).
+void SetWithin(engine::ui::Slider* slider, float value) {
+  if (slider && value >= slider->minValue() && value <= slider->maxValue()) slider->SetValue(value);
+}
+
+std::string_view FogStyleKey(HexWorldParam::FogOfWarEnum fog) {
+  switch (fog) {
+    case HexWorldParam::FogOfWarEnum::Simple:
+      return "Simple";
+    case HexWorldParam::FogOfWarEnum::Cloud:
+      return "Cloud";
+    case HexWorldParam::FogOfWarEnum::AnimatedCloud:
+      break;
+  }
+  return "Cloud Animated";
+}
+
+}  // namespace
+
+void UIMainMenu::Step(std::string_view name) {
+  if (onStartupStep) onStartupStep(name);
+}
+
+void UIMainMenu::Start() {
+  Step("FrameRate");
+  engine::Time::SetTargetFrameRate(30);
+  Step("LogHook");
+  utils::Utils::RegisterLogCallback();
+  Step("Https");
+  Global::InitHttps();
+  Step("ClearVariables");
+  Global::ClearVariables();
+  Step("MainMenu");
+  Global::mainMenu = this;
+  if (Global::civilizations.empty()) {
+    Step("LoadCitiesName");
+    Global::LoadCitiesName();
+  }
+  Step("SeedRandom");
+  engine::PlatformRandom::Seed(static_cast<uint32_t>(engine::Application::realtimeSinceStartup()));
+  Step("Version");
+  if (txtVersion) txtVersion->text = "v" + Global::ApplicationVersion();
+  Step("LoadGameConfig");
+  Global::LoadGameConfig();
+  Step("SetSettings");
+  SetSettings();
+  Step("PlayerId");
+  Global::EnsurePlayerId();
+  engine::Log::Info("PlayerId: " + std::to_string(Global::playerId));
+  Step("Language");
+  if (Param().language != "en")
+    ChangeUILanguage();
+  else if (txtIconCopyright)
+    txtIconCopyright->text = Tr("IconCopyright");
+  Step("SavedGames");
+  Global::LoadSavedGamesInfo();
+  Step("SceneName");
+  Global::mainMenuScene = scene().activeSceneName().empty() ? "MainMenu" : scene().activeSceneName();
+  Step("Lists");
+  InitLanguages();
+}
+
+void UIMainMenu::OnDestroy() {
+  if (Global::mainMenu == this) Global::mainMenu = nullptr;
+}
+
+void UIMainMenu::SetSettings() {
+  const HexWorldParam& p = Param();
+  SetWithin(sliderNbTrees, static_cast<float>(p.nbTrees / 6));
+  SetWithin(sliderFogOfWar, static_cast<float>(static_cast<int>(p.fogOfWar)));
+  const auto* aa = std::find(kAntiAliasingSamples.begin(), kAntiAliasingSamples.end(), p.antiAliasing);
+  if (aa != kAntiAliasingSamples.end())
+    SetWithin(sliderAntiAliasing, static_cast<float>(aa - kAntiAliasingSamples.begin()));
+  SetWithin(sliderMusic, p.musicVolume);
+  SetWithin(sliderSound, p.soundVolume);
+  // A label whose slider already stood at the stored value still names the stored style.
+  if (txtFogOfWar) txtFogOfWar->text = Tr(FogStyleKey(p.fogOfWar));
+}
+
+void UIMainMenu::ChangeUILanguage() {
+  if (!uiObject) return;
+  const TranslationManager translations;
+  const std::string lang = TranslationManager::CurrentLanguage();
+  for (engine::ui::Label* label : uiObject->GetComponentsInChildren<engine::ui::Label>(true))
+    if (auto text = translations.GetTranslation(lang, label->text)) label->text = *text;
+  if (cboLanguages) {
+    const auto& options = cboLanguages->options;
+    for (size_t i = 0; i < options.size(); ++i)
+      if (options[i].text == lang) cboLanguages->SetValueWithoutNotify(static_cast<int>(i));
+  }
+}
+
+const std::vector<std::string>& UIMainMenu::LanguageCodes() {
+  static const std::vector<std::string> codes = {
+      "aa", "ab", "af", "am", "ar", "as", "ay", "az", "ba", "be", "bg", "bh", "bi", "bn", "bo", "br",
+      "bs", "ca", "co", "cs", "cy", "da", "de", "dz", "el", "en", "eo", "es", "et", "eu", "fa", "fi",
+      "fj", "fo", "fr", "fy", "ga", "gd", "gl", "gn", "gu", "ha", "he", "hi", "hr", "hu", "hy", "ia",
+      "ie", "ik", "in", "is", "it", "iw", "ja", "ji", "jw", "ka", "kk", "kl", "km", "kn", "ko", "ks",
+      "ku", "ky", "la", "ln", "lo", "lt", "lv", "mg", "mi", "mk", "ml", "mn", "mo", "mr", "ms", "mt",
+      "my", "na", "ne", "nl", "no", "oc", "om", "or", "pa", "pl", "ps", "pt", "qu", "rm", "rn", "ro",
+      "ru", "rw", "sa", "sd", "sg", "sh", "si", "sk", "sl", "sm", "sn", "so", "sq", "sr", "ss", "st",
+      "su", "sv", "sw", "sz", "ta", "te", "tg", "th", "ti", "tk", "tl", "tn", "to", "tr", "ts", "tt",
+      "tw", "uk", "ur", "uz", "vi", "vo", "wo", "xh", "yo", "zh", "zu"};
+  return codes;
+}
+
+void UIMainMenu::InitLanguages() {
+  if (!cboLanguages) return;
+  cboLanguages->ClearOptions();
+  cboLanguages->AddOptions(LanguageCodes());
+  const auto& codes = LanguageCodes();
+  const auto it = std::find(codes.begin(), codes.end(), Param().language);
+  if (it != codes.end()) cboLanguages->SetValueWithoutNotify(static_cast<int>(it - codes.begin()));
+}
+
+void UIMainMenu::ShowSettingsMenu() {
+  if (panSettings) panSettings->SetActive(true);
+  if (panMain) panMain->SetActive(false);
+}
+
+void UIMainMenu::ReturnFromSettings() {
+  if (panMain) panMain->SetActive(true);
+  if (panSettings) panSettings->SetActive(false);
+}
+
+void UIMainMenu::ShowUILanguage() {
+  if (uiLanguageObj) uiLanguageObj->SetActive(true);
+}
+
+void UIMainMenu::SaveLanguage(const std::string& lang) {
+  const bool fromEnglish = Param().language == "en";
+  Param().language = lang;
+  SaveSettings();
+  if (fromEnglish)
+    ChangeUILanguage();
+  else
+    // The labels start again from their English keys.
+    scene().LoadScene(Global::mainMenuScene);
+}
+
+void UILanguageHelper::ChangeLanguage() {
+  if (!mainMenu || language == TranslationManager::CurrentLanguage()) return;
+  if (mainMenu->uiLanguageObj) mainMenu->uiLanguageObj->SetActive(false);
+  mainMenu->SaveLanguage(language);
+}
+
+void UIMainMenu::SaveSettings() {
+  if (Global::SaveGameConfig()) return;
+  if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("SettingsNotSaved"), 4, false, nullptr);
+}
+
+void UIMainMenu::SetNbTrees(float value) {
+  Param().nbTrees = Whole(value) * 6;
+  SaveSettings();
+}
+
+void UIMainMenu::SetFogOfWar(float value) {
+  const int style = Whole(value);
+  if (style < 0 || style > 2) return;
+  Param().fogOfWar = static_cast<HexWorldParam::FogOfWarEnum>(style);
+  if (txtFogOfWar) txtFogOfWar->text = Tr(FogStyleKey(Param().fogOfWar));
+  SaveSettings();
+}
+
+void UIMainMenu::SetAntiAliasing(float value) {
+  const int position = Whole(value);
+  if (position < 0 || position >= static_cast<int>(kAntiAliasingSamples.size())) return;
+  // The window takes the sample count when it is next opened.
+  Param().antiAliasing = kAntiAliasingSamples[static_cast<size_t>(position)];
+  SaveSettings();
+}
+
+void UIMainMenu::UpdateMusicVolume(float value) {
+  Param().musicVolume = value;
+  SaveSettings();
+}
+
+void UIMainMenu::UpdateSoundVolume(float value) {
+  Param().soundVolume = value;
+  SaveSettings();
+}
+
+void UIMainMenu::ShowWorldConfig() {
+  Global::netGameLocation = net::NetGameLocationEnum::Standalone;
+  if (panWorldConfig) panWorldConfig->SetActive(true);
+  if (panMain) panMain->SetActive(false);
+}
+
+void UIMainMenu::ReturnFromWorldConfig() {
+  if (panMain) panMain->SetActive(true);
+  if (panWorldConfig) panWorldConfig->SetActive(false);
+}
+
+void UIMainMenu::SetWorldSize(float value) {
+  static constexpr std::array<std::pair<int, std::string_view>, 3> kSizes{
+      {{8, "Small"}, {12, "Medium"}, {16, "Big"}}};
+  const int position = Whole(value);
+  if (position < 0 || position > 2) return;
+  Param().worldWidth = Param().worldHeight = kSizes[static_cast<size_t>(position)].first;
+  if (txtWorldSize) txtWorldSize->text = Tr(kSizes[static_cast<size_t>(position)].second);
+}
+
+void UIMainMenu::SetNumAI(float value) {
+  Param().nbAI = Whole(value);
+  if (txtNumAI) txtNumAI->text = std::to_string(Param().nbAI);
+}
+
+void UIMainMenu::SetVictory(VictoryConditionEnum victory, bool on) {
+  auto& victories = Param().victories;
+  const auto it = std::find(victories.begin(), victories.end(), victory);
+  if (on && it == victories.end()) victories.push_back(victory);
+  if (!on && it != victories.end()) victories.erase(it);
+  CheckVictoryTurns();
+}
+
+void UIMainMenu::CheckVictoryTurns() {
+  if (!sliderVictoryTurns) return;
+  const auto& victories = Param().victories;
+  if (victories.empty()) {
+    sliderVictoryTurns->SetMinValue(kNoTurnLimitPosition);
+    sliderVictoryTurns->SetMaxValue(kNoTurnLimitPosition);
+    sliderVictoryTurns->SetValue(kNoTurnLimitPosition);
+    return;
+  }
+  sliderVictoryTurns->SetMinValue(0);
+  const auto has = [&](VictoryConditionEnum v) {
+    return std::find(victories.begin(), victories.end(), v) != victories.end();
+  };
+  // Cultural and Score are only judged at the turn limit: without Supremacy or Discovery a game
+  // with no limit could never end.
+  const bool canEndAlone = has(VictoryConditionEnum::Supremacy) || has(VictoryConditionEnum::Discovery);
+  sliderVictoryTurns->SetMaxValue(canEndAlone ? kNoTurnLimitPosition : kNoTurnLimitPosition - 1);
+  // The slider clamped its position without telling; the handler stores what it shows now.
+  SetVictoryTurns(sliderVictoryTurns->value());
+}
+
+void UIMainMenu::SetVictoryTurns(float value) {
+  const int position = Whole(value);
+  if (position >= kNoTurnLimitPosition) {
+    Param().victoryTurns = INT_MAX;
+    if (txtVictoryTurns) txtVictoryTurns->text = Tr("N/A");
+  } else {
+    Param().victoryTurns = 50 * position + 100;
+    if (txtVictoryTurns) txtVictoryTurns->text = std::to_string(Param().victoryTurns);
+  }
+}
+
+void UIMainMenu::StartGame() {
+  if (panLoading) panLoading->SetActive(true);
+  Global::savedGameToLoad.clear();
+  Global::savedGameSelected.reset();
+  Global::netFileGame.reset();
+  try {
+    // The menu's reset let go of the game data; the world is built from them.
+    if (!game::GameData::instance) game::GameData::CreateInstance();
+  } catch (const std::exception& e) {
+    if (panLoading) panLoading->SetActive(false);
+    if (messageBoxHelper)
+      messageBoxHelper->ShowMessage("Error : " + std::string(e.what()), 5, false, nullptr);
+    return;
+  }
+  Global::mainMenu = nullptr;
+  scene().LoadScene("World");
+}
+
+void UIMainMenu::QuitGame() { engine::Application::Quit(); }
+
+}  // namespace tarnwick::shared::ui

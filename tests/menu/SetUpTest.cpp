@@ -1,0 +1,83 @@
+// The new-game set-up: its handlers, the turn limit against the victory conditions, and the start.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "MenuFixture.h"
+#include "model/HexWorldParam.h"
+
+using namespace tarnwick;
+using vardo::Global;
+namespace eui = engine::ui;
+
+TEST_F(menu, TurnLimitFollowsTheVictoryConditions) {
+  struct Case {
+    const char* name;
+    bool supremacy, discovery, cultural, score;
+    float minShown, maxShown, positionShown;
+    int victoryTurns;
+    const char* label;
+  };
+  // The slider stands at its last position (no limit) before each case.
+  const Case cases[] = {
+      {"all four", true, true, true, true, 0, 198, 198, INT_MAX, "N/A"},
+      {"discovery alone", false, true, false, false, 0, 198, 198, INT_MAX, "N/A"},
+      // Judged only at the turn limit: the game must have one.
+      {"cultural and score", false, false, true, true, 0, 197, 197, 9950, "9950"},
+      {"none", false, false, false, false, 198, 198, 198, INT_MAX, "N/A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartMenu();
+    Widget<eui::Button>("btnNewGame").Click();
+    Widget<eui::Toggle>("toggleSupremacy").SetIsOn(c.supremacy);
+    Widget<eui::Toggle>("toggleDiscovery").SetIsOn(c.discovery);
+    Widget<eui::Toggle>("toggleCultural").SetIsOn(c.cultural);
+    Widget<eui::Toggle>("toggleScore").SetIsOn(c.score);
+    const auto& slider = Widget<eui::Slider>("sliderVictoryTurns");
+    EXPECT_EQ(slider.minValue(), c.minShown);
+    EXPECT_EQ(slider.maxValue(), c.maxShown);
+    EXPECT_EQ(slider.value(), c.positionShown);
+    EXPECT_EQ(Global::worldParam->victoryTurns, c.victoryTurns);
+    EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsValue").text, c.label);
+    EXPECT_EQ(Global::worldParam->victories.size(),
+              static_cast<size_t>(c.supremacy + c.discovery + c.cultural + c.score));
+  }
+}
+
+TEST_F(menu, TurnSliderPositionsGiveTheTurnLimit) {
+  StartMenu();
+  auto& slider = Widget<eui::Slider>("sliderVictoryTurns");
+  for (auto [position, turns, label] :
+       {std::tuple{0.f, 100, "100"}, {197.f, 9950, "9950"}, {1.5f, 150, "150"}}) {
+    scene.FindObjectOfType<shared::ui::UIMainMenu>()->SetVictoryTurns(position);
+    EXPECT_EQ(Global::worldParam->victoryTurns, turns);
+    EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsValue").text, label);
+  }
+  slider.SetValue(10);
+  EXPECT_EQ(Global::worldParam->victoryTurns, 600);
+  slider.SetValue(198);
+  EXPECT_EQ(Global::worldParam->victoryTurns, INT_MAX);
+}
+
+TEST_F(menu, StartHandsTheChosenWorldToTheWorldScene) {
+  StartMenu();
+  Global::savedGameToLoad = "left over.vardo";
+  Widget<eui::Button>("btnNewGame").Click();
+  EXPECT_TRUE(Widget<eui::Image>("panWorldConfig").active());
+  Widget<eui::Slider>("sliderWorldSize").SetValue(0);
+  Widget<eui::Slider>("sliderNumAI").SetValue(3);
+  EXPECT_EQ(Widget<eui::Label>("sliderWorldSizeValue").text, "Small");
+  EXPECT_EQ(Widget<eui::Label>("sliderNumAIValue").text, "3");
+  Widget<eui::Button>("btnStartGame").Click();
+  EXPECT_EQ(Global::mainMenu, nullptr);
+  EXPECT_TRUE(Global::savedGameToLoad.empty());
+  EXPECT_FALSE(Global::netFileGame.has_value());
+  scene.RunFrame();
+  EXPECT_EQ(worldLoads, 1);
+  EXPECT_EQ(scene.activeSceneName(), "World");
+  EXPECT_EQ(Global::worldParam->worldWidth, 8);
+  EXPECT_EQ(Global::worldParam->worldHeight, 8);
+  EXPECT_EQ(Global::worldParam->nbAI, 3);
+}

@@ -1,0 +1,150 @@
+// The menu's start-up on a fresh data folder, its settings page and its languages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MenuFixture.h"
+#include "engine/Time.h"
+#include "model/HexWorldParam.h"
+#include "ui/UIMessageBoxHelper.h"
+
+using namespace tarnwick;
+using vardo::Global;
+namespace eui = engine::ui;
+
+TEST_F(menu, StartUpRunsInOrderAndKeepsThePlayerIdOfTheFirstStart) {
+  std::vector<std::string> steps;
+  scene.LoadScene("MainMenu");
+  scene.FindObjectOfType<shared::ui::UIMainMenu>()->onStartupStep = [&](std::string_view step) {
+    steps.emplace_back(step);
+  };
+  scene.RunFrame();
+  const std::vector<std::string> expected = {
+      "FrameRate",      "LogHook",    "Https",      "ClearVariables", "MainMenu",
+      "LoadCitiesName", "SeedRandom", "Version",    "LoadGameConfig", "SetSettings",
+      "PlayerId",       "Language",   "SavedGames", "SceneName",      "Lists"};
+  // The civilizations are read once per process: a later start in the same run skips them.
+  if (steps.size() == expected.size() - 1) steps.insert(steps.begin() + 5, "LoadCitiesName");
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(engine::Time::targetFrameRate(), 30);
+  EXPECT_EQ(Global::mainMenu, scene.FindObjectOfType<shared::ui::UIMainMenu>());
+  EXPECT_TRUE(std::filesystem::is_directory(Global::mapsFolder));
+  EXPECT_EQ(Widget<eui::Label>("txtVersion").text, "v" + Global::ApplicationVersion());
+
+  // The first start made the settings file with a new id; the next start reads it back.
+  ASSERT_TRUE(std::filesystem::exists(Global::savedGameConfig));
+  const int32_t id = Global::playerId;
+  ASSERT_NE(id, 0);
+  EXPECT_NE(ConfigText().find("<PlayerId>" + std::to_string(id) + "</PlayerId>"), std::string::npos);
+  Global::playerId = 0;
+  StartMenu();
+  EXPECT_EQ(Global::playerId, id);
+  EXPECT_EQ(Global::mainMenuScene, "MainMenu");
+}
+
+TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsDefault) {
+  struct Case {
+    const char* name;
+    int trees, fog, antiAliasing;
+    float music;
+    // Slider positions shown after the start-up.
+    float treesShown, fogShown, antiAliasingShown, musicShown;
+    const char* fogLabel;
+  };
+  const Case cases[] = {
+      {"in range", 12, 0, 4, 0.25f, 2, 0, 2, 0.25f, "Simple"},
+      {"out of range", 60, 1, 3, 5.0f, 1, 1, 0, 0.75f, "Cloud"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>();
+    Global::worldParam->nbTrees = c.trees;
+    Global::worldParam->fogOfWar = static_cast<shared::hex::HexWorldParam::FogOfWarEnum>(c.fog);
+    Global::worldParam->antiAliasing = c.antiAliasing;
+    Global::worldParam->musicVolume = c.music;
+    ASSERT_TRUE(Global::SaveGameConfig());
+    StartMenu();
+    EXPECT_EQ(Widget<eui::Slider>("sliderNbTrees").value(), c.treesShown);
+    EXPECT_EQ(Widget<eui::Slider>("sliderFogOfWar").value(), c.fogShown);
+    EXPECT_EQ(Widget<eui::Slider>("sliderAntiAliasing").value(), c.antiAliasingShown);
+    EXPECT_FLOAT_EQ(Widget<eui::Slider>("sliderMusic").value(), c.musicShown);
+    EXPECT_EQ(Widget<eui::Label>("sliderFogOfWarValue").text, c.fogLabel);
+    // A value no control can show stays stored as it was.
+    EXPECT_EQ(Global::worldParam->antiAliasing, c.antiAliasing);
+  }
+}
+
+TEST_F(menu, SettingsHandlersStoreTheirValuesAndWriteTheFile) {
+  StartMenu();
+  Widget<eui::Button>("btnSettings").Click();
+  EXPECT_TRUE(Widget<eui::Image>("panSettings").active());
+  EXPECT_FALSE(Widget<eui::Panel>("panMain").active());
+  Widget<eui::Slider>("sliderNbTrees").SetValue(3);
+  Widget<eui::Slider>("sliderAntiAliasing").SetValue(3);
+  Widget<eui::Slider>("sliderFogOfWar").SetValue(0);
+  EXPECT_EQ(Global::worldParam->nbTrees, 18);
+  EXPECT_EQ(Global::worldParam->antiAliasing, 8);
+  EXPECT_EQ(Widget<eui::Label>("sliderFogOfWarValue").text, "Simple");
+  // A fractional position is cut toward zero.
+  scene.FindObjectOfType<shared::ui::UIMainMenu>()->SetFogOfWar(1.7f);
+  EXPECT_EQ(Global::worldParam->fogOfWar, shared::hex::HexWorldParam::FogOfWarEnum::Cloud);
+  const std::string text = ConfigText();
+  EXPECT_NE(text.find("<NbTrees>18</NbTrees>"), std::string::npos);
+  EXPECT_NE(text.find("<AntiAliasing>8</AntiAliasing>"), std::string::npos);
+  EXPECT_NE(text.find("<FogOfWar>1</FogOfWar>"), std::string::npos);
+  Widget<eui::Button>("btnReturnFromSettings").Click();
+  EXPECT_TRUE(Widget<eui::Panel>("panMain").active());
+}
+
+TEST_F(menu, ASettingsFileThatCannotBeWrittenIsReportedAndTheMenuGoesOn) {
+  StartMenu();
+  // A folder where the file should be: every write fails.
+  std::filesystem::remove(Global::savedGameConfig);
+  std::filesystem::create_directories(Global::savedGameConfig);
+  auto& menu = *scene.FindObjectOfType<shared::ui::UIMainMenu>();
+  Widget<eui::Slider>("sliderNbTrees").SetValue(2);
+  EXPECT_EQ(Global::worldParam->nbTrees, 12);
+  ASSERT_NE(menu.messageBoxHelper, nullptr);
+  EXPECT_TRUE(menu.messageBoxHelper->gameObject().activeSelf());
+  EXPECT_EQ(menu.messageBoxHelper->txtMessage->text, "The settings could not be saved.");
+  scene.RunFrame();
+  Widget<eui::Button>("btnReturnFromSettings").Click();
+  EXPECT_TRUE(Widget<eui::Panel>("panMain").active());
+}
+
+TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
+  StartMenu();
+  auto& settingsCaption = Widget<eui::Label>("btnSettingsText");
+  EXPECT_EQ(settingsCaption.text, "Settings");
+  EXPECT_EQ(Widget<eui::Dropdown>("cboLanguages").options.size(), 139u);
+  EXPECT_EQ(Widget<eui::Dropdown>("cboLanguages").options[Widget<eui::Dropdown>("cboLanguages").value()].text,
+            "en");
+
+  // The current language again: nothing happens and the chooser stays open.
+  Widget<eui::Button>("btnSettings").Click();
+  Widget<eui::Button>("btnLanguage").Click();
+  Widget<eui::Button>("btnLanguage_en").Click();
+  EXPECT_TRUE(Widget<eui::Image>("uiLanguageObj").active());
+
+  // English to French: translated in place, the same objects.
+  Widget<eui::Button>("btnLanguage_fr").Click();
+  EXPECT_FALSE(Widget<eui::Image>("uiLanguageObj").active());
+  EXPECT_EQ(settingsCaption.text, "Paramètres");
+  EXPECT_NE(ConfigText().find("<Language>fr</Language>"), std::string::npos);
+  EXPECT_EQ(Widget<eui::Dropdown>("cboLanguages").options[Widget<eui::Dropdown>("cboLanguages").value()].text,
+            "fr");
+
+  // French to German: stored, and the menu scene starts again from its English keys.
+  Widget<eui::Button>("btnLanguage").Click();
+  Widget<eui::Button>("btnLanguage_de").Click();
+  EXPECT_NE(ConfigText().find("<Language>de</Language>"), std::string::npos);
+  // No pass over the French texts: they are no keys.
+  EXPECT_EQ(Widget<eui::Label>("btnSettingsText").text, "Paramètres");
+  scene.RunFrame();
+  scene.RunFrame();
+  EXPECT_EQ(Global::worldParam->language, "de");
+  EXPECT_EQ(Widget<eui::Label>("btnSettingsText").text, "Einstellungen");
+}
