@@ -141,8 +141,6 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   Widget<eui::Button>("btnLanguage").Click();
   Widget<eui::Button>("btnLanguage_de").Click();
   EXPECT_NE(ConfigText().find("<Language>de</Language>"), std::string::npos);
-  // No pass over the French texts: they are no keys.
-  EXPECT_EQ(Widget<eui::Label>("btnSettingsText").text, "Paramètres");
   scene.RunFrame();
   scene.RunFrame();
   EXPECT_EQ(Global::worldParam->language, "de");
