@@ -19,6 +19,7 @@
 #include "render/IslandTerrain.h"
 #include "scene/LoadingDisplay.h"
 #include "scene/SceneHooks.h"
+#include "scene/SceneInterface.h"
 #include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/Random.h"
@@ -145,6 +146,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   std::function<void(const std::string& text, float seconds)> showMessageBox;
   // Writes the biome log and the crash save of a world without start places (saved games).
   std::function<void(HexWorld&)> saveNoPlaceGame;
+  // The panels over the world; none headless.
+  ISceneInterface* sceneInterface = nullptr;
   // Stops the network client and the server of this device, when there are any.
   static inline std::function<void()> stopNetwork;
 

@@ -242,6 +242,7 @@ City* HexWorld::PlaceCity(glm::vec3 place, HexPoint pt, CivilizationAgeEnum age,
   }
   if (IsNetwork()) SetMapVisibilityForParty(pt.x, pt.y, true, 1, owner);
   if (owner == Global::userPlayer) firstCityConstructed = true;
+  if (sceneInterface) sceneInterface->CityPlaced(city);
   return city;
 }
 
@@ -261,6 +262,7 @@ void HexWorld::PlaceCityFromCity(City* playerCity) {
   }
   playerCity->UpdateNumbers();
   playerCity->AddBuildingsObject();
+  if (sceneInterface) sceneInterface->CityPlaced(playerCity);
 }
 
 void HexWorld::PlaceBarbarianVillageFromCity(City* city) {
@@ -277,6 +279,7 @@ void HexWorld::PlaceBarbarianVillageFromCity(City* city) {
     hex->city = city;
   }
   city->cityObject = village;
+  if (sceneInterface) sceneInterface->CityPlaced(city);
 }
 
 void HexWorld::UpdateCitySize(City*) {

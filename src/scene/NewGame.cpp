@@ -217,6 +217,9 @@ bool HexWorld::InitLocalPlayers(std::vector<std::shared_ptr<Civilization>>& civs
 }
 
 void HexWorld::FinishPlayers(bool network) {
+  if (sceneInterface)
+    for (const auto& p : Global::players)
+      if (p->control != PlayerControlEnum::Barbarian) sceneInterface->PlayerAdded(p.get());
   // Everybody starts unknown to everybody, themselves included.
   for (const auto& a : Global::players) {
     if (a->control == PlayerControlEnum::Barbarian) continue;

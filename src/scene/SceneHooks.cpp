@@ -52,17 +52,46 @@ void WorldSceneHooks::UpdateCityObject(City* city, int oldSize, int newSize, boo
 void WorldSceneHooks::UpdateAllCitiesObject(Player* player) { world_.UpdateAllCitiesObject(player); }
 void WorldSceneHooks::UpdateResources() { world_.UpdateResources(); }
 
-void WorldSceneHooks::UnitPlaced(Unit* unit, bool) { world_.PlaceUnitFromUnit(unit); }
+shared::game::IRulesHooks* WorldSceneHooks::Panels() const { return world_.sceneInterface; }
+
+void WorldSceneHooks::CityNameChanged(City* city) {
+  if (auto* p = Panels()) p->CityNameChanged(city);
+}
+void WorldSceneHooks::CityDefenseChanged(City* city) {
+  if (auto* p = Panels()) p->CityDefenseChanged(city);
+}
+void WorldSceneHooks::CityHealthChanged(City* city) {
+  if (auto* p = Panels()) p->CityHealthChanged(city);
+}
+void WorldSceneHooks::CityInfoChanged(City* city) {
+  if (auto* p = Panels()) p->CityInfoChanged(city);
+}
+void WorldSceneHooks::UnitInfoChanged(Unit* unit) {
+  if (auto* p = Panels()) p->UnitInfoChanged(unit);
+}
+void WorldSceneHooks::PlayerMet(Player* user, Player* other) {
+  if (auto* p = Panels()) p->PlayerMet(user, other);
+}
+void WorldSceneHooks::PlayerInfoChanged(Player* player) {
+  if (auto* p = Panels()) p->PlayerInfoChanged(player);
+}
+
+void WorldSceneHooks::UnitPlaced(Unit* unit, bool init) {
+  world_.PlaceUnitFromUnit(unit);
+  if (auto* p = Panels()) p->UnitPlaced(unit, init);
+}
 
 void WorldSceneHooks::UnitRemoved(Unit* unit) {
   if (!unit) return;
+  if (auto* p = Panels()) p->UnitRemoved(unit);
   if (unit->mainObject) world_.scene().Destroy(unit->mainObject);
   unit->mainObject = unit->sceneObject = unit->unitSymbolObject = nullptr;
   std::erase(world_.lstUnitsNoAction, unit);
   std::erase(world_._attackedUnits, unit);
 }
 
-void WorldSceneHooks::UnitOwnerChanged(Unit* unit, Player*) {
+void WorldSceneHooks::UnitOwnerChanged(Unit* unit, Player* previous) {
+  if (auto* p = Panels()) p->UnitOwnerChanged(unit, previous);
   if (!unit || !unit->unitSymbolObject || !unit->type) return;
   if (auto* r = unit->unitSymbolObject->GetComponent<engine::MeshRenderer>())
     r->SetMaterial(world_.SymbolMaterial(unit->owner, unit->type->symbol));
@@ -90,6 +119,7 @@ void WorldSceneHooks::UnitMoved(Unit* unit) {
 
 void WorldSceneHooks::CityRemoved(City* city) {
   if (!city) return;
+  if (auto* p = Panels()) p->CityRemoved(city);
   // Spies placed in a city that is gone are free again, not lost pointing at it.
   for (auto& [ownerId, spies] : city->spies)
     for (const auto& spy : spies) {
@@ -105,8 +135,9 @@ void WorldSceneHooks::CityRemoved(City* city) {
   if (world_.cityToRaze == city) world_.cityToRaze = nullptr;
 }
 
-void WorldSceneHooks::CityOwnerChanged(City* city, Player*) {
+void WorldSceneHooks::CityOwnerChanged(City* city, Player* previous) {
   if (city) world_.UpdateCityBorders(city);
+  if (auto* p = Panels()) p->CityOwnerChanged(city, previous);
 }
 
 void WorldSceneHooks::PlaceCityShield(City* city) { world_.PlaceCityShield(city); }

@@ -33,7 +33,14 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void UpdateAllCitiesObject(shared::game::Player* player) override;
   void UpdateResources() override;
 
-  // The rules' hooks.
+  // The rules' hooks; the interface's refreshes go on to the scene's panels, when there are any.
+  void CityNameChanged(shared::game::City* city) override;
+  void CityDefenseChanged(shared::game::City* city) override;
+  void CityHealthChanged(shared::game::City* city) override;
+  void CityInfoChanged(shared::game::City* city) override;
+  void UnitInfoChanged(shared::game::Unit* unit) override;
+  void PlayerMet(shared::game::Player* user, shared::game::Player* other) override;
+  void PlayerInfoChanged(shared::game::Player* player) override;
   void UnitPlaced(shared::game::Unit* unit, bool init) override;
   void UnitRemoved(shared::game::Unit* unit) override;
   void UnitOwnerChanged(shared::game::Unit* unit, shared::game::Player* previous) override;
@@ -55,6 +62,7 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void ClearSceneInstances() override;
 
  private:
+  shared::game::IRulesHooks* Panels() const;
   HexWorld& world_;
 };
 

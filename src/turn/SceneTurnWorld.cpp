@@ -36,6 +36,11 @@ void SceneTurnWorld::PlaceUrbanImprovement(hex::HexData* hex, UrbanImprovementTy
 
 std::vector<Unit*>& SceneTurnWorld::AttackedUnits() { return world_._attackedUnits; }
 
+void SceneTurnWorld::Notify(const TurnNotification& n) {
+  if (world_.sceneInterface)
+    world_.sceneInterface->Notify(n.type, nullptr, n.city, n.fromPlayer, n.toPlayer, n.message, n.techStolen);
+}
+
 bool SceneTurnWorld::ShowEnemyActions() const {
   return world_.worldParam && world_.worldParam->showEnemyActions;
 }

@@ -24,6 +24,8 @@ class SceneTurnWorld : public ITurnWorld {
   std::vector<Unit*>& AttackedUnits() override;
   bool ShowEnemyActions() const override;
   bool UnitsAnimated() const override;
+  // The user's events go to the notification strip, when the scene has one.
+  void Notify(const TurnNotification& notification) override;
   bool DiplomacyWindowOpen() override { return diplomacyWindowOpen && diplomacyWindowOpen(); }
 
   // Whether the diplomacy window is open; the interface registers it.

@@ -5,6 +5,7 @@
 #include "app/NewWorld.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "ui/SceneWorldUi.h"
 #include "ui/window/WorldScene.h"
 
 namespace tarnwick::vardo::app {
@@ -25,6 +26,8 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
   ShellScene scene;
   scene.build = [state, seed = options.seed](engine::Scene& into) {
     state->objects = window::BuildWorldScene(into, state->templates, seed);
+    // The panels come before the first frame: the start of the game fills their rows.
+    shared::ui::SceneWorldUi::Install(*state->objects.world);
   };
   scene.ready = [state] {
     const HexWorld* world = state->objects.world;

@@ -1,0 +1,22 @@
+#pragma once
+// What the world scene tells the panels drawn over it: the rules' refreshes and the arrival of
+// players and cities. The window's interface installs one; headless there is none.
+#include <string>
+
+#include "model/GameEnums.h"
+#include "rules/RulesHooks.h"
+
+namespace tarnwick::vardo {
+
+struct ISceneInterface : shared::game::IRulesHooks {
+  // A player of the game gets a ranking row (the others' rows stay unnamed until met).
+  virtual void PlayerAdded(shared::game::Player*) {}
+  // A city or village has its scene objects: its banner, and a list row for the user's.
+  virtual void CityPlaced(shared::game::City*) {}
+  // An event for the user in the notification strip.
+  virtual void Notify(shared::game::NotificationTypeEnum, shared::game::Unit*, shared::game::City*,
+                      shared::game::Player* /*from*/, shared::game::Player* /*to*/,
+                      const std::string& /*message*/, shared::game::TechnologyTypeEnum /*techStolen*/) {}
+};
+
+}  // namespace tarnwick::vardo

@@ -1,0 +1,164 @@
+#include "ui/SceneWorldUi.h"
+
+#include <memory>
+
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "ui/UiBuild.h"
+
+namespace tarnwick::shared::ui {
+
+using game::City;
+using game::Player;
+using game::PlayerControlEnum;
+using game::Unit;
+using vardo::Global;
+
+namespace {
+
+// The camera's glide to a unit the user asked to see.
+constexpr float kCameraSpeed = 0.3f;
+
+// Owns the panels for as long as the world's object lives; a world going first takes its
+// interface with it, so nothing it calls is left pointing at a destroyed scene.
+class WorldInterfaceHolder : public engine::Component {
+ public:
+  std::unique_ptr<SceneWorldUi> ui;
+  void OnDestroy() override { ui.reset(); }
+};
+
+bool IsUser(const Player* p) { return p && p == Global::userPlayer; }
+bool IsBarbarian(const Player* p) { return p && p->control == PlayerControlEnum::Barbarian; }
+
+}  // namespace
+
+SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
+    : WorldInterface(scene), world_(world) {
+  world.sceneInterface = this;
+  world.showMessageBox = [this](const std::string& text, float seconds) {
+    messageBoxHelper->ShowMessage(text, seconds, false, {});
+  };
+  world.showInputBox = [this](const std::string& message, const std::string& defaultText) {
+    inputBoxHelper->Show(message, true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Global::gameState,
+                         defaultText, [this] { world_.UserNameEntered(inputBoxHelper->inputField->text()); },
+                         {}, {}, {});
+  };
+  // Bottom left, clear of the notification strip and the lists' panels.
+  constexpr glm::vec2 kSwitch{130, 40};
+  const float y = 720 - kSwitch.y - 12;
+  btnPlayers = build::AddButton(*panelCanvas, "btnPlayers", {12, y}, kSwitch, build::Tr("Players"));
+  btnTroops = build::AddButton(*panelCanvas, "btnTroops", {12 + 140, y}, kSwitch, build::Tr("Troops"));
+  btnCities = build::AddButton(*panelCanvas, "btnCities", {12 + 280, y}, kSwitch, build::Tr("Cities"));
+  btnPlayers->onClick.AddListener([this] { SwitchUIPlayers(); });
+  btnTroops->onClick.AddListener([this] { SwitchUITroops(); });
+  btnCities->onClick.AddListener([this] { SwitchUICities(); });
+}
+
+SceneWorldUi::~SceneWorldUi() {
+  if (world_.sceneInterface == this) world_.sceneInterface = nullptr;
+  world_.showMessageBox = nullptr;
+  world_.showInputBox = nullptr;
+}
+
+SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
+  auto* holder = world.gameObject().AddComponent<WorldInterfaceHolder>();
+  holder->ui = std::make_unique<SceneWorldUi>(world.scene(), world);
+  return holder->ui.get();
+}
+
+// The city screen is not part of the world screen yet: the banner's tap has nothing to open.
+void SceneWorldUi::SelectCity(City*) {}
+
+void SceneWorldUi::SelectUnitAndSeeIt(Unit* unit) {
+  if (IsLiveUnit(unit)) MoveCameraSlowly(unit->position, kCameraSpeed);
+}
+
+void SceneWorldUi::QuitGame() { world_.QuitGame(); }
+
+void SceneWorldUi::Switch(engine::GameObject& list) {
+  if (world_.isEndOfTurn) return;
+  for (engine::GameObject* other : {&uiPlayersHelper->gameObject(), &uiTroopsHelper->gameObject(),
+                                    &uiCitiesHelper->gameObject()})
+    if (other != &list) other->SetActive(false);
+  list.SetActive(!list.activeSelf());
+}
+
+void SceneWorldUi::SwitchUIPlayers() { Switch(uiPlayersHelper->gameObject()); }
+void SceneWorldUi::SwitchUITroops() { Switch(uiTroopsHelper->gameObject()); }
+void SceneWorldUi::SwitchUICities() { Switch(uiCitiesHelper->gameObject()); }
+
+void SceneWorldUi::PlayerAdded(Player* player) {
+  if (!player || player->scoreHelper) return;
+  CivilizationScoreHelper* row = uiScoreHelper->AddHelper(player, "", 0);
+  if (IsUser(player)) return;
+  // Nobody knows the others before meeting them.
+  row->txtLeaderName->text =
+      world_.translationManager.GetTranslation(world_.strUnknown).value_or(world_.strUnknown);
+  row->imgBackground->color = {world_.colorUnknown.r, world_.colorUnknown.g, world_.colorUnknown.b,
+                               world_.colorUnknown.a};
+}
+
+void SceneWorldUi::PlayerMet(Player* user, Player* other) {
+  if (!IsUser(user) || !other || other == user || IsBarbarian(other)) return;
+  if (!other->playerInfoHelper) uiPlayersHelper->AddPlayerHelper(other);
+  if (CivilizationScoreHelper* row = other->scoreHelper) row->Init(other, row->txtMessage->text, row->value);
+}
+
+void SceneWorldUi::UnitPlaced(Unit* unit, bool) {
+  if (unit && IsUser(unit->owner) && !unit->troopInfoHelper) uiTroopsHelper->AddUnitHelper(unit);
+}
+
+void SceneWorldUi::UnitRemoved(Unit* unit) { uiTroopsHelper->RemoveUnit(unit); }
+
+void SceneWorldUi::UnitOwnerChanged(Unit* unit, Player*) {
+  if (!unit) return;
+  if (!IsUser(unit->owner))
+    uiTroopsHelper->RemoveUnit(unit);
+  else if (!unit->troopInfoHelper)
+    uiTroopsHelper->AddUnitHelper(unit);
+}
+
+void SceneWorldUi::CityPlaced(City* city) {
+  if (!city || IsBarbarian(city->owner)) return;
+  if (!city->cityUIHelper) AddCityBanner(city);
+  if (IsUser(city->owner) && !city->cityInfoHelper) uiCitiesHelper->AddCityHelper(city);
+}
+
+void SceneWorldUi::CityRemoved(City* city) {
+  uiCitiesHelper->RemoveCity(city);
+  notificationHelper->RemoveNotificationForCity(city);
+  if (city && city->cityUIHelper) {
+    CityUIHelper* banner = city->cityUIHelper;
+    city->cityUIHelper = nullptr;
+    banner->gameObject().scene().DestroyImmediate(&banner->gameObject());
+  }
+}
+
+void SceneWorldUi::CityOwnerChanged(City* city, Player*) {
+  if (!city) return;
+  if (!IsUser(city->owner))
+    uiCitiesHelper->RemoveCity(city);
+  else if (!city->cityInfoHelper)
+    uiCitiesHelper->AddCityHelper(city);
+  // A captured village becomes a city with a banner; a city's banner takes its new colour.
+  if (!city->cityUIHelper)
+    CityPlaced(city);
+  else if (city->owner)
+    city->cityUIHelper->SetColor({city->owner->color.r, city->owner->color.g, city->owner->color.b, 1});
+}
+
+void SceneWorldUi::Notify(game::NotificationTypeEnum type, Unit* unit, City* city, Player* from, Player* to,
+                          const std::string& message, game::TechnologyTypeEnum techStolen) {
+  const auto* data = game::GameData::instance;
+  const auto kind = data ? data->GetNotification(type) : nullptr;
+  if (!kind) return;
+  UINotificationButton* button = notificationHelper->AddNotification(*kind, unit, city, from, to);
+  if (!button) return;
+  button->message = message;
+  button->techStolen = techStolen;
+}
+
+}  // namespace tarnwick::shared::ui

@@ -1,0 +1,60 @@
+#pragma once
+// The interface panels over a running world scene: the world calls they make go to the scene
+// and its camera, and the scene's news (players, units, cities, refreshes) reaches their rows.
+#include "scene/HexWorld.h"
+#include "scene/SceneInterface.h"
+#include "ui/WorldInterface.h"
+
+namespace tarnwick::shared::ui {
+
+namespace eui = engine::ui;
+
+class SceneWorldUi : public WorldInterface, public vardo::ISceneInterface {
+ public:
+  // Builds the panels into the world's scene and makes them the world's interface, its message
+  // box and its question box. The world must outlive this (the holder below sees to it).
+  SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world);
+  ~SceneWorldUi() override;
+
+  // Installs one for the world, owned by a component of the world's object.
+  static SceneWorldUi* Install(vardo::HexWorld& world);
+
+  // World calls.
+  void SelectCity(game::City* city) override;
+  void SelectUnitAndSeeIt(game::Unit* unit) override;
+  void QuitGame() override;
+
+  // The screen's switches of the three lists: each closes the other two and toggles its own;
+  // nothing while a turn is ending.
+  void SwitchUIPlayers();
+  void SwitchUITroops();
+  void SwitchUICities();
+  eui::Button* btnPlayers = nullptr;
+  eui::Button* btnTroops = nullptr;
+  eui::Button* btnCities = nullptr;
+
+  // The scene's news.
+  void CityNameChanged(game::City* city) override { rows_.CityNameChanged(city); }
+  void CityDefenseChanged(game::City* city) override { rows_.CityDefenseChanged(city); }
+  void CityHealthChanged(game::City* city) override { rows_.CityHealthChanged(city); }
+  void CityInfoChanged(game::City* city) override { rows_.CityInfoChanged(city); }
+  void UnitInfoChanged(game::Unit* unit) override { rows_.UnitInfoChanged(unit); }
+  void PlayerInfoChanged(game::Player* player) override { rows_.PlayerInfoChanged(player); }
+  void PlayerMet(game::Player* user, game::Player* other) override;
+  void PlayerAdded(game::Player* player) override;
+  void UnitPlaced(game::Unit* unit, bool init) override;
+  void UnitRemoved(game::Unit* unit) override;
+  void UnitOwnerChanged(game::Unit* unit, game::Player* previous) override;
+  void CityPlaced(game::City* city) override;
+  void CityRemoved(game::City* city) override;
+  void CityOwnerChanged(game::City* city, game::Player* previous) override;
+  void Notify(game::NotificationTypeEnum type, game::Unit* unit, game::City* city, game::Player* from,
+              game::Player* to, const std::string& message, game::TechnologyTypeEnum techStolen) override;
+
+ private:
+  void Switch(engine::GameObject& list);
+  vardo::HexWorld& world_;
+  InterfaceRulesHooks rows_;
+};
+
+}  // namespace tarnwick::shared::ui

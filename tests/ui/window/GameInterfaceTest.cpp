@@ -1,0 +1,226 @@
+// The interface over a game that the world scene starts itself, as the program does: the name
+// prompt is answered in the real question box, the start of the game fills the lists, and
+// banners, notifications and the lists' switches are pressed; pictures go under pictures/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/Window.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "ui/SceneWorldUi.h"
+#include "ui/UiBuild.h"
+#include "ui/window/WorldScene.h"
+
+using namespace tarnwick;
+using namespace tarnwick::shared::game;
+namespace win = engine::window;
+namespace eui = engine::ui;
+using shared::hex::HexPoint;
+using vardo::Global;
+
+namespace {
+
+class Running {
+ public:
+  explicit Running(win::Window& w)
+      : window(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
+    if (!GameData::instance) GameData::CreateInstance();
+    Global::LoadTranslations();
+    // The computer players take their civilizations from the cities' names.
+    if (Global::civilizations.empty()) Global::LoadCitiesName();
+    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+    param->worldWidth = param->worldHeight = 8;
+    param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
+    param->numMedIslands = 1;
+    param->nbAI = 2;
+    // Everybody knows everybody from the start: the players' list has its rows at once.
+    param->useFogOfWar = false;
+    param->withBarbarians = false;
+    Global::worldParam = std::move(param);
+    engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
+    scene = std::make_unique<engine::Scene>();
+    objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
+    ui = shared::ui::SceneWorldUi::Install(*objects.world);
+    painter = std::make_unique<win::FramePainter>(w);
+    std::filesystem::create_directories("pictures");
+  }
+  ~Running() {
+    scene.reset();
+    Global::players.clear();
+    Global::userPlayer = nullptr;
+  }
+
+  void Frame() {
+    window.PollEvents();
+    scene->RunFrame();
+    painter->Paint(*scene);
+    window.Present();
+  }
+
+  win::Image Shot(const std::string& name) {
+    Frame();
+    Frame();
+    scene->RunFrame();
+    painter->Paint(*scene);
+    win::Image frame = window.ReadPixels();
+    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", frame));
+    window.Present();
+    return frame;
+  }
+
+  // A tap in the middle of a widget, given to the topmost control under that point.
+  void Click(const eui::Widget& widget) {
+    Frame();
+    const eui::Rect r = widget.screenRect();
+    const glm::vec2 at{r.x + r.width / 2,
+                       static_cast<float>(engine::Screen::height()) - (r.y + r.height / 2)};
+    std::vector<eui::Canvas*> canvases = scene->FindObjectsOfType<eui::Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(), [](const eui::Canvas* x, const eui::Canvas* y) {
+      return x->sortingOrder > y->sortingOrder;
+    });
+    for (eui::Canvas* canvas : canvases) {
+      std::vector<eui::RaycastResult> hits;
+      eui::Raycast(canvas->gameObject(), at, hits);
+      if (hits.empty()) continue;
+      EXPECT_EQ(hits.front().widget, &widget)
+          << "another control lies over it: " << hits.front().gameObject->name();
+      hits.front().widget->OnPointerClick();
+      break;
+    }
+    Frame();
+  }
+
+  void LookAt(HexPoint place) {
+    objects.cameraHelper->SetEnabled(false);
+    const glm::vec3 at = objects.world->HexToPixel3(place);
+    objects.camera->transform().SetPosition(at + glm::vec3(0, 180, -150));
+    objects.camera->transform().LookAt(at + glm::vec3(0, 0, 25));
+  }
+
+  win::Window& window;
+  vardo::window::WorldTemplates templates;
+  std::unique_ptr<engine::Scene> scene;
+  vardo::window::WorldSceneObjects objects;
+  shared::ui::SceneWorldUi* ui = nullptr;
+  std::unique_ptr<win::FramePainter> painter;
+};
+
+bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+}  // namespace
+
+TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  Running r(*window);
+  vardo::HexWorld& world = *r.objects.world;
+  shared::ui::SceneWorldUi& ui = *r.ui;
+
+  // The start of the game asks the user's name in the question box.
+  r.scene->RunUntil([&] { return Shown(ui.inputBoxHelper->inputField) || world.generationFailed; }, 5000);
+  ASSERT_FALSE(world.generationFailed) << world.generationError;
+  ASSERT_TRUE(Shown(ui.inputBoxHelper->inputField));
+  r.Shot("game-name-prompt");
+  r.Click(*ui.inputBoxHelper->inputField);
+  ui.inputBoxHelper->inputField->SetText("");
+  ui.inputBoxHelper->inputField->Type("Ada");
+  r.Click(*ui.inputBoxHelper->btnOk);
+  ASSERT_TRUE(Global::userPlayer);
+  EXPECT_EQ(Global::userPlayer->name, "Ada");
+  Player* user = Global::userPlayer;
+  ASSERT_EQ(Global::players.size(), 3u);
+  Player* ai = Global::players[1].get();
+
+  // The start filled the lists: the user's units, every player's ranking, the players met.
+  EXPECT_EQ(ui.uiTroopsHelper->rows().size(), user->units.size());
+  EXPECT_GE(user->units.size(), 2u);
+  ASSERT_EQ(ui.uiScoreHelper->rows().size(), 3u);
+  EXPECT_EQ(ai->scoreHelper->txtLeaderName->text, ai->name) << "met at the start, so named";
+  ASSERT_EQ(ui.uiPlayersHelper->rows().size(), 2u);
+  EXPECT_EQ(ui.uiPlayersHelper->rows()[0]->player, ai);
+
+  // Cities founded in play get banners; the user's joins the city list.
+  const HexPoint home = user->units.front()->position;
+  City* town =
+      world.PlaceCity(world.HexToPixel3(home), home, CivilizationAgeEnum::Ancient, 1, "Adaville", user);
+  ASSERT_TRUE(town);
+  const HexPoint away = ai->units.front()->position;
+  City* theirs =
+      world.PlaceCity(world.HexToPixel3(away), away, CivilizationAgeEnum::Ancient, 1, "Tintagel", ai);
+  ASSERT_TRUE(theirs);
+  ASSERT_TRUE(town->cityUIHelper);
+  ASSERT_TRUE(theirs->cityUIHelper);
+  ASSERT_EQ(ui.uiCitiesHelper->rows().size(), 1u);
+  EXPECT_EQ(ui.uiCitiesHelper->rows()[0]->city, town);
+  // A renamed city: its banner follows through the rules' refresh.
+  world.CityAction_ChangeCityName(town, "Ada Harbour");
+  EXPECT_EQ(town->cityUIHelper->txtCityName->text, shared::ui::CityUIHelper::ShortName("Ada Harbour"));
+  r.LookAt(home);
+  r.Shot("game-banners");
+  EXPECT_TRUE(town->cityUIHelper->GetComponent<eui::WorldAnchor>()->onScreen());
+
+  // A notification from the turn's path; its tap glides the camera to the city.
+  world.sceneInterface->Notify(NotificationTypeEnum::CityAttacked, nullptr, theirs, ai, user, "",
+                               TechnologyTypeEnum::None);
+  ASSERT_EQ(ui.notificationHelper->buttons().size(), 1u);
+  r.Shot("game-notification");
+  const glm::vec3 target = world.HexToPixel3(away);
+  const auto flat = [&] {
+    const glm::vec3 p = r.objects.camera->transform().position();
+    return glm::distance(glm::vec2(p.x, p.z), glm::vec2(target.x, target.z));
+  };
+  const float before = flat();
+  r.objects.cameraHelper->SetEnabled(true);
+  r.Click(*ui.notificationHelper->buttons()[0]->GetComponent<eui::Widget>());
+  for (int i = 0; i < 90; ++i) r.Frame();
+  EXPECT_TRUE(ui.notificationHelper->buttons().empty());
+  EXPECT_LT(flat(), before - 10.0f) << "the camera went toward the attacked city";
+
+  // The switches: each list opens and closes the others.
+  r.Click(*ui.btnCities);
+  EXPECT_TRUE(Shown(ui.uiCitiesHelper));
+  r.Click(*ui.btnPlayers);
+  EXPECT_TRUE(Shown(ui.uiPlayersHelper));
+  EXPECT_FALSE(Shown(ui.uiCitiesHelper));
+  r.Shot("game-players");
+  r.Click(*eui::Find<eui::Button>(ui.uiPlayersHelper->gameObject(), "btnScore"));
+  EXPECT_TRUE(Shown(ui.uiScoreHelper));
+  r.Shot("game-rankings");
+  r.Click(*eui::Find<eui::Button>(ui.uiScoreHelper->gameObject(), "btnClose"));
+
+  // While a turn ends the switches do nothing.
+  world.isEndOfTurn = true;
+  r.Click(*ui.btnTroops);
+  EXPECT_FALSE(Shown(ui.uiTroopsHelper));
+  world.isEndOfTurn = false;
+
+  // The end of the game: the final table over the map, highest first.
+  int points = 10;
+  for (const auto& p : Global::players) {
+    ui.endGameHelper->AddHelper(p.get(), std::to_string(points), points);
+    points += 15;
+  }
+  ui.endGameHelper->SortAndShow(shared::ui::build::Tr("WonByScore"));
+  EXPECT_TRUE(Shown(ui.endGameHelper));
+  EXPECT_EQ(ui.endGameHelper->rows().front()->player, Global::players.back().get());
+  r.Shot("game-end");
+
+  // The scene's message box is the real one.
+  world.ShowMessageBox("Ada Harbour grows", 2.0f);
+  EXPECT_TRUE(ui.messageBoxHelper->_isVisible);
+  EXPECT_EQ(ui.messageBoxHelper->txtMessage->text, "Ada Harbour grows");
+}
