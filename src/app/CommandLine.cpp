@@ -1,14 +1,22 @@
 #include "app/CommandLine.h"
 
-#include <charconv>
 #include <functional>
 #include <string_view>
+
+#include "model/TextCodec.h"
 
 namespace tarnwick::vardo::app {
 namespace {
 
 // The modes an option belongs to; Help and Version take any option that parses.
-enum ModeBit : unsigned { kWindow = 1u << 0, kHeadlessNewWorld = 1u << 1, kAnyMode = ~0u };
+enum ModeBit : unsigned {
+  kWindow = 1u << 0,
+  kHeadlessNewWorld = 1u << 1,
+  kHeadlessGame = 1u << 2,
+  kAnyMode = ~0u
+};
+// The modes that build a new world.
+constexpr unsigned kNewWorld = kWindow | kHeadlessNewWorld | kHeadlessGame;
 
 unsigned BitOf(Mode mode) {
   switch (mode) {
@@ -16,6 +24,8 @@ unsigned BitOf(Mode mode) {
       return kWindow;
     case Mode::HeadlessNewWorld:
       return kHeadlessNewWorld;
+    case Mode::HeadlessGame:
+      return kHeadlessGame;
     case Mode::Help:
     case Mode::Version:
       break;
@@ -29,17 +39,27 @@ struct Reading {
   bool help = false, version = false, headless = false, newWorld = false;
 };
 
-template <class T>
-bool ReadNumber(std::string_view text, T low, T high, T& out) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
-  out = value;
+bool ReadNumber(std::string_view text, int low, int high, int& out) {
+  const std::optional<int32_t> value = shared::text::TryParseInt(text);
+  if (!value || *value < low || *value > high) return false;
+  out = *value;
   return true;
 }
 
 // An empty string when the value is taken, else why not.
 using Apply = std::function<std::string(Reading&, std::string_view value)>;
+
+// A count option of the headless game, from `low` to `high`.
+Apply Count(int low, int high, std::string_view what, const std::function<void(Reading&, int)>& set) {
+  return [=](Reading& r, std::string_view value) -> std::string {
+    int n = 0;
+    if (!ReadNumber(value, low, high, n))
+      return "bad " + std::string(what) + " " + std::string(value) + " (" + std::to_string(low) + " to " +
+             std::to_string(high) + ")";
+    set(r, n);
+    return {};
+  };
+}
 
 Apply IslandCount(std::optional<int> WorldOptions::*count) {
   return [count](Reading& r, std::string_view value) -> std::string {
@@ -68,9 +88,9 @@ const std::vector<OptionSpec>& Table() {
   static const std::vector<OptionSpec> table = {
       {"--help", "", kAnyMode, Flag(&Reading::help)},
       {"--version", "", kAnyMode, Flag(&Reading::version)},
-      {"--headless", "", kHeadlessNewWorld, Flag(&Reading::headless)},
+      {"--headless", "", kHeadlessNewWorld | kHeadlessGame, Flag(&Reading::headless)},
       {"--new-world", "", kHeadlessNewWorld, Flag(&Reading::newWorld)},
-      {"--size", "8|12|16", kWindow | kHeadlessNewWorld,
+      {"--size", "8|12|16", kNewWorld,
        [](Reading& r, std::string_view value) -> std::string {
          int n = 0;
          if (!ReadNumber(value, 8, 16, n) || (n != 8 && n != 12 && n != 16))
@@ -78,18 +98,22 @@ const std::vector<OptionSpec>& Table() {
          r.options.world.cells = n;
          return {};
        }},
-      {"--seed", "S", kWindow | kHeadlessNewWorld,
+      {"--seed", "S", kNewWorld,
        [](Reading& r, std::string_view value) -> std::string {
-         uint32_t seed = 0;
-         if (!ReadNumber<uint32_t>(value, 0u, 0xffffffffu, seed)) return "bad seed " + std::string(value);
-         r.options.world.seed = seed;
+         const std::optional<uint32_t> seed = shared::text::TryParseUInt(value);
+         if (!seed) return "bad seed " + std::string(value);
+         r.options.world.seed = *seed;
          return {};
        }},
-      {"--extra-large", "N", kWindow | kHeadlessNewWorld, IslandCount(&WorldOptions::extraLarge)},
-      {"--large", "N", kWindow | kHeadlessNewWorld, IslandCount(&WorldOptions::large)},
-      {"--medium", "N", kWindow | kHeadlessNewWorld, IslandCount(&WorldOptions::medium)},
-      {"--small", "N", kWindow | kHeadlessNewWorld, IslandCount(&WorldOptions::small)},
-      {"--random-biome", "", kHeadlessNewWorld,
+      {"--extra-large", "N", kNewWorld, IslandCount(&WorldOptions::extraLarge)},
+      {"--large", "N", kNewWorld, IslandCount(&WorldOptions::large)},
+      {"--medium", "N", kNewWorld, IslandCount(&WorldOptions::medium)},
+      {"--small", "N", kNewWorld, IslandCount(&WorldOptions::small)},
+      {"--players", "N", kHeadlessGame,
+       Count(1, 16, "player count", [](Reading& r, int n) { r.options.game.players = n; })},
+      {"--turns", "N", kHeadlessGame,
+       Count(1, 100000, "turn count", [](Reading& r, int n) { r.options.game.turns = n; })},
+      {"--random-biome", "", kHeadlessNewWorld | kHeadlessGame,
        [](Reading& r, std::string_view) -> std::string {
          r.options.world.randomBiome = true;
          return {};
@@ -111,7 +135,14 @@ const OptionSpec* Find(std::string_view name) {
 }
 
 std::string_view NameOf(Mode mode) {
-  return mode == Mode::HeadlessNewWorld ? "--headless --new-world" : "the game window";
+  switch (mode) {
+    case Mode::HeadlessNewWorld:
+      return "--headless --new-world";
+    case Mode::HeadlessGame:
+      return "the headless game";
+    default:
+      return "the game window";
+  }
 }
 
 }  // namespace
@@ -139,7 +170,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   else if (reading.headless && reading.newWorld)
     options.mode = Mode::HeadlessNewWorld;
   else if (reading.headless)
-    return {std::nullopt, "--headless needs --new-world"};
+    options.mode = Mode::HeadlessGame;
   else if (reading.newWorld)
     return {std::nullopt, "--new-world needs --headless"};
   else
@@ -157,6 +188,8 @@ const std::string& Usage() {
       "             [--screenshot FILE.png]\n"
       "       vardo --headless --new-world [world options] [--random-biome]\n"
       "                                      generate a world and print its summary\n"
+      "       vardo --headless [world options] [--players N] [--turns N]\n"
+      "                                      a game of computer players, a line every 10 turns\n"
       "       vardo --version\n";
   return text;
 }

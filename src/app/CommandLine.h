@@ -14,6 +14,7 @@ namespace tarnwick::vardo::app {
 enum class Mode {
   Window,            // the game in its window
   HeadlessNewWorld,  // --headless --new-world: generate a world, print its summary
+  HeadlessGame,      // --headless: a game of computer players only, then its summary
   Help,
   Version,
 };
@@ -26,9 +27,16 @@ struct WorldOptions {
   bool randomBiome = false;  // biomes by chance instead of by island
 };
 
+// The headless game of computer players.
+struct GameOptions {
+  int players = 8;           // computer players, barbarians apart
+  std::optional<int> turns;  // turns to play at most; unset: until a victory
+};
+
 struct Options {
   Mode mode = Mode::Window;
   WorldOptions world;
+  GameOptions game;
   // Window only: draw one frame once the scene is ready, write it as a PNG and stop.
   std::optional<std::filesystem::path> screenshot;
 };

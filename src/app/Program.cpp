@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/HeadlessGame.h"
 #include "app/NewWorld.h"
 #include "saves/WorldLoader.h"
 #include "vardo/version.h"
@@ -33,6 +34,8 @@ int RunVardo(int argc, char** argv) {
       return 0;
     case Mode::HeadlessNewWorld:
       return RunHeadlessNewWorld(options.world);
+    case Mode::HeadlessGame:
+      return RunHeadlessGame(options);
     case Mode::Window:
       break;
   }

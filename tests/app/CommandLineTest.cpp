@@ -29,7 +29,14 @@ TEST(app, CommandLineIsReadOrRefused) {
       {{"--medium", "10001"}, std::nullopt, "island count"},
       {{"--large"}, std::nullopt, "needs a value"},
       {{"--fullscreen"}, std::nullopt, "unknown option --fullscreen"},
-      {{"--headless"}, std::nullopt, "--headless needs --new-world"},
+      {{"--headless"}, Mode::HeadlessGame, ""},
+      {{"--headless", "--seed", "1", "--size", "16", "--players", "8", "--turns", "200"},
+       Mode::HeadlessGame,
+       ""},
+      {{"--headless", "--players", "0"}, std::nullopt, "player count"},
+      {{"--headless", "--turns", "1e3"}, std::nullopt, "turn count"},
+      {{"--players", "4"}, std::nullopt, "--players is not an option of the game window"},
+      {{"--headless", "--new-world", "--turns", "5"}, std::nullopt, "--turns is not an option of --headless"},
       {{"--new-world"}, std::nullopt, "--new-world needs --headless"},
       {{"--random-biome"}, std::nullopt, "--random-biome is not an option of the game window"},
       {{"--headless", "--new-world", "--screenshot", "a.png"}, std::nullopt, "--screenshot is not an option"},
@@ -58,4 +65,11 @@ TEST(app, CommandLineIsReadOrRefused) {
   EXPECT_FALSE(world.medium);
   EXPECT_FALSE(world.randomBiome);
   EXPECT_EQ(parsed.options->screenshot, std::filesystem::path("a.png"));
+
+  const auto game = app::ParseOptions({"--headless", "--seed", "7", "--players", "3", "--turns", "40"});
+  ASSERT_TRUE(game.options);
+  EXPECT_EQ(game.options->world.seed, 7u);
+  EXPECT_EQ(game.options->game.players, 3);
+  EXPECT_EQ(game.options->game.turns, 40);
+  EXPECT_FALSE(app::ParseOptions({"--headless"}).options->game.turns);
 }

@@ -53,7 +53,7 @@ TEST(app, ProgramsAnswerTheirCommandLine) {
       {VARDO_BINARY, "--version", 0, "Vardo ", ""},
       {VARDO_BINARY, "--bogus", 2, "", "vardo: unknown option --bogus\nusage: vardo"},
       {VARDO_BINARY, "--size 9", 2, "", "8, 12 or 16"},
-      {VARDO_BINARY, "--headless", 2, "", "usage: vardo"},
+      {VARDO_BINARY, "--headless --players 0", 2, "", "usage: vardo"},
       {VARDO_BINARY, "--placeholder", 2, "", "unknown option --placeholder"},
       {VARDO_SERVER_BINARY, "--version", 0, "Vardo server ", ""},
       {VARDO_SERVER_BINARY, "--bogus", 2, "", "usage: vardo-server"},
@@ -65,4 +65,15 @@ TEST(app, ProgramsAnswerTheirCommandLine) {
     EXPECT_NE(run.out.find(c.outPart), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
   }
+}
+
+// The same arguments play the same game: two runs print the same lines.
+TEST(app, HeadlessGameRepeats) {
+  const std::string args = "--headless --seed 3 --size 8 --players 3 --turns 12";
+  const Outcome first = Start(VARDO_BINARY, args);
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find("turn 10 players"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find(" hash "), std::string::npos) << first.out;
+  const Outcome second = Start(VARDO_BINARY, args);
+  EXPECT_EQ(second.out, first.out);
 }

@@ -1,0 +1,207 @@
+#include "app/HeadlessGame.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string_view>
+
+#include "app/NewWorld.h"
+#include "engine/PlatformRandom.h"
+#include "engine/Scene.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/HeadlessNewWorld.h"
+#include "scene/HexWorld.h"
+#include "turn/ComputerTurn.h"
+#include "turn/LocalTurn.h"
+#include "turn/Reachability.h"
+#include "turn/SceneTurnWorld.h"
+
+namespace tarnwick::vardo::app {
+namespace {
+
+using shared::game::Player;
+using shared::game::VictoryKind;
+using shared::game::VictoryOutcome;
+
+constexpr uint32_t kHeadlessSeed = 1;
+constexpr int kMaxStartFrames = 1000000;
+// A turn that takes more frames than this is stuck.
+constexpr int kMaxTurnFrames = 2000000;
+// Without --turns a game stops here all the same.
+constexpr int kDefaultTurnLimit = 1000;
+
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+void Mix(uint64_t& h, uint64_t value) {
+  for (int i = 0; i < 8; ++i) {
+    h ^= (value >> (8 * i)) & 0xffu;
+    h *= kFnvPrime;
+  }
+}
+void Mix(uint64_t& h, int64_t value) { Mix(h, static_cast<uint64_t>(value)); }
+void Mix(uint64_t& h, std::string_view text) {
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= kFnvPrime;
+  }
+  Mix(h, static_cast<uint64_t>(text.size()));
+}
+// Floats as integers of thousandths: the same game on every build.
+void Mix(uint64_t& h, float value) { Mix(h, static_cast<int64_t>(value * 1000.0f)); }
+
+engine::Task PlayTurnTask(HexWorld& world, VictoryOutcome* outcome, bool* done) {
+  co_await shared::game::LocalTurn(world, outcome);
+  *done = true;
+}
+
+int Count(bool cities) {
+  size_t n = 0;
+  for (const auto& p : Global::players) n += cities ? p->cities.size() : p->units.size();
+  return static_cast<int>(n);
+}
+
+const char* KindName(VictoryKind kind) {
+  switch (kind) {
+    case VictoryKind::Supremacy:
+      return "supremacy";
+    case VictoryKind::Score:
+      return "score";
+    case VictoryKind::Discovery:
+      return "discovery";
+    case VictoryKind::Culture:
+      return "culture";
+    case VictoryKind::None:
+      break;
+  }
+  return "none";
+}
+
+}  // namespace
+
+uint64_t HashGame(const HexWorld& world) {
+  uint64_t h = kFnvOffset;
+  Mix(h, HashWorld(world));
+  Mix(h, static_cast<int64_t>(Global::turnNumber));
+  for (const auto& p : Global::players) {
+    Mix(h, std::string_view(p->name));
+    Mix(h, static_cast<int64_t>(p->control));
+    Mix(h, static_cast<int64_t>(p->gold));
+    Mix(h, static_cast<int64_t>(p->searchPoint));
+    Mix(h, static_cast<int64_t>(p->currentSearch ? p->currentSearch->type
+                                                 : shared::game::TechnologyTypeEnum::None));
+    for (const auto& d : p->diplomacy) {
+      Mix(h, static_cast<int64_t>(d->player ? d->player->UserId() : -1));
+      Mix(h, static_cast<int64_t>(d->diplomacy));
+    }
+    for (const auto& c : p->cities) {
+      Mix(h, static_cast<int64_t>(c->id));
+      Mix(h, std::string_view(c->name()));
+      Mix(h, static_cast<int64_t>(c->position.x));
+      Mix(h, static_cast<int64_t>(c->position.y));
+      Mix(h, static_cast<int64_t>(c->size));
+      Mix(h, static_cast<int64_t>(c->constructType()));
+    }
+    for (const auto& u : p->units) {
+      Mix(h, static_cast<int64_t>(u->id));
+      Mix(h, static_cast<int64_t>(u->type ? u->type->type : shared::game::UnitTypeEnum{}));
+      Mix(h, static_cast<int64_t>(u->position.x));
+      Mix(h, static_cast<int64_t>(u->position.y));
+      Mix(h, static_cast<int64_t>(u->currentHitPoints()));
+      Mix(h, u->currentMovePoints);
+    }
+  }
+  return h;
+}
+
+std::string GameLine(int turn) {
+  return "turn " + std::to_string(turn) + " players " + std::to_string(Global::players.size()) + " cities " +
+         std::to_string(Count(true)) + " units " + std::to_string(Count(false));
+}
+
+HeadlessGame::~HeadlessGame() {
+  if (turnWorld_) turnWorld_->Uninstall();
+  shared::game::Reachability::Clear();
+  Global::players.clear();
+  Global::userPlayer = nullptr;
+  shared::game::ForgetDeletedPlayers();
+}
+
+bool HeadlessGame::Start(std::string& error) {
+  if (!PrepareNewWorld(options_.world)) {
+    error = "the game data cannot be read";
+    return false;
+  }
+  // The civilizations the players are dealt, read once as the main menu does.
+  if (Global::civilizations.empty()) Global::LoadCitiesName();
+  Global::worldParam->nbAI = options_.game.players - 1;
+  Global::worldParam->onlyAI = true;
+  Global::players.clear();
+  Global::userPlayer = nullptr;
+  Global::turnNumber = 1;
+  shared::game::ForgetDeletedPlayers();
+  const uint32_t seed = options_.world.seed.value_or(kHeadlessSeed);
+  engine::PlatformRandom::Seed(seed);
+  world_ = scene_.CreateGameObject("World")->AddComponent<HexWorld>();
+  world_->worldSeed = seed;
+  HexWorld* world = world_;
+  const bool started = scene_.RunUntil(
+      [world] { return world->isInitialized || world->generationFailed || !world->startFailure.empty(); },
+      kMaxStartFrames);
+  if (!started || world->generationFailed || !world->startFailure.empty() || Global::players.empty()) {
+    error = world->generationFailed        ? world->generationError
+            : !world->startFailure.empty() ? world->startFailure
+                                           : "it did not finish";
+    return false;
+  }
+  // Computers only: the first player too.
+  for (const auto& p : Global::players)
+    if (p->control == shared::game::PlayerControlEnum::Human)
+      p->control = shared::game::PlayerControlEnum::IA;
+  turnWorld_ = std::make_unique<shared::game::SceneTurnWorld>(*world);
+  turnWorld_->Install();
+  return true;
+}
+
+bool HeadlessGame::PlayTurn() {
+  bool done = false;
+  world_->StartCoroutine(PlayTurnTask(*world_, &outcome_, &done));
+  if (!scene_.RunUntil([&] { return done; }, kMaxTurnFrames)) return false;
+  ++played_;
+  return true;
+}
+
+std::string HeadlessGame::Summary() const {
+  const std::string winner =
+      outcome_.winner ? outcome_.winner->name + " by " + KindName(outcome_.kind) : std::string("none");
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016" PRIx64, HashGame(*world_));
+  return GameLine(Global::turnNumber - 1) + " winner " + winner + " hash " + hash;
+}
+
+int RunHeadlessGame(const Options& options, const std::function<void(HexWorld&)>& afterTurn) {
+  HeadlessGame game(options);
+  std::string error;
+  if (!game.Start(error)) {
+    std::fprintf(stderr, "vardo: the game could not start: %s\n", error.c_str());
+    return 1;
+  }
+  const int limit = options.game.turns.value_or(kDefaultTurnLimit);
+  int code = 0;
+  while (game.played() < limit && !game.over() && !Global::players.empty()) {
+    if (!game.PlayTurn()) {
+      std::fprintf(stderr, "vardo: turn %d did not end\n", Global::turnNumber);
+      code = 1;
+      break;
+    }
+    if (afterTurn) afterTurn(game.world());
+    if (game.played() % 10 == 0) std::printf("%s\n", GameLine(Global::turnNumber - 1).c_str());
+  }
+  std::printf("%s\n", game.Summary().c_str());
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace tarnwick::vardo::app

@@ -1,0 +1,48 @@
+#pragma once
+// The end of turn of a local game: the request and its refusals, and the turn that plays the
+// other players, prepares the user's next turn, autosaves and checks for a victory.
+#include <functional>
+#include <string>
+
+#include "engine/Task.h"
+#include "turn/Victory.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
+
+namespace tarnwick::shared::game {
+
+class Player;
+
+struct LocalTurnHooks {
+  // The saved games' writer for the autosave (file, title); an error text, empty when saved.
+  // Unset: the autosave does nothing.
+  static inline std::function<std::string(vardo::HexWorld&, const std::string& file,
+                                          const std::string& title)>
+      autosave;
+};
+
+// True while an end-of-turn request would be refused (a turn runs, a unit walks, messages wait
+// to be shown, or the game is in another state than the map).
+bool EndOfTurnRefused(const vardo::HexWorld& world);
+// The user's request: starts the local turn on the world unless refused; true when started.
+bool DoEndOfTurn(vardo::HexWorld& world);
+
+// The local turn. Every computer player and the barbarians play in list order (the first
+// player too when a computer plays it); `outcome`, when given, gets the victory check's answer.
+engine::Task LocalTurn(vardo::HexWorld& world, VictoryOutcome* outcome = nullptr);
+
+// Removes a player from the game: his relations and his place in the players' list. The player
+// object is kept alive until the next game, so that no stale pointer dangles.
+void DeletePlayer(vardo::HexWorld& world, Player* player);
+// The players removed since the last call (the start of a new game calls it).
+void ForgetDeletedPlayers();
+
+// The autosave's title: "Autosave {0} Turn {1}" with the date and the turn to be played.
+std::string AutosaveTitle(const std::string& date, int turn);
+
+// Scene seconds every other player's turn lasts at least, so that the screen follows the game.
+inline constexpr double kPlayerTurnSeconds = 0.1;
+
+}  // namespace tarnwick::shared::game

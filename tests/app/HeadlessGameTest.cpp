@@ -1,0 +1,104 @@
+// The headless game of computer players: the game state stays whole after every turn, and the
+// same arguments play the same game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessGame.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/CommercialExchange.h"
+#include "rules/Player.h"
+#include "rules/Spy.h"
+#include "rules/Unit.h"
+#include "scene/HexWorld.h"
+
+namespace {
+
+using namespace tarnwick::shared::game;
+using tarnwick::vardo::Global;
+using tarnwick::vardo::HexWorld;
+
+// Every broken rule of the game state, one line each.
+std::string Broken(const HexWorld& world) {
+  std::string out;
+  std::set<const Player*> players;
+  std::set<const City*> cities;
+  std::set<int32_t> ids;
+  for (const auto& p : Global::players) {
+    players.insert(p.get());
+    ids.insert(p->UserId());
+    for (const auto& c : p->cities) cities.insert(c.get());
+  }
+  auto fail = [&](const std::string& what) { out += what + "\n"; };
+  for (const auto& p : Global::players) {
+    int gold = 0, search = 0;
+    for (const auto& c : p->cities) {
+      gold += c->gold;
+      search += c->search;
+      if (c->owner != p.get()) fail(p->name + ": city " + c->name() + " owned by another");
+      const auto* hex = world.GetHexData(c->position);
+      if (!hex || hex->city != c.get()) fail(p->name + ": city " + c->name() + " not on its hex");
+      for (const auto& [owner, spies] : c->spies)
+        if (!spies.empty() && !ids.count(owner)) fail(c->name() + ": spies of a removed player");
+      for (const CommercialExchange* route : c->commExchanges)
+        if (!cities.count(route->fromCity.city) || !cities.count(route->toCity.city))
+          fail(c->name() + ": route to a destroyed city");
+    }
+    if (!p->HasAbility(CivilizationAbilityEnum::TradeRouteBonus) && p->goldPerTurn != gold)
+      fail(p->name + ": gold per turn " + std::to_string(p->goldPerTurn) + " for cities' " +
+           std::to_string(gold));
+    if (p->searchPointPerTurn != search)
+      fail(p->name + ": research per turn " + std::to_string(p->searchPointPerTurn) + " for cities' " +
+           std::to_string(search));
+    for (const auto& u : p->units) {
+      const std::string name = p->name + ": unit " + std::to_string(u->id);
+      if (u->owner != p.get()) fail(name + " owned by another");
+      if (u->origin && !cities.count(u->origin)) fail(name + " from a destroyed city");
+      if (u->transportedInUnit) continue;
+      const auto* hex = world.GetHexData(u->position);
+      if (!hex || std::find(hex->units.begin(), hex->units.end(), u.get()) == hex->units.end())
+        fail(name + " not listed by its hex");
+    }
+    for (const auto& spy : p->spies)
+      if (spy->owner != p.get() || (spy->city && !cities.count(spy->city)))
+        fail(p->name + ": spy out of the game");
+    for (const auto& d : p->diplomacy)
+      if (!players.count(d->player)) fail(p->name + ": relation with a removed player");
+  }
+  for (int x = 0; x < world.worldHexWidth(); ++x)
+    for (int y = 0; y < world.worldHexHeight(); ++y) {
+      const auto* hex = world.GetHexData(x, y);
+      if (!hex) continue;
+      if (hex->city && !cities.count(hex->city)) fail("a hex lists a destroyed city");
+      for (const Unit* u : hex->units)
+        if (!players.count(u->owner)) fail("a hex lists a unit of a removed player");
+    }
+  return out;
+}
+
+tarnwick::vardo::app::Options Game(uint32_t seed, int players, int turns) {
+  tarnwick::vardo::app::Options options;
+  options.mode = tarnwick::vardo::app::Mode::HeadlessGame;
+  options.world.seed = seed;
+  options.world.cells = 8;
+  options.game.players = players;
+  options.game.turns = turns;
+  return options;
+}
+
+}  // namespace
+
+TEST(app, HeadlessGameKeepsItsStateWhole) {
+  int turns = 0;
+  const int code = tarnwick::vardo::app::RunHeadlessGame(Game(2, 4, 40), [&](HexWorld& world) {
+    ++turns;
+    const std::string broken = Broken(world);
+    EXPECT_EQ(broken, "") << "after turn " << Global::turnNumber - 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_GT(turns, 0);
+}
