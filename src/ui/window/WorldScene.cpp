@@ -13,6 +13,7 @@
 #include "render/art/ProceduralArt.h"
 #include "scene/LoadingDisplay.h"
 #include "ui/WorldCameraStart.h"
+#include "ui/window/EndTurnButton.h"
 
 namespace tarnwick::vardo::window {
 
@@ -240,6 +241,7 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   auto* start = cameraObject->AddComponent<WorldCameraStart>();
   start->world = world;
   start->camera = out.cameraHelper;
+  AddEndTurnButton(scene, world);
   return out;
 }
 

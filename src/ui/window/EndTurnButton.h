@@ -1,0 +1,30 @@
+#pragma once
+// The world window's plain end-of-turn control: a button and the turn number, until the game's bar.
+#include <memory>
+
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+#include "scene/HexWorld.h"
+#include "turn/SceneTurnWorld.h"
+
+namespace tarnwick::vardo::window {
+
+class EndTurnControls : public engine::Component {
+ public:
+  HexWorld* world = nullptr;
+  engine::ui::Button* button = nullptr;
+  engine::ui::Label* turnLabel = nullptr;
+
+  void Start() override;
+  // The button can be pressed only when a request would be taken; the label follows the turn.
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  std::unique_ptr<shared::game::SceneTurnWorld> turnWorld_;
+};
+
+// Adds the control, bottom right of a 1280 x 720 screen, to the scene of the world.
+EndTurnControls* AddEndTurnButton(engine::Scene& scene, HexWorld* world);
+
+}  // namespace tarnwick::vardo::window
