@@ -400,8 +400,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     sliceEnd_ = end;
     writeSince_ = Now();
+    // The clock restarts at every piece the peer takes: a peer that reads a large
+    // message slowly but steadily is not one that takes nothing.
     asio::async_write(
         socket_, buffers_,
+        [this](const asio::error_code& ec, std::size_t n) {
+          if (n > 0) writeSince_ = Now();
+          return asio::transfer_all()(ec, n);
+        },
         [self = shared_from_this()](const asio::error_code& ec, std::size_t) { self->OnWritten(ec); });
   }
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -59,12 +60,15 @@ class Peer {
     return false;
   }
   // Reads messages until `count` arrived; false when the connection ends first.
-  bool Read(int count, const std::function<void(const std::string&)>& each) {
+  // With a pause, at most `chunk` bytes are taken per pause: a slow but steady reader.
+  bool Read(int count, const std::function<void(const std::string&)>& each,
+            std::chrono::milliseconds pause = 0ms, std::size_t chunk = 65536) {
     char buffer[65536];
     timeval none{0, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
     for (int got = 0; got < count;) {
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (pause.count() > 0) std::this_thread::sleep_for(pause);
+      const ssize_t n = recv(fd_, buffer, std::min(chunk, sizeof buffer), 0);
       if (n <= 0) return false;
       for (ssize_t i = 0; i < n; ++i) {
         if (buffer[i] != '\0') {
@@ -175,6 +179,28 @@ TEST_F(net, TransportClosesPeersThatOverstayTheirTimeOuts) {
     other.reset();
     ASSERT_TRUE(relay.WaitForConnections(0));
   }
+}
+
+// The send time-out is for a peer that takes nothing: one that takes a large
+// message slowly, but steadily, gets all of it however long the whole takes.
+TEST_F(net, TransportKeepsASlowButSteadyReader) {
+  Relay relay([](Server& s) {
+    s.sendTimeout = 300ms;
+    s.buffer = 16 * 1024;
+  });
+  Peer sender(relay.Port());
+  Peer receiver(relay.Port(), 4096);
+  sender.Send("hello");
+  receiver.Send("hello");
+  ASSERT_TRUE(relay.WaitForConnections(2));
+  // About 1.5 s to read at 16 kB every 10 ms; never 300 ms without progress.
+  const std::string world(2 * 1024 * 1024, 'w');
+  sender.Send(world);
+  std::size_t got = 0;
+  EXPECT_TRUE(receiver.Read(
+      1, [&](const std::string& m) { got = m.size(); }, 10ms, 16 * 1024));
+  EXPECT_EQ(got, world.size());
+  EXPECT_EQ(relay.server.ConnectionCount(), 2u);
 }
 
 // A receiver that falls behind holds its sender back instead of growing a queue
