@@ -79,6 +79,9 @@ void UIMainMenu::Start() {
   engine::PlatformRandom::Seed(static_cast<uint32_t>(engine::Application::realtimeSinceStartup()));
   Step("Version");
   if (txtVersion) txtVersion->text = "v" + Global::ApplicationVersion();
+  Step("CivilizationPoints");
+  for (engine::ui::Label* label : {txtCivPoints, txtCivPoints2})
+    if (label) label->text = std::to_string(Global::civilizationPoints);
   Step("LoadGameConfig");
   Global::LoadGameConfig();
   Step("SetSettings");
@@ -93,9 +96,13 @@ void UIMainMenu::Start() {
     txtIconCopyright->text = Tr("IconCopyright");
   Step("SavedGames");
   Global::LoadSavedGamesInfo();
+  Step("AbilityTexts");
+  LoadCivilizationAbilitiesTranslations();
   Step("SceneName");
   Global::mainMenuScene = scene().activeSceneName().empty() ? "MainMenu" : scene().activeSceneName();
   Step("Lists");
+  InitCivilizations();
+  InitCustomMaps();
   InitLanguages();
 }
 
@@ -112,6 +119,14 @@ void UIMainMenu::SetSettings() {
     SetWithin(sliderAntiAliasing, static_cast<float>(aa - kAntiAliasingSamples.begin()));
   SetWithin(sliderMusic, p.musicVolume);
   SetWithin(sliderSound, p.soundVolume);
+  // The rarities are no stored settings: the sliders show those of a new world.
+  if (uiObject)
+    for (const RaritySlider& rarity : RaritySliders()) {
+      const auto it = p.resourceRarity.find(rarity.shownBy);
+      if (it != p.resourceRarity.end())
+        SetWithin(engine::ui::Find<engine::ui::Slider>(*uiObject, rarity.name),
+                  static_cast<float>(it->second));
+    }
   // A label whose slider already stood at the stored value still names the stored style.
   if (txtFogOfWar) txtFogOfWar->text = Tr(FogStyleKey(p.fogOfWar));
 }
@@ -122,6 +137,7 @@ void UIMainMenu::ChangeUILanguage() {
   const std::string lang = TranslationManager::CurrentLanguage();
   for (engine::ui::Label* label : uiObject->GetComponentsInChildren<engine::ui::Label>(true))
     if (auto text = translations.GetTranslation(lang, label->text)) label->text = *text;
+  RefreshCivAbilitiesTranslation();
   if (cboLanguages) {
     const auto& options = cboLanguages->options;
     for (size_t i = 0; i < options.size(); ++i)

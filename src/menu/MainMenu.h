@@ -2,18 +2,24 @@
 // The main menu's controller: the program's start-up, the settings page, the languages, the
 // new-game set-up and the hand-over to the world scene.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "model/GameEnums.h"
+#include "model/GameRecords.h"
+#include "model/HexWorldParam.h"
 
 namespace tarnwick::shared::ui {
 
 class UIMessageBoxHelper;
+class UICivAttributeHelper;
 
 class UIMainMenu : public engine::Component {
  public:
@@ -43,6 +49,37 @@ class UIMainMenu : public engine::Component {
   engine::ui::Label* txtNumAI = nullptr;
   engine::ui::Slider* sliderVictoryTurns = nullptr;
   engine::ui::Label* txtVictoryTurns = nullptr;
+  engine::GameObject* panWorldConfig2 = nullptr;
+  engine::GameObject* panWorldConfig3 = nullptr;
+  engine::GameObject* panWorldConfig4 = nullptr;
+  engine::GameObject* panWorldConfig5 = nullptr;
+  engine::GameObject* panHackMode = nullptr;
+  engine::ui::Slider* sliderClimat = nullptr;
+  engine::ui::Label* txtSliderClimat = nullptr;
+  // The eight terrain sliders and their labels, in the order of TerrainSliders().
+  std::vector<engine::ui::Slider*> terrainSliders;
+  std::vector<engine::ui::Label*> terrainLabels;
+  engine::ui::Label* txtAIDifficulty = nullptr;
+  engine::ui::Label* txtStartEra = nullptr;
+  engine::ui::Label* txtHackGold = nullptr;
+  engine::ui::Label* txtHackProduction = nullptr;
+  engine::ui::Dropdown* dropDownCustomMap = nullptr;
+  engine::Color disableGrayColor{0.5f, 0.5f, 0.5f, 1};
+
+  // The civilization choice.
+  engine::GameObject* panCivConfig = nullptr;
+  engine::GameObject* lstCivilizationObject = nullptr;  // the cards' container
+  // Makes an empty card at the end of the container (the layout's card).
+  std::function<UICivAttributeHelper*(engine::GameObject& container)> makeCivCard;
+  engine::ui::Label* txtCivPoints = nullptr;
+  engine::ui::Label* txtCivPoints2 = nullptr;
+  engine::ui::Label* txtCivilizationChoosen = nullptr;
+  engine::ui::Label* txtMilitaryTraditionValue = nullptr;
+  engine::ui::Button* btnStartGame = nullptr;
+  // The labels of the eight slider abilities, in the order of AbilityControls().
+  std::vector<engine::ui::Label*> abilityLabels;
+  // A card has been picked on this visit (the start needs one).
+  bool civilizationChosen = false;
 
   // Each step of the start-up as it runs, by name (the program's log, tests).
   std::function<void(std::string_view step)> onStartupStep;
@@ -72,6 +109,64 @@ class UIMainMenu : public engine::Component {
   void SetNumAI(float value);
   void SetVictory(game::VictoryConditionEnum victory, bool on);
   void SetVictoryTurns(float value);
+  // Pages of the set-up, one after the other.
+  void ShowWorldConfigPage(int page);
+  void ReturnFromWorldConfigPage(int page);
+  void ShowHackMode();
+  void ReturnFromHackMode();
+
+  // A terrain's share near the slider's position (none: the mountains alone are drawn).
+  void SetTerrainPercent(int hex::HexWorldParam::*share, float value);
+  void SetPlainPercent(float v) { SetTerrainPercent(&hex::HexWorldParam::plainPercent, v); }
+  void SetMountainPercent(float v) { SetTerrainPercent(nullptr, v); }
+  void SetClimat(float value);
+  void SetRandomBiome(bool on);
+  void SetResourceAmount(float value);
+  void SetRarity(const std::vector<game::ResourceTypeEnum>& resources, float value);
+  void SetAIDifficulty(float value);
+  void SetStartEra(float value);
+  void SetHackGold(float value);
+  void SetHackProduction(float value);
+  void InitCustomMaps();
+  void SelectCustomMap(int index);
+
+  struct TerrainSlider {
+    const char* name;
+    const char* key;
+    int hex::HexWorldParam::*share;
+  };
+  static const std::vector<TerrainSlider>& TerrainSliders();
+  struct RaritySlider {
+    const char* name;
+    const char* key;
+    std::vector<game::ResourceTypeEnum> resources;
+    game::ResourceTypeEnum shownBy;  // the rarity the slider shows at start-up
+  };
+  static const std::vector<RaritySlider>& RaritySliders();
+  // 1234567 as "1'234'567".
+  static std::string GroupThousands(int amount);
+
+  // Civilization choice and ability points.
+  void InitCivilizations();
+  void LoadCivilizationAbilitiesTranslations();
+  void RefreshCivAbilitiesTranslation();
+  void SetAbilityValue(game::CivilizationAbilityEnum ability, int value);
+  void SetMilitaryTraditionValue(bool on);
+  void UpdateCivilizationPoints();
+  void SelectCivilization(const game::Civilization& card);
+  void SetPlayerColor(const engine::ui::Toggle& toggle);
+  void ShowCivConfig();
+  void ReturnFromCivConfig();
+  struct AbilityControl {
+    game::CivilizationAbilityEnum ability;
+    const char* name;
+    const char* key;
+    std::vector<int> multiples;  // the label's arguments, as multiples of the value
+  };
+  static const std::vector<AbilityControl>& AbilityControls();
+  static const std::vector<std::pair<std::string, engine::Color>>& PlayerColours();
+  // The translation of a key with {0}, {1}... filled in.
+  static std::string FormatKey(std::string_view key, const std::vector<int>& args);
 
   void StartGame();
   void QuitGame();
@@ -84,6 +179,23 @@ class UIMainMenu : public engine::Component {
   // Writes the settings file; a failure is shown and the menu goes on.
   void SaveSettings();
   void CheckVictoryTurns();
+  // Shows one page of the world set-up (1 to 5) and hides another.
+  void SwitchWorldConfigPage(int shown, int hidden);
+};
+
+// A civilization card of the choice.
+class UICivAttributeHelper : public engine::Component {
+ public:
+  std::shared_ptr<game::Civilization> civilization;
+  engine::ui::Label* txtCivilization = nullptr;
+  engine::ui::Label* txtBonus1 = nullptr;
+  engine::ui::Label* txtBonus2 = nullptr;
+  engine::ui::Label* txtBonus3 = nullptr;
+  engine::ui::Button* btn = nullptr;
+  UIMainMenu* mainMenu = nullptr;
+  bool inParty = false;
+  void InitFromCiv(std::shared_ptr<game::Civilization> civ, UIMainMenu* menu);
+  void Select();
 };
 
 // A language button of the chooser.

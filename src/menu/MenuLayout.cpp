@@ -1,10 +1,13 @@
 // The menu's pages as widgets: a centred column of rows on each page, every label an English
 // translation key, every control bound to its handler.
+#include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "model/HexWorldParam.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
 
@@ -137,22 +140,133 @@ void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
   chooser->SetActive(false);
 }
 
+// A slider row bound to a handler of the menu.
+template <typename Handler>
+SliderRow Bind(SliderRow row, UIMainMenu& menu, Handler handler) {
+  row.slider->onValueChanged.AddListener([&menu, handler](float v) { (menu.*handler)(v); });
+  return row;
+}
+
+// The foot of a set-up page: Back to the page before, and the next step.
+void AddFoot(engine::GameObject& page, std::function<void()> back, std::string_view nextKey,
+             std::function<void()> next, std::string nextName) {
+  AddButton(page, page.name() + "Back", {30, kFootY}, "Back", std::move(back));
+  AddButton(page, std::move(nextName), {kPage.x - 230, kFootY}, nextKey, std::move(next));
+}
+
 void BuildWorldConfigPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig", "New Game");
   menu.panWorldConfig = &page;
   float y = 80;
-  auto size = AddSlider(page, "sliderWorldSize", y, "World size", 0, 2, 2, true);
+  auto size = Bind(AddSlider(page, "sliderWorldSize", y, "World size", 0, 2, 2, true), menu,
+                   &UIMainMenu::SetWorldSize);
   menu.sliderWorldSize = size.slider;
   menu.txtWorldSize = size.value;
   size.value->text = "Big";
-  size.slider->onValueChanged.AddListener([&menu](float v) { menu.SetWorldSize(v); });
-  auto ai = AddSlider(page, "sliderNumAI", y += kRowHeight, "Computer players", 1, 7, 7, true);
+  auto ai = Bind(AddSlider(page, "sliderNumAI", y += kRowHeight, "Computer players", 1, 7, 7, true), menu,
+                 &UIMainMenu::SetNumAI);
   menu.sliderNumAI = ai.slider;
   menu.txtNumAI = ai.value;
   ai.value->text = "7";
-  ai.slider->onValueChanged.AddListener([&menu](float v) { menu.SetNumAI(v); });
+  auto level = Bind(AddSlider(page, "sliderAIDifficulty", y += kRowHeight, "Difficulty", 0, 3, 1, true), menu,
+                    &UIMainMenu::SetAIDifficulty);
+  menu.txtAIDifficulty = level.value;
+  level.value->size.x = 160;
+  level.value->text = "Normal";
+  auto era = Bind(AddSlider(page, "sliderStartEra", y += kRowHeight, "Start era", 0, 3, 0, true), menu,
+                  &UIMainMenu::SetStartEra);
+  menu.txtStartEra = era.value;
+  era.value->size.x = 160;
+  era.value->text = "Ancient";
+  AddKey(page, "dropDownCustomMap", y += kRowHeight + 10, "Map");
+  menu.dropDownCustomMap =
+      build::Add<eui::Dropdown>(page, "dropDownCustomMap", {40 + kKeyWidth, y}, {kControlWidth, 30});
+  menu.dropDownCustomMap->AddOptions({build::Tr("Generated world")});
+  menu.dropDownCustomMap->onValueChanged.AddListener([&menu](int i) { menu.SelectCustomMap(i); });
+  AddFoot(
+      page, [&menu] { menu.ReturnFromWorldConfig(); }, "Next", [&menu] { menu.ShowWorldConfigPage(2); },
+      "btnWorldConfigNext");
+}
 
-  AddKey(page, "victories", y += kRowHeight + 10, "Victory conditions");
+void BuildIslandsPage(UIMainMenu& menu, engine::GameObject& canvas) {
+  engine::GameObject& page = *AddPage(canvas, "panWorldConfig2", "Islands");
+  menu.panWorldConfig2 = &page;
+  float y = 80;
+  using P = shared::hex::HexWorldParam;
+  const std::tuple<const char*, const char*, int P::*> islands[] = {
+      {"sliderVeryBigIslands", "Very big islands", &P::numExtraBigIslands},
+      {"sliderBigIslands", "Big islands", &P::numBigIslands},
+      {"sliderMediumIslands", "Medium islands", &P::numMedIslands},
+      {"sliderSmallIslands", "Small islands", &P::numSmallIslands}};
+  for (auto [name, key, count] : islands) {
+    auto row = AddSlider(page, name, y, key, 0, 60, 40, true);
+    row.value->text = "40";
+    row.slider->onValueChanged.AddListener([count, value = row.value](float v) {
+      (*vardo::Global::worldParam).*count = static_cast<int>(v);
+      value->text = std::to_string(static_cast<int>(v));
+    });
+    y += kRowHeight;
+  }
+  auto* biomes = AddToggle(page, "toggleRandomBiome", {30, y += 10}, "Random biomes", false);
+  biomes->onValueChanged.AddListener([&menu](bool on) { menu.SetRandomBiome(on); });
+  auto climate = Bind(AddSlider(page, "sliderClimat", y += kRowHeight, "Climate", 1, 3, 2, true), menu,
+                      &UIMainMenu::SetClimat);
+  menu.sliderClimat = climate.slider;
+  menu.txtSliderClimat = climate.value;
+  climate.value->size.x = 160;
+  climate.value->text = "Normal";
+  auto amount = AddSlider(page, "sliderResourceAmount", y += kRowHeight, "Resources", 1, 6, 2, true);
+  Bind(amount, menu, &UIMainMenu::SetResourceAmount);
+  AddFoot(
+      page, [&menu] { menu.ReturnFromWorldConfigPage(2); }, "Next", [&menu] { menu.ShowWorldConfigPage(3); },
+      "btnWorldConfig2Next");
+}
+
+void BuildTerrainPage(UIMainMenu& menu, engine::GameObject& canvas) {
+  engine::GameObject& page = *AddPage(canvas, "panWorldConfig3", "Terrain");
+  menu.panWorldConfig3 = &page;
+  float y = 70;
+  for (const auto& terrain : UIMainMenu::TerrainSliders()) {
+    auto row = AddSlider(page, terrain.name, y, terrain.key, 0, 40, 10, true);
+    // Usable only with the Custom climate.
+    row.slider->interactable = false;
+    auto* key = eui::Find<eui::Label>(page, std::string(terrain.name) + "Key");
+    if (key) key->color = menu.disableGrayColor;
+    row.slider->onValueChanged.AddListener(
+        [&menu, share = terrain.share](float v) { menu.SetTerrainPercent(share, v); });
+    menu.terrainSliders.push_back(row.slider);
+    menu.terrainLabels.push_back(key);
+    y += kRowHeight;
+  }
+  Bind(AddSlider(page, "sliderMountain", y, "Mountain", 0, 40, 10, true), menu,
+       &UIMainMenu::SetMountainPercent);
+  AddFoot(
+      page, [&menu] { menu.ReturnFromWorldConfigPage(3); }, "Next", [&menu] { menu.ShowWorldConfigPage(4); },
+      "btnWorldConfig3Next");
+}
+
+void BuildRaritiesPage(UIMainMenu& menu, engine::GameObject& canvas) {
+  engine::GameObject& page = *AddPage(canvas, "panWorldConfig4", "Resource rarity");
+  menu.panWorldConfig4 = &page;
+  float y = 70;
+  for (const auto& rarity : UIMainMenu::RaritySliders()) {
+    auto row = AddSlider(page, rarity.name, y, rarity.key, 0, 100, 50, true);
+    row.slider->onValueChanged.AddListener([&menu, &rarity, value = row.value](float v) {
+      menu.SetRarity(rarity.resources, v);
+      value->text = std::to_string(static_cast<int>(v));
+    });
+    y += kRowHeight;
+  }
+  AddFoot(
+      page, [&menu] { menu.ReturnFromWorldConfigPage(4); }, "Next", [&menu] { menu.ShowWorldConfigPage(5); },
+      "btnWorldConfig4Next");
+}
+
+void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
+  engine::GameObject& page = *AddPage(canvas, "panWorldConfig5", "Victory");
+  menu.panWorldConfig5 = &page;
+  float y = 80;
+  AddKey(page, "victories", y, "Victory conditions");
   using shared::game::VictoryConditionEnum;
   const std::pair<VictoryConditionEnum, const char*> victories[] = {
       {VictoryConditionEnum::Supremacy, "Supremacy"},
@@ -168,15 +282,133 @@ void BuildWorldConfigPage(UIMainMenu& menu, engine::GameObject& canvas) {
     ++column;
   }
   y += 2 * kRowHeight;
-  auto turns = AddSlider(page, "sliderVictoryTurns", y += 10, "Turn limit", 0, 198, 198, true);
+  auto turns = Bind(AddSlider(page, "sliderVictoryTurns", y += 10, "Turn limit", 0, 198, 198, true), menu,
+                    &UIMainMenu::SetVictoryTurns);
   menu.sliderVictoryTurns = turns.slider;
   menu.txtVictoryTurns = turns.value;
   turns.value->text = "N/A";
-  turns.slider->onValueChanged.AddListener([&menu](float v) { menu.SetVictoryTurns(v); });
+  y += kRowHeight + 10;
+  using P = shared::hex::HexWorldParam;
+  const std::tuple<const char*, const char*, bool P::*, bool> switches[] = {
+      {"toggleFogOfWar", "Fog of war", &P::useFogOfWar, true},
+      {"toggleBarbarians", "Barbarians", &P::withBarbarians, true},
+      {"toggleTutorial", "Tutorial", &P::bTutorial, false},
+      {"toggleOnlyAI", "Only computer players", &P::onlyAI, false}};
+  column = 0;
+  for (auto [name, key, flag, on] : switches) {
+    const glm::vec2 at{30 + 300.0f * static_cast<float>(column % 2),
+                       y + kRowHeight * static_cast<float>(column / 2)};
+    auto* toggle = AddToggle(page, name, at, key, on);
+    toggle->onValueChanged.AddListener([flag](bool v) { (*vardo::Global::worldParam).*flag = v; });
+    ++column;
+  }
+  y += 2 * kRowHeight + 10;
+  AddButton(page, "btnHackMode", {30, y}, "Hack mode", [&menu] { menu.ShowHackMode(); });
+  AddFoot(
+      page, [&menu] { menu.ReturnFromWorldConfigPage(5); }, "Next", [&menu] { menu.ShowCivConfig(); },
+      "btnWorldConfig5Next");
+}
 
-  AddButton(page, "btnReturnFromWorldConfig", {30, kFootY}, "Back",
-            [&menu] { menu.ReturnFromWorldConfig(); });
-  AddButton(page, "btnStartGame", {kPage.x - 230, kFootY}, "Start", [&menu] { menu.StartGame(); });
+void BuildHackPage(UIMainMenu& menu, engine::GameObject& canvas) {
+  engine::GameObject& page = *AddPage(canvas, "panHackMode", "Hack mode");
+  menu.panHackMode = &page;
+  float y = 80;
+  auto gold = Bind(AddSlider(page, "sliderHackGold", y, "Starting gold", 0, 100, 0, true), menu,
+                   &UIMainMenu::SetHackGold);
+  menu.txtHackGold = gold.value;
+  gold.value->size.x = 160;
+  gold.value->text = "0";
+  auto production =
+      Bind(AddSlider(page, "sliderHackProduction", y += kRowHeight, "Production", 1, 10, 1, true), menu,
+           &UIMainMenu::SetHackProduction);
+  menu.txtHackProduction = production.value;
+  production.value->text = "1x";
+  AddToggle(page, "toggleHackTechnology", {30, y += kRowHeight + 10}, "All technologies", false)
+      ->onValueChanged.AddListener([](bool on) { vardo::Global::hackTechnology = on; });
+  AddToggle(page, "toggleHackWar", {30, y += kRowHeight}, "No diplomacy", false)
+      ->onValueChanged.AddListener([](bool on) { vardo::Global::hackWar = on; });
+  AddButton(page, "panHackModeBack", {30, kFootY}, "Back", [&menu] { menu.ReturnFromHackMode(); });
+}
+
+constexpr glm::vec2 kCivPage{1180, 690};
+constexpr glm::vec2 kCard{160, 70};
+
+shared::ui::UICivAttributeHelper* AddCivCard(engine::GameObject& container) {
+  auto* button = build::Add<eui::Button>(container, "civCard", {0, 0}, kCard);
+  auto* card = button->gameObject().AddComponent<shared::ui::UICivAttributeHelper>();
+  card->btn = button;
+  card->txtCivilization = build::AddLabel(button->gameObject(), "txtCivilization", {0, 4}, {kCard.x, 24}, 17);
+  eui::Label** lines[] = {&card->txtBonus1, &card->txtBonus2, &card->txtBonus3};
+  float y = 28;
+  for (eui::Label** line : lines) {
+    auto* holder = build::Add<eui::Panel>(button->gameObject(), "bonus", {4, y}, {kCard.x - 8, 13});
+    *line = build::AddLabel(holder->gameObject(), "txtBonus", {0, 0}, {kCard.x - 8, 13}, 12,
+                            {0.85f, 0.85f, 0.85f, 1});
+    y += 13;
+  }
+  button->onClick.AddListener([card] { card->Select(); });
+  return card;
+}
+
+void BuildCivilizationPage(UIMainMenu& menu, engine::GameObject& canvas) {
+  auto* background = build::Add<eui::Image>(canvas, "panCivConfig", (kScreen - kCivPage) * 0.5f, kCivPage);
+  background->color = build::kPanelColor;
+  engine::GameObject& page = background->gameObject();
+  menu.panCivConfig = &page;
+  build::AddLabel(page, "panCivConfigTitle", {30, 12}, {600, 40}, 26, build::kTitleColor)->text =
+      "Civilization";
+
+  auto* list = build::Add<eui::Widget>(page, "lstCivilizationObject", {30, 60}, {4 * kCard.x + 12, 560});
+  auto* grid = list->gameObject().AddComponent<eui::GridLayoutGroup>();
+  grid->cellSize = kCard;
+  grid->constraintCount = 4;
+  grid->spacing = 4;
+  grid->spacingY = 4;
+  menu.lstCivilizationObject = &list->gameObject();
+  menu.makeCivCard = [](engine::GameObject& container) { return AddCivCard(container); };
+
+  const float x = 720;
+  float y = 64;
+  AddKey(page, "txtCivilizationChoosenKey", y, "Civilization")->anchoredPosition.x = x;
+  menu.txtCivilizationChoosen =
+      build::AddLabel(page, "txtCivilizationChoosen", {x + 130, y}, {300, 30}, 18, build::kTitleColor);
+  AddKey(page, "txtCivPointsKey", y += kRowHeight, "Points left")->anchoredPosition.x = x;
+  menu.txtCivPoints = build::AddLabel(page, "txtCivPoints", {x + 130, y}, {80, 30}, 20);
+  y += kRowHeight;
+  for (const auto& control : UIMainMenu::AbilityControls()) {
+    auto* slider = build::Add<eui::Slider>(page, control.name, {x, y}, {110, 28});
+    slider->SetWholeNumbers(true);
+    slider->SetMaxValue(3);
+    menu.abilityLabels.push_back(build::AddLabel(page, std::string(control.name) + "Value", {x + 120, y + 4},
+                                                 {kCivPage.x - x - 140, 24}, 15));
+    slider->onValueChanged.AddListener(
+        [&menu, ability = control.ability](float v) { menu.SetAbilityValue(ability, static_cast<int>(v)); });
+    y += 36;
+  }
+  auto* tradition = build::Add<eui::Toggle>(page, "toggleMilitaryTradition", {x + 40, y}, {28, 28});
+  tradition->onValueChanged.AddListener([&menu](bool on) { menu.SetMilitaryTraditionValue(on); });
+  menu.txtMilitaryTraditionValue =
+      build::AddLabel(page, "txtMilitaryTraditionValue", {x + 120, y + 4}, {kCivPage.x - x - 140, 24}, 15);
+
+  AddKey(page, "colours", y += 48, "Colour")->anchoredPosition.x = x;
+  auto* group = page.AddComponent<eui::ToggleGroup>();
+  float cx = x + 90;
+  for (const auto& [name, colour] : UIMainMenu::PlayerColours()) {
+    auto* toggle = build::Add<eui::Toggle>(page, name, {cx, y}, {28, 28});
+    toggle->SetGroup(group);
+    toggle->SetIsOnWithoutNotify(name == "toggleColorGreen");
+    auto* swatch = build::Add<eui::Image>(page, name + "Swatch", {cx + 2, y + 32}, {24, 10});
+    swatch->color = colour;
+    toggle->onValueChanged.AddListener([&menu, toggle](bool) { menu.SetPlayerColor(*toggle); });
+    cx += 40;
+  }
+
+  AddButton(page, "panCivConfigBack", {x, kCivPage.y - 70}, "Back", [&menu] { menu.ReturnFromCivConfig(); });
+  menu.btnStartGame = AddButton(page, "btnStartGame", {kCivPage.x - 230, kCivPage.y - 70}, "Start",
+                                [&menu] { menu.StartGame(); });
+  // Usable once a civilization is picked.
+  menu.btnStartGame->interactable = false;
+  page.SetActive(false);
 }
 
 void BuildLoadingPage(UIMainMenu& menu, engine::GameObject& canvas) {
@@ -199,6 +431,12 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildMainPage(*menu, root);
   BuildSettingsPage(*menu, root);
   BuildWorldConfigPage(*menu, root);
+  BuildIslandsPage(*menu, root);
+  BuildTerrainPage(*menu, root);
+  BuildRaritiesPage(*menu, root);
+  BuildVictoryPage(*menu, root);
+  BuildHackPage(*menu, root);
+  BuildCivilizationPage(*menu, root);
   BuildLoadingPage(*menu, root);
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);
   return menu;

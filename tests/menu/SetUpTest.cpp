@@ -70,6 +70,16 @@ TEST_F(menu, StartHandsTheChosenWorldToTheWorldScene) {
   Widget<eui::Slider>("sliderNumAI").SetValue(3);
   EXPECT_EQ(Widget<eui::Label>("sliderWorldSizeValue").text, "Small");
   EXPECT_EQ(Widget<eui::Label>("sliderNumAIValue").text, "3");
+  for (const char* next :
+       {"btnWorldConfigNext", "btnWorldConfig2Next", "btnWorldConfig3Next", "btnWorldConfig4Next"})
+    Widget<eui::Button>(next).Click();
+  EXPECT_TRUE(Widget<eui::Image>("panWorldConfig5").active());
+  EXPECT_FALSE(Widget<eui::Image>("panWorldConfig").active());
+  Widget<eui::Button>("btnWorldConfig5Next").Click();
+  // The start waits for a civilization.
+  Widget<eui::Button>("btnStartGame").Click();
+  EXPECT_EQ(worldLoads, 0);
+  Widget<eui::Button>("civCard").Click();
   Widget<eui::Button>("btnStartGame").Click();
   EXPECT_EQ(Global::mainMenu, nullptr);
   EXPECT_TRUE(Global::savedGameToLoad.empty());

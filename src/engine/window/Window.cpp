@@ -1,8 +1,10 @@
 #include "engine/window/Window.h"
 
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -58,6 +60,11 @@ struct Window::Impl {
   bool quit = false;
   std::filesystem::path font;
   EventListener listener;
+  // Mouse events posted by a test, and the mouse they leave behind (which then stands in for
+  // the platform's own in the interface).
+  std::vector<PointerEvent> posted;
+  std::optional<ImVec2> postedMouse;
+  bool postedDown = false;
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -198,33 +205,30 @@ bool Window::PollEvents() {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED)
       impl_->listener({WindowEvent::Kind::Restored, {}}, overUi);
   }
+  for (const PointerEvent& pointer : std::exchange(impl_->posted, {})) {
+    impl_->postedMouse = ImVec2(pointer.position.x, pointer.position.y);
+    if (pointer.kind != PointerEvent::Kind::MouseMove)
+      impl_->postedDown = pointer.kind == PointerEvent::Kind::MouseDown;
+    if (impl_->listener)
+      impl_->listener({WindowEvent::Kind::Pointer, pointer}, ImGui::GetIO().WantCaptureMouse);
+  }
   return !impl_->quit;
 }
 
 void Window::PostMouseEvent(const PointerEvent& pointer) {
   using Kind = PointerEvent::Kind;
-  const int x = static_cast<int>(pointer.position.x), y = static_cast<int>(pointer.position.y);
-  // The platform's own pointer state moves (the interface reads it every frame) and reports
-  // the motion as an event.
-  SDL_WarpMouseInWindow(impl_->window, x, y);
-  if (pointer.kind != Kind::MouseDown && pointer.kind != Kind::MouseUp) return;
-  SDL_Event event{};
-  const bool down = pointer.kind == Kind::MouseDown;
-  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  event.button.windowID = SDL_GetWindowID(impl_->window);
-  event.button.button = pointer.button == 1   ? SDL_BUTTON_RIGHT
-                        : pointer.button == 2 ? SDL_BUTTON_MIDDLE
-                                              : SDL_BUTTON_LEFT;
-  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.button.clicks = static_cast<Uint8>(pointer.clicks);
-  event.button.x = x;
-  event.button.y = y;
-  SDL_PushEvent(&event);
+  if (pointer.kind == Kind::MouseMove || pointer.kind == Kind::MouseDown || pointer.kind == Kind::MouseUp)
+    impl_->posted.push_back(pointer);
 }
 
 void Window::BeginInterface() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (impl_->postedMouse) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = *impl_->postedMouse;
+    io.MouseDown[0] = impl_->postedDown;
+  }
   ImGui::NewFrame();
 }
 

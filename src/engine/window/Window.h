@@ -65,9 +65,9 @@ class Window {
   // Handles pending events; false once the user closed the window.
   bool PollEvents();
 
-  // A mouse move, press or release (screen coordinates) as if the user made it: the interface
-  // and the listener get it through the next PollEvents, as real input. For tests that drive
-  // screens; other kinds are ignored.
+  // A mouse move, press or release (screen coordinates) as if the user made it: the listener
+  // gets it through the next PollEvents, and from then on the interface sees this mouse in
+  // place of the platform's. For tests that drive screens; other kinds are ignored.
   void PostMouseEvent(const PointerEvent& event);
 
   // Between these two, ImGui calls build the interface of the frame.

@@ -1,0 +1,191 @@
+// The civilization choice: the cards, the ability-point budget and the player colour.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "menu/MainMenu.h"
+#include "model/Global.h"
+#include "ui/UiBuild.h"
+
+namespace tarnwick::shared::ui {
+
+using build::Tr;
+using game::CivilizationAbilityEnum;
+using vardo::Global;
+
+namespace {
+
+constexpr engine::Color kRed{1, 0, 0, 1};
+constexpr engine::Color kGreen{0, 1, 0, 1};
+
+}  // namespace
+
+std::string UIMainMenu::FormatKey(std::string_view key, const std::vector<int>& args) {
+  std::string text = Tr(key);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string marker = "{" + std::to_string(i) + "}";
+    const std::string value = std::to_string(args[i]);
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
+      text.replace(at, marker.size(), value);
+  }
+  return text;
+}
+
+const std::vector<UIMainMenu::AbilityControl>& UIMainMenu::AbilityControls() {
+  using A = CivilizationAbilityEnum;
+  // The label's arguments as multiples of the value.
+  static const std::vector<AbilityControl> controls = {
+      {A::Merchant, "sliderMerchant", "MerchantValue", {1}},
+      {A::LandedElite, "sliderLandedElite", "LandMasterValue", {5, 1}},
+      {A::Worker, "sliderWorker", "WorkerValue", {1, 5}},
+      {A::WarriorCode, "sliderWarriorCode", "WarriorCodeValue", {5}},
+      {A::FreeThought, "sliderFreeThought", "FreeThoughtValue", {1}},
+      {A::MaritimInfra, "sliderMaritimInfra", "MaritimeInfraValue", {1}},
+      {A::MerchantNavy, "sliderMerchantNavy", "MerchantNavyValue", {1}},
+      {A::CulturalCenters, "sliderCulturalCenters", "CulturalCentersValue", {10}},
+  };
+  return controls;
+}
+
+void UIMainMenu::SetAbilityValue(CivilizationAbilityEnum ability, int value) {
+  if (!Global::abilities) return;
+  for (game::CivilizationAbility& entry : *Global::abilities) {
+    if (entry.ability != ability) continue;
+    Global::civilizationPoints += entry.value - value;
+    entry.value = value;
+  }
+  for (size_t i = 0; i < AbilityControls().size(); ++i) {
+    const AbilityControl& control = AbilityControls()[i];
+    if (control.ability != ability || i >= abilityLabels.size() || !abilityLabels[i]) continue;
+    std::vector<int> args;
+    for (int times : control.multiples) args.push_back(times * value);
+    abilityLabels[i]->text = FormatKey(control.key, args);
+  }
+  UpdateCivilizationPoints();
+}
+
+void UIMainMenu::SetMilitaryTraditionValue(bool on) {
+  SetAbilityValue(CivilizationAbilityEnum::MilitaryTradition, on ? 2 : 0);
+}
+
+void UIMainMenu::UpdateCivilizationPoints() {
+  const bool overspent = Global::civilizationPoints < 0;
+  for (engine::ui::Label* label : {txtCivPoints, txtCivPoints2}) {
+    if (!label) continue;
+    label->text = std::to_string(Global::civilizationPoints);
+    label->color = overspent ? kRed : kGreen;
+  }
+  if (btnStartGame) btnStartGame->interactable = !overspent && civilizationChosen;
+}
+
+void UIMainMenu::LoadCivilizationAbilitiesTranslations() {
+  for (size_t i = 0; i < AbilityControls().size() && i < abilityLabels.size(); ++i)
+    if (abilityLabels[i])
+      abilityLabels[i]->text =
+          FormatKey(AbilityControls()[i].key, std::vector<int>(AbilityControls()[i].multiples.size(), 0));
+  if (txtMilitaryTraditionValue) txtMilitaryTraditionValue->text = Tr("MilitaryTraditionValue");
+  for (engine::ui::Label* label : {txtCivPoints, txtCivPoints2})
+    if (label) label->text = std::to_string(Global::civilizationPoints);
+}
+
+void UIMainMenu::SelectCivilization(const game::Civilization& card) {
+  for (const auto& civ : Global::civilizations)
+    if (civ->race == card.race) Global::civSelected = civ;
+  if (txtCivilizationChoosen) txtCivilizationChoosen->text = card.name;
+  civilizationChosen = true;
+  UpdateCivilizationPoints();
+}
+
+void UIMainMenu::SetPlayerColor(const engine::ui::Toggle& toggle) {
+  if (!toggle.isOn()) return;
+  for (const auto& [name, colour] : PlayerColours())
+    if (toggle.gameObject().name() == name) Global::playerColor = {colour.r, colour.g, colour.b, colour.a};
+}
+
+const std::vector<std::pair<std::string, engine::Color>>& UIMainMenu::PlayerColours() {
+  static const std::vector<std::pair<std::string, engine::Color>> colours = {
+      {"toggleColorGreen", {0, 1, 0, 1}},         {"toggleColorCyan", {0, 1, 1, 1}},
+      {"toggleColorMagenta", {1, 0, 1, 1}},       {"toggleColorYellow", {1, 235.0f / 255, 4.0f / 255, 1}},
+      {"toggleColorBlue", {0, 0, 1, 1}},          {"toggleColorWhite", {1, 1, 1, 1}},
+      {"toggleColorGray", {0.5f, 0.5f, 0.5f, 1}}, {"toggleColorOrange", {1, 0.5f, 0, 1}},
+  };
+  return colours;
+}
+
+void UIMainMenu::ShowCivConfig() {
+  if (panCivConfig) panCivConfig->SetActive(true);
+  if (panWorldConfig5) panWorldConfig5->SetActive(false);
+}
+
+void UIMainMenu::ReturnFromCivConfig() {
+  if (panWorldConfig5) panWorldConfig5->SetActive(true);
+  if (panCivConfig) panCivConfig->SetActive(false);
+}
+
+}  // namespace tarnwick::shared::ui
+
+namespace tarnwick::shared::ui {
+
+void UIMainMenu::InitCivilizations() {
+  if (!lstCivilizationObject || !makeCivCard) return;
+  build::ClearChildren(*lstCivilizationObject);
+  auto civs = Global::civilizations;
+  std::sort(civs.begin(), civs.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
+  for (const auto& civ : civs) {
+    if (UICivAttributeHelper* card = makeCivCard(*lstCivilizationObject)) card->InitFromCiv(civ, this);
+  }
+  engine::ui::RebuildLayouts(*lstCivilizationObject);
+}
+
+void UIMainMenu::RefreshCivAbilitiesTranslation() {
+  if (Global::abilities)
+    for (const AbilityControl& control : AbilityControls())
+      for (const auto& entry : *Global::abilities)
+        if (entry.ability == control.ability) SetAbilityValue(control.ability, entry.value);
+  if (txtMilitaryTraditionValue) txtMilitaryTraditionValue->text = Tr("MilitaryTraditionValue");
+  InitCivilizations();
+}
+
+void UICivAttributeHelper::InitFromCiv(std::shared_ptr<game::Civilization> civ, UIMainMenu* menu) {
+  civilization = std::move(civ);
+  mainMenu = menu;
+  if (!civilization) return;
+  if (txtCivilization) txtCivilization->text = civilization->name;
+  std::vector<std::string> items;
+  for (const auto& a : civilization->abilities) items.push_back(Tr(ToString(a.ability)));
+  for (const auto& b : civilization->uniqueBuildings) {
+    if (!b) continue;
+    if (b->replaceBuilding != game::BuildingTypeEnum::None) {
+      std::string text = Tr("AreplacesB");
+      const auto fill = [&](std::string_view marker, const std::string& value) {
+        if (const size_t at = text.find(marker); at != std::string::npos)
+          text.replace(at, marker.size(), value);
+      };
+      fill("{0}", Tr(b->name));
+      fill("{1}", Tr(ToString(b->replaceBuilding)));
+      items.push_back(text);
+    } else {
+      items.push_back(Tr(b->name));
+    }
+  }
+  for (const auto& u : civilization->uniqueUnits)
+    if (u) items.push_back(Tr(u->name));
+  engine::ui::Label* lines[] = {txtBonus1, txtBonus2, txtBonus3};
+  for (size_t i = 0; i < 3; ++i) {
+    if (!lines[i]) continue;
+    if (i < items.size())
+      lines[i]->text = items[i];
+    else
+      // Each line sits in a parent of its own.
+      scene().DestroyImmediate(&lines[i]->transform().parent()->gameObject());
+  }
+}
+
+void UICivAttributeHelper::Select() {
+  if (!civilization || !mainMenu || inParty) return;
+  mainMenu->SelectCivilization(*civilization);
+}
+
+}  // namespace tarnwick::shared::ui

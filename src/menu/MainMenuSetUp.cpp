@@ -1,0 +1,201 @@
+// The new-game set-up's handlers: each writes its value into the world parameters at once.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "engine/PlatformRandom.h"
+#include "menu/MainMenu.h"
+#include "model/Global.h"
+#include "model/HexWorldParam.h"
+#include "ui/UiBuild.h"
+
+namespace tarnwick::shared::ui {
+
+using build::Tr;
+using game::ResourceTypeEnum;
+using hex::HexWorldParam;
+using vardo::Global;
+
+namespace {
+
+HexWorldParam& Param() { return *Global::worldParam; }
+int Whole(float value) { return static_cast<int>(std::trunc(value)); }
+
+// A share near the slider's position: -5 to +4 around it.
+int Near(float position) {
+  return Whole(position + static_cast<float>(engine::PlatformRandom::Range(-5, 5)));
+}
+
+}  // namespace
+
+void UIMainMenu::SwitchWorldConfigPage(int shown, int hidden) {
+  const std::array<engine::GameObject*, 5> pages{panWorldConfig, panWorldConfig2, panWorldConfig3,
+                                                 panWorldConfig4, panWorldConfig5};
+  if (shown < 1 || shown > 5 || hidden < 1 || hidden > 5) return;
+  if (auto* page = pages[static_cast<size_t>(shown - 1)]) page->SetActive(true);
+  if (auto* page = pages[static_cast<size_t>(hidden - 1)]) page->SetActive(false);
+}
+
+void UIMainMenu::ShowWorldConfigPage(int page) {
+  if (page >= 2) SwitchWorldConfigPage(page, page - 1);
+}
+
+void UIMainMenu::ReturnFromWorldConfigPage(int page) {
+  if (page >= 2) SwitchWorldConfigPage(page - 1, page);
+}
+
+void UIMainMenu::ShowHackMode() {
+  if (panHackMode) panHackMode->SetActive(true);
+  if (panWorldConfig5) panWorldConfig5->SetActive(false);
+}
+
+void UIMainMenu::ReturnFromHackMode() {
+  if (panWorldConfig5) panWorldConfig5->SetActive(true);
+  if (panHackMode) panHackMode->SetActive(false);
+}
+
+void UIMainMenu::SetTerrainPercent(int HexWorldParam::*share, float value) {
+  if (share) Param().*share = Near(value);
+  // No slider sets the mountains: every terrain change draws them anew.
+  Param().mountainPercent = engine::PlatformRandom::Range(5, 15);
+}
+
+const std::vector<UIMainMenu::TerrainSlider>& UIMainMenu::TerrainSliders() {
+  static const std::vector<TerrainSlider> sliders = {
+      {"sliderPlain", "Plain", &HexWorldParam::plainPercent},
+      {"sliderGrass", "Grass", &HexWorldParam::grassPercent},
+      {"sliderForest", "Forest", &HexWorldParam::forestPercent},
+      {"sliderJungle", "Jungle", &HexWorldParam::junglePercent},
+      {"sliderDesert", "Desert", &HexWorldParam::desertPercent},
+      {"sliderTundra", "Tundra", &HexWorldParam::tundraPercent},
+      {"sliderLake", "Lake", &HexWorldParam::lakePercent},
+      {"sliderMarsh", "Marsh", &HexWorldParam::marshPercent},
+  };
+  return sliders;
+}
+
+void UIMainMenu::SetClimat(float value) {
+  using Climat = HexWorldParam::WorldClimatEnum;
+  static constexpr std::array<std::pair<Climat, std::string_view>, 5> kClimates{{{Climat::Barren, "Barren"},
+                                                                                 {Climat::Normal, "Normal"},
+                                                                                 {Climat::Wet, "Wet"},
+                                                                                 {Climat::Random, "Random"},
+                                                                                 {Climat::Custom, "Custom"}}};
+  const int position = Whole(value);
+  if (position < 1 || position > 5) return;
+  const auto [climat, key] = kClimates[static_cast<size_t>(position - 1)];
+  Param().worldClimat(climat);
+  if (txtSliderClimat) txtSliderClimat->text = Tr(key);
+  const bool custom = climat == Climat::Custom;
+  for (size_t i = 0; i < terrainSliders.size(); ++i) {
+    engine::ui::Slider* slider = terrainSliders[i];
+    if (!slider) continue;
+    slider->interactable = custom;
+    if (terrainLabels[i]) terrainLabels[i]->color = custom ? engine::Color::white() : disableGrayColor;
+    if (custom) Param().*TerrainSliders()[i].share = Near(slider->value());
+  }
+}
+
+void UIMainMenu::SetRandomBiome(bool on) {
+  Param().isIsland = !on;
+  // Random and Custom climates need random biomes.
+  if (sliderClimat) sliderClimat->SetMaxValue(Param().isIsland ? 3 : 5);
+}
+
+void UIMainMenu::SetResourceAmount(float value) { Param().resourcesAmount = 5 * Whole(value); }
+
+void UIMainMenu::SetRarity(const std::vector<ResourceTypeEnum>& resources, float value) {
+  for (ResourceTypeEnum resource : resources) Param().resourceRarity[resource] = Whole(value);
+}
+
+const std::vector<UIMainMenu::RaritySlider>& UIMainMenu::RaritySliders() {
+  using R = ResourceTypeEnum;
+  static const std::vector<RaritySlider> sliders = {
+      {"sliderAluminium", "Aluminium", {R::Aluminium}, R::Aluminium},
+      {"sliderCoal", "Coal", {R::Coal}, R::Coal},
+      {"sliderHorse", "Horse", {R::Horse}, R::Horse},
+      {"sliderIron", "Iron", {R::Iron}, R::Iron},
+      {"sliderMarble", "Marble", {R::Marble}, R::Marble},
+      {"sliderOil", "Oil", {R::Oil}, R::Oil},
+      {"sliderStone", "Stone", {R::Stone}, R::Stone},
+      {"sliderUranium", "Uranium", {R::Uranium}, R::Uranium},
+      {"sliderGoldGems", "Gold and gems", {R::Gold, R::Gems}, R::Gold},
+      {"sliderOthers",
+       "Other resources",
+       {R::Banana, R::Citrus, R::Corn, R::Fish, R::Ivory, R::Meat, R::Milk, R::Sheep, R::Sugar, R::Wheat,
+        R::Wine, R::Whale},
+       R::Wheat},
+  };
+  return sliders;
+}
+
+void UIMainMenu::SetAIDifficulty(float value) {
+  const int position = Whole(value);
+  if (position >= 0 && position <= 3)
+    Param().difficultyLevel = static_cast<game::AIDifficultyLevelEnum>(position);
+  if (txtAIDifficulty) txtAIDifficulty->text = Tr(ToString(Param().difficultyLevel));
+}
+
+void UIMainMenu::SetStartEra(float value) {
+  const int position = Whole(value);
+  if (position >= 0 && position <= 3) Param().startAge = static_cast<game::CivilizationAgeEnum>(position);
+  if (txtStartEra) txtStartEra->text = Tr(ToString(Param().startAge));
+}
+
+std::string UIMainMenu::GroupThousands(int amount) {
+  const std::string digits = std::to_string(std::llabs(static_cast<long long>(amount)));
+  std::string grouped = amount < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '\'';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+void UIMainMenu::SetHackGold(float value) {
+  Global::hackGold = 10000 * Whole(value);
+  if (txtHackGold) txtHackGold->text = GroupThousands(Global::hackGold);
+}
+
+void UIMainMenu::SetHackProduction(float value) {
+  Global::hackProduction = Whole(value);
+  if (txtHackProduction) txtHackProduction->text = std::to_string(Global::hackProduction) + "x";
+}
+
+void UIMainMenu::InitCustomMaps() {
+  if (!dropDownCustomMap) return;
+  // The first entry stands for a generated world.
+  dropDownCustomMap->options.resize(std::min<size_t>(dropDownCustomMap->options.size(), 1));
+  std::error_code ec;
+  const std::filesystem::path folder(Global::mapsFolder);
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    return;
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> names;
+  for (const std::string& file : files) {
+    std::string name = std::filesystem::path(file).filename().string();
+    if (const size_t at = name.find(".vdxmap"); at != std::string::npos) name.erase(at, 7);
+    names.push_back(name);
+  }
+  dropDownCustomMap->AddOptions(names);
+}
+
+void UIMainMenu::SelectCustomMap(int index) {
+  if (!dropDownCustomMap || index <= 0 || index >= static_cast<int>(dropDownCustomMap->options.size())) {
+    Global::customMapSelected.reset();
+    return;
+  }
+  Global::customMapSelected =
+      Global::mapsFolder + dropDownCustomMap->options[static_cast<size_t>(index)].text + ".vdxmap";
+}
+
+}  // namespace tarnwick::shared::ui

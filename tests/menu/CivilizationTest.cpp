@@ -1,0 +1,104 @@
+// The civilization choice: the ability-point budget, the start button, the cards and the colour.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MenuFixture.h"
+
+using namespace tarnwick;
+using vardo::Global;
+namespace eui = engine::ui;
+using shared::game::CivilizationAbilityEnum;
+
+namespace {
+
+int AbilityValue(CivilizationAbilityEnum ability) {
+  for (const auto& a : *Global::abilities)
+    if (a.ability == ability) return a.value;
+  return -99;
+}
+
+}  // namespace
+
+TEST_F(menu, AbilityPointsAreSpentFromTheBudgetAndOverspendingBlocksTheStart) {
+  StartMenu().ShowCivConfig();
+  auto& points = Widget<eui::Label>("txtCivPoints");
+  auto& start = Widget<eui::Button>("btnStartGame");
+  EXPECT_EQ(points.text, "6");
+  EXPECT_FALSE(start.interactable);  // no civilization picked yet
+  ASSERT_FALSE(Global::civilizations.empty());
+  Widget<eui::Button>("civCard").Click();
+  EXPECT_TRUE(start.interactable);
+  EXPECT_NE(Global::civSelected, nullptr);
+  EXPECT_EQ(Widget<eui::Label>("txtCivilizationChoosen").text, Global::civSelected->name);
+
+  Widget<eui::Slider>("sliderMerchant").SetValue(3);
+  Widget<eui::Slider>("sliderWorker").SetValue(2);
+  Widget<eui::Toggle>("toggleMilitaryTradition").SetIsOn(true);
+  EXPECT_EQ(Global::civilizationPoints, -1);
+  EXPECT_EQ(points.text, "-1");
+  EXPECT_EQ(points.color, engine::Color(1, 0, 0, 1));
+  EXPECT_FALSE(start.interactable);
+  EXPECT_EQ(AbilityValue(CivilizationAbilityEnum::MilitaryTradition), 2);
+  EXPECT_EQ(Widget<eui::Label>("sliderWorkerValue").text, "Worker: +2 production in every city");
+
+  Widget<eui::Slider>("sliderMerchant").SetValue(2);
+  EXPECT_EQ(points.text, "0");
+  EXPECT_EQ(points.color, engine::Color(0, 1, 0, 1));
+  EXPECT_TRUE(start.interactable);
+  // Up and back, on and off: the points come back exactly.
+  Widget<eui::Slider>("sliderCulturalCenters").SetValue(3);
+  Widget<eui::Slider>("sliderCulturalCenters").SetValue(0);
+  Widget<eui::Toggle>("toggleMilitaryTradition").SetIsOn(false);
+  EXPECT_EQ(Global::civilizationPoints, 2);
+  EXPECT_EQ(AbilityValue(CivilizationAbilityEnum::Merchant), 2);
+  EXPECT_EQ(AbilityValue(CivilizationAbilityEnum::MilitaryTradition), 0);
+}
+
+TEST_F(menu, AbilityLabelsShowTheirArgumentsAsMultiplesOfTheValue) {
+  auto& menu = StartMenu();
+  struct Case {
+    const char* slider;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"sliderLandedElite", "Landed elite: +2 food in the capital"},
+      {"sliderWarriorCode", "Warrior code: +10% production of units"},
+      {"sliderCulturalCenters", "Cultural centres: +20% culture in cities with a wonder"},
+  };
+  EXPECT_EQ(Widget<eui::Label>("sliderLandedEliteValue").text, "Landed elite: +0 food in the capital");
+  for (const Case& c : cases) {
+    Widget<eui::Slider>(c.slider).SetValue(2);
+    EXPECT_EQ(Widget<eui::Label>(std::string(c.slider) + "Value").text, c.shown);
+  }
+  EXPECT_EQ(Global::civilizationPoints, 0);
+  EXPECT_EQ(menu.FormatKey("AreplacesB", {1, 2}), "1 replaces 2");
+}
+
+TEST_F(menu, ColourTogglesPickThePlayerColour) {
+  StartMenu();
+  Widget<eui::Toggle>("toggleColorYellow").SetIsOn(true);
+  EXPECT_EQ(Global::playerColor, glm::vec4(1, 235.0f / 255, 4.0f / 255, 1));
+  Widget<eui::Toggle>("toggleColorOrange").SetIsOn(true);
+  EXPECT_EQ(Global::playerColor, glm::vec4(1, 0.5f, 0, 1));
+  EXPECT_FALSE(Widget<eui::Toggle>("toggleColorYellow").isOn());
+}
+
+TEST_F(menu, CardsListEveryCivilizationOnceSortedByNameAndSurviveALanguageChange) {
+  auto& menu = StartMenu();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (auto* child : menu.lstCivilizationObject->transform().children())
+      if (auto* card = child->gameObject().GetComponent<shared::ui::UICivAttributeHelper>())
+        out.push_back(card->txtCivilization->text);
+    return out;
+  };
+  const auto before = names();
+  EXPECT_EQ(before.size(), Global::civilizations.size());
+  EXPECT_TRUE(std::is_sorted(before.begin(), before.end()));
+  Widget<eui::Slider>("sliderWorker").SetValue(1);
+  menu.SaveLanguage("fr");
+  EXPECT_EQ(names().size(), before.size());
+  EXPECT_EQ(Global::civilizationPoints, 5);
+  EXPECT_EQ(Widget<eui::Label>("sliderWorkerValue").text, "Ouvrier : +1 production dans chaque ville");
+}

@@ -1,0 +1,153 @@
+// The world set-up's handlers with a scripted random source: terrain shares, climate, biomes,
+// rarities, hacks and the custom maps of the maps folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "MenuFixture.h"
+#include "engine/PlatformRandom.h"
+#include "model/HexWorldParam.h"
+
+using namespace tarnwick;
+using vardo::Global;
+namespace eui = engine::ui;
+using shared::game::ResourceTypeEnum;
+using shared::hex::HexWorldParam;
+
+namespace {
+
+struct ScriptedDraws {
+  explicit ScriptedDraws(std::initializer_list<int> ints) : random(ints) {
+    engine::PlatformRandom::SetSource(&random);
+  }
+  ~ScriptedDraws() { engine::PlatformRandom::SetSource(nullptr); }
+  engine::ScriptedRandom random;
+};
+
+}  // namespace
+
+TEST_F(menu, TerrainSlidersDrawTheirShareNearThePositionAndMountainsAnew) {
+  auto& menu = StartMenu();
+  {
+    // Plain at 20: -5 gives 15, then mountains 14.
+    ScriptedDraws draws{-5, 14};
+    menu.SetPlainPercent(20.9f);
+    EXPECT_TRUE(draws.random.Exhausted());
+  }
+  EXPECT_EQ(Global::worldParam->plainPercent, 15);
+  EXPECT_EQ(Global::worldParam->mountainPercent, 14);
+  {
+    // The mountain slider itself only draws the mountains.
+    ScriptedDraws draws{5};
+    menu.SetMountainPercent(90);
+    EXPECT_TRUE(draws.random.Exhausted());
+  }
+  EXPECT_EQ(Global::worldParam->mountainPercent, 5);
+  EXPECT_EQ(Global::worldParam->plainPercent, 15);
+}
+
+TEST_F(menu, ClimateLocksTheTerrainSlidersUnlessCustomAndRandomBiomesWidenItsRange) {
+  auto& menu = StartMenu();
+  auto& climate = Widget<eui::Slider>("sliderClimat");
+  EXPECT_EQ(climate.maxValue(), 3);
+  Widget<eui::Toggle>("toggleRandomBiome").SetIsOn(true);
+  EXPECT_FALSE(Global::worldParam->isIsland);
+  EXPECT_EQ(climate.maxValue(), 5);
+  for (auto& slider : menu.terrainSliders) slider->SetValueWithoutNotify(30);
+  {
+    // Custom: the eight shares follow their sliders, in the order plain ... marsh.
+    ScriptedDraws draws{-5, -4, -3, -2, -1, 0, 1, 4};
+    climate.SetValue(5);
+    EXPECT_TRUE(draws.random.Exhausted());
+  }
+  const HexWorldParam& p = *Global::worldParam;
+  EXPECT_EQ(p.worldClimat(), HexWorldParam::WorldClimatEnum::Custom);
+  EXPECT_EQ((std::vector<int>{p.plainPercent, p.grassPercent, p.forestPercent, p.junglePercent,
+                              p.desertPercent, p.tundraPercent, p.lakePercent, p.marshPercent}),
+            (std::vector<int>{25, 26, 27, 28, 29, 30, 31, 34}));
+  EXPECT_TRUE(Widget<eui::Slider>("sliderPlain").interactable);
+  EXPECT_EQ(Widget<eui::Label>("sliderClimatValue").text, "Custom");
+
+  // Islands again: the slider is held to Wet, whose preset applies and locks the sliders.
+  Widget<eui::Toggle>("toggleRandomBiome").SetIsOn(false);
+  EXPECT_EQ(climate.value(), 3);
+  EXPECT_EQ(p.worldClimat(), HexWorldParam::WorldClimatEnum::Wet);
+  EXPECT_FALSE(Widget<eui::Slider>("sliderPlain").interactable);
+  EXPECT_EQ(Widget<eui::Label>("sliderClimatValue").text, "Wet");
+}
+
+TEST_F(menu, RaritySlidersSetTheirWholeGroup) {
+  StartMenu();
+  Widget<eui::Slider>("sliderGoldGems").SetValue(33);
+  Widget<eui::Slider>("sliderOthers").SetValue(44);
+  Widget<eui::Slider>("sliderIron").SetValue(55);
+  auto& rarity = Global::worldParam->resourceRarity;
+  EXPECT_EQ(rarity[ResourceTypeEnum::Gold], 33);
+  EXPECT_EQ(rarity[ResourceTypeEnum::Gems], 33);
+  for (auto r :
+       {ResourceTypeEnum::Banana, ResourceTypeEnum::Wheat, ResourceTypeEnum::Whale, ResourceTypeEnum::Wine})
+    EXPECT_EQ(rarity[r], 44) << ToString(r);
+  EXPECT_EQ(rarity[ResourceTypeEnum::Iron], 55);
+  EXPECT_NE(rarity[ResourceTypeEnum::Coal], 55);
+}
+
+TEST_F(menu, OtherSetUpHandlersStoreWhatTheirControlShows) {
+  auto& menu = StartMenu();
+  struct Case {
+    const char* slider;
+    float position;
+    const char* label;  // the text beside it; null: none
+  };
+  const Case cases[] = {
+      {"sliderHackGold", 0, "0"},
+      {"sliderHackGold", 12, "120'000"},
+      {"sliderHackGold", 100, "1'000'000"},
+      {"sliderHackProduction", 3, "3x"},
+      {"sliderAIDifficulty", 3, "Very hard"},
+      {"sliderStartEra", 2, "Industrial"},
+      {"sliderResourceAmount", 4, nullptr},
+      {"sliderVeryBigIslands", 7, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slider) + " " + std::to_string(c.position));
+    Widget<eui::Slider>(c.slider).SetValue(c.position);
+    if (c.label) {
+      EXPECT_EQ(Widget<eui::Label>(std::string(c.slider) + "Value").text, c.label);
+    }
+  }
+  EXPECT_EQ(Global::hackGold, 1000000);
+  EXPECT_EQ(Global::hackProduction, 3);
+  EXPECT_EQ(Global::worldParam->difficultyLevel, shared::game::AIDifficultyLevelEnum::VeryHard);
+  EXPECT_EQ(Global::worldParam->startAge, shared::game::CivilizationAgeEnum::Industrial);
+  EXPECT_EQ(Global::worldParam->resourcesAmount, 20);
+  EXPECT_EQ(Global::worldParam->numExtraBigIslands, 7);
+  // Positions the handler has no meaning for change nothing.
+  menu.SetAIDifficulty(4);
+  menu.SetWorldSize(3);
+  EXPECT_EQ(Global::worldParam->difficultyLevel, shared::game::AIDifficultyLevelEnum::VeryHard);
+  EXPECT_EQ(Global::worldParam->worldWidth, 16);
+}
+
+TEST_F(menu, CustomMapsAreListedFromTheMapsFolder) {
+  std::filesystem::create_directories(Global::mapsFolder);
+  for (const char* name : {"b islands.vdxmap", "a coast.vdxmap"})
+    std::ofstream(Global::mapsFolder + name) << "map";
+  StartMenu();
+  auto& maps = Widget<eui::Dropdown>("dropDownCustomMap");
+  ASSERT_EQ(maps.options.size(), 3u);
+  EXPECT_EQ(maps.options[1].text, "a coast");
+  EXPECT_EQ(maps.options[2].text, "b islands");
+  maps.SetValue(2);
+  EXPECT_EQ(Global::customMapSelected, Global::mapsFolder + "b islands.vdxmap");
+  maps.SetValue(0);
+  EXPECT_FALSE(Global::customMapSelected.has_value());
+}
+
+TEST_F(menu, AMissingMapsFolderIsCreatedAndListsNothing) {
+  StartMenu();
+  std::filesystem::remove_all(Global::mapsFolder);
+  scene.FindObjectOfType<shared::ui::UIMainMenu>()->InitCustomMaps();
+  EXPECT_TRUE(std::filesystem::is_directory(Global::mapsFolder));
+  EXPECT_EQ(Widget<eui::Dropdown>("dropDownCustomMap").options.size(), 1u);
+}
