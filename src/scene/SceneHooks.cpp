@@ -1,5 +1,7 @@
 #include "scene/SceneHooks.h"
 
+#include <algorithm>
+
 #include "engine/Mesh.h"
 #include "engine/Scene.h"
 #include "rules/City.h"
@@ -107,8 +109,11 @@ void WorldSceneHooks::UnitUpgraded(Unit* unit) {
   if (!unit || !unit->mainObject) return;
   world_.scene().Destroy(unit->mainObject);
   unit->mainObject = unit->sceneObject = unit->unitSymbolObject = nullptr;
-  if (unit->unitHexData) std::erase(unit->unitHexData->units, unit);
+  // The hex's stack keeps its order, and a unit carried aboard stays off the hex's list.
+  HexData* hex = unit->unitHexData;
+  const bool listed = hex && std::find(hex->units.begin(), hex->units.end(), unit) != hex->units.end();
   world_.PlaceUnitFromUnit(unit);
+  if (hex && !listed) hex->RemoveUnit(unit);
 }
 
 void WorldSceneHooks::UnitMoved(Unit* unit) {

@@ -422,3 +422,27 @@ TEST_F(scene, TapFindsTheHexUnderTheScreenPoint) {
   EXPECT_FALSE(camera->TouchDownAction(touch));
   EXPECT_EQ(clicked.size(), 1u);
 }
+
+// An upgrade swaps the model only: the unit keeps its place in the hex's stack, and a unit
+// carried aboard a ship stays off the hex's list.
+TEST_F(scene, UpgradedUnitKeepsItsPlaceOnTheHex) {
+  Scene stage;
+  World* w = Land(stage, 10, 10);
+  Player* p = AddPlayer("Computer");
+  Unit* first = w->PlaceUnit(UnitTypeEnum::Warrior, {5, 5}, p, nullptr, false);
+  Unit* second = w->PlaceUnit(UnitTypeEnum::Archer, {5, 5}, p, nullptr, false);
+  WorldRules::UpgradeUnit(first, UnitTypeEnum::Spearman, false);
+  EXPECT_EQ(first->type->type, UnitTypeEnum::Spearman);
+  EXPECT_NE(first->mainObject, nullptr);
+  EXPECT_EQ(w->GetHexData(5, 5)->units, (std::vector<Unit*>{first, second}));
+
+  Unit* ship = w->PlaceUnit(UnitTypeEnum::Trireme, {3, 3}, p, nullptr, false);
+  Unit* aboard = w->PlaceUnit(UnitTypeEnum::Warrior, {3, 3}, p, nullptr, false);
+  HexData* port = w->GetHexData(3, 3);
+  port->RemoveUnit(aboard);
+  ship->transportedUnits.push_back(aboard);
+  aboard->transportedInUnit = ship;
+  WorldRules::UpgradeUnit(aboard, UnitTypeEnum::Spearman, false);
+  EXPECT_EQ(aboard->type->type, UnitTypeEnum::Spearman);
+  EXPECT_EQ(port->units, (std::vector<Unit*>{ship}));
+}
