@@ -1,0 +1,563 @@
+#include "scene/Battle.h"
+
+#include <algorithm>
+
+#include "engine/Effects.h"
+#include "engine/Log.h"
+#include "engine/PlatformRandom.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/RulesHooks.h"
+#include "rules/RulesMath.h"
+#include "rules/Unit.h"
+#include "scene/HexWorld.h"
+
+namespace tarnwick::vardo {
+
+using shared::game::City;
+using shared::game::GameData;
+using shared::game::IsNetworkGame;
+using shared::game::Unit;
+using shared::game::UnitActionEnum;
+using shared::game::UnitCombatTypeEnum;
+using shared::game::UnitDimensionEnum;
+using shared::game::UnitTypeEnum;
+using shared::hex::BiomeEnum;
+using shared::hex::HexData;
+using shared::hex::HexPoint;
+
+namespace {
+
+bool OnWater(const HexData* h) { return h && (h->biome == BiomeEnum::Ocean || h->biome == BiomeEnum::Lake); }
+
+UnitDimensionEnum DimensionOf(const Unit* u) {
+  return u && u->type ? u->type->dimension : UnitDimensionEnum::Land;
+}
+
+bool IsBomb(const Unit* u) { return u && u->type && u->type->combatType == UnitCombatTypeEnum::Bomb; }
+
+bool Animated() { return !Global::worldParam || Global::worldParam->isUnitsAnimated; }
+
+}  // namespace
+
+int AtomicRadius(UnitTypeEnum type) {
+  if (type == UnitTypeEnum::AtomicBomb) return 2;
+  if (type == UnitTypeEnum::NuclearMissile) return 3;
+  return 0;
+}
+
+Battle& Battle::Of(HexWorld& world) {
+  Battle* b = world.gameObject().GetComponent<Battle>();
+  if (!b) {
+    b = world.gameObject().AddComponent<Battle>();
+    b->world_ = &world;
+    world.battleUpdate = [b](HexWorld&) { b->Step(); };
+  }
+  return *b;
+}
+
+void Fight(HexWorld& world, Unit* attacker, Unit* defender, City* city, HexData* targetHex,
+           UnitActionEnum action) {
+  Battle::Of(world).Fight(attacker, defender, city, targetHex, action);
+}
+
+HexWorld& Battle::world() const { return *world_; }
+
+glm::vec3 Battle::HexCentre(HexPoint pt, float height) const { return world().HexToPixel3(pt, height); }
+
+void Battle::Turn(Unit* unit, float angle) {
+  if (!unit) return;
+  if (rotateUnit) {
+    rotateUnit(unit, angle);
+    return;
+  }
+  unit->angle = angle;
+  if (unit->mainObject) unit->mainObject->transform().SetEulerAngles({0.0f, angle, 0.0f});
+}
+
+void Battle::Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHex, UnitActionEnum action) {
+  if (!attacker || !targetHex) return;
+  if (IsNetworkGame() && initBattle) initBattle(attacker, defender, city, action);
+  unitSelected = attacker;
+  unitSelectedForAnimation = attacker;
+  if (action != UnitActionEnum::Attack && action != UnitActionEnum::Bombarde) return;
+
+  const float height = attacker->mainObject ? attacker->mainObject->transform().position().y : 0.0f;
+  HexData* own = world().GetHexData(attacker->position);
+  targetBattleCity = city;
+  targetBattleUnit = defender;
+  if (action == UnitActionEnum::Bombarde) {
+    _unitDestPos = HexCentre(targetHex->worldPosition, height);
+    const glm::vec3 start = HexCentre(attacker->position, height);
+    Turn(attacker, shared::hex::HexWorld::GetAngleBetweenPoint(start, _unitDestPos));
+    if (defender) Turn(defender, shared::hex::HexWorld::GetAngleBetweenPoint(_unitDestPos, start));
+  } else {
+    Turn(attacker, shared::hex::HexWorld::GetAngleBetweenHex(own, targetHex));
+    if (defender) Turn(defender, shared::hex::HexWorld::GetAngleBetweenHex(targetHex, own));
+  }
+  if (defender && std::find(_attackedUnits.begin(), _attackedUnits.end(), defender) == _attackedUnits.end())
+    _attackedUnits.push_back(defender);
+  if (Animated()) {
+    PlayUnitAnimation(attacker, action);
+    if (defender)
+      PlayUnitAnimation(defender,
+                        action == UnitActionEnum::Bombarde ? UnitActionEnum::Defend : UnitActionEnum::Attack);
+  }
+  if (action == UnitActionEnum::Bombarde) {
+    if (DimensionOf(attacker) == UnitDimensionEnum::Air) {
+      unitSelectedForAnimation = attacker;
+      if (attacker->transportedInUnit && attacker->mainObject) attacker->mainObject->SetActive(true);
+    }
+    attacker->currentMovePoints = 0;
+  }
+  unitIsGoingAtHome = false;
+  startBattleTime = engine::Time::time();
+  endBattleTime = startBattleTime + kAnimationBound;
+  hexBattle = targetHex;
+  _unitActionSelected = action;
+  Global::gameState = Global::GameStateEnum::Battle;
+  std::erase(world().lstUnitsNoAction, attacker);
+}
+
+bool Battle::Waiting() {
+  const float now = engine::Time::time();
+  std::erase_if(weaponsPlayed, [](const auto& w) { return !w; });
+  // endBattleTime is the animation bound; weapons get a longer one from the same start.
+  if (!weaponsPlayed.empty() && now < endBattleTime - kAnimationBound + kWeaponBound) return true;
+  weaponsPlayed.clear();
+  return now < endBattleTime && UnitIsPlaying(unitSelected);
+}
+
+bool Battle::FlyStep(Unit* unit, glm::vec3 dest) const {
+  if (!unit || !unit->mainObject) return true;
+  engine::Transform& t = unit->mainObject->transform();
+  const glm::vec3 at = t.position();
+  const glm::vec3 delta = dest - at;
+  const float step = world()._flyingUnitMovingSpeed * engine::Time::deltaTime();
+  const float distance = glm::length(delta);
+  t.SetPosition(distance <= step || distance == 0.0f ? dest : at + delta / distance * step);
+  if (unit->sceneObject) unit->sceneObject->transform().SetLocalPosition(glm::vec3(0.0f));
+  return glm::length(dest - t.position()) < 1e-3f;
+}
+
+void Battle::EndBattle(bool selectNext) {
+  if (unitSelected) {
+    unitSelected->currentMovePoints = 0;
+    unitSelected->currentAction(UnitActionEnum::Nothing);
+  }
+  unitSelected = nullptr;
+  unitSelectedForAnimation = nullptr;
+  if (hideUnitActionPanel) hideUnitActionPanel();
+  Global::gameState = Global::GameStateEnum::World;
+  if (selectNext && goToNextUnitWithoutAction) goToNextUnitWithoutAction();
+}
+
+void Battle::Step() {
+  if (!unitSelected) {
+    // The attacker left the game another way (a network removal): nothing is left to play.
+    Global::gameState = Global::GameStateEnum::World;
+    return;
+  }
+  const bool bombard = _unitActionSelected == UnitActionEnum::Bombarde;
+  if (!Animated()) {
+    Combat();
+    unitSelected = unitSelectedForBattle;
+    if (!bombard) {
+      FinishAttack(false);
+    } else if (DimensionOf(unitSelected) == UnitDimensionEnum::Air && IsBomb(unitSelected)) {
+      Remove(unitSelected, nullptr);
+      unitSelected = nullptr;
+    }
+    EndBattle(true);
+    return;
+  }
+  if (bombard && DimensionOf(unitSelected) == UnitDimensionEnum::Air) {
+    Unit* flier = unitSelectedForAnimation ? unitSelectedForAnimation : unitSelected;
+    if (!FlyStep(flier, _unitDestPos)) return;
+    if (unitIsGoingAtHome) {
+      if (flier->transportedInUnit && flier->mainObject) flier->mainObject->SetActive(false);
+      unitIsGoingAtHome = false;
+      if (stopMoveSound) stopMoveSound();
+      const bool carried = flier->transportedInUnit != nullptr;
+      EndBattle(!carried);
+      return;
+    }
+    PlayExplosion(flier->type ? flier->type->explosionType : shared::game::ExplosionTypeEnum::None,
+                  _unitDestPos);
+    Combat();
+    if (IsBomb(unitSelected)) {
+      Remove(unitSelected, nullptr);
+      unitSelected = nullptr;
+      EndBattle(false);
+      return;
+    }
+    const float height = flier->mainObject ? flier->mainObject->transform().position().y : 0.0f;
+    const glm::vec3 home = HexCentre(flier->position, height);
+    Turn(flier, shared::hex::HexWorld::GetAngleBetweenPoint(_unitDestPos, home));
+    _unitDestPos = home;
+    unitIsGoingAtHome = true;
+    return;
+  }
+  startBattleTime = engine::Time::time();
+  if (Waiting()) return;
+  if (bombard) {
+    if (!WeaponHasTemplate(unitSelected)) {
+      const Unit* d = targetBattleUnit;
+      const City* c = targetBattleCity;
+      const glm::vec3 p = d ? HexCentre(d->position, 0) : c ? HexCentre(c->position, 0) : glm::vec3(0.0f);
+      PlayExplosion(
+          unitSelected->type ? unitSelected->type->explosionType : shared::game::ExplosionTypeEnum::None, p);
+    }
+    Combat();
+    unitSelected = unitSelectedForBattle;
+    if (unitSelected && unitSelected->currentHitPoints() > 0)
+      PlayUnitAnimation(unitSelected, UnitActionEnum::None);
+    EndBattle(false);
+    return;
+  }
+  Combat();
+  unitSelected = unitSelectedForBattle;
+  FinishAttack(true);
+  EndBattle(false);
+}
+
+bool Battle::WeaponHasTemplate(const Unit* unit) const {
+  if (!unit || !unit->type || !GameData::instance) return false;
+  const auto row = GameData::instance->GetWeapon(unit->type->weaponType);
+  return row && !row->sceneObject.empty();
+}
+
+void Battle::Explode(Unit* attacker, const Unit* defender, const City* city) {
+  if (!attacker || !attacker->type) return;
+  if (defender)
+    PlayExplosion(attacker->type->explosionType, HexCentre(defender->position, 0));
+  else if (city)
+    PlayExplosion(attacker->type->explosionType, HexCentre(city->position, 0));
+  else if (hexBattle)  // the defender fell: it stood on the battle's hex
+    PlayExplosion(attacker->type->explosionType, HexCentre(hexBattle->worldPosition, 0));
+}
+
+void Battle::FinishAttack(bool animated) {
+  Unit* a = unitSelected;
+  if (!a) return;
+  const bool alive = a->currentHitPoints() > 0;
+  if (alive) PlayUnitAnimation(a, UnitActionEnum::None);
+  Unit* d = targetBattleUnit;
+  // Without animations the explosion always marks the target; with them only where no weapon flies.
+  if (!animated || !WeaponHasTemplate(a)) Explode(a, d, d ? nullptr : targetBattleCity);
+  if (d && d->currentHitPoints() > 0)
+    PlayUnitAnimation(
+        d, d->currentAction() == UnitActionEnum::Defend ? UnitActionEnum::Defend : UnitActionEnum::None);
+}
+
+void Battle::Remove(Unit* unit, Unit* killer) {
+  if (!unit) return;
+  std::erase(_attackedUnits, unit);
+  // The record is freed with the removal: nothing here may point at it afterwards.
+  for (Unit** p : {&targetBattleUnit, &unitSelected, &unitSelectedForAnimation, &unitSelectedForBattle})
+    if (*p == unit) *p = nullptr;
+  if (deleteUnit)
+    deleteUnit(unit, killer);
+  else
+    world().DeleteUnit(unit, false);
+}
+
+void Battle::AtomicStrike(Unit* attacker, HexPoint centre, int radius) {
+  std::vector<HexData*> redraw;
+  if (HexData* own = world().GetHexData(attacker->position)) redraw.push_back(own);
+  const auto area = world().GetHexDataInRadius(centre, radius);
+  for (HexData* h : area) {
+    // The striking unit itself is spent by its caller, not here.
+    for (Unit* u : std::vector<Unit*>(h->units))
+      if (u != attacker) Remove(u, attacker);
+    if (City* c = h->city) {
+      const int before = c->size;
+      c->size = std::max(0, c->size / 2 - 5);
+      if (c->owner) c->owner->population -= before - c->size;  // the owner's total follows its cities
+      c->UpdateNumbers();
+      if (c->size > 0) {
+        c->hp(0);
+        if (IsNetworkGame()) shared::game::RulesHooks().SendUpdateCity(c);
+      } else {
+        if (c == targetBattleCity) targetBattleCity = nullptr;
+        world().DestroyCity(c, false);
+      }
+    }
+    redraw.push_back(h);
+  }
+  if (world().updateBigMap) world().updateBigMap(redraw);
+}
+
+void Battle::TakeCity(City* city, Unit* attacker) {
+  const auto k = city->owner ? city->owner->control : shared::game::PlayerControlEnum::Human;
+  const bool barbarian = k == shared::game::PlayerControlEnum::Barbarian;
+  world().SetCityOwner(city, attacker->owner, false);
+  const auto dim = DimensionOf(attacker);
+  if (moveUnitToHex && (dim == UnitDimensionEnum::Land || (dim == UnitDimensionEnum::Naval && !barbarian)))
+    moveUnitToHex(attacker, city->cityHexData ? city->cityHexData : world().GetHexData(city->position),
+                  !Animated());
+  if (!barbarian) {
+    city->constructType(shared::game::ConstructTypeEnum::Nothing);
+    if (selectCity) selectCity(city);
+  }
+}
+
+void Battle::Combat() {
+  Unit* a = unitSelected;
+  unitSelectedForBattle = a;
+  if (!a) return;
+  Unit* d = targetBattleUnit;
+  City* c = targetBattleCity;
+  HexData* hex = hexBattle;
+  if (_unitActionSelected == UnitActionEnum::Bombarde) {
+    if (const int radius = a->type ? AtomicRadius(a->type->type) : 0; radius > 0) {
+      if (d || c) AtomicStrike(a, d ? d->position : c->position, radius);
+    } else if (d) {
+      const auto info = a->AttackUnit(d, UnitActionEnum::Bombarde);
+      d->currentHitPoints(d->currentHitPoints() - info.damageToDefender);
+      if (d->currentHitPoints() <= 0) {
+        HexData* dh = world().GetHexData(d->position);
+        Remove(d, a);
+        if (dh && world().updateBigMap) world().updateBigMap({dh});
+      }
+    } else if (c) {
+      const auto info = a->AttackCity(c, UnitActionEnum::Bombarde);
+      c->hp(c->hp() - std::max(1, info.damageToDefender));
+    }
+  } else if (_unitActionSelected == UnitActionEnum::Attack) {
+    const auto info = d ? a->AttackUnit(d, UnitActionEnum::Attack) : a->AttackCity(c, UnitActionEnum::Attack);
+    a->currentHitPoints(a->currentHitPoints() - info.damageToAttacker);
+    bool defenderFalls = false;
+    if (!d) {
+      if (c) {
+        c->hp(c->hp() - std::max(1, info.damageToDefender));
+        if (c->hp() == 0) TakeCity(c, a);
+      }
+    } else {
+      d->currentHitPoints(d->currentHitPoints() - info.damageToDefender);
+      const int ah = a->currentHitPoints(), dh = d->currentHitPoints();
+      if (ah > 0 && dh <= 0) {
+        defenderFalls = true;
+      } else if (ah <= 0 && dh > 0) {
+        Remove(a, d);
+        a = nullptr;
+      } else if (ah <= 0 && dh <= 0) {
+        const bool attackerWins = ah != dh ? dh < ah : engine::PlatformRandom::Range(0, 2) == 1;
+        if (attackerWins) {
+          a->currentHitPoints(1);
+          defenderFalls = true;
+        } else {
+          d->currentHitPoints(1);
+          Remove(a, d);
+          a = nullptr;
+        }
+      }
+    }
+    if (defenderFalls) {
+      Remove(d, a);
+      if (hex && hex->units.empty()) {
+        if (hex->city) {
+          if (hex->city->hp() == 0) TakeCity(hex->city, a);
+        } else if (moveUnitToHex) {
+          const auto dim = DimensionOf(a);
+          if ((dim == UnitDimensionEnum::Land && !OnWater(hex)) ||
+              (dim == UnitDimensionEnum::Naval && OnWater(hex)))
+            moveUnitToHex(a, hex, !Animated());
+        }
+      }
+    }
+    std::vector<HexData*> redraw;
+    if (a)
+      if (HexData* ah = world().GetHexData(a->position)) redraw.push_back(ah);
+    if (hex) redraw.push_back(hex);
+    if (world().updateBigMap) world().updateBigMap(redraw);
+  }
+  if (IsNetworkGame()) {
+    auto& hooks = shared::game::RulesHooks();
+    if (a && a->currentHitPoints() > 0) hooks.SendUpdateUnit(a, nullptr);
+    if (targetBattleUnit && targetBattleUnit->currentHitPoints() > 0)
+      hooks.SendUpdateUnit(targetBattleUnit, nullptr);
+    if (targetBattleCity && targetBattleCity->size > 0) hooks.SendUpdateCity(targetBattleCity);
+  }
+}
+
+void Battle::PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit* targetUnit, City* targetCity) {
+  if (!unit || !unit->type) return;
+  if (!targetUnit) targetUnit = unit->targetUnit;
+  if (!targetCity) targetCity = unit->targetCity;
+  const auto& t = *unit->type;
+  const std::string* clip = nullptr;
+  switch (action) {
+    case UnitActionEnum::Move:
+      clip = &t.moveAnimation;
+      break;
+    case UnitActionEnum::Nothing:
+    case UnitActionEnum::None:
+      clip = &t.idleAnimation;
+      break;
+    case UnitActionEnum::Attack:
+    case UnitActionEnum::Bombarde:
+      clip = &t.attackAnimation;
+      break;
+    case UnitActionEnum::Improve:
+      clip = &t.workAnimation;
+      break;
+    case UnitActionEnum::Defend:
+    case UnitActionEnum::Alert:
+      clip = &t.defendAnimation;
+      break;
+    case UnitActionEnum::Die:
+      clip = &t.deathAnimation;
+      break;
+    default:
+      return;
+  }
+  if (unit->sceneObject && !clip->empty())
+    if (auto* anim = unit->sceneObject->GetComponent<engine::Animation>()) anim->Play(*clip);
+  if (action == UnitActionEnum::Move && !t.moveSound.empty() && playEffect) playEffect(t.moveSound);
+  if (action != UnitActionEnum::Attack && action != UnitActionEnum::Bombarde) return;
+  if (t.weaponType != shared::game::WeaponTypeEnum::None && (targetUnit || targetCity) &&
+      GameData::instance) {
+    if (const auto row = GameData::instance->GetWeapon(t.weaponType)) {
+      if (row->sceneObject.empty()) {
+        if (!row->sound.empty() && playEffect) playEffect(row->sound);
+      } else if (unit->mainObject) {
+        const int n = std::max(1, t.nbWeaponLaunched);
+        for (int i = 0; i < n; ++i) {
+          engine::GameObject* w = scene().Instantiate(
+              row->sceneObject, unit->mainObject->transform().position(), glm::quat(1, 0, 0, 0));
+          if (w) weaponsPlayed.emplace_back(w);
+        }
+      }
+    }
+  }
+  if (t.dimension == UnitDimensionEnum::Air && !t.moveSound.empty() && playEffect) playEffect(t.moveSound);
+}
+
+bool Battle::UnitIsPlaying(const Unit* unit) const {
+  if (!unit || !unit->sceneObject) return false;
+  const auto* anim = unit->sceneObject->GetComponent<engine::Animation>();
+  return anim && anim->isPlaying();
+}
+
+void Battle::PlayExplosion(shared::game::ExplosionTypeEnum type, glm::vec3 position) {
+  if (!GameData::instance) return;
+  const auto row = GameData::instance->GetExplosion(type);
+  if (!row || row->explosionObject.empty()) return;
+  engine::GameObject* e = scene().Instantiate(row->explosionObject, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+  if (!e) return;
+  const glm::vec3 p = e->transform().position();
+  e->transform().SetPosition({position.x, p.y, position.z});
+  e->SetActive(true);
+  if (auto* ps = e->GetComponent<engine::ParticleSystem>()) ps->Play();
+  if (!row->sound.empty() && playEffect) playEffect(row->sound);
+}
+
+engine::Task Battle::NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitActionEnum, float battleTime) {
+  if (!fromUnit) co_return;
+  glm::vec3 dest = HexCentre(fromUnit->position, 0);
+  if (toUnit || toCity) {
+    const HexPoint pt = toUnit ? toUnit->position : toCity->position;
+    dest = HexCentre(pt, 0);
+    const auto* user = Global::userPlayer;
+    const bool fog = world().worldParam && world().worldParam->useFogOfWar;
+    const bool seen = user && pt.x >= 0 && pt.x < static_cast<int>(user->hexVisibility.size()) && pt.y >= 0 &&
+                      pt.y < static_cast<int>(user->hexVisibility[pt.x].size()) &&
+                      user->hexVisibility[pt.x][pt.y];
+    if ((seen || !fog) && moveCameraTo) moveCameraTo(dest);
+  }
+  if (fromUnit->transportedInUnit && fromUnit->mainObject) fromUnit->mainObject->SetActive(true);
+  if (DimensionOf(fromUnit) != UnitDimensionEnum::Air) {
+    const float start = engine::Time::time();
+    const float end = start + battleTime;
+    while (true) {
+      const float now = engine::Time::time();
+      std::erase_if(weaponsPlayed, [](const auto& w) { return !w; });
+      const bool weapons = !weaponsPlayed.empty() && now < start + kWeaponBound;
+      if (!weapons && !(now < end && UnitIsPlaying(fromUnit))) break;
+      co_await engine::NextFrame();
+    }
+    if (fromUnit->currentHitPoints() > 0) PlayUnitAnimation(fromUnit, UnitActionEnum::None);
+    if (!WeaponHasTemplate(fromUnit) && (toUnit || toCity)) Explode(fromUnit, toUnit, toCity);
+    if (toUnit && toUnit->currentHitPoints() > 0)
+      PlayUnitAnimation(toUnit, toUnit->currentAction() == UnitActionEnum::Defend ? UnitActionEnum::Defend
+                                                                                  : UnitActionEnum::None);
+    fromUnit->currentMovePoints = 0;
+    fromUnit->currentAction(UnitActionEnum::Nothing);
+  } else {
+    bool home = false;
+    while (true) {
+      if (FlyStep(fromUnit, dest)) {
+        if (home) {
+          if (fromUnit->transportedInUnit && fromUnit->mainObject) fromUnit->mainObject->SetActive(false);
+          fromUnit->currentAction(UnitActionEnum::Nothing);
+          if (stopMoveSound) stopMoveSound();
+          break;
+        }
+        PlayExplosion(fromUnit->type ? fromUnit->type->explosionType : shared::game::ExplosionTypeEnum::None,
+                      dest);
+        if (IsBomb(fromUnit)) {
+          engine::Log::Info("Is Bomb");
+          break;
+        }
+        const float height = fromUnit->mainObject ? fromUnit->mainObject->transform().position().y : 0.0f;
+        const glm::vec3 back = HexCentre(fromUnit->position, height);
+        Turn(fromUnit, shared::hex::HexWorld::GetAngleBetweenPoint(dest, back));
+        dest = back;
+        home = true;
+      }
+      co_await engine::NextFrame();
+    }
+  }
+  if (fromUnit->transportedInUnit && fromUnit->mainObject) fromUnit->mainObject->SetActive(false);
+}
+
+engine::Task Battle::PlayAirBombarde(Unit* airUnit, HexData* destHex) {
+  if (!airUnit || !destHex) {
+    unitSelectedForAnimation = nullptr;
+    co_return;
+  }
+  unitSelectedForAnimation = airUnit;
+  const float height = airUnit->mainObject ? airUnit->mainObject->transform().position().y : 0.0f;
+  _unitDestPos = HexCentre(destHex->worldPosition, height);
+  Turn(airUnit,
+       shared::hex::HexWorld::GetAngleBetweenPoint(HexCentre(airUnit->position, height), _unitDestPos));
+  PlayUnitAnimation(airUnit, UnitActionEnum::Move);
+  co_await engine::NextFrame();
+  bool home = false;
+  while (true) {
+    if (FlyStep(airUnit, _unitDestPos)) {
+      if (home) {
+        if (airUnit->transportedInUnit && airUnit->mainObject) airUnit->mainObject->SetActive(false);
+        airUnit->currentAction(UnitActionEnum::Nothing);
+        unitSelectedForAnimation = nullptr;
+        if (stopMoveSound) stopMoveSound();
+        co_await engine::NextFrame();
+        co_return;
+      }
+      PlayExplosion(airUnit->type ? airUnit->type->explosionType : shared::game::ExplosionTypeEnum::None,
+                    _unitDestPos);
+      if (const int radius = airUnit->type ? AtomicRadius(airUnit->type->type) : 0; radius > 0) {
+        AtomicStrike(airUnit, destHex->worldPosition, radius);
+        co_await engine::WaitSeconds(kAtomicWait);
+      }
+      if (IsBomb(airUnit)) {
+        unitSelectedForAnimation = nullptr;
+        co_await engine::NextFrame();
+        co_return;
+      }
+      const float h = airUnit->mainObject ? airUnit->mainObject->transform().position().y : 0.0f;
+      const glm::vec3 back = HexCentre(airUnit->position, h);
+      Turn(airUnit, shared::hex::HexWorld::GetAngleBetweenPoint(_unitDestPos, back));
+      _unitDestPos = back;
+      home = true;
+    }
+    co_await engine::NextFrame();
+  }
+}
+
+}  // namespace tarnwick::vardo

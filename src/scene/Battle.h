@@ -1,0 +1,114 @@
+#pragma once
+// Battles of the world scene: a fight starts at once, plays over frames while the game state is
+// Battle, and ends with the combat outcome of the rules. Every wait is bounded on the scene clock.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "model/GameEnums.h"
+#include "model/HexData.h"
+
+namespace tarnwick::shared::game {
+class City;
+class Unit;
+}  // namespace tarnwick::shared::game
+
+namespace tarnwick::vardo {
+
+class HexWorld;
+
+class Battle : public engine::Component {
+ public:
+  using Unit = shared::game::Unit;
+  using City = shared::game::City;
+  using HexData = shared::hex::HexData;
+  using UnitActionEnum = shared::game::UnitActionEnum;
+
+  // How long a battle waits for the attacker's animation.
+  static constexpr float kAnimationBound = 2.0f;
+  // Weapons still in flight this long after the battle started are given up, so a weapon that
+  // never lands cannot hold the game in the Battle state.
+  static constexpr float kWeaponBound = 10.0f;
+  // The pause after an atomic strike of a computer player.
+  static constexpr float kAtomicWait = 5.0f;
+
+  // The battle of a world, made on the world's object on first use; it advances the world's
+  // Battle state from then on.
+  static Battle& Of(HexWorld& world);
+
+  // Starts a battle of the user and returns at once; actions other than Attack and Bombarde only
+  // select the attacker.
+  void Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHex, UnitActionEnum action);
+  // One frame of the Battle state.
+  void Step();
+  // Applies the outcome of the battle held below.
+  void Combat();
+
+  // The animation, sound and weapons of an order; null targets default to the unit's own.
+  void PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit* targetUnit = nullptr,
+                         City* targetCity = nullptr);
+  bool UnitIsPlaying(const Unit* unit) const;
+  void PlayExplosion(shared::game::ExplosionTypeEnum type, glm::vec3 position);
+  // The replay of a battle another player of the party fought; changes no hit points.
+  engine::Task NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitActionEnum action, float battleTime);
+  // A computer player's air strike: the flight to the hex and back, the atomic strike of the
+  // atomic types. The caller waits until unitSelectedForAnimation is null again.
+  engine::Task PlayAirBombarde(Unit* airUnit, HexData* destHex);
+
+  // The battle in progress.
+  Unit* unitSelected = nullptr;
+  Unit* unitSelectedForAnimation = nullptr;
+  Unit* unitSelectedForBattle = nullptr;
+  Unit* targetBattleUnit = nullptr;
+  City* targetBattleCity = nullptr;
+  HexData* hexBattle = nullptr;
+  UnitActionEnum _unitActionSelected = UnitActionEnum::None;
+  float startBattleTime = 0, endBattleTime = 0;
+  glm::vec3 _unitDestPos{0.0f};
+  bool unitIsGoingAtHome = false;
+  std::vector<engine::ObjectRef<engine::GameObject>> weaponsPlayed;
+  std::vector<Unit*> _attackedUnits;
+
+  // What the battle asks of the orders, moves and panels; unset, it is left out (headless).
+  std::function<void(Unit*, HexData*, bool fastMovement)> moveUnitToHex;
+  std::function<void(City*)> selectCity;
+  std::function<void()> hideUnitActionPanel;
+  std::function<void()> goToNextUnitWithoutAction;
+  // Removes a unit beaten by `killer` (null: spent); unset, the world's DeleteUnit.
+  std::function<void(Unit* unit, Unit* killer)> deleteUnit;
+  std::function<void(Unit*, float angle)> rotateUnit;
+  // The network client: the start of a battle, sent before it plays.
+  std::function<void(Unit*, Unit*, City*, UnitActionEnum)> initBattle;
+  std::function<void(const std::string& sound)> playEffect;
+  std::function<void()> stopMoveSound;
+  // The camera onto a replayed battle.
+  std::function<void(glm::vec3)> moveCameraTo;
+
+ private:
+  HexWorld& world() const;
+  bool Waiting();
+  // One step of a flight of `unit` toward `dest`; true once its model stands on it.
+  bool FlyStep(Unit* unit, glm::vec3 dest) const;
+  void Remove(Unit* unit, Unit* killer);
+  void TakeCity(City* city, Unit* attacker);
+  void AtomicStrike(Unit* attacker, shared::hex::HexPoint centre, int radius);
+  void FinishAttack(bool animated);
+  void EndBattle(bool selectNext);
+  glm::vec3 HexCentre(shared::hex::HexPoint pt, float height) const;
+  void Turn(Unit* unit, float angle);
+  void Explode(Unit* attacker, const Unit* defender, const City* city);
+  bool WeaponHasTemplate(const Unit* unit) const;
+
+  HexWorld* world_ = nullptr;
+};
+
+// The entry point of attack and bombard orders.
+void Fight(HexWorld& world, shared::game::Unit* attacker, shared::game::Unit* defender,
+           shared::game::City* city, shared::hex::HexData* targetHex, shared::game::UnitActionEnum action);
+
+// The atomic radius of a unit type, 0 for the others.
+int AtomicRadius(shared::game::UnitTypeEnum type);
+
+}  // namespace tarnwick::vardo

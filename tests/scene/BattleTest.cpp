@@ -1,0 +1,367 @@
+// Battles: the outcome of an attack or bombardment with scripted draws, captures, atomic strikes,
+// and the playback waits that must end on their own.
+#include <optional>
+
+#include "TestWorld.h"
+#include "engine/Effects.h"
+#include "engine/Time.h"
+#include "rules/RulesMath.h"
+#include "scene/Battle.h"
+
+using namespace scene_test;
+using tarnwick::engine::ScopedRandomSource;
+using tarnwick::engine::ScriptedRandom;
+using tarnwick::vardo::Battle;
+
+namespace {
+
+Player* AddPlayer(const std::string& name, PlayerControlEnum control) {
+  auto p = std::make_shared<Player>(name, Race{}, glm::vec4(0.2f, 0.4f, 0.9f, 1), control);
+  p->user->id = static_cast<int>(Global::players.size());
+  Global::players.push_back(p);
+  return p.get();
+}
+
+// A unit of a kind with the given hit points (the maximum 10); `edit` changes its own copy of the type.
+Unit* Put(World* w, UnitTypeEnum kind, HexPoint at, Player* owner, int hp,
+          const std::function<void(UnitType&)>& edit = {}) {
+  Unit* u = w->PlaceUnit(kind, at, owner, nullptr, false);
+  if (!u) return nullptr;
+  if (edit) {
+    auto copy = std::make_shared<UnitType>(*u->type);
+    edit(*copy);
+    u->type = copy;
+  }
+  u->hitPoints(10);
+  u->currentHitPoints(hp);
+  u->currentMovePoints = 2;
+  return u;
+}
+
+bool InGame(const Player* p, const Unit* u) {
+  return std::any_of(p->units.begin(), p->units.end(), [&](const auto& o) { return o.get() == u; });
+}
+
+// A battle world: land everywhere except an ocean column at x = 7, a user and an enemy.
+struct Arena {
+  Scene stage;
+  World* w = nullptr;
+  Player* user = nullptr;
+  Player* enemy = nullptr;
+  Battle* battle = nullptr;
+  std::vector<std::pair<Unit*, HexPoint>> moves;
+  std::vector<City*> selected;
+
+  explicit Arena(scene& f, bool animated) {
+    Global::players.clear();  // the cases of a table each have their own game
+    f.param().useFogOfWar = false;
+    f.param().isUnitsAnimated = animated;
+    w = f.Make(stage, 12, 12, [](int x, int) { return x == 7 ? BiomeEnum::Ocean : BiomeEnum::Grassland; });
+    w->worldParam->isUnitsAnimated = animated;
+    w->isInitialized = true;
+    user = AddPlayer("User", PlayerControlEnum::Human);
+    Global::userPlayer = user;
+    enemy = AddPlayer("Enemy", PlayerControlEnum::IA);
+    battle = &Battle::Of(*w);
+    battle->moveUnitToHex = [this](Unit* u, HexData* h, bool) {
+      moves.emplace_back(u, h->worldPosition);
+      w->GetHexData(u->position)->RemoveUnit(u);
+      u->position = h->worldPosition;
+      h->AddUnit(u);
+      u->unitHexData = h;
+    };
+    battle->selectCity = [this](City* c) { selected.push_back(c); };
+  }
+  // Fights and runs frames of `dt` until the battle is over; the seconds it took.
+  float FightToEnd(Unit* a, Unit* d, City* c, HexPoint target, UnitActionEnum action, double dt = 0.1,
+                   int maxFrames = 1000) {
+    const float start = tarnwick::engine::Time::time();
+    tarnwick::vardo::Fight(*w, a, d, c, w->GetHexData(target), action);
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Battle);
+    for (int i = 0; i < maxFrames && Global::gameState == Global::GameStateEnum::Battle; ++i)
+      stage.RunFrame(dt);
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    return tarnwick::engine::Time::time() - start;
+  }
+};
+
+}  // namespace
+
+TEST_F(scene, AttackOutcomeFollowsTheHitPointsLeftAndTheCoin) {
+  struct Case {
+    const char* name;
+    int attackerHp, defenderHp;
+    float toDefender, toAttacker;  // the scripted draws, in the rules' order
+    std::optional<int> coin;
+    int attackerLeft, defenderLeft;  // 0: removed
+    bool attackerMoves;
+  };
+  const std::vector<Case> cases{
+      {"both keep hit points", 10, 10, 3, 4, {}, 6, 7, false},
+      {"defender falls", 10, 3, 5, 2, {}, 8, 0, true},
+      {"attacker falls, defender keeps what the fight left", 3, 10, 2, 5, {}, 0, 8, false},
+      {"both fall, defender lower", 2, 2, 5, 3, {}, 1, 0, true},
+      {"both fall, attacker lower", 2, 2, 3, 5, {}, 0, 1, false},
+      {"equal, coin for the attacker", 2, 2, 4, 4, 1, 1, 0, true},
+      {"equal, coin for the defender", 2, 2, 4, 4, 0, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(*this, false);
+    Unit* att = Put(a.w, UnitTypeEnum::Warrior, {3, 3}, a.user, c.attackerHp);
+    Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.enemy, c.defenderHp);
+    ASSERT_TRUE(att && def);
+    ScriptedRandom draws({}, {c.toDefender, c.toAttacker});
+    if (c.coin) draws.PushInt(*c.coin);
+    ScopedRandomSource scoped(draws);
+    a.FightToEnd(att, def, nullptr, {4, 3}, UnitActionEnum::Attack);
+    EXPECT_TRUE(draws.Exhausted());
+    EXPECT_EQ(InGame(a.user, att), c.attackerLeft > 0);
+    EXPECT_EQ(InGame(a.enemy, def), c.defenderLeft > 0);
+    if (c.attackerLeft > 0) {
+      EXPECT_EQ(att->currentHitPoints(), c.attackerLeft);
+      EXPECT_EQ(att->currentMovePoints, 0.0f);
+      EXPECT_EQ(att->position, c.attackerMoves ? HexPoint(4, 3) : HexPoint(3, 3));
+    }
+    if (c.defenderLeft > 0) EXPECT_EQ(def->currentHitPoints(), c.defenderLeft);
+    EXPECT_EQ(a.battle->unitSelected, nullptr);
+    ExpectConsistent(*a.w);
+  }
+}
+
+TEST_F(scene, AWinnerMovesOntoTheEmptyHexOnlyWhereItsKindCanStand) {
+  struct Case {
+    UnitTypeEnum attacker;
+    HexPoint from, target;
+    bool moves;
+  };
+  // x = 7 is ocean.
+  const std::vector<Case> cases{
+      {UnitTypeEnum::Warrior, {3, 3}, {4, 3}, true},   // land onto land
+      {UnitTypeEnum::Warrior, {6, 3}, {7, 3}, false},  // land toward a boat at sea
+      {UnitTypeEnum::Trireme, {7, 2}, {7, 3}, true},   // naval onto water
+      {UnitTypeEnum::Fighter, {3, 3}, {4, 3}, false},  // air stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToString(c.attacker));
+    Arena a(*this, false);
+    Unit* att = Put(a.w, c.attacker, c.from, a.user, 10);
+    Unit* def =
+        Put(a.w, c.target.x == 7 ? UnitTypeEnum::Trireme : UnitTypeEnum::Warrior, c.target, a.enemy, 1);
+    ASSERT_TRUE(att && def);
+    ScriptedRandom draws({}, {5, 0, 0});
+    ScopedRandomSource scoped(draws);
+    a.FightToEnd(att, def, nullptr, c.target, UnitActionEnum::Attack);
+    EXPECT_FALSE(InGame(a.enemy, def));
+    EXPECT_EQ(att->position, c.moves ? c.target : c.from);
+  }
+}
+
+TEST_F(scene, CitiesFallOnlyAtNoHitPointsAndBarbarianTownsOpenNoScreen) {
+  struct Case {
+    const char* name;
+    UnitTypeEnum attacker;
+    HexPoint from;
+    PlayerControlEnum owner;
+    bool defended;
+    int cityHp;
+    float toDefender;
+    bool taken, attackerInside, screen;
+    int hpLeft;
+  };
+  // clang-format off
+  const std::vector<Case> cases{
+      {"last defender of a city with hit points", UnitTypeEnum::Warrior, {3, 5}, PlayerControlEnum::IA, true, 5, 9, false, false, false, 5},
+      {"last defender of a city at 0", UnitTypeEnum::Warrior, {3, 5}, PlayerControlEnum::IA, true, 0, 9, true, true, true, 0},
+      {"undefended city, no damage drawn, still loses 1", UnitTypeEnum::Warrior, {3, 5}, PlayerControlEnum::IA, false, 3, 0, false, false, false, 2},
+      {"undefended city at 1 falls", UnitTypeEnum::Warrior, {3, 5}, PlayerControlEnum::IA, false, 1, 0, true, true, true, 0},
+      {"barbarian town, a ship stays outside", UnitTypeEnum::Trireme, {7, 5}, PlayerControlEnum::Barbarian, false, 1, 3, true, false, false, 0},
+      {"player's harbour, a ship sails in", UnitTypeEnum::Trireme, {7, 5}, PlayerControlEnum::IA, false, 1, 3, true, true, true, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(*this, false);
+    Player* owner = c.owner == PlayerControlEnum::Barbarian ? AddPlayer("Barbarians", c.owner) : a.enemy;
+    const HexPoint at = c.from.x == 7 ? HexPoint(6, 5) : HexPoint(4, 5);
+    City* city = a.w->PlaceCity(a.w->HexToPixel3(at), at, CivilizationAgeEnum::Ancient, 3, "Town", owner);
+    ASSERT_NE(city, nullptr);
+    city->hpMax(10);
+    city->hp(c.cityHp);
+    city->constructType(ConstructTypeEnum::Building);
+    Unit* att = Put(a.w, c.attacker, c.from, a.user, 10);
+    Unit* def = c.defended ? Put(a.w, UnitTypeEnum::Warrior, at, owner, 1) : nullptr;
+    ASSERT_NE(att, nullptr);
+    ScriptedRandom draws({}, {c.toDefender, 0, 0});
+    ScopedRandomSource scoped(draws);
+    a.FightToEnd(att, def, def ? nullptr : city, at, UnitActionEnum::Attack);
+    EXPECT_EQ(city->owner, c.taken ? a.user : owner);
+    EXPECT_EQ(city->hp(), c.hpLeft);
+    EXPECT_EQ(att->position, c.attackerInside ? at : c.from);
+    EXPECT_EQ(a.selected.size(), c.screen ? 1u : 0u);
+    if (c.screen) EXPECT_EQ(city->constructType(), ConstructTypeEnum::Nothing);
+  }
+}
+
+TEST_F(scene, BombardmentNeverTakesACityNorHurtsTheAttacker) {
+  for (bool animated : {false, true}) {
+    SCOPED_TRACE(animated ? "animated" : "at once");
+    Arena a(*this, animated);
+    City* city =
+        a.w->PlaceCity(a.w->HexToPixel3(5, 5), {5, 5}, CivilizationAgeEnum::Ancient, 3, "Town", a.enemy);
+    ASSERT_NE(city, nullptr);
+    city->hpMax(10);
+    city->hp(1);
+    Unit* cat = Put(a.w, UnitTypeEnum::Catapult, {3, 5}, a.user, 4);
+    ASSERT_NE(cat, nullptr);
+    ScriptedRandom draws({}, {0, 0});
+    ScopedRandomSource scoped(draws);
+    for (int round = 0; round < 2; ++round)
+      a.FightToEnd(cat, nullptr, city, {5, 5}, UnitActionEnum::Bombarde);
+    EXPECT_EQ(city->hp(), 0);
+    EXPECT_EQ(city->owner, a.enemy);
+    EXPECT_EQ(cat->currentHitPoints(), 4);
+    EXPECT_EQ(cat->position, HexPoint(3, 5));
+    EXPECT_EQ(cat->currentMovePoints, 0.0f);
+  }
+}
+
+TEST_F(scene, AtomicStrikeHalvesCitiesLessFiveAndClearsEveryUnitAround) {
+  struct Case {
+    int size;
+    bool destroyed;
+    int sizeLeft;
+  };
+  for (const Case& c : std::vector<Case>{{10, true, 0}, {11, true, 0}, {12, false, 1}}) {
+    SCOPED_TRACE(c.size);
+    Arena a(*this, false);
+    City* city =
+        a.w->PlaceCity(a.w->HexToPixel3(3, 3), {3, 3}, CivilizationAgeEnum::Ancient, c.size, "Big", a.enemy);
+    ASSERT_NE(city, nullptr);
+    city->hpMax(20);
+    city->hp(20);
+    const int cityId = city->id;
+    Unit* guard = Put(a.w, UnitTypeEnum::Warrior, {3, 3}, a.enemy, 10);
+    Unit* ownNear = Put(a.w, UnitTypeEnum::Warrior, {4, 4}, a.user, 10);  // within radius 2
+    Unit* ownFar = Put(a.w, UnitTypeEnum::Warrior, {3, 6}, a.user, 10);   // 3 rows away
+    Unit* bomb = Put(a.w, UnitTypeEnum::AtomicBomb, {3, 7}, a.user, 10,
+                     [](UnitType& t) { t.combatType = UnitCombatTypeEnum::Bomb; });
+    ASSERT_TRUE(guard && ownNear && ownFar && bomb);
+    ScriptedRandom none;  // the rules are not consulted
+    ScopedRandomSource scoped(none);
+    a.FightToEnd(bomb, nullptr, city, {3, 3}, UnitActionEnum::Bombarde);
+    EXPECT_FALSE(InGame(a.enemy, guard));
+    EXPECT_FALSE(InGame(a.user, ownNear));
+    EXPECT_TRUE(InGame(a.user, ownFar));
+    EXPECT_FALSE(InGame(a.user, bomb));  // spent by its strike
+    const bool stillThere = std::any_of(a.enemy->cities.begin(), a.enemy->cities.end(),
+                                        [&](const auto& k) { return k->id == cityId; });
+    EXPECT_EQ(stillThere, !c.destroyed);
+    if (!c.destroyed) {
+      EXPECT_EQ(city->size, c.sizeLeft);
+      EXPECT_EQ(city->hp(), 0);
+    }
+    ExpectConsistent(*a.w);
+  }
+}
+
+TEST_F(scene, PlaybackWaitsEndWithinTheirBounds) {
+  // An attacker whose attack clip lasts a minute: the battle gives up waiting after 2 s.
+  {
+    Arena a(*this, true);
+    Unit* att = Put(a.w, UnitTypeEnum::Warrior, {3, 3}, a.user, 10,
+                    [](UnitType& t) { t.attackAnimation = "strike"; });
+    Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.enemy, 10);
+    ASSERT_TRUE(att && def && att->sceneObject);
+    att->sceneObject->AddComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
+    ScriptedRandom draws({}, {1, 1});
+    ScopedRandomSource scoped(draws);
+    const float took = a.FightToEnd(att, def, nullptr, {4, 3}, UnitActionEnum::Attack);
+    EXPECT_GE(took, Battle::kAnimationBound - 0.01f);
+    EXPECT_LE(took, Battle::kAnimationBound + 0.2f);
+    EXPECT_EQ(def->currentHitPoints(), 9);
+  }
+  // A weapon that never lands is given up at its own bound.
+  {
+    Arena a(*this, true);
+    Unit* att = Put(a.w, UnitTypeEnum::Archer, {3, 3}, a.user, 10);
+    Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.enemy, 10);
+    ASSERT_TRUE(att && def);
+    ScriptedRandom draws({}, {1, 1});
+    ScopedRandomSource scoped(draws);
+    tarnwick::vardo::Fight(*a.w, att, def, nullptr, a.w->GetHexData(HexPoint(4, 3)), UnitActionEnum::Attack);
+    a.battle->weaponsPlayed.emplace_back(a.stage.CreateGameObject("Stuck arrow"));
+    const float start = tarnwick::engine::Time::time();
+    for (int i = 0; i < 1000 && Global::gameState == Global::GameStateEnum::Battle; ++i)
+      a.stage.RunFrame(0.25);
+    const float took = tarnwick::engine::Time::time() - start;
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_GE(took, Battle::kWeaponBound - 0.01f);
+    EXPECT_LE(took, Battle::kWeaponBound + 0.3f);
+  }
+  // An air strike flies out and back at its speed, even with frames longer than the way.
+  for (double dt : {0.02, 1.0}) {
+    SCOPED_TRACE(dt);
+    Arena a(*this, true);
+    Unit* bomber = Put(a.w, UnitTypeEnum::Bomber, {2, 2}, a.user, 10);
+    City* city =
+        a.w->PlaceCity(a.w->HexToPixel3(5, 2), {5, 2}, CivilizationAgeEnum::Ancient, 3, "Town", a.enemy);
+    ASSERT_TRUE(bomber && city && bomber->mainObject);
+    city->hpMax(10);
+    city->hp(10);
+    const glm::vec3 home = bomber->mainObject->transform().position();
+    ScriptedRandom draws({}, {2});
+    ScopedRandomSource scoped(draws);
+    const float took = a.FightToEnd(bomber, nullptr, city, {5, 2}, UnitActionEnum::Bombarde, dt);
+    const float way = glm::length(a.w->HexToPixel3(HexPoint(5, 2), home.y) - home);
+    EXPECT_LE(took, 2 * way / a.w->_flyingUnitMovingSpeed + 2 * dt + 0.01);
+    EXPECT_EQ(city->hp(), 8);
+    EXPECT_NEAR(glm::length(bomber->mainObject->transform().position() - home), 0.0f, 1e-3f);
+    EXPECT_EQ(bomber->position, HexPoint(2, 2));
+  }
+}
+
+TEST_F(scene, ComputerAtomicStrikeAndRemoteReplaysEndByThemselves) {
+  // The computer's strike: out, the strike, 5 s of wait, and the bomb is left to its caller.
+  {
+    Arena a(*this, true);
+    City* city =
+        a.w->PlaceCity(a.w->HexToPixel3(3, 3), {3, 3}, CivilizationAgeEnum::Ancient, 12, "Big", a.user);
+    Unit* missile = Put(a.w, UnitTypeEnum::NuclearMissile, {3, 8}, a.enemy, 10,
+                        [](UnitType& t) { t.combatType = UnitCombatTypeEnum::Bomb; });
+    ASSERT_TRUE(city && missile);
+    a.battle->StartCoroutine(a.battle->PlayAirBombarde(missile, a.w->GetHexData(HexPoint(3, 3))));
+    const float start = tarnwick::engine::Time::time();
+    for (int i = 0; i < 2000 && a.battle->unitSelectedForAnimation; ++i) a.stage.RunFrame(0.1);
+    const float took = tarnwick::engine::Time::time() - start;
+    EXPECT_EQ(a.battle->unitSelectedForAnimation, nullptr);
+    EXPECT_GE(took, Battle::kAtomicWait);
+    EXPECT_LE(took, Battle::kAtomicWait + 5.0f);
+    EXPECT_EQ(city->size, 1);
+    EXPECT_EQ(city->hp(), 0);
+    EXPECT_TRUE(InGame(a.enemy, missile));
+  }
+  // A replayed attack changes no hit points and ends after its battle time at most.
+  {
+    Arena a(*this, true);
+    Unit* att = Put(a.w, UnitTypeEnum::Warrior, {3, 3}, a.enemy, 10,
+                    [](UnitType& t) { t.attackAnimation = "strike"; });
+    Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.user, 7);
+    ASSERT_TRUE(att && def);
+    att->sceneObject->AddComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
+    a.battle->PlayUnitAnimation(att, UnitActionEnum::Attack, def, nullptr);
+    bool done = false;
+    auto replay = [&]() -> tarnwick::engine::Task {
+      co_await a.battle->NetCombat(att, def, nullptr, UnitActionEnum::Attack, 2);
+      done = true;
+    };
+    a.battle->StartCoroutine(replay());
+    int frames = 0;
+    for (; frames < 1000 && !done; ++frames) a.stage.RunFrame(0.1);
+    EXPECT_TRUE(done);
+    EXPECT_LE(frames, 22);
+    EXPECT_EQ(att->currentHitPoints(), 10);
+    EXPECT_EQ(def->currentHitPoints(), 7);
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Nothing);
+  }
+}
