@@ -1,6 +1,5 @@
 #include "saves/SaveText.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "model/TextCodec.h"
@@ -92,19 +91,15 @@ std::string LineReader::Clip(std::string_view text) {
 }
 
 int32_t LineReader::ToInt(std::string_view field, std::string_view what) const {
-  int32_t value = 0;
-  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (field.empty() || ec != std::errc() || end != field.data() + field.size())
-    Fail(std::string(what) + ": '" + Clip(field) + "' is not a whole number");
-  return value;
+  const auto value = shared::text::TryParseInt(field);
+  if (!value) Fail(std::string(what) + ": '" + Clip(field) + "' is not a whole number");
+  return *value;
 }
 
 uint32_t LineReader::ToUInt(std::string_view field, std::string_view what) const {
-  uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (field.empty() || ec != std::errc() || end != field.data() + field.size())
-    Fail(std::string(what) + ": '" + Clip(field) + "' is not an unsigned number");
-  return value;
+  const auto value = shared::text::TryParseUInt(field);
+  if (!value) Fail(std::string(what) + ": '" + Clip(field) + "' is not an unsigned number");
+  return *value;
 }
 
 std::optional<int32_t> LineReader::ToOptionalInt(std::string_view field, std::string_view what) const {
