@@ -31,15 +31,6 @@ std::vector<std::shared_ptr<Player>>& Deleted() {
   return deleted;
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
 // The user's gold and research for the new turn.
 void EndOfTurnResourcesUpdate(Player& user) {
   user.gold += user.goldPerTurn;
@@ -53,10 +44,9 @@ void EndOfTurnResourcesUpdate(Player& user) {
 }
 
 void Autosave(HexWorld& world) {
-  if (!LocalTurnHooks::autosave) return;
-  const std::string error = LocalTurnHooks::autosave(world, Global::savedGameFolder + "Autosave.vardo",
-                                                     AutosaveTitle(Today(), Global::turnNumber));
-  if (!error.empty()) engine::Log::Warning("Autosave failed: " + error);
+  // The saved games register the writer; it logs its own failure, and the turn goes on.
+  if (HexWorld::autosave && !HexWorld::autosave(world))
+    engine::Log::Warning("Autosave failed; the turn goes on");
 }
 
 }  // namespace

@@ -15,14 +15,6 @@ namespace tarnwick::shared::game {
 
 class Player;
 
-struct LocalTurnHooks {
-  // The saved games' writer for the autosave (file, title); an error text, empty when saved.
-  // Unset: the autosave does nothing.
-  static inline std::function<std::string(vardo::HexWorld&, const std::string& file,
-                                          const std::string& title)>
-      autosave;
-};
-
 // True while an end-of-turn request would be refused (a turn runs, a unit walks, messages wait
 // to be shown, or the game is in another state than the map).
 bool EndOfTurnRefused(const vardo::HexWorld& world);

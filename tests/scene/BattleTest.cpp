@@ -123,7 +123,9 @@ TEST_F(scene, AttackOutcomeFollowsTheHitPointsLeftAndTheCoin) {
       EXPECT_EQ(att->currentMovePoints, 0.0f);
       EXPECT_EQ(att->position, c.attackerMoves ? HexPoint(4, 3) : HexPoint(3, 3));
     }
-    if (c.defenderLeft > 0) EXPECT_EQ(def->currentHitPoints(), c.defenderLeft);
+    if (c.defenderLeft > 0) {
+      EXPECT_EQ(def->currentHitPoints(), c.defenderLeft);
+    }
     EXPECT_EQ(a.battle->unitSelected, nullptr);
     ExpectConsistent(*a.w);
   }
@@ -199,7 +201,9 @@ TEST_F(scene, CitiesFallOnlyAtNoHitPointsAndBarbarianTownsOpenNoScreen) {
     EXPECT_EQ(city->hp(), c.hpLeft);
     EXPECT_EQ(att->position, c.attackerInside ? at : c.from);
     EXPECT_EQ(a.selected.size(), c.screen ? 1u : 0u);
-    if (c.screen) EXPECT_EQ(city->constructType(), ConstructTypeEnum::Nothing);
+    if (c.screen) {
+      EXPECT_EQ(city->constructType(), ConstructTypeEnum::Nothing);
+    }
   }
 }
 
