@@ -84,22 +84,7 @@ class Running {
   // A tap in the middle of a widget, given to the topmost control under that point.
   void Click(const eui::Widget& widget) {
     Frame();
-    const eui::Rect r = widget.screenRect();
-    const glm::vec2 at{r.x + r.width / 2,
-                       static_cast<float>(engine::Screen::height()) - (r.y + r.height / 2)};
-    std::vector<eui::Canvas*> canvases = scene->FindObjectsOfType<eui::Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(), [](const eui::Canvas* x, const eui::Canvas* y) {
-      return x->sortingOrder > y->sortingOrder;
-    });
-    for (eui::Canvas* canvas : canvases) {
-      std::vector<eui::RaycastResult> hits;
-      eui::Raycast(canvas->gameObject(), at, hits);
-      if (hits.empty()) continue;
-      EXPECT_EQ(hits.front().widget, &widget)
-          << "another control lies over it: " << hits.front().gameObject->name();
-      hits.front().widget->OnPointerClick();
-      break;
-    }
+    PressTopmostAt(*scene, widget);
     Frame();
   }
 

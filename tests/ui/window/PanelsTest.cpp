@@ -103,22 +103,7 @@ class Drawn {
   // (the offscreen window never has the mouse focus ImGui's back end waits for).
   void Click(const eui::Widget& widget) {
     Frame();  // the layouts of what was just opened are made when it is drawn
-    const eui::Rect r = widget.screenRect();
-    const glm::vec2 at{r.x + r.width / 2,
-                       static_cast<float>(engine::Screen::height()) - (r.y + r.height / 2)};
-    std::vector<eui::Canvas*> canvases = scene->FindObjectsOfType<eui::Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(), [](const eui::Canvas* x, const eui::Canvas* y) {
-      return x->sortingOrder > y->sortingOrder;
-    });
-    for (eui::Canvas* canvas : canvases) {
-      std::vector<eui::RaycastResult> hits;
-      eui::Raycast(canvas->gameObject(), at, hits);
-      if (hits.empty()) continue;
-      EXPECT_EQ(hits.front().widget, &widget)
-          << "another control lies over it: " << hits.front().gameObject->name();
-      hits.front().widget->OnPointerClick();
-      break;
-    }
+    PressTopmostAt(*scene, widget);
     Frame();
   }
 

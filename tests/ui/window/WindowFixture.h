@@ -3,8 +3,13 @@
 // the world parameters and game state put back afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/UI.h"
 #include "model/Global.h"
 
 struct uiwindow : ::testing::Test {
@@ -17,3 +22,25 @@ struct uiwindow : ::testing::Test {
     tarnwick::vardo::Global::gameState = tarnwick::vardo::Global::GameStateEnum::Nothing;
   }
 };
+
+// A tap in the middle of a widget: the topmost control under that point of the screen takes it
+// (the offscreen window never has the mouse focus ImGui's back end waits for).
+inline void PressTopmostAt(tarnwick::engine::Scene& scene, const tarnwick::engine::ui::Widget& widget) {
+  namespace eui = tarnwick::engine::ui;
+  const eui::Rect r = widget.screenRect();
+  const glm::vec2 at{r.x + r.width / 2,
+                     static_cast<float>(tarnwick::engine::Screen::height()) - (r.y + r.height / 2)};
+  std::vector<eui::Canvas*> canvases = scene.FindObjectsOfType<eui::Canvas>();
+  std::stable_sort(canvases.begin(), canvases.end(), [](const eui::Canvas* x, const eui::Canvas* y) {
+    return x->sortingOrder > y->sortingOrder;
+  });
+  for (eui::Canvas* canvas : canvases) {
+    std::vector<eui::RaycastResult> hits;
+    eui::Raycast(canvas->gameObject(), at, hits);
+    if (hits.empty()) continue;
+    EXPECT_EQ(hits.front().widget, &widget)
+        << "another control lies over it: " << hits.front().gameObject->name();
+    hits.front().widget->OnPointerClick();
+    break;
+  }
+}
