@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Time.h"
+#include "menu/DonationStore.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
@@ -319,5 +320,9 @@ void UIMainMenu::StartGame() {
 }
 
 void UIMainMenu::QuitGame() { engine::Application::Quit(); }
+
+void UIMainMenu::ShowStore() {
+  if (store) store->ShowStore();
+}
 
 }  // namespace tarnwick::shared::ui

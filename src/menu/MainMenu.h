@@ -20,6 +20,7 @@ namespace tarnwick::shared::ui {
 
 class UIMessageBoxHelper;
 class UICivAttributeHelper;
+class DonationStore;
 
 class UIMainMenu : public engine::Component {
  public:
@@ -41,6 +42,7 @@ class UIMainMenu : public engine::Component {
   engine::ui::Slider* sliderSound = nullptr;
   engine::ui::Dropdown* cboLanguages = nullptr;
   UIMessageBoxHelper* messageBoxHelper = nullptr;
+  DonationStore* store = nullptr;  // the donation store's page
 
   // The new-game set-up.
   engine::ui::Slider* sliderWorldSize = nullptr;
@@ -170,6 +172,7 @@ class UIMainMenu : public engine::Component {
 
   void StartGame();
   void QuitGame();
+  void ShowStore();
 
   // The 139 language codes the language list offers, in order.
   static const std::vector<std::string>& LanguageCodes();

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "menu/DonationStore.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
@@ -89,7 +90,8 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
             {300, 56});
   AddButton(*menu.panMain, "btnSettings", {x, 356}, "Settings", [&menu] { menu.ShowSettingsMenu(); },
             {300, 56});
-  AddButton(*menu.panMain, "btnQuit", {x, 432}, "Quit", [&menu] { menu.QuitGame(); }, {300, 56});
+  AddButton(*menu.panMain, "btnDonate", {x, 432}, "Donate", [&menu] { menu.ShowStore(); }, {300, 56});
+  AddButton(*menu.panMain, "btnQuit", {x, 508}, "Quit", [&menu] { menu.QuitGame(); }, {300, 56});
   menu.txtVersion =
       build::AddLabel(*menu.panMain, "txtVersion", {kScreen.x - 180, kScreen.y - 40}, {160, 30});
   menu.txtIconCopyright =
@@ -438,7 +440,9 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildHackPage(*menu, root);
   BuildCivilizationPage(*menu, root);
   BuildLoadingPage(*menu, root);
+  menu->store = shared::ui::BuildDonationStore(root, nullptr);
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);
+  menu->store->messageBox = menu->store->manager->messageBox = menu->messageBoxHelper;
   return menu;
 }
 
