@@ -369,6 +369,7 @@ void DonationStore::ShowStore() {
 
 void DonationStore::CloseStore() {
   if (panel) panel->SetActive(false);
+  if (onClosed) onClosed();
 }
 
 void DonationStore::OnPurchaseSucceeded(const Product&) {

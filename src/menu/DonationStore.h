@@ -239,6 +239,7 @@ class DonationStore : public engine::Component {
   UIMessageBoxHelper* messageBox = nullptr;
   engine::GameObject* panel = nullptr;
   std::function<bool()> canOpen;
+  std::function<void()> onClosed;
 
   void ShowStore();
   void CloseStore();

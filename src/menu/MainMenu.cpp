@@ -322,7 +322,12 @@ void UIMainMenu::StartGame() {
 void UIMainMenu::QuitGame() { engine::Application::Quit(); }
 
 void UIMainMenu::ShowStore() {
-  if (store) store->ShowStore();
+  if (!store) return;
+  store->ShowStore();
+  if (panMain) panMain->SetActive(false);
+  store->onClosed = [this] {
+    if (panMain) panMain->SetActive(true);
+  };
 }
 
 }  // namespace tarnwick::shared::ui

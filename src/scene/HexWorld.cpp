@@ -188,13 +188,14 @@ void HexWorld::InitProgressLoading() {
 void HexWorld::StartGame() {
   if (_camHelper) _camHelper->SetEnabled(true);
   const bool newGame = Global::savedGameToLoad.empty() && !Global::netFileGame;
+  // Before the players: the name prompt they end with gives this state back when it closes.
+  Global::gameState = Global::GameStateEnum::World;
   if (newGame) {
     if (initPlayers)
       initPlayers(*this);
     else
       InitPlayers();
   }
-  Global::gameState = Global::GameStateEnum::World;
 }
 
 void HexWorld::InitWorldParam() {

@@ -1,5 +1,6 @@
-// The path a new player takes, clicked through the window: main menu, settings, set-up, Start,
-// and the world appears. Each screen is saved as a picture beside the test.
+// The path a new player takes, clicked through the window: main menu, store, settings, set-up,
+// Start, the world, three turns, the game's menu back to the main menu, and Quit. Each screen is
+// saved as a picture beside the test.
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/window/GameWindow.h"
+#include "engine/Application.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/UI.h"
@@ -17,8 +20,10 @@
 #include "menu/MainMenu.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "rules/Player.h"
 #include "scene/HexWorld.h"
-#include "ui/window/WorldScene.h"
+#include "turn/LocalTurn.h"
+#include "ui/UIMessageBoxHelper.h"
 
 using namespace tarnwick;
 namespace win = engine::window;
@@ -72,7 +77,7 @@ class Player {
 
 }  // namespace
 
-TEST(app, NewPlayerGoesFromTheMenuToANewWorld) {
+TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
@@ -83,17 +88,27 @@ TEST(app, NewPlayerGoesFromTheMenuToANewWorld) {
   Global::InitPaths(data);
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   {
-    vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
-    vardo::window::WorldSceneObjects world;
-    engine::Scene::RegisterScene("MainMenu", [](engine::Scene& s) { vardo::menu::BuildMainMenu(s); });
-    engine::Scene::RegisterScene(
-        "World", [&](engine::Scene& s) { world = vardo::window::BuildWorldScene(s, templates, 11u); });
+    // The game's own scenes, as `vardo` makes them; a seed makes the world again.
+    auto table = vardo::app::GameScenes({.seed = 11u}, *window);
+    ASSERT_TRUE(table.has_value());
+    for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
     engine::Scene scene;
     Player player(*window, scene);
     scene.LoadScene("MainMenu");
     player.Frame();
     ASSERT_NE(Global::mainMenu, nullptr);
     player.Picture("main");
+
+    // The donation store: no store on this platform, so a donation says so.
+    player.Click("btnDonate");
+    player.Picture("store");
+    player.Click("btnPurchase");
+    EXPECT_EQ(Global::mainMenu->messageBoxHelper->txtMessage->text, "Error: Purchasing Unavailable");
+    player.Picture("store-unavailable");
+    player.Click("btnCloseStore");
+    // The message goes by after its 2 seconds.
+    for (int frame = 0; frame < 70; ++frame) player.Frame();
+    EXPECT_FALSE(Global::mainMenu->messageBoxHelper->gameObject().activeSelf());
 
     player.Click("btnSettings");
     ASSERT_TRUE(engine::ui::Find<eui::Image>(*Global::mainMenu->uiObject, "panSettings")->active());
@@ -102,7 +117,7 @@ TEST(app, NewPlayerGoesFromTheMenuToANewWorld) {
 
     player.Click("btnNewGame");
     ASSERT_TRUE(Global::mainMenu->panWorldConfig->activeSelf());
-    // The smallest world, and two computer players, keep the test short.
+    // The smallest world, and one computer player, keep the test short.
     player.Click("sliderWorldSize", /*left=*/true);
     player.Click("sliderNumAI", /*left=*/true);
     EXPECT_EQ(Global::worldParam->worldWidth, 8);
@@ -110,9 +125,8 @@ TEST(app, NewPlayerGoesFromTheMenuToANewWorld) {
     player.Picture("setup");
     player.Click("btnWorldConfigNext");
     // Few islands keep the test short.
-    player.Click("sliderVeryBigIslands", /*left=*/true);
-    player.Click("sliderBigIslands", /*left=*/true);
-    player.Click("sliderMediumIslands", /*left=*/true);
+    for (const char* slider : {"sliderVeryBigIslands", "sliderBigIslands", "sliderMediumIslands"})
+      player.Click(slider, /*left=*/true);
     EXPECT_EQ(Global::worldParam->numExtraBigIslands, 0);
     EXPECT_EQ(Global::worldParam->numMedIslands, 0);
     Global::worldParam->numSmallIslands = 3;
@@ -136,18 +150,45 @@ TEST(app, NewPlayerGoesFromTheMenuToANewWorld) {
     player.Picture("civilization");
     player.Click("btnStartGame");
     ASSERT_EQ(scene.activeSceneName(), "World");
-    ASSERT_NE(world.world, nullptr);
-    for (int frame = 0; frame < 3000 && !world.world->isInitialized && !world.world->generationFailed;
-         ++frame)
-      player.Frame();
-    ASSERT_FALSE(world.world->generationFailed) << world.world->generationError;
-    ASSERT_TRUE(world.world->isInitialized);
+    auto* world = scene.FindObjectOfType<vardo::HexWorld>();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
+    ASSERT_FALSE(world->generationFailed) << world->generationError;
     EXPECT_GE(Global::players.size(), 2u);  // the user and the computer player, with any barbarians
     player.Frame();
     player.Picture("world");
+    // The game asks the user's name first.
+    player.Click("btnOk");
+    player.Picture("world-named");
+
+    // Three turns, each ended with the end-of-turn button; the computers play in between.
+    for (int turn = 2; turn <= 4; ++turn) {
+      ASSERT_FALSE(shared::game::EndOfTurnRefused(*world))
+          << ToString(Global::gameState) << " moving " << world->unitIsMoving << " notes "
+          << (Global::userPlayer ? Global::userPlayer->notifications.size() : 99);
+      player.Click("EndTurnButton");
+      EXPECT_TRUE(world->isEndOfTurn || Global::turnNumber == turn) << "the click ends the turn";
+      ASSERT_TRUE(scene.RunUntil([&] { return Global::turnNumber == turn && !world->isEndOfTurn; }, 200000))
+          << "turn " << turn;
+      // Whatever the turn told the user goes by before the next.
+      ASSERT_TRUE(scene.RunUntil([&] { return !shared::game::EndOfTurnRefused(*world); }, 2000));
+    }
+    player.Frame();
+    player.Picture("turn4");
+
+    player.Click("btnGameMenu");
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Settings);
+    player.Picture("game-menu");
+    player.Click("btnQuitToMainMenu");
+    player.Frame();
+    ASSERT_EQ(scene.activeSceneName(), "MainMenu");
+    ASSERT_NE(Global::mainMenu, nullptr);
+    EXPECT_TRUE(Global::players.empty()) << "the game was let go";
+    player.Picture("main-again");
+    player.Click("btnQuit");
+    EXPECT_TRUE(engine::Application::quitRequested());
   }
-  engine::Scene::UnregisterScene("MainMenu");
-  engine::Scene::UnregisterScene("World");
+  for (const char* name : {"MainMenu", "World"}) engine::Scene::UnregisterScene(name);
   Global::worldParam.reset();
   Global::mainMenu = nullptr;
   std::filesystem::remove_all(data);

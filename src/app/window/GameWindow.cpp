@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "app/NewWorld.h"
+#include "menu/DonationStore.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "ui/GameMenu.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/window/WorldScene.h"
 
@@ -27,7 +29,13 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
   scene.build = [state, seed = options.seed](engine::Scene& into) {
     state->objects = window::BuildWorldScene(into, state->templates, seed);
     // The panels come before the first frame: the start of the game fills their rows.
-    shared::ui::SceneWorldUi::Install(*state->objects.world);
+    HexWorld& world = *state->objects.world;
+    auto* ui = shared::ui::SceneWorldUi::Install(world);
+    // The game's menu leads back to the main menu and to the donation store.
+    auto* menu = shared::ui::AddGameMenu(into, world);
+    auto* store = shared::ui::BuildDonationStore(*ui->panelCanvas, ui->messageBoxHelper);
+    store->canOpen = [&world] { return !world.isEndOfTurn; };
+    menu->onDonate = [store] { store->ShowStore(); };
   };
   scene.ready = [state] {
     const HexWorld* world = state->objects.world;
@@ -52,17 +60,19 @@ int RunGameWindow(const Options& options, int width, int height) {
   const bool worldAsked = options.screenshot || w.cells || w.extraLarge || w.large || w.medium || w.small ||
                           w.seed || w.randomBiome;
   run.firstScene = worldAsked ? "World" : "MainMenu";
-  run.scenes = [&](engine::window::Window& window) -> std::optional<SceneTable> {
-    auto world = WorldScene(options.world, window);
-    if (!world) return std::nullopt;
-    SceneTable table;
-    table.emplace("World", std::move(*world));
-    ShellScene menu;
-    menu.build = [](engine::Scene& into) { menu::BuildMainMenu(into); };
-    table.emplace("MainMenu", std::move(menu));
-    return table;
-  };
+  run.scenes = [&](engine::window::Window& window) { return GameScenes(options.world, window); };
   return RunWindow(run);
+}
+
+std::optional<SceneTable> GameScenes(const WorldOptions& options, engine::window::Window& window) {
+  auto world = WorldScene(options, window);
+  if (!world) return std::nullopt;
+  SceneTable table;
+  table.emplace("World", std::move(*world));
+  ShellScene menu;
+  menu.build = [](engine::Scene& into) { menu::BuildMainMenu(into); };
+  table.emplace("MainMenu", std::move(menu));
+  return table;
 }
 
 }  // namespace tarnwick::vardo::app

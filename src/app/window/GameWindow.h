@@ -9,6 +9,9 @@ namespace tarnwick::vardo::app {
 // camera. Reads the game data and sets the world settings; none when the data cannot be read.
 std::optional<ShellScene> WorldScene(const WorldOptions& world, engine::window::Window& window);
 
+// Every scene of the game by name: "MainMenu" and "World".
+std::optional<SceneTable> GameScenes(const WorldOptions& world, engine::window::Window& window);
+
 // The process exit code.
 int RunGameWindow(const Options& options, int width = 1280, int height = 720);
 

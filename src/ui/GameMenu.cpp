@@ -1,0 +1,68 @@
+#include "ui/GameMenu.h"
+
+#include "engine/Scene.h"
+#include "model/Global.h"
+#include "ui/UiBuild.h"
+
+namespace tarnwick::shared::ui {
+
+using vardo::Global;
+
+void GameMenu::Open() {
+  if (!panMenu || panMenu->activeSelf()) return;
+  previous_ = Global::gameState;
+  Global::gameState = Global::GameStateEnum::Settings;
+  if (btnDonate) btnDonate->SetActive(static_cast<bool>(onDonate));
+  panMenu->SetActive(true);
+}
+
+void GameMenu::Resume() {
+  if (!panMenu || !panMenu->activeSelf()) return;
+  panMenu->SetActive(false);
+  Global::gameState = previous_;
+}
+
+void GameMenu::Donate() {
+  Resume();
+  if (onDonate) onDonate();
+}
+
+void GameMenu::QuitToMainMenu() {
+  if (panMenu) panMenu->SetActive(false);
+  if (world) world->QuitGame();
+}
+
+void GameMenu::Update() {
+  if (!btnMenu || !world) return;
+  const bool playing = world->isInitialized && Global::userPlayer;
+  btnMenu->SetActive(playing);
+  btnMenu->interactable = playing && !world->isEndOfTurn;
+}
+
+GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world) {
+  constexpr glm::vec2 kScreen{1280, 720}, kPage{360, 300}, kButton{280, 50};
+  // Over the world's panels, under its message and question boxes.
+  engine::GameObject& canvas = build::AddCanvas(scene, "GameMenuCanvas", 15)->gameObject();
+  auto* menu = canvas.AddComponent<GameMenu>();
+  menu->world = &world;
+  menu->btnMenu =
+      build::AddButton(canvas, "btnGameMenu", {kScreen.x - 132, 12}, {120, 40}, build::Tr("Menu"));
+  menu->btnMenu->onClick.AddListener([menu] { menu->Open(); });
+
+  auto* page = build::Add<engine::ui::Image>(canvas, "panGameMenu", (kScreen - kPage) * 0.5f, kPage);
+  page->color = build::kPanelColor;
+  menu->panMenu = &page->gameObject();
+  build::AddLabel(*menu->panMenu, "panGameMenuTitle", {40, 16}, {kPage.x - 80, 36}, 24, build::kTitleColor)
+      ->text = build::Tr("Menu");
+  const float x = (kPage.x - kButton.x) * 0.5f;
+  build::AddButton(*menu->panMenu, "btnResume", {x, 70}, kButton, build::Tr("Resume"))
+      ->onClick.AddListener([menu] { menu->Resume(); });
+  menu->btnDonate = build::AddButton(*menu->panMenu, "btnGameDonate", {x, 136}, kButton, build::Tr("Donate"));
+  menu->btnDonate->onClick.AddListener([menu] { menu->Donate(); });
+  build::AddButton(*menu->panMenu, "btnQuitToMainMenu", {x, 202}, kButton, build::Tr("Quit to main menu"))
+      ->onClick.AddListener([menu] { menu->QuitToMainMenu(); });
+  menu->panMenu->SetActive(false);
+  return menu;
+}
+
+}  // namespace tarnwick::shared::ui

@@ -1,0 +1,38 @@
+#pragma once
+// The game's own menu: a button over the world that opens a small page to go on playing, give a
+// donation or leave the game for the main menu.
+#include <functional>
+
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+#include "model/Global.h"
+#include "scene/HexWorld.h"
+
+namespace tarnwick::shared::ui {
+
+class GameMenu : public engine::Component {
+ public:
+  vardo::HexWorld* world = nullptr;
+  engine::ui::Button* btnMenu = nullptr;
+  engine::GameObject* panMenu = nullptr;
+  engine::ui::Button* btnDonate = nullptr;
+  // Opens the donation store; the Donate button shows only when it is set.
+  std::function<void()> onDonate;
+
+  // The page opens for the user's own action: the game waits in the settings state meanwhile.
+  void Open();
+  void Resume();
+  void Donate();
+  // Leaves the game for the main menu (the world's own way out).
+  void QuitToMainMenu();
+  // The button can be pressed only in a running game while no turn is ending.
+  void Update() override;
+
+ private:
+  vardo::Global::GameStateEnum previous_ = vardo::Global::GameStateEnum::World;
+};
+
+// Adds the menu button, top right of a 1280 x 720 screen, and its hidden page to the world's scene.
+GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world);
+
+}  // namespace tarnwick::shared::ui
