@@ -133,8 +133,9 @@ class Component {
   // and enabled (Update), when the interface is drawn (OnGUI) and when destroyed (OnDestroy).
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void OnGUI() {}
+  // The base versions note that the component has none, so the frame loop stops calling them.
+  virtual void Update() { noUpdate_ = true; }
+  virtual void OnGUI() { noGUI_ = true; }
   virtual void OnDestroy() {}
   // The object's moving body first touched a collider, or a body first touched this object.
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
@@ -150,6 +151,8 @@ class Component {
   bool enabled_ = true;
   bool started_ = false;
   bool destroyed_ = false;
+  bool noUpdate_ = false;
+  bool noGUI_ = false;
   size_t updateSlot_ = 0;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

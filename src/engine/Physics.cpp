@@ -74,6 +74,7 @@ std::optional<RaycastHit> Physics::Cast(Scene& scene, const Ray& input, float ma
 }
 
 void Physics::Step(Scene& scene) {
+  if (!scene.hasBodies()) return;
   for (Rigidbody* body : scene.FindObjectsOfType<Rigidbody>()) {
     if (!body->enabled()) continue;
     const glm::vec3 now = body->transform().position();

@@ -82,6 +82,8 @@ void Scene::Register(GameObject* object) { order_.push_back(object); }
 void Scene::RegisterComponent(Component* component) {
   component->updateSlot_ = updates_.size();
   updates_.push_back(component);
+  unstarted_.push_back(component);
+  if (dynamic_cast<Rigidbody*>(component)) ++liveBodies_;
 }
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
@@ -184,6 +186,8 @@ void Scene::Retire(Component* component) {
   component->life_.reset();
   tasks_.StopOwnedBy(component);
   updates_[component->updateSlot_] = nullptr;
+  if (dynamic_cast<Rigidbody*>(component)) --liveBodies_;
+  hasDead_ = true;
   Guarded("OnDestroy", [component] { component->OnDestroy(); });
 }
 
@@ -195,6 +199,7 @@ void Scene::DestroyNow(GameObject* object) {
     o->destroyed_ = true;
     o->life_.reset();
   }
+  hasDead_ = true;
   // By index: OnDestroy may add components.
   for (GameObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i)
@@ -290,17 +295,20 @@ void Scene::RunFrame(std::optional<double> deltaSeconds) {
   Guarded("a collision", [this] { Physics::Step(*this); });
 
   // Components added during the pass start next frame.
+  // Only components that have not started are looked at; they keep registration order.
   const size_t count = updates_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = updates_[i];
-    if (c && !c->started_ && c->isActiveAndEnabled()) {
+  const size_t waiting = unstarted_.size();
+  for (size_t i = 0; i < waiting; ++i) {
+    Component* c = unstarted_[i];
+    if (!c->destroyed_ && !c->started_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       Guarded("Start", [c] { c->Start(); });
     }
   }
+  std::erase_if(unstarted_, [](Component* c) { return c->started_; });
   for (size_t i = 0; i < count; ++i) {
     Component* c = updates_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) Guarded("Update", [c] { c->Update(); });
+    if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) Guarded("Update", [c] { c->Update(); });
   }
 
   tasks_.ResumeFrameTasks();
@@ -337,7 +345,7 @@ void Scene::DrawGUI() {
   GUI::BeginPass();
   for (size_t i = 0; i < updates_.size(); ++i) {
     Component* c = updates_[i];
-    if (c && c->isActiveAndEnabled()) Guarded("OnGUI", [c] { c->OnGUI(); });
+    if (c && !c->noGUI_ && c->isActiveAndEnabled()) Guarded("OnGUI", [c] { c->OnGUI(); });
   }
 }
 
@@ -352,6 +360,10 @@ void Scene::RunDeferredDestruction() {
 }
 
 void Scene::FreeDestroyed() {
+  // Most frames destroy nothing: the lists are only compacted when something went.
+  if (!hasDead_) return;
+  hasDead_ = false;
+  std::erase_if(unstarted_, [](Component* c) { return c->destroyed_; });
   std::erase_if(order_, [](GameObject* o) { return o->destroyed_; });
   std::erase(updates_, nullptr);
   for (size_t i = 0; i < updates_.size(); ++i) updates_[i]->updateSlot_ = i;

@@ -88,6 +88,8 @@ class Scene {
   // Runs frames until the predicate holds (checked before each frame); false when maxFrames ran out.
   bool RunUntil(const std::function<bool()>& predicate, int maxFrames);
   bool inFrame() const { return inFrame_; }
+  // Whether any live rigid body is in the scene: the collision sweep has nothing to do without one.
+  bool hasBodies() const { return liveBodies_ > 0; }
   // Immediate-mode interface pass of every active component (the window back end calls it):
   // clears the GUI command list, then runs each OnGUI.
   void DrawGUI();
@@ -121,8 +123,11 @@ class Scene {
   GameObject* CloneTree(const GameObject& original, Transform* parent, std::vector<Component*>& created);
 
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
-  std::vector<GameObject*> order_;   // creation order; null where destroyed
-  std::vector<Component*> updates_;  // registration order; null where destroyed
+  std::vector<GameObject*> order_;     // creation order; null where destroyed
+  std::vector<Component*> updates_;    // registration order; null where destroyed
+  std::vector<Component*> unstarted_;  // registration order; compacted with the dead
+  int liveBodies_ = 0;
+  bool hasDead_ = false;
   std::vector<GameObject*> pendingObjects_;
   std::vector<Component*> pendingComponents_;
   std::vector<std::unique_ptr<GameObject>> deadObjects_;
