@@ -97,6 +97,7 @@ void UIMainMenu::Start() {
     txtIconCopyright->text = Tr("IconCopyright");
   Step("SavedGames");
   Global::LoadSavedGamesInfo();
+  InitSavedGamesList();
   Step("AbilityTexts");
   LoadCivilizationAbilitiesTranslations();
   Step("SceneName");
@@ -306,6 +307,10 @@ void UIMainMenu::StartGame() {
   Global::savedGameToLoad.clear();
   Global::savedGameSelected.reset();
   Global::netFileGame.reset();
+  LoadWorld();
+}
+
+void UIMainMenu::LoadWorld() {
   try {
     // The menu's reset let go of the game data; the world is built from them.
     if (!game::GameData::instance) game::GameData::CreateInstance();

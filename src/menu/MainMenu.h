@@ -15,12 +15,14 @@
 #include "model/GameEnums.h"
 #include "model/GameRecords.h"
 #include "model/HexWorldParam.h"
+#include "model/SaveGameInfo.h"
 
 namespace tarnwick::shared::ui {
 
 class UIMessageBoxHelper;
 class UICivAttributeHelper;
 class DonationStore;
+class UIInputBoxHelper;
 
 class UIMainMenu : public engine::Component {
  public:
@@ -43,6 +45,16 @@ class UIMainMenu : public engine::Component {
   engine::ui::Dropdown* cboLanguages = nullptr;
   UIMessageBoxHelper* messageBoxHelper = nullptr;
   DonationStore* store = nullptr;  // the donation store's page
+  UIInputBoxHelper* inputBox = nullptr;
+
+  // The saved-games page.
+  engine::GameObject* panContinue = nullptr;
+  engine::GameObject* lstSavedGamesObject = nullptr;  // the rows, in the index's order
+  engine::ui::ToggleGroup* toggleGroupSavedGames = nullptr;
+  engine::ui::Button* buttonLoadGame = nullptr;
+  engine::ui::Button* buttonDeleteGame = nullptr;
+  engine::ui::Label* dropBoxLog = nullptr;  // the chosen title, or why nothing is listed
+  std::shared_ptr<game::SaveGameInfo> savedGameSelected;
 
   // The new-game set-up.
   engine::ui::Slider* sliderWorldSize = nullptr;
@@ -171,7 +183,21 @@ class UIMainMenu : public engine::Component {
   static std::string FormatKey(std::string_view key, const std::vector<int>& args);
 
   void StartGame();
+  // Hands over to the world scene, which takes its world from Global.
+  void LoadWorld();
   void QuitGame();
+
+  // Saved games.
+  void InitSavedGamesList();
+  void ClearSaveGameList();
+  void ShowContinueMenu();
+  void ReturnFromContinue();
+  void SetSavedGameSelected(const std::shared_ptr<game::SaveGameInfo>& info);
+  // True when the file of Global::savedGameToLoad is of a version this program reads.
+  bool CheckSavedGameFileVersion();
+  void LoadGame();
+  void DeleteSelectedFile();
+  void DeleteFileConfirmed();
   void ShowStore();
 
   // The 139 language codes the language list offers, in order.
@@ -184,6 +210,7 @@ class UIMainMenu : public engine::Component {
   void CheckVictoryTurns();
   // Shows one page of the world set-up (1 to 5) and hides another.
   void SwitchWorldConfigPage(int shown, int hidden);
+  void AddSavedGameRow(const std::shared_ptr<game::SaveGameInfo>& info);
 };
 
 // A civilization card of the choice.

@@ -9,6 +9,7 @@
 #include "menu/MainMenu.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
+#include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
 
@@ -85,13 +86,20 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
   auto* title = build::AddLabel(*menu.panMain, "txtTitle", {kScreen.x * 0.5f - 90, 130}, {300, 80}, 64,
                                 build::kTitleColor);
   title->text = "Vardo";
+  title->anchoredPosition.y = 110;
   const float x = (kScreen.x - 300) * 0.5f;
-  AddButton(*menu.panMain, "btnNewGame", {x, 280}, "New Game", [&menu] { menu.ShowWorldConfig(); },
-            {300, 56});
-  AddButton(*menu.panMain, "btnSettings", {x, 356}, "Settings", [&menu] { menu.ShowSettingsMenu(); },
-            {300, 56});
-  AddButton(*menu.panMain, "btnDonate", {x, 432}, "Donate", [&menu] { menu.ShowStore(); }, {300, 56});
-  AddButton(*menu.panMain, "btnQuit", {x, 508}, "Quit", [&menu] { menu.QuitGame(); }, {300, 56});
+  const std::tuple<const char*, const char*, std::function<void()>> buttons[] = {
+      {"btnNewGame", "New Game", [&menu] { menu.ShowWorldConfig(); }},
+      {"btnContinue", "Continue", [&menu] { menu.ShowContinueMenu(); }},
+      {"btnSettings", "Settings", [&menu] { menu.ShowSettingsMenu(); }},
+      {"btnDonate", "Donate", [&menu] { menu.ShowStore(); }},
+      {"btnQuit", "Quit", [&menu] { menu.QuitGame(); }},
+  };
+  float y = 260;
+  for (const auto& [name, key, action] : buttons) {
+    AddButton(*menu.panMain, name, {x, y}, key, action, {300, 56});
+    y += 72;
+  }
   menu.txtVersion =
       build::AddLabel(*menu.panMain, "txtVersion", {kScreen.x - 180, kScreen.y - 40}, {160, 30});
   menu.txtIconCopyright =
@@ -413,6 +421,23 @@ void BuildCivilizationPage(UIMainMenu& menu, engine::GameObject& canvas) {
   page.SetActive(false);
 }
 
+void BuildSavedGamesPage(UIMainMenu& menu, engine::GameObject& canvas) {
+  engine::GameObject& page = *AddPage(canvas, "panContinue", "Saved games");
+  menu.panContinue = &page;
+  auto* view = build::Add<eui::ScrollView>(page, "scrollSavedGames", {30, 70}, {580, 360});
+  auto* column = build::AddColumn(view->gameObject(), "lstSavedGamesObject", {0, 0}, 560, 6);
+  view->content = &column->gameObject();
+  menu.lstSavedGamesObject = &column->gameObject();
+  menu.toggleGroupSavedGames = page.AddComponent<eui::ToggleGroup>();
+  menu.dropBoxLog = build::AddLabel(page, "dropBoxLog", {30, 440}, {580, 30}, 17, build::kTitleColor);
+  AddButton(page, "btnReturnFromContinue", {30, kFootY}, "Back", [&menu] { menu.ReturnFromContinue(); });
+  menu.buttonDeleteGame = AddButton(page, "buttonDeleteGame", {235, kFootY}, "Delete",
+                                    [&menu] { menu.DeleteSelectedFile(); }, {170, 44});
+  menu.buttonLoadGame =
+      AddButton(page, "buttonLoadGame", {kPage.x - 230, kFootY}, "Load", [&menu] { menu.LoadGame(); });
+  menu.buttonLoadGame->interactable = menu.buttonDeleteGame->interactable = false;
+}
+
 void BuildLoadingPage(UIMainMenu& menu, engine::GameObject& canvas) {
   auto* page = build::Add<eui::Image>(canvas, "panLoading", {0, 0}, kScreen);
   page->color = {0, 0, 0, 0.7f};
@@ -439,9 +464,11 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildVictoryPage(*menu, root);
   BuildHackPage(*menu, root);
   BuildCivilizationPage(*menu, root);
+  BuildSavedGamesPage(*menu, root);
   BuildLoadingPage(*menu, root);
   menu->store = shared::ui::BuildDonationStore(root, nullptr);
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);
+  menu->inputBox = shared::ui::UIInputBoxHelper::Create(root);
   menu->store->messageBox = menu->store->manager->messageBox = menu->messageBoxHelper;
   return menu;
 }

@@ -21,6 +21,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "rules/Player.h"
+#include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
 #include "turn/LocalTurn.h"
 #include "ui/UIMessageBoxHelper.h"
@@ -54,10 +55,12 @@ class Player {
   }
 
   // The middle of the shown widget of that name (its left end with `left`).
-  void Click(std::string_view name, bool left = false) {
+  // The first shown with `first`, else the last.
+  void Click(std::string_view name, bool left = false, bool first = false) {
     eui::Widget* widget = nullptr;
     for (auto* w : scene_.FindObjectsOfType<eui::Widget>())
-      if (w->gameObject().name() == name && w->gameObject().activeInHierarchy()) widget = w;
+      if (w->gameObject().name() == name && w->gameObject().activeInHierarchy() && !(first && widget))
+        widget = w;
     ASSERT_NE(widget, nullptr) << name;
     const eui::Rect r = widget->screenRect();
     ClickAt({left ? r.x + 4 : r.x + r.width / 2, r.y + r.height / 2});
@@ -88,7 +91,9 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
   Global::InitPaths(data);
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   {
-    // The game's own scenes, as `vardo` makes them; a seed makes the world again.
+    // The game's own scenes and saved-game loaders, as `vardo` makes them; a seed makes the
+    // world again.
+    saves::RegisterWorldLoaders();
     auto table = vardo::app::GameScenes({.seed = 11u}, *window);
     ASSERT_TRUE(table.has_value());
     for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
@@ -185,6 +190,28 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_NE(Global::mainMenu, nullptr);
     EXPECT_TRUE(Global::players.empty()) << "the game was let go";
     player.Picture("main-again");
+
+    // The autosave of the last turn is listed first, and loads the game where it was left.
+    player.Click("btnContinue");
+    ASSERT_TRUE(Global::mainMenu->panContinue->activeSelf());
+    ASSERT_FALSE(Global::savedGames.empty());
+    EXPECT_EQ(Global::savedGames.front()->title.rfind("Autosave", 0), 0u);
+    player.Click("btnSavedGame", /*left=*/false, /*first=*/true);
+    EXPECT_TRUE(Global::mainMenu->buttonLoadGame->interactable);
+    player.Picture("saved-games");
+    player.Click("buttonLoadGame");
+    ASSERT_EQ(scene.activeSceneName(), "World");
+    world = scene.FindObjectOfType<vardo::HexWorld>();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
+    ASSERT_FALSE(world->generationFailed) << world->generationError;
+    EXPECT_EQ(Global::turnNumber, 4);
+    player.Frame();
+    player.Picture("loaded");
+    player.Click("btnGameMenu");
+    player.Click("btnQuitToMainMenu");
+    player.Frame();
+    ASSERT_EQ(scene.activeSceneName(), "MainMenu");
     player.Click("btnQuit");
     EXPECT_TRUE(engine::Application::quitRequested());
   }
