@@ -106,6 +106,8 @@ void UIMainMenu::Start() {
   InitCivilizations();
   InitCustomMaps();
   InitLanguages();
+  // The menu's own music (the game's is played by the world scene's sound manager).
+  if (audioSource) audioSource->Play();
 }
 
 void UIMainMenu::OnDestroy() {
@@ -120,7 +122,19 @@ void UIMainMenu::SetSettings() {
   if (aa != kAntiAliasingSamples.end())
     SetWithin(sliderAntiAliasing, static_cast<float>(aa - kAntiAliasingSamples.begin()));
   SetWithin(sliderMusic, p.musicVolume);
+  if (audioSource) audioSource->SetVolume(p.musicVolume);
   SetWithin(sliderSound, p.soundVolume);
+  SetWithin(sliderBillboards, static_cast<float>(p.nbBillBoards));
+  const std::pair<engine::ui::Toggle*, bool> switches[] = {
+      {chkResourcesAnimated, p.isResourceAnimated},
+      {chkWaterAnimated, p.waterAnimated},
+      {chkShadow, p.shadow},
+      {chkBumpMapping, p.bumpMapping},
+      {chkShowEnemyMove, p.showEnemyActions},
+      {toggleOneClickUnitMovement, p.oneClickUnitMovement},
+      {toggleDisableAdvisors, Global::advisorsDisabled}};
+  for (auto [toggle, on] : switches)
+    if (toggle) toggle->SetIsOn(on);
   // The rarities are no stored settings: the sliders show those of a new world.
   if (uiObject)
     for (const RaritySlider& rarity : RaritySliders()) {
@@ -229,11 +243,52 @@ void UIMainMenu::SetAntiAliasing(float value) {
 
 void UIMainMenu::UpdateMusicVolume(float value) {
   Param().musicVolume = value;
+  // The game's sound manager takes the volume in its own scene, from the stored setting.
+  if (audioSource) audioSource->SetVolume(value);
   SaveSettings();
 }
 
 void UIMainMenu::UpdateSoundVolume(float value) {
   Param().soundVolume = value;
+  SaveSettings();
+}
+
+void UIMainMenu::SetNbBillboardsForTrees(float value) {
+  Param().nbBillBoards = Whole(value);
+  SaveSettings();
+}
+
+void UIMainMenu::SetTessellation(float value) {
+  Param().tessellationLevel = Whole(value);
+  SaveSettings();
+}
+
+void UIMainMenu::SetResourcesAnimated(bool on) { SetSwitch(&HexWorldParam::isResourceAnimated, on); }
+void UIMainMenu::SetWaterAnimated(bool on) { SetSwitch(&HexWorldParam::waterAnimated, on); }
+void UIMainMenu::SetShadow(bool on) { SetSwitch(&HexWorldParam::shadow, on); }
+void UIMainMenu::SetBumpMapping(bool on) { SetSwitch(&HexWorldParam::bumpMapping, on); }
+void UIMainMenu::SetShowEnemyMove(bool on) { SetSwitch(&HexWorldParam::showEnemyActions, on); }
+
+void UIMainMenu::SetOneClickUnitMovement(bool on) {
+  // The tutorial explains moves made with two clicks.
+  if (lblTutorial) lblTutorial->SetActive(!on);
+  if (toggleTutorial) {
+    toggleTutorial->SetActive(!on);
+    if (on) toggleTutorial->SetIsOn(false);
+  }
+  if (on) Param().bTutorial = false;
+  SetSwitch(&HexWorldParam::oneClickUnitMovement, on);
+}
+
+void UIMainMenu::SetDisableAdvisors(bool on) {
+  Global::advisorsDisabled = on;
+  SaveSettings();
+}
+
+void UIMainMenu::SetTutorial(bool on) { Param().bTutorial = on; }
+
+void UIMainMenu::SetSwitch(bool HexWorldParam::*setting, bool on) {
+  Param().*setting = on;
   SaveSettings();
 }
 

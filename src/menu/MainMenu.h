@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -42,6 +43,19 @@ class UIMainMenu : public engine::Component {
   engine::ui::Slider* sliderAntiAliasing = nullptr;
   engine::ui::Slider* sliderMusic = nullptr;
   engine::ui::Slider* sliderSound = nullptr;
+  engine::ui::Slider* sliderBillboards = nullptr;
+  engine::ui::Toggle* chkResourcesAnimated = nullptr;
+  engine::ui::Toggle* chkBumpMapping = nullptr;
+  engine::ui::Toggle* chkWaterAnimated = nullptr;
+  engine::ui::Toggle* chkShadow = nullptr;
+  engine::ui::Toggle* chkShowEnemyMove = nullptr;
+  engine::ui::Toggle* toggleOneClickUnitMovement = nullptr;
+  engine::ui::Toggle* toggleDisableAdvisors = nullptr;
+  // The tutorial switch of the set-up, hidden while units move with one click.
+  engine::GameObject* lblTutorial = nullptr;
+  engine::ui::Toggle* toggleTutorial = nullptr;
+  // The menu's own music.
+  engine::AudioSource* audioSource = nullptr;
   engine::ui::Dropdown* cboLanguages = nullptr;
   UIMessageBoxHelper* messageBoxHelper = nullptr;
   DonationStore* store = nullptr;  // the donation store's page
@@ -115,6 +129,16 @@ class UIMainMenu : public engine::Component {
   void SetAntiAliasing(float value);
   void UpdateMusicVolume(float value);
   void UpdateSoundVolume(float value);
+  void SetNbBillboardsForTrees(float value);
+  void SetTessellation(float value);
+  void SetResourcesAnimated(bool on);
+  void SetWaterAnimated(bool on);
+  void SetShadow(bool on);
+  void SetBumpMapping(bool on);
+  void SetShowEnemyMove(bool on);
+  void SetOneClickUnitMovement(bool on);
+  void SetDisableAdvisors(bool on);
+  void SetTutorial(bool on);
 
   // New-game set-up.
   void ShowWorldConfig();
@@ -207,6 +231,7 @@ class UIMainMenu : public engine::Component {
   void Step(std::string_view name);
   // Writes the settings file; a failure is shown and the menu goes on.
   void SaveSettings();
+  void SetSwitch(bool hex::HexWorldParam::*setting, bool on);
   void CheckVictoryTurns();
   // Shows one page of the world set-up (1 to 5) and hides another.
   void SwitchWorldConfigPage(int shown, int hidden);

@@ -1,10 +1,12 @@
 // The menu's pages as widgets: a centred column of rows on each page, every label an English
 // translation key, every control bound to its handler.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
 
+#include "engine/Screen.h"
 #include "menu/DonationStore.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
@@ -109,32 +111,66 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panSettings", "Settings");
   menu.panSettings = &page;
-  float y = 80;
+  constexpr float kRow = 36;
+  float y = 64;
   auto music = AddSlider(page, "sliderMusic", y, "Music", 0, 1, 0.75f, false);
   menu.sliderMusic = music.slider;
   music.slider->onValueChanged.AddListener([&menu](float v) { menu.UpdateMusicVolume(v); });
-  auto sound = AddSlider(page, "sliderSound", y += kRowHeight, "Sound", 0, 1, 0.7f, false);
+  auto sound = AddSlider(page, "sliderSound", y += kRow, "Sound", 0, 1, 0.7f, false);
   menu.sliderSound = sound.slider;
   sound.slider->onValueChanged.AddListener([&menu](float v) { menu.UpdateSoundVolume(v); });
-  auto trees = AddSlider(page, "sliderNbTrees", y += kRowHeight, "Trees", 0, 3, 1, true);
+  auto trees = AddSlider(page, "sliderNbTrees", y += kRow, "Trees", 0, 3, 1, true);
   menu.sliderNbTrees = trees.slider;
   trees.slider->onValueChanged.AddListener([&menu](float v) { menu.SetNbTrees(v); });
-  auto fog = AddSlider(page, "sliderFogOfWar", y += kRowHeight, "Fog of war", 0, 2, 2, true);
+  auto billboards = AddSlider(page, "sliderBillboards", y += kRow, "Tree billboards", 0, 3, 1, true);
+  menu.sliderBillboards = billboards.slider;
+  billboards.slider->onValueChanged.AddListener([&menu](float v) { menu.SetNbBillboardsForTrees(v); });
+  auto fog = AddSlider(page, "sliderFogOfWar", y += kRow, "Fog of war", 0, 2, 2, true);
   menu.sliderFogOfWar = fog.slider;
   menu.txtFogOfWar = fog.value;
-  fog.value->size.x = 160;
+  // "Cloud Animated" within the page.
+  fog.value->size.x = 96;
+  fog.value->fontSize = 15;
   fog.slider->onValueChanged.AddListener([&menu](float v) { menu.SetFogOfWar(v); });
-  auto aa = AddSlider(page, "sliderAntiAliasing", y += kRowHeight, "Anti-aliasing", 0, 3, 0, true);
+  auto aa = AddSlider(page, "sliderAntiAliasing", y += kRow, "Anti-aliasing", 0, 3, 0, true);
   menu.sliderAntiAliasing = aa.slider;
   aa.slider->onValueChanged.AddListener([&menu](float v) { menu.SetAntiAliasing(v); });
-  AddKey(page, "cboLanguages", y += kRowHeight, "Language");
+
+  // The switches, in two columns.
+  using Handler = void (UIMainMenu::*)(bool);
+  const std::tuple<const char*, const char*, eui::Toggle * UIMainMenu::*, Handler, bool> switches[] = {
+      {"chkResourcesAnimated", "Animated resources", &UIMainMenu::chkResourcesAnimated,
+       &UIMainMenu::SetResourcesAnimated, false},
+      {"chkWaterAnimated", "Animated water", &UIMainMenu::chkWaterAnimated, &UIMainMenu::SetWaterAnimated,
+       true},
+      {"chkShadow", "Shadows", &UIMainMenu::chkShadow, &UIMainMenu::SetShadow, true},
+      {"chkBumpMapping", "Bump mapping", &UIMainMenu::chkBumpMapping, &UIMainMenu::SetBumpMapping, false},
+      {"chkShowEnemyMove", "Show enemy moves", &UIMainMenu::chkShowEnemyMove, &UIMainMenu::SetShowEnemyMove,
+       false},
+      {"toggleOneClickUnitMovement", "One-click moves", &UIMainMenu::toggleOneClickUnitMovement,
+       &UIMainMenu::SetOneClickUnitMovement, false},
+      {"toggleDisableAdvisors", "Advisors off", &UIMainMenu::toggleDisableAdvisors,
+       &UIMainMenu::SetDisableAdvisors, false},
+  };
+  y += kRow + 8;
+  int column = 0;
+  for (auto [name, key, field, handler, on] : switches) {
+    const glm::vec2 at{30 + 300.0f * static_cast<float>(column % 2),
+                       y + kRow * static_cast<float>(column / 2)};
+    auto* toggle = AddToggle(page, name, at, key, on);
+    menu.*field = toggle;
+    toggle->onValueChanged.AddListener([&menu, handler](bool v) { (menu.*handler)(v); });
+    ++column;
+  }
+  y += kRow * 4 + 4;
+  AddKey(page, "cboLanguages", y, "Language");
   menu.cboLanguages = build::Add<eui::Dropdown>(page, "cboLanguages", {40 + kKeyWidth, y}, {120, 30});
   menu.cboLanguages->interactable = false;  // the list only shows the language; the buttons change it
   AddButton(page, "btnLanguage", {420, y - 4}, "Change", [&menu] { menu.ShowUILanguage(); }, {160, 38});
   AddButton(page, "btnReturnFromSettings", {30, kFootY}, "Back", [&menu] { menu.ReturnFromSettings(); });
 
   // The language chooser, over the settings page.
-  auto* chooser = build::Add<eui::Image>(page, "uiLanguageObj", {170, y + 50}, {300, 190});
+  auto* chooser = build::Add<eui::Image>(page, "uiLanguageObj", {170, y - 200}, {300, 190});
   chooser->color = build::kRowColor;
   menu.uiLanguageObj = &chooser->gameObject();
   float by = 14;
@@ -310,6 +346,10 @@ void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
                        y + kRowHeight * static_cast<float>(column / 2)};
     auto* toggle = AddToggle(page, name, at, key, on);
     toggle->onValueChanged.AddListener([flag](bool v) { (*vardo::Global::worldParam).*flag = v; });
+    if (flag == &P::bTutorial) {
+      menu.toggleTutorial = toggle;
+      menu.lblTutorial = &eui::Find<eui::Label>(page, std::string(name) + "Key")->gameObject();
+    }
     ++column;
   }
   y += 2 * kRowHeight + 10;
@@ -448,12 +488,32 @@ void BuildLoadingPage(UIMainMenu& menu, engine::GameObject& canvas) {
   page->SetActive(false);
 }
 
+// Fits the 1280 x 720 layout into the window whatever its size, centred, its proportions kept.
+class FitToScreen : public engine::Component {
+ public:
+  void Update() override { Fit(); }
+  void Fit() {
+    auto* canvas = gameObject().GetComponent<eui::Canvas>();
+    const glm::vec2 screen{static_cast<float>(engine::Screen::width()),
+                           static_cast<float>(engine::Screen::height())};
+    if (!canvas || screen.x <= 0 || screen.y <= 0) return;
+    const float scale = std::min(screen.x / kScreen.x, screen.y / kScreen.y);
+    canvas->scaleFactor = scale;
+    canvas->anchoredPosition = (screen - kScreen * scale) * 0.5f;
+  }
+};
+
 }  // namespace
 
 shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   eui::Canvas* canvas = build::AddCanvas(scene, "MenuCanvas", 0);
+  canvas->gameObject().AddComponent<FitToScreen>()->Fit();
   engine::GameObject& root = canvas->gameObject();
-  auto* menu = scene.CreateGameObject("MainMenu")->AddComponent<UIMainMenu>();
+  engine::GameObject* controller = scene.CreateGameObject("MainMenu");
+  auto* menu = controller->AddComponent<UIMainMenu>();
+  menu->audioSource = controller->AddComponent<engine::AudioSource>();
+  menu->audioSource->clip = {"MainMenu", 0};
+  menu->audioSource->loop = true;
   menu->uiObject = &root;
   BuildMainPage(*menu, root);
   BuildSettingsPage(*menu, root);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,4 +147,76 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   scene.RunFrame();
   EXPECT_EQ(Global::worldParam->language, "de");
   EXPECT_EQ(Widget<eui::Label>("btnSettingsText").text, "Einstellungen");
+}
+
+TEST_F(menu, SettingsSwitchesStoreTheirSettingAndOneClickMovesHideTheTutorial) {
+  StartMenu();
+  struct Case {
+    const char* control;
+    const char* stored;  // as the settings file writes it once switched
+    std::function<bool()> value;
+  };
+  const std::vector<Case> cases{
+      {"chkResourcesAnimated", "<IsResourceAnimated>True<",
+       [] { return Global::worldParam->isResourceAnimated; }},
+      {"chkBumpMapping", "<BumpMapping>True<", [] { return Global::worldParam->bumpMapping; }},
+      {"chkShowEnemyMove", "<ShowEnemyMove>True<", [] { return Global::worldParam->showEnemyActions; }},
+      {"toggleDisableAdvisors", "<AdvisorsDisabled>True<", [] { return Global::advisorsDisabled; }},
+      {"chkShadow", "<Shadow>False<", [] { return !Global::worldParam->shadow; }},
+      {"chkWaterAnimated", "<WaterAnimated>False<", [] { return !Global::worldParam->waterAnimated; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    auto& toggle = Widget<eui::Toggle>(c.control);
+    toggle.SetIsOn(!toggle.isOn());
+    EXPECT_TRUE(c.value());
+    EXPECT_NE(ConfigText().find(c.stored), std::string::npos);
+  }
+  Widget<eui::Slider>("sliderBillboards").SetValue(3);
+  EXPECT_EQ(Global::worldParam->nbBillBoards, 3);
+
+  auto& tutorial = Widget<eui::Toggle>("toggleTutorial");
+  tutorial.SetIsOn(true);
+  EXPECT_TRUE(Global::worldParam->bTutorial);
+  Widget<eui::Toggle>("toggleOneClickUnitMovement").SetIsOn(true);
+  EXPECT_TRUE(Global::worldParam->oneClickUnitMovement);
+  EXPECT_FALSE(tutorial.gameObject().activeSelf());
+  EXPECT_FALSE(Widget<eui::Label>("toggleTutorialKey").gameObject().activeSelf());
+  EXPECT_FALSE(tutorial.isOn());
+  EXPECT_FALSE(Global::worldParam->bTutorial);
+  // Back to two clicks: the switch shows again and the tutorial stays off.
+  Widget<eui::Toggle>("toggleOneClickUnitMovement").SetIsOn(false);
+  EXPECT_TRUE(tutorial.gameObject().activeSelf());
+  EXPECT_FALSE(Global::worldParam->bTutorial);
+
+  // The stored switches come back on the next start.
+  Global::advisorsDisabled = false;
+  StartMenu();
+  EXPECT_TRUE(Widget<eui::Toggle>("chkBumpMapping").isOn());
+  EXPECT_FALSE(Widget<eui::Toggle>("chkShadow").isOn());
+  EXPECT_TRUE(Global::advisorsDisabled);
+  Global::advisorsDisabled = false;
+}
+
+TEST_F(menu, TheMenuFitsAnyWindowKeepingItsProportions) {
+  struct Case {
+    int width, height;
+    eui::Rect newGame;  // where the New Game button lands on the screen
+  };
+  // The button stands at (490, 260), 300 x 56, on the 1280 x 720 layout.
+  const std::vector<Case> cases{{1280, 720, {490, 260, 300, 56}},
+                                {1920, 1080, {735, 390, 450, 84}},
+                                {1280, 1024, {490, 412, 300, 56}},
+                                {640, 720, {245, 310, 150, 28}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    engine::Screen::SetSize(c.width, c.height);
+    StartMenu();
+    scene.RunFrame();
+    const eui::Rect r = Widget<eui::Button>("btnNewGame").screenRect();
+    EXPECT_FLOAT_EQ(r.x, c.newGame.x);
+    EXPECT_FLOAT_EQ(r.y, c.newGame.y);
+    EXPECT_FLOAT_EQ(r.width, c.newGame.width);
+    EXPECT_FLOAT_EQ(r.height, c.newGame.height);
+  }
 }

@@ -7,6 +7,7 @@
 #include "engine/Mesh.h"
 #include "engine/PlatformRandom.h"
 #include "model/GameData.h"
+#include "model/Global.h"
 #include "render/MeshGen.h"
 #include "render/TreeCreator.h"
 #include "render/WaterFlow.h"
@@ -151,6 +152,12 @@ GameObject* LoadingTemplate(engine::Scene& scene, int barWidth) {
   return object;
 }
 
+// About one repeat of the sea picture every two hexes of a world this wide.
+void SetSeaRepeats(Material& water, float extent) {
+  const float repeats = std::max(1.0f, extent / (2.0f * std::sqrt(3.0f) * kHexSize));
+  water.SetTextureScale("_MainTex", {repeats, repeats});
+}
+
 }  // namespace
 
 float WorldExtentOfCells(int cells) {
@@ -169,9 +176,7 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   auto water = std::make_shared<Material>("Water");
   water->SetColor(Color(0.45f, 0.62f, 0.80f, 0.82f));
   water->SetMainTexture(MakeTexture(art::WaterTexture(), "Sea"));
-  // About one repeat of the sea picture every two hexes.
-  const float repeats = std::max(1.0f, extent / (2.0f * std::sqrt(3.0f) * kHexSize));
-  water->SetTextureScale("_MainTex", {repeats, repeats});
+  SetSeaRepeats(*water, extent);
   ocean = MeshTemplate(scene, "Ocean", water);
   ocean->GetComponent<MeshFilter>()->mesh = UnitSquare();
 
@@ -209,6 +214,11 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   out.cameraHelper = cameraObject->AddComponent<CameraHelper>();
   // Off while the world is built; the start of the game turns it on.
   out.cameraHelper->SetEnabled(false);
+
+  // The world chosen since the templates were made (in the main menu) sets the sea's repeats.
+  if (Global::worldParam)
+    if (auto water = templates.ocean->GetComponent<MeshRenderer>()->material())
+      SetSeaRepeats(*water, WorldExtentOfCells(Global::worldParam->worldWidth));
 
   GameObject* worldObject = scene.CreateGameObject("World");
   HexWorld* world = out.world = worldObject->AddComponent<HexWorld>();
