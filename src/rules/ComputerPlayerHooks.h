@@ -32,6 +32,9 @@ struct IComputerPlayerHooks {
   virtual bool SettlerCanBuild(Player*, hex::HexPoint) { return false; }
   virtual std::optional<std::vector<hex::HexData*>> GetUnitPath(Player*, Unit*) { return std::nullopt; }
   virtual std::string GetNewCityName(const Player*) { return "City"; }
+  // A unit leaves the game: the plans and targets that name it must forget it before its memory
+  // is freed, or a new unit made at the same address would be taken for it.
+  virtual void UnitRemoved(Unit*) {}
 };
 
 IComputerPlayerHooks& ComputerPlayerHooks();

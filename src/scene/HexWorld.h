@@ -31,6 +31,7 @@ class City;
 class Unit;
 class Player;
 class UnitController;
+struct AdvisorEventType;
 }  // namespace tarnwick::shared::game
 
 namespace tarnwick::vardo {
@@ -305,6 +306,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   float barbarianVillageRatio = 2.3f;
   std::vector<shared::game::Unit*> lstUnitsNoAction;
   std::vector<shared::game::Unit*> _attackedUnits;
+  // The advisors' hints waiting to be shown, the next first; the advisor's first-spy hint given.
+  std::vector<std::shared_ptr<shared::game::AdvisorEventType>> advisorEvents;
+  bool firstSpyCreated = false;
   // Set when no start place was found; the game then leaves after the message.
   std::string startFailure;
   // Draws of a start place before the search gives up (no hex qualifies).

@@ -14,6 +14,7 @@
 #include "render/art/MapModels.h"
 #include "rules/Building.h"
 #include "rules/City.h"
+#include "rules/ComputerPlayerHooks.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
@@ -150,7 +151,9 @@ void HexWorld::DeleteUnit(Unit* unit, bool fromNet) {
     std::erase(carrier->transportedUnits, unit);
     if (carrier->mainObject) carrier->mainObject->SetActive(true);
   }
+  std::erase(_attackedUnits, unit);
   RulesHooks().UnitRemoved(unit);
+  ComputerPlayerHooks().UnitRemoved(unit);
   if (Player* owner = unit->owner) {
     std::shared_ptr<Unit> keep = WorldRules::Shared(unit);  // alive until this call returns
     if (keep) std::erase(owner->units, keep);

@@ -72,8 +72,9 @@ void CheckTacticals(Player& self);
 bool PrepareAttack(Player& self, Player* player, int maxDistance);
 bool FindNewTargetForTactical(Player& self, Tactical* tac, int radius);
 void CancelTactic(Player& self, Tactical* tac);
-// Drops the plan's units and reinforcement city that have left the game.
-void PruneTactic(Tactical& tac);
+// Drops the plan's units and reinforcement city that have left the game, and, given the plan's
+// owner, the units another player has taken.
+void PruneTactic(Tactical& tac, const Player* owner = nullptr);
 void RecalculatePower(Tactical& tac);
 // A unit's or a unit type's strength in a plan: the larger of attack and ranged attack.
 int Strength(const Unit& unit);

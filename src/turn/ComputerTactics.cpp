@@ -417,18 +417,22 @@ bool FindNewTargetForTactical(Player& self, Tactical* tac, int radius) {
   return false;
 }
 
-void PruneTactic(Tactical& tac) {
-  // Units and cities the scene removed (battles of other players) must not be read again.
-  tac.units.erase(
-      std::remove_if(tac.units.begin(), tac.units.end(), [](const Unit* u) { return !UnitInGame(u); }),
-      tac.units.end());
+void PruneTactic(Tactical& tac, const Player* owner) {
+  // Units and cities the scene removed (battles of other players) must not be read again, and a
+  // unit captured by another player no longer serves this plan.
+  std::erase_if(tac.units, [&](Unit* u) {
+    if (!UnitInGame(u)) return true;
+    if (!owner || u->owner == owner) return false;
+    if (u->tactical == &tac) u->tactical = nullptr;
+    return true;
+  });
   if (tac.constructionInProgress && !CityInGame(tac.constructionInProgress))
     tac.constructionInProgress = nullptr;
 }
 
 void CancelTactic(Player& self, Tactical* tac) {
   if (!tac) return;
-  PruneTactic(*tac);
+  PruneTactic(*tac, &self);
   std::shared_ptr<Tactical> keep;
   for (const auto& t : self.tacticals)
     if (t.get() == tac) keep = t;
@@ -446,7 +450,7 @@ void CancelTactic(Player& self, Tactical* tac) {
 void CheckTacticals(Player& self) {
   for (size_t i = 0; i < self.tacticals.size();) {
     std::shared_ptr<Tactical> tac = self.tacticals[i];
-    PruneTactic(*tac);
+    PruneTactic(*tac, &self);
     // A target that has left the game counts as destroyed.
     if (tac->targetCity && !CityInGame(tac->targetCity)) tac->targetCity = nullptr;
     if (tac->targetUnit && !UnitInGame(tac->targetUnit)) tac->targetUnit = nullptr;

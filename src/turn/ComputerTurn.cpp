@@ -221,6 +221,21 @@ void SeaPassage(Player& owner, Unit* settler) {
   }
 }
 
+// The user's units and cities a computer unit goes for, each once a turn, for the turn's
+// notifications; a network party reports its battles by their own messages.
+void NoteAttackOnUser(Unit* defender) {
+  if (!defender || !IsUsers(defender->owner) || IsNetworkGame()) return;
+  auto& list = TurnWorld().unitsNotifications;
+  if (std::none_of(list.begin(), list.end(), [&](const auto& u) { return u.get() == defender; }))
+    if (auto keep = WorldRules::Shared(defender)) list.push_back(std::move(keep));
+}
+void NoteAttackOnUser(City* city) {
+  if (!city || !IsUsers(city->owner) || IsNetworkGame()) return;
+  auto& list = TurnWorld().citiesNotifications;
+  if (std::none_of(list.begin(), list.end(), [&](const auto& c) { return c.get() == city; }))
+    if (auto keep = WorldRules::Shared(city)) list.push_back(std::move(keep));
+}
+
 void AddAttacked(Unit* defender) {
   auto& list = TurnWorld().AttackedUnits();
   if (std::find(list.begin(), list.end(), defender) == list.end()) list.push_back(defender);
@@ -348,6 +363,7 @@ Task MeleePass(Player& owner, Unit* unit) {
   Unit* defender = CityDefender(city, unit);
   if (city && !defender) {
     if (CityHeldByOther(owner, city)) {
+      NoteAttackOnUser(city);
       if (unit->position.DistanceTo(city->position) == 1) {
         co_await AttackCityPass(owner, unit, city);
       } else {
@@ -377,6 +393,7 @@ Task MeleePass(Player& owner, Unit* unit) {
     AddAttacked(defender);
     unit->currentHitPoints(unit->currentHitPoints() - info.damageToAttacker);
     defender->currentHitPoints(defender->currentHitPoints() - info.damageToDefender);
+    NoteAttackOnUser(defender);
     const bool usersUnit = IsUsers(defender->owner);
     if (Shown(defender->unitHexData) || usersUnit) w.LookAt(defender->position);
     if (Shown(unit->unitHexData) || usersUnit) co_await Playback(unit, defender, A::Attack, A::Attack);
@@ -427,6 +444,7 @@ Task RangedPass(Player& owner, Unit* unit) {
       unit->targetPosition = city->position;
       co_return;
     }
+    NoteAttackOnUser(city);
     if (IsNetworkGame()) w.InitBattle(unit, nullptr, city, A::Bombarde);
     unit->currentMovePoints = 0.0f;
     const CombatInfo info = unit->AttackCity(city, A::Bombarde);
@@ -468,6 +486,7 @@ Task RangedPass(Player& owner, Unit* unit) {
     co_return;
   }
   if (unit->currentMovePoints <= 0.0f) co_return;
+  NoteAttackOnUser(defender);
   const bool shown = Shown(defender->unitHexData) || IsUsers(defender->owner);
   if (shown) {
     w.LookAt(defender->position);
@@ -1036,6 +1055,11 @@ std::optional<std::vector<hex::HexData*>> ComputerPlayerRules::GetUnitPath(Playe
 }
 std::string ComputerPlayerRules::GetNewCityName(const Player* player) {
   return player ? game::GetNewCityName(*player) : std::string();
+}
+
+void ComputerPlayerRules::UnitRemoved(Unit* unit) {
+  ForgetUnitInPlans(unit);
+  std::erase(TurnWorld().AttackedUnits(), unit);
 }
 
 void ComputerPlayerRules::Install() {

@@ -28,6 +28,7 @@ class ComputerPlayerRules : public IComputerPlayerHooks {
   bool SettlerCanBuild(Player* player, hex::HexPoint pt) override;
   std::optional<std::vector<hex::HexData*>> GetUnitPath(Player* player, Unit* unit) override;
   std::string GetNewCityName(const Player* player) override;
+  void UnitRemoved(Unit* unit) override;
 
   // Makes these the computer hooks of the process.
   static void Install();

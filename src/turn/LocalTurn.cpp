@@ -12,13 +12,18 @@
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
 #include "rules/Player.h"
+#include "rules/RulesHooks.h"
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/ComputerTurn.h"
+#include "turn/StandingOrders.h"
+#include "turn/TurnDisplay.h"
 #include "turn/TurnNotifications.h"
+#include "turn/TurnQueues.h"
 #include "turn/TurnText.h"
+#include "turn/TurnWorld.h"
 
 namespace tarnwick::shared::game {
 namespace {
@@ -31,17 +36,34 @@ std::vector<std::shared_ptr<Player>>& Deleted() {
   return deleted;
 }
 
-// The user's gold and research for the new turn.
-void EndOfTurnResourcesUpdate(Player& user) {
-  user.gold += user.goldPerTurn;
-  if (!user.currentSearch || user.currentSearch->type == TechnologyTypeEnum::None) return;
-  user.searchPoint += user.searchPointPerTurn;
-  if (user.searchPoint < user.currentSearch->cost) return;
-  user.searchPoint -= user.currentSearch->cost;
-  const TechnologyTypeEnum done = user.currentSearch->type;
-  user.EarnTechnology(done);
-  user.currentSearch = nullptr;
+void QueueAdvisorEvent(HexWorld& world, AdvisorTypeEnum advisor, const char* name) {
+  if (auto e = GameData::instance ? GameData::instance->GetAdvisorEventType(advisor, name) : nullptr)
+    world.advisorEvents.push_back(std::move(e));
 }
+
+}  // namespace
+
+void EndOfTurnResourcesUpdate(HexWorld& world, Player& user) {
+  user.gold += user.goldPerTurn;
+  if (user.currentSearch && user.currentSearch->type != TechnologyTypeEnum::None) {
+    user.searchPoint += user.searchPointPerTurn;
+    if (user.searchPoint >= user.currentSearch->cost) {
+      const TechnologyTypeEnum done = user.currentSearch->type;
+      if (done == TechnologyTypeEnum::Sailing)
+        QueueAdvisorEvent(world, AdvisorTypeEnum::Scientist, "SailingDisovered");
+      if (done == TechnologyTypeEnum::Guilds)
+        QueueAdvisorEvent(world, AdvisorTypeEnum::Scientist, "CanHireSpy");
+      // The points above the cost go to the next research.
+      user.searchPoint -= user.currentSearch->cost;
+      user.EarnTechnology(done);
+      user.currentSearch = nullptr;
+      TurnDisplay().OpenTechnologyUI();
+    }
+  }
+  TurnDisplay().UpdateResources();
+}
+
+namespace {
 
 void Autosave(HexWorld& world) {
   // The saved games register the writer; it logs its own failure, and the turn goes on.
@@ -52,7 +74,7 @@ void Autosave(HexWorld& world) {
 }  // namespace
 
 bool EndOfTurnRefused(const HexWorld& world) {
-  if (world.isEndOfTurn || world.unitIsMoving) return true;
+  if (world.isEndOfTurn || world.unitIsMoving || TurnWorld().gameOver) return true;
   if (Global::userPlayer && !Global::userPlayer->notifications.empty()) return true;
   return Global::gameState != Global::GameStateEnum::World &&
          Global::gameState != Global::GameStateEnum::UnitSelected;
@@ -88,12 +110,35 @@ void DeletePlayer(HexWorld& world, Player* player) {
 void ForgetDeletedPlayers() { Deleted().clear(); }
 
 engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
+  ITurnWorld& w = TurnWorld();
+  ITurnDisplay& display = TurnDisplay();
   world.isEndOfTurn = true;
+  if (Global::turnNumber % 100 == 0) display.SendPlayerStatistics();
+  w.unitsNotifications.clear();
+  w.citiesNotifications.clear();
+  std::vector<Unit*> autoImproveUnits;
+  world.lstUnitsNoAction.clear();
+  display.HideNotificationWindow();
+  display.ClearNotificationWindow();
   Player* user = Global::userPlayer;
+  const bool human = user && user->control == PlayerControlEnum::Human;
+
+  // The user's standing orders; a unit that leaves the list is replaced at its index.
+  for (size_t i = 0; human && i < user->units.size();) {
+    const std::shared_ptr<Unit> unit = user->units[i];
+    bool removed = false;
+    co_await DoStandingOrder(unit.get(), autoImproveUnits, removed);
+    if (!removed && !unit->transportedInUnit && unit->currentAction() == UnitActionEnum::None &&
+        std::find(world.lstUnitsNoAction.begin(), world.lstUnitsNoAction.end(), unit.get()) ==
+            world.lstUnitsNoAction.end())
+      world.lstUnitsNoAction.push_back(unit.get());
+    if (i < user->units.size() && user->units[i] == unit) ++i;
+  }
+  display.ShowWaitingMessage("");
   co_await engine::NextFrame();
 
   // The other players, one after another; an eliminated one leaves the list at his index.
-  for (size_t u = user && user->control == PlayerControlEnum::Human ? 1 : 0; u < Global::players.size();) {
+  for (size_t u = human ? 1 : 0; u < Global::players.size();) {
     const std::shared_ptr<Player> player = Global::players[u];
     const double start = engine::Time::timeAsDouble();
     co_await EndOfTurn_AI_New(player.get());
@@ -108,10 +153,11 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
   }
   user = Global::userPlayer;
 
-  if (user && user->control == PlayerControlEnum::Human) {
+  if (human && user && user->control == PlayerControlEnum::Human) {
     if (user->units.empty() && user->cities.empty() && !Global::worldParam->onlyAI) {
       world.ShowMessageBox("You lose", 5);
       co_await engine::NextFrame();
+      while (display.MessageBoxOpen()) co_await engine::NextFrame();
       world.QuitGame();
       co_return;
     }
@@ -119,22 +165,38 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
     co_await engine::NextFrame();
     WorldRules::DoCitiesActions(user);
     co_await engine::NextFrame();
-    RaiseTurnNotifications(*user);
-    CheckSpiesAction(*user);
+    RaiseTurnNotifications(*user, world.lstUnitsNoAction);
     co_await engine::NextFrame();
   }
 
   WorldTrade::CheckCommercialExchanges();
   world.isEndOfTurn = false;
-  if (user && user->control == PlayerControlEnum::Human) EndOfTurnResourcesUpdate(*user);
+  const bool userPlays = user && user->control == PlayerControlEnum::Human;
+  if (userPlays) EndOfTurnResourcesUpdate(world, *user);
   ++Global::turnNumber;
+  if (userPlays) world.GoFirstUnit();
   world.onlyAIStartTime = engine::Time::time();
+  if (userPlays && !user->freeSpies.empty() && !world.firstSpyCreated) {
+    world.firstSpyCreated = true;
+    QueueAdvisorEvent(world, AdvisorTypeEnum::Domestic, "FirstSpy");
+  }
   Autosave(world);
+  display.HideWaitingMessage();
+  if (Global::userPlayer && !Global::userPlayer->notifications.empty())
+    world.StartCoroutine(ShowPlayerNotifications(world));
+  else if (!world.advisorEvents.empty())
+    world.StartCoroutine(ShowAdvisorEvents(world));
 
   std::vector<Player*> players;
   for (const auto& p : Global::players) players.push_back(p.get());
   VictoryOutcome result = CheckVictoryConditions(players, Global::userPlayer, Global::worldParam->victories,
                                                  Global::worldParam->victoryTurns, Global::turnNumber);
+  if (result.kind != VictoryKind::None) {
+    w.gameOver = true;
+    display.ShowEndGame(result);
+  }
+  if (userPlays)
+    for (const auto& city : user->cities) RulesHooks().CityInfoChanged(city.get());
   if (outcome) *outcome = std::move(result);
 }
 

@@ -25,6 +25,10 @@ bool DoEndOfTurn(vardo::HexWorld& world);
 // player too when a computer plays it); `outcome`, when given, gets the victory check's answer.
 engine::Task LocalTurn(vardo::HexWorld& world, VictoryOutcome* outcome = nullptr);
 
+// The user's gold and research for the new turn: a finished research keeps the points above its
+// cost, queues its advisor's hint (Sailing, Guilds) and opens the technology tree.
+void EndOfTurnResourcesUpdate(vardo::HexWorld& world, Player& user);
+
 // Removes a player from the game: his relations and his place in the players' list. The player
 // object is kept alive until the next game, so that no stale pointer dangles.
 void DeletePlayer(vardo::HexWorld& world, Player* player);

@@ -1,14 +1,22 @@
 #include "turn/SceneTurnWorld.h"
 
+#include <memory>
+
 #include "rules/Unit.h"
+#include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/UnitController.h"
 #include "turn/ComputerTurn.h"
+#include "turn/LocalTurn.h"
+#include "turn/TurnDisplay.h"
 
 namespace tarnwick::shared::game {
 
 namespace {
 ITurnWorld* g_installed = nullptr;
-}
+// The camera's glide toward what the turn shows.
+constexpr float kCameraSpeed = 0.1f;
+}  // namespace
 
 void SceneTurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool fromNet) {
   if (!unit) return;
@@ -16,6 +24,27 @@ void SceneTurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool fromNet) {
   ForgetUnit(unit);
   world_.DeleteUnit(unit, fromNet);
 }
+
+void SceneTurnWorld::WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path, bool road) {
+  if (!unit || path.empty()) return;
+  UnitController* walker = unit->mainObject ? world_.ControllerOf(unit) : nullptr;
+  if (!walker) return ITurnWorld::WalkUnit(unit, path, road);
+  if (road)
+    walker->RoadToHex(path);
+  else
+    walker->MoveUnitToHex(path);
+}
+
+bool SceneTurnWorld::IsMoving(Unit* unit) {
+  return unit && unit->unitController && unit->unitController->isMoving;
+}
+
+void SceneTurnWorld::LookAt(const hex::HexPoint& pt) {
+  if (world_._camHelper && world_._camHelper->enabled())
+    world_._camHelper->MoveToPositionSlowly(world_.HexToPixel3(pt), kCameraSpeed);
+}
+
+void SceneTurnWorld::ShowWaitingMessage(const std::string& text) { TurnDisplay().ShowWaitingMessage(text); }
 
 void SceneTurnWorld::SetCityOwner(City* city, Player* player, bool fromNet) {
   world_.SetCityOwner(city, player, fromNet);
@@ -38,13 +67,33 @@ std::vector<Unit*>& SceneTurnWorld::AttackedUnits() { return world_._attackedUni
 
 void SceneTurnWorld::Notify(const TurnNotification& n) {
   if (world_.sceneInterface)
-    world_.sceneInterface->Notify(n.type, nullptr, n.city, n.fromPlayer, n.toPlayer, n.message, n.techStolen);
+    world_.sceneInterface->Notify(n.type, n.unit, n.city, n.fromPlayer, n.toPlayer, n.message, n.techStolen);
 }
 
 bool SceneTurnWorld::ShowEnemyActions() const {
   return world_.worldParam && world_.worldParam->showEnemyActions;
 }
 bool SceneTurnWorld::UnitsAnimated() const { return world_.worldParam && world_.worldParam->isUnitsAnimated; }
+
+namespace {
+class TurnWorldHolder : public engine::Component {
+ public:
+  std::unique_ptr<SceneTurnWorld> turn;
+  void OnDestroy() override {
+    if (turn) turn->Uninstall();
+    turn.reset();
+  }
+};
+}  // namespace
+
+SceneTurnWorld* SceneTurnWorld::Attach(vardo::HexWorld& world) {
+  auto* holder = world.gameObject().AddComponent<TurnWorldHolder>();
+  holder->turn = std::make_unique<SceneTurnWorld>(world);
+  holder->turn->Install();
+  // A game of computers only ends its turns by itself.
+  world.doEndOfTurn = [](vardo::HexWorld& w) { DoEndOfTurn(w); };
+  return holder->turn.get();
+}
 
 void SceneTurnWorld::Install() {
   SetTurnWorld(this);

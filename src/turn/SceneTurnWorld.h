@@ -16,6 +16,11 @@ class SceneTurnWorld : public ITurnWorld {
   explicit SceneTurnWorld(vardo::HexWorld& world) : world_(world) {}
 
   void DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) override;
+  // The user's walks go through the unit's walker, so they are seen and waited for.
+  void WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path, bool road) override;
+  bool IsMoving(Unit* unit) override;
+  void LookAt(const hex::HexPoint& pt) override;
+  void ShowWaitingMessage(const std::string& text) override;
   void SetCityOwner(City* city, Player* player, bool fromNet) override;
   City* PlaceCity(hex::HexPoint pt, CivilizationAgeEnum age, int citySize, const std::string& name,
                   Player* owner) override;
@@ -35,6 +40,11 @@ class SceneTurnWorld : public ITurnWorld {
   // gives the state-only world back when this one is still installed.
   void Install();
   void Uninstall();
+
+  // Installs a turn for the world, owned by a component of the world's object and given back
+  // when it goes, and makes it the world's end of turn. Every game start (new, loaded, network)
+  // builds its world scene through this.
+  static SceneTurnWorld* Attach(vardo::HexWorld& world);
 
  private:
   vardo::HexWorld& world_;

@@ -45,21 +45,38 @@ void ITurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool /*fastMovemen
   WorldRules::MoveUnit(unit, hex->worldPosition);
 }
 
+void ITurnWorld::WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path, bool road) {
+  for (hex::HexData* hex : path) {
+    if (!unit || unit->currentMovePoints <= 0.0f) break;
+    MoveUnitToHex(unit, hex, true);
+    if (unit->unitHexData != hex) break;
+    if (road && unit->urbanImprovement != UrbanImprovementTypeEnum::None)
+      PlaceUrbanImprovement(hex, unit->urbanImprovement);
+  }
+}
+
 void ITurnWorld::MoveUnit(Unit* unit, hex::HexPoint position) { WorldRules::MoveUnit(unit, position); }
 
-void ITurnWorld::ForgetUnit(Unit* unit) {
+void ForgetUnitInPlans(Unit* unit) {
+  if (!unit) return;
   if (Tactical* tac = unit->tactical) {
     Erase(tac->units, unit);
     unit->tactical = nullptr;
   }
-  Erase(AttackedUnits(), unit);
-  // Units and plans of any player may aim at it.
+  // Units and plans of any player may aim at it, or list it after a capture.
   for (const auto& p : vardo::Global::players) {
     for (const auto& u : p->units)
       if (u->targetUnit == unit) u->targetUnit = nullptr;
-    for (const auto& tac : p->tacticals)
+    for (const auto& tac : p->tacticals) {
       if (tac->targetUnit == unit) tac->targetUnit = nullptr;
+      Erase(tac->units, unit);
+    }
   }
+}
+
+void ITurnWorld::ForgetUnit(Unit* unit) {
+  ForgetUnitInPlans(unit);
+  Erase(AttackedUnits(), unit);
 }
 
 void ITurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool /*fromNet*/) {

@@ -23,6 +23,7 @@ struct PlayersDiplomacyProposition;
 // A notification the turn raises for the user (the interface shows it).
 struct TurnNotification {
   NotificationTypeEnum type = NotificationTypeEnum::None;
+  Unit* unit = nullptr;
   City* city = nullptr;
   Player* fromPlayer = nullptr;
   Player* toPlayer = nullptr;
@@ -37,6 +38,9 @@ struct ITurnWorld {
   // One step onto a neighbour; nothing without move points. The default steps at once.
   virtual void MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovement);
   virtual bool IsMoving(Unit*) { return false; }
+  // A walk of the user's unit along a path (its own hex left out), or a road laid along it.
+  // The default steps at once while the move points last.
+  virtual void WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path, bool road);
   // A carried unit follows its carrier.
   virtual void MoveUnit(Unit* unit, hex::HexPoint position);
   // Removes the unit and what it carries from the game.
@@ -80,6 +84,12 @@ struct ITurnWorld {
   virtual void EndOfTurn(Player*) {}
 
   bool waitingOnLanDiplomacy = false;
+  // Set by the victory check: the game is over and no turn starts again.
+  bool gameOver = false;
+  // The user's units and cities computer units went for in this local turn, each once; held
+  // until the turn's notifications are made, so a destroyed unit can still be reported.
+  std::vector<std::shared_ptr<Unit>> unitsNotifications;
+  std::vector<std::shared_ptr<City>> citiesNotifications;
 
  protected:
   // Drops what the turn keeps about a unit that leaves the game: plans, targets, the list of
@@ -89,6 +99,9 @@ struct ITurnWorld {
  private:
   std::vector<Unit*> attackedUnits_;
 };
+
+// Drops a unit that leaves the game from every plan and target that names it.
+void ForgetUnitInPlans(Unit* unit);
 
 // The installed world, or the state-only one.
 ITurnWorld& TurnWorld();

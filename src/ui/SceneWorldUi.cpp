@@ -1,6 +1,7 @@
 #include "ui/SceneWorldUi.h"
 
 #include <memory>
+#include <string>
 
 #include "model/GameData.h"
 #include "model/Global.h"
@@ -38,6 +39,7 @@ bool IsBarbarian(const Player* p) { return p && p->control == PlayerControlEnum:
 SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
     : WorldInterface(scene), world_(world) {
   world.sceneInterface = this;
+  game::SetTurnDisplay(this);
   world.showMessageBox = [this](const std::string& text, float seconds) {
     messageBoxHelper->ShowMessage(text, seconds, false, {});
   };
@@ -58,6 +60,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
 }
 
 SceneWorldUi::~SceneWorldUi() {
+  if (&game::TurnDisplay() == this) game::SetTurnDisplay(nullptr);
   if (world_.sceneInterface == this) world_.sceneInterface = nullptr;
   world_.showMessageBox = nullptr;
   world_.showInputBox = nullptr;
@@ -80,8 +83,8 @@ void SceneWorldUi::QuitGame() { world_.QuitGame(); }
 
 void SceneWorldUi::Switch(engine::GameObject& list) {
   if (world_.isEndOfTurn) return;
-  for (engine::GameObject* other : {&uiPlayersHelper->gameObject(), &uiTroopsHelper->gameObject(),
-                                    &uiCitiesHelper->gameObject()})
+  for (engine::GameObject* other :
+       {&uiPlayersHelper->gameObject(), &uiTroopsHelper->gameObject(), &uiCitiesHelper->gameObject()})
     if (other != &list) other->SetActive(false);
   list.SetActive(!list.activeSelf());
 }
@@ -157,8 +160,32 @@ void SceneWorldUi::Notify(game::NotificationTypeEnum type, Unit* unit, City* cit
   if (!kind) return;
   UINotificationButton* button = notificationHelper->AddNotification(*kind, unit, city, from, to);
   if (!button) return;
+  // A destroyed unit is reported by the place it stood, never by its record, which goes.
+  if (unit && !IsLiveUnit(unit)) button->unit = nullptr;
   button->message = message;
   button->techStolen = techStolen;
+}
+
+void SceneWorldUi::ShowWaitingMessage(const std::string& text) {
+  waitingHelper->gameObject().SetActive(true);
+  waitingHelper->SetText(text);
+}
+
+void SceneWorldUi::HideWaitingMessage() { waitingHelper->gameObject().SetActive(false); }
+
+void SceneWorldUi::ShowNotificationWindow() {
+  notificationHelper->gameObject().SetActive(!notificationHelper->buttons().empty());
+}
+
+void SceneWorldUi::HideNotificationWindow() { notificationHelper->gameObject().SetActive(false); }
+void SceneWorldUi::ClearNotificationWindow() { notificationHelper->ClearList(); }
+bool SceneWorldUi::MessageBoxOpen() { return messageBoxHelper->_isVisible; }
+
+void SceneWorldUi::ShowEndGame(const game::VictoryOutcome& outcome) {
+  if (endGameHelper->gameObject().activeSelf()) return;
+  for (const game::VictoryRow& row : outcome.rows)
+    if (IsLivePlayer(row.player)) endGameHelper->AddHelper(row.player, std::to_string(row.value), row.value);
+  endGameHelper->SortAndShow(build::Tr(outcome.titleKey));
 }
 
 }  // namespace tarnwick::shared::ui

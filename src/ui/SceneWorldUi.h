@@ -3,13 +3,14 @@
 // and its camera, and the scene's news (players, units, cities, refreshes) reaches their rows.
 #include "scene/HexWorld.h"
 #include "scene/SceneInterface.h"
+#include "turn/TurnDisplay.h"
 #include "ui/WorldInterface.h"
 
 namespace tarnwick::shared::ui {
 
 namespace eui = engine::ui;
 
-class SceneWorldUi : public WorldInterface, public vardo::ISceneInterface {
+class SceneWorldUi : public WorldInterface, public vardo::ISceneInterface, public game::ITurnDisplay {
  public:
   // Builds the panels into the world's scene and makes them the world's interface, its message
   // box and its question box. The world must outlive this (the holder below sees to it).
@@ -50,6 +51,15 @@ class SceneWorldUi : public WorldInterface, public vardo::ISceneInterface {
   void CityOwnerChanged(game::City* city, game::Player* previous) override;
   void Notify(game::NotificationTypeEnum type, game::Unit* unit, game::City* city, game::Player* from,
               game::Player* to, const std::string& message, game::TechnologyTypeEnum techStolen) override;
+
+  // What the turn shows between turns.
+  void ShowWaitingMessage(const std::string& text) override;
+  void HideWaitingMessage() override;
+  void ShowNotificationWindow() override;
+  void HideNotificationWindow() override;
+  void ClearNotificationWindow() override;
+  bool MessageBoxOpen() override;
+  void ShowEndGame(const game::VictoryOutcome& outcome) override;
 
  private:
   void Switch(engine::GameObject& list);

@@ -119,7 +119,17 @@ struct GameFixture : ::testing::Test {
         EXPECT_EQ(u->owner, p.get());
         const HexData* h = w.GetHexData(u->position);
         ASSERT_NE(h, nullptr);
-        EXPECT_NE(std::find(h->units.begin(), h->units.end(), u.get()), h->units.end()) << u->name;
+        const bool listed = std::find(h->units.begin(), h->units.end(), u.get()) != h->units.end();
+        // A unit aboard a ship is carried, not listed on the hex; it stands where its carrier does.
+        if (const Unit* carrier = u->transportedInUnit) {
+          EXPECT_FALSE(listed) << u->name;
+          EXPECT_EQ(u->position, carrier->position) << u->name;
+          EXPECT_NE(std::find(carrier->transportedUnits.begin(), carrier->transportedUnits.end(), u.get()),
+                    carrier->transportedUnits.end())
+              << u->name;
+        } else {
+          EXPECT_TRUE(listed) << u->name;
+        }
       }
     }
     // No hex lists a unit that is not in the game.

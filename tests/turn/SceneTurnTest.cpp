@@ -1,7 +1,11 @@
 // The computer turn on the world scene itself: its cities and units get their scene objects.
 #include "../scene/TestWorld.h"
 #include "TurnFixture.h"
+#include "turn/LocalTurn.h"
 #include "turn/SceneTurnWorld.h"
+#include "turn/TurnDisplay.h"
+#include "turn/TurnNotifications.h"
+#include "turn/TurnQueues.h"
 
 namespace turn_test {
 
@@ -10,10 +14,26 @@ namespace {
 struct SceneWorld : scene_test::GameFixture {
   void TestBody() override {}
 };
-}  // namespace
 
-TEST_F(turn, SceneWorldFoundsCitiesAndRemovesUnitsThroughTheScene) {
-  // This test runs on the scene's world and the real data tables instead of the bare grid.
+// What the turn showed, in order; the message box and a tooltip stay open a few frames each.
+struct RecordingDisplay : ITurnDisplay {
+  std::vector<std::string> shown;
+  int boxFrames = 0, tooltipFrames = 0, statistics = 0;
+  std::vector<std::string> endGame;
+  bool MessageBoxOpen() override { return boxFrames-- > 0; }
+  bool ShowAdvisorEvent(const AdvisorEventType& e, const Advisor&) override {
+    shown.push_back("hint " + e.name);
+    tooltipFrames = 3;
+    return true;
+  }
+  bool AdvisorTooltipOpen() override { return tooltipFrames-- > 0; }
+  void ShowEndGame(const VictoryOutcome& outcome) override { endGame.push_back(outcome.titleKey); }
+  void SendPlayerStatistics() override { ++statistics; }
+};
+
+// Runs a test body on a scene world of 12 x 12 hexes with the scene's turn installed.
+template <class Body>
+void OnSceneWorld(Body body) {
   GameData::instance = nullptr;
   SetRulesHooks(nullptr);
   SetTurnWorld(nullptr);
@@ -25,31 +45,162 @@ TEST_F(turn, SceneWorldFoundsCitiesAndRemovesUnitsThroughTheScene) {
       auto* w = s.Land(stage, 12, 12);
       SceneTurnWorld sceneTurn(*w);
       sceneTurn.Install();
-      auto p = std::make_shared<Player>("Computer", Race{}, glm::vec4(1.0f), PlayerControlEnum::IA);
-      p->user->id = 1;
-      Global::players.push_back(p);
-      Unit* settler = w->PlaceUnit(UnitTypeEnum::Settler, {5, 5}, p.get(), nullptr, false);
-      ASSERT_NE(settler, nullptr);
-      DoUnitAction(*p, settler);
-      ASSERT_EQ(p->cities.size(), 1u);
-      City* city = p->cities.front().get();
-      EXPECT_EQ(city->position, HexPoint(5, 5));
-      EXPECT_NE(city->cityObject, nullptr);
-      EXPECT_EQ(settler->currentHitPoints(), 0);
-
-      Unit* soldier = w->PlaceUnit(UnitTypeEnum::Warrior, {6, 6}, p.get(), city, false);
-      w->_attackedUnits.push_back(soldier);
-      sceneTurn.DeleteUnit(soldier, nullptr, false);
-      sceneTurn.DeleteUnit(settler, nullptr, false);
-      EXPECT_TRUE(p->units.empty());
-      EXPECT_TRUE(w->_attackedUnits.empty());
-      EXPECT_TRUE(city->units.empty());
-      scene_test::GameFixture::ExpectConsistent(*w);
+      body(stage, *w);
       sceneTurn.Uninstall();
     }
     s.TearDown();
   }
   GameData::DestroyInstance();
+}
+
+std::shared_ptr<Player> AddPlayer(const char* name, PlayerControlEnum control) {
+  auto p = std::make_shared<Player>(name, Race{}, glm::vec4(1.0f), control);
+  p->user->id = static_cast<int32_t>(Global::players.size()) + 1;
+  Global::players.push_back(p);
+  return p;
+}
+}  // namespace
+
+// This test runs on the scene's world and the real data tables instead of the bare grid.
+TEST_F(turn, SceneWorldFoundsCitiesAndRemovesUnitsThroughTheScene) {
+  OnSceneWorld([](tarnwick::engine::Scene&, tarnwick::vardo::HexWorld& world) {
+    auto* w = &world;
+    auto p = AddPlayer("Computer", PlayerControlEnum::IA);
+    Unit* settler = w->PlaceUnit(UnitTypeEnum::Settler, {5, 5}, p.get(), nullptr, false);
+    ASSERT_NE(settler, nullptr);
+    DoUnitAction(*p, settler);
+    ASSERT_EQ(p->cities.size(), 1u);
+    City* city = p->cities.front().get();
+    EXPECT_EQ(city->position, HexPoint(5, 5));
+    EXPECT_NE(city->cityObject, nullptr);
+    EXPECT_EQ(settler->currentHitPoints(), 0);
+
+    Unit* soldier = w->PlaceUnit(UnitTypeEnum::Warrior, {6, 6}, p.get(), city, false);
+    w->_attackedUnits.push_back(soldier);
+    TurnWorld().DeleteUnit(soldier, nullptr, false);
+    TurnWorld().DeleteUnit(settler, nullptr, false);
+    EXPECT_TRUE(p->units.empty());
+    EXPECT_TRUE(w->_attackedUnits.empty());
+    EXPECT_TRUE(city->units.empty());
+    scene_test::GameFixture::ExpectConsistent(*w);
+  });
+}
+
+// A unit the scene removes (a battle's loser) leaves every plan, target and attack list at once,
+// so no pointer to its freed memory stays behind for a new unit to be mistaken for; a captured
+// unit leaves its former owner's plan.
+TEST_F(turn, RemovedUnitLeavesEveryPlanAndTarget) {
+  OnSceneWorld([](tarnwick::engine::Scene&, tarnwick::vardo::HexWorld& w) {
+    auto computer = AddPlayer("Computer", PlayerControlEnum::IA);
+    auto other = AddPlayer("Other", PlayerControlEnum::IA);
+    Unit* soldier = w.PlaceUnit(UnitTypeEnum::Warrior, {5, 5}, computer.get(), nullptr, false);
+    Unit* taken = w.PlaceUnit(UnitTypeEnum::Warrior, {5, 6}, computer.get(), nullptr, false);
+    Unit* hunter = w.PlaceUnit(UnitTypeEnum::Warrior, {7, 7}, other.get(), nullptr, false);
+    auto plan = std::make_shared<Tactical>();
+    plan->units = {soldier, taken};
+    soldier->tactical = taken->tactical = plan.get();
+    computer->tacticals.push_back(plan);
+    auto hunt = std::make_shared<Tactical>();
+    hunt->targetUnit = soldier;
+    other->tacticals.push_back(hunt);
+    hunter->targetUnit = soldier;
+    w._attackedUnits = {soldier};
+
+    w.DeleteUnit(soldier, false);
+    EXPECT_EQ(plan->units, std::vector<Unit*>{taken});
+    EXPECT_EQ(hunt->targetUnit, nullptr);
+    EXPECT_EQ(hunter->targetUnit, nullptr);
+    EXPECT_TRUE(w._attackedUnits.empty());
+
+    w.SetUnitOwner(taken, other.get(), false);
+    PruneTactic(*plan, computer.get());
+    EXPECT_TRUE(plan->units.empty());
+    EXPECT_EQ(taken->tactical, nullptr);
+  });
+}
+
+// Queued messages show one after another, each while the box stays open, then the advisors'
+// hints follow, each when the tooltip before it has closed; a hint with a chain queues it.
+TEST_F(turn, QueuedMessagesAndHintsShowOneAfterAnother) {
+  OnSceneWorld([](tarnwick::engine::Scene& stage, tarnwick::vardo::HexWorld& w) {
+    RecordingDisplay display;
+    SetTurnDisplay(&display);
+    auto user = AddPlayer("User", PlayerControlEnum::Human);
+    Global::userPlayer = user.get();
+    w.showMessageBox = [&](const std::string& text, float seconds) {
+      display.shown.push_back(text + " " + std::to_string(static_cast<int>(seconds)));
+      display.boxFrames = 3;
+    };
+    GameData& data = *GameData::instance;
+    for (const auto& a : data.advisors) a->activated = a->type == AdvisorTypeEnum::Domestic;
+    auto event = [&](const char* name, AdvisorTypeEnum advisor, const char* next) {
+      auto e = std::make_shared<AdvisorEventType>();
+      e->name = name;
+      e->advisor = advisor;
+      e->nextEvent = next;
+      data.advisorEvents.push_back(e);
+      return e;
+    };
+    auto queued = event("TestQueued", AdvisorTypeEnum::Domestic, "");
+    auto silent = event("TestSilent", AdvisorTypeEnum::Military, "");
+    event("TestFirst", AdvisorTypeEnum::Domestic, "TestSecond");
+    event("TestSecond", AdvisorTypeEnum::Domestic, "");
+    AddNotification(user.get(), NotificationTypeEnum::PlayerEliminated, "one");
+    AddNotification(user.get(), NotificationTypeEnum::PlayerEliminated, "two");
+    w.advisorEvents = {queued, silent};
+
+    w.StartCoroutine(ShowPlayerNotifications(w));
+    stage.RunFrames(3);
+    EXPECT_EQ(display.shown, std::vector<std::string>{"one 4"}) << "the second waits for the box";
+    ASSERT_TRUE(stage.RunUntil([&] { return w.advisorEvents.empty(); }, 100));
+    EXPECT_EQ(display.shown, (std::vector<std::string>{"one 4", "two 4", "hint TestQueued"}));
+    EXPECT_TRUE(user->notifications.empty());
+    EXPECT_TRUE(queued->alreadyDisplayed);
+    EXPECT_FALSE(silent->alreadyDisplayed) << "an advisor who may not speak is passed over";
+
+    display.shown.clear();
+    ShowAdvisorEvent(w, AdvisorTypeEnum::Domestic, "TestFirst", false);
+    ASSERT_TRUE(stage.RunUntil([&] { return w.advisorEvents.empty(); }, 100));
+    EXPECT_EQ(display.shown, (std::vector<std::string>{"hint TestFirst", "hint TestSecond"}));
+    ShowAdvisorEvent(w, AdvisorTypeEnum::Domestic, "TestFirst", false);
+    ShowAdvisorEvent(w, AdvisorTypeEnum::Domestic, "NoSuchHint", true);
+    EXPECT_TRUE(w.advisorEvents.empty()) << "shown once, never again unless replayed";
+    SetTurnDisplay(nullptr);
+  });
+}
+
+// The whole local turn of a user alone: his walk ends on its target and the unit waits for
+// orders; he has won by supremacy, the end-game table opens and no turn starts again. The
+// statistics go out at the hundredth turn.
+TEST_F(turn, LocalTurnEndsOnVictoryWithTheUsersOrdersDone) {
+  OnSceneWorld([](tarnwick::engine::Scene& stage, tarnwick::vardo::HexWorld& w) {
+    RecordingDisplay display;
+    SetTurnDisplay(&display);
+    auto user = AddPlayer("User", PlayerControlEnum::Human);
+    Global::userPlayer = user.get();
+    Global::gameState = Global::GameStateEnum::World;
+    Global::turnNumber = 100;
+    Global::worldParam->victories = {VictoryConditionEnum::Supremacy};
+    Unit* scout = w.PlaceUnit(UnitTypeEnum::Warrior, {5, 5}, user.get(), nullptr, false);
+    scout->currentAction(UnitActionEnum::Move);
+    scout->targetPosition = HexPoint(6, 5);
+    scout->currentMovePoints = 2;
+
+    ASSERT_TRUE(DoEndOfTurn(w));
+    EXPECT_FALSE(DoEndOfTurn(w)) << "a turn is ending";
+    ASSERT_TRUE(stage.RunUntil([&] { return !w.isEndOfTurn; }, 2000));
+    stage.RunFrame();
+    EXPECT_EQ(Global::turnNumber, 101);
+    EXPECT_EQ(display.statistics, 1);
+    EXPECT_EQ(scout->position, HexPoint(6, 5));
+    EXPECT_EQ(scout->currentAction(), UnitActionEnum::None);
+    EXPECT_EQ(w.lstUnitsNoAction, std::vector<Unit*>{scout});
+    EXPECT_EQ(display.endGame, std::vector<std::string>{"WonBySupremacy"});
+    EXPECT_TRUE(EndOfTurnRefused(w)) << "the game is over";
+    TurnWorld().gameOver = false;
+    SetTurnDisplay(nullptr);
+    Global::turnNumber = 1;
+  });
 }
 
 }  // namespace turn_test

@@ -11,10 +11,6 @@ namespace tarnwick::vardo::window {
 
 void EndTurnControls::Start() {
   if (!world) return;
-  turnWorld_ = std::make_unique<shared::game::SceneTurnWorld>(*world);
-  turnWorld_->Install();
-  // A game of computers only ends its turns by itself.
-  world->doEndOfTurn = [](HexWorld& w) { shared::game::DoEndOfTurn(w); };
   if (button)
     button->onClick.AddListener([this] {
       if (world) shared::game::DoEndOfTurn(*world);
@@ -32,10 +28,6 @@ void EndTurnControls::Update() {
     turnLabel->SetActive(playing);
     turnLabel->text = shared::game::Translate("TURN") + " : " + std::to_string(Global::turnNumber);
   }
-}
-
-void EndTurnControls::OnDestroy() {
-  if (turnWorld_) turnWorld_->Uninstall();
 }
 
 EndTurnControls* AddEndTurnButton(engine::Scene& scene, HexWorld* world) {

@@ -5,7 +5,6 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "scene/HexWorld.h"
-#include "turn/SceneTurnWorld.h"
 
 namespace tarnwick::vardo::window {
 
@@ -18,10 +17,6 @@ class EndTurnControls : public engine::Component {
   void Start() override;
   // The button can be pressed only when a request would be taken; the label follows the turn.
   void Update() override;
-  void OnDestroy() override;
-
- private:
-  std::unique_ptr<shared::game::SceneTurnWorld> turnWorld_;
 };
 
 // Adds the control, bottom right of a 1280 x 720 screen, to the scene of the world.

@@ -13,6 +13,7 @@
 #include "render/WaterFlow.h"
 #include "render/art/ProceduralArt.h"
 #include "scene/LoadingDisplay.h"
+#include "turn/SceneTurnWorld.h"
 #include "ui/WorldCameraStart.h"
 #include "ui/window/EndTurnButton.h"
 
@@ -251,6 +252,7 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   auto* start = cameraObject->AddComponent<WorldCameraStart>();
   start->world = world;
   start->camera = out.cameraHelper;
+  shared::game::SceneTurnWorld::Attach(*world);
   AddEndTurnButton(scene, world);
   return out;
 }

@@ -1,0 +1,67 @@
+#include "turn/TurnQueues.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/Player.h"
+#include "scene/HexWorld.h"
+#include "turn/TurnDisplay.h"
+
+namespace tarnwick::shared::game {
+
+using engine::NextFrame;
+using vardo::Global;
+using vardo::HexWorld;
+
+bool ShowAdvisorEvent(AdvisorEventType& e) {
+  const auto advisor = GameData::instance ? GameData::instance->GetAdvisor(e.advisor) : nullptr;
+  if (!advisor || !advisor->activated) return false;
+  e.alreadyDisplayed = true;
+  TurnDisplay().ShowAdvisorEvent(e, *advisor);
+  return true;
+}
+
+void ShowAdvisorEvent(HexWorld& world, AdvisorTypeEnum advisor, const std::string& name, bool replay) {
+  const GameData* data = GameData::instance;
+  const auto e = data ? data->GetAdvisorEventType(advisor, name) : nullptr;
+  if (!e || (e->alreadyDisplayed && !replay)) return;
+  std::vector<std::shared_ptr<AdvisorEventType>> chain;
+  data->GetSubEvents(*e, chain);
+  if (chain.empty()) {
+    ShowAdvisorEvent(*e);
+    return;
+  }
+  world.advisorEvents.push_back(e);
+  world.advisorEvents.insert(world.advisorEvents.end(), chain.begin(), chain.end());
+  world.StartCoroutine(ShowAdvisorEvents(world));
+}
+
+engine::Task ShowAdvisorEvents(HexWorld& world) {
+  while (!world.advisorEvents.empty()) {
+    const std::shared_ptr<AdvisorEventType> e = world.advisorEvents.front();
+    ShowAdvisorEvent(*e);
+    co_await NextFrame();
+    while (TurnDisplay().AdvisorTooltipOpen()) co_await NextFrame();
+    // The hint shown is the one removed: another queue task may have taken the first already.
+    auto it = std::find(world.advisorEvents.begin(), world.advisorEvents.end(), e);
+    if (it != world.advisorEvents.end()) world.advisorEvents.erase(it);
+  }
+}
+
+engine::Task ShowPlayerNotifications(HexWorld& world) {
+  // The player stays alive: a removed one is kept until the next game.
+  Player* user = Global::userPlayer;
+  for (size_t i = 0; user && i < user->notifications.size(); ++i) {
+    const std::string text = user->notifications[i] ? user->notifications[i]->name : std::string();
+    world.ShowMessageBox(text, kNotificationSeconds);
+    co_await NextFrame();
+    while (TurnDisplay().MessageBoxOpen()) co_await NextFrame();
+  }
+  if (user) user->notifications.clear();
+  if (!world.advisorEvents.empty()) world.StartCoroutine(ShowAdvisorEvents(world));
+}
+
+}  // namespace tarnwick::shared::game
