@@ -13,10 +13,12 @@ enum ModeBit : unsigned {
   kWindow = 1u << 0,
   kHeadlessNewWorld = 1u << 1,
   kHeadlessGame = 1u << 2,
+  kHeadlessLoad = 1u << 3,
   kAnyMode = ~0u
 };
-// The modes that build a new world.
+// The modes that build a new world, and those that play a game headless.
 constexpr unsigned kNewWorld = kWindow | kHeadlessNewWorld | kHeadlessGame;
+constexpr unsigned kPlaying = kHeadlessGame | kHeadlessLoad;
 
 unsigned BitOf(Mode mode) {
   switch (mode) {
@@ -26,6 +28,8 @@ unsigned BitOf(Mode mode) {
       return kHeadlessNewWorld;
     case Mode::HeadlessGame:
       return kHeadlessGame;
+    case Mode::HeadlessLoad:
+      return kHeadlessLoad;
     case Mode::Help:
     case Mode::Version:
       break;
@@ -61,6 +65,15 @@ Apply Count(int low, int high, std::string_view what, const std::function<void(R
   };
 }
 
+// A file named on the command line: kept as given, the program opens it as the user would.
+Apply File(std::string_view option, std::optional<std::filesystem::path> GameOptions::*file) {
+  return [=](Reading& r, std::string_view value) -> std::string {
+    if (value.empty()) return std::string(option) + " needs a file name";
+    r.options.game.*file = std::filesystem::path(value);
+    return {};
+  };
+}
+
 Apply IslandCount(std::optional<int> WorldOptions::*count) {
   return [count](Reading& r, std::string_view value) -> std::string {
     int n = 0;
@@ -88,7 +101,7 @@ const std::vector<OptionSpec>& Table() {
   static const std::vector<OptionSpec> table = {
       {"--help", "", kAnyMode, Flag(&Reading::help)},
       {"--version", "", kAnyMode, Flag(&Reading::version)},
-      {"--headless", "", kHeadlessNewWorld | kHeadlessGame, Flag(&Reading::headless)},
+      {"--headless", "", kHeadlessNewWorld | kPlaying, Flag(&Reading::headless)},
       {"--new-world", "", kHeadlessNewWorld, Flag(&Reading::newWorld)},
       {"--size", "8|12|16", kNewWorld,
        [](Reading& r, std::string_view value) -> std::string {
@@ -111,8 +124,10 @@ const std::vector<OptionSpec>& Table() {
       {"--small", "N", kNewWorld, IslandCount(&WorldOptions::small)},
       {"--players", "N", kHeadlessGame,
        Count(1, 16, "player count", [](Reading& r, int n) { r.options.game.players = n; })},
-      {"--turns", "N", kHeadlessGame,
+      {"--turns", "N", kPlaying,
        Count(1, 100000, "turn count", [](Reading& r, int n) { r.options.game.turns = n; })},
+      {"--load", "FILE", kHeadlessLoad, File("--load", &GameOptions::load)},
+      {"--save", "FILE", kPlaying, File("--save", &GameOptions::save)},
       {"--random-biome", "", kHeadlessNewWorld | kHeadlessGame,
        [](Reading& r, std::string_view) -> std::string {
          r.options.world.randomBiome = true;
@@ -140,6 +155,8 @@ std::string_view NameOf(Mode mode) {
       return "--headless --new-world";
     case Mode::HeadlessGame:
       return "the headless game";
+    case Mode::HeadlessLoad:
+      return "--headless --load, whose world and players come from the file";
     default:
       return "the game window";
   }
@@ -169,10 +186,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     options.mode = Mode::Version;
   else if (reading.headless && reading.newWorld)
     options.mode = Mode::HeadlessNewWorld;
+  else if (reading.headless && options.game.load)
+    options.mode = Mode::HeadlessLoad;
   else if (reading.headless)
     options.mode = Mode::HeadlessGame;
   else if (reading.newWorld)
     return {std::nullopt, "--new-world needs --headless"};
+  else if (options.game.load)
+    return {std::nullopt, "--load needs --headless"};
   else
     options.mode = Mode::Window;
   for (const OptionSpec* spec : seen)
@@ -188,8 +209,11 @@ const std::string& Usage() {
       "             [--screenshot FILE.png]\n"
       "       vardo --headless --new-world [world options] [--random-biome]\n"
       "                                      generate a world and print its summary\n"
-      "       vardo --headless [world options] [--players N] [--turns N]\n"
-      "                                      a game of computer players, a line every 10 turns\n"
+      "       vardo --headless [world options] [--players N] [--turns N] [--save FILE]\n"
+      "                                      a game of computer players, a line every 10 turns;\n"
+      "                                      --save writes the game to FILE once the run ends\n"
+      "       vardo --headless --load FILE [--turns N] [--save FILE]\n"
+      "                                      the same, going on from a saved game\n"
       "       vardo --version\n";
   return text;
 }

@@ -15,6 +15,7 @@ enum class Mode {
   Window,            // the game in its window
   HeadlessNewWorld,  // --headless --new-world: generate a world, print its summary
   HeadlessGame,      // --headless: a game of computer players only, then its summary
+  HeadlessLoad,      // --headless --load FILE: the same game, going on from a saved game
   Help,
   Version,
 };
@@ -29,8 +30,10 @@ struct WorldOptions {
 
 // The headless game of computer players.
 struct GameOptions {
-  int players = 8;           // computer players, barbarians apart
-  std::optional<int> turns;  // turns to play at most; unset: until a victory
+  int players = 8;                            // computer players, barbarians apart
+  std::optional<int> turns;                   // turns to play at most; unset: until a victory
+  std::optional<std::filesystem::path> load;  // the saved game to go on from
+  std::optional<std::filesystem::path> save;  // where the game is saved once the run ends
 };
 
 struct Options {

@@ -11,6 +11,10 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "saves/SaveFiles.h"
+#include "saves/SaveState.h"
+#include "saves/SavedGameFormat.h"
+#include "saves/WorldLoader.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
 #include "turn/ComputerTurn.h"
@@ -52,9 +56,27 @@ void Mix(uint64_t& h, std::string_view text) {
 // Floats as integers of thousandths: the same game on every build.
 void Mix(uint64_t& h, float value) { Mix(h, static_cast<int64_t>(value * 1000.0f)); }
 
+uint64_t HashText(std::string_view text) {
+  uint64_t h = kFnvOffset;
+  Mix(h, text);
+  return h;
+}
+
+// The draws after a save or a load, the same on both sides (the file holds no random state).
+void SeedFromSavedGame(std::string_view bytes) {
+  const uint64_t h = HashText(bytes);
+  engine::PlatformRandom::Seed(static_cast<uint32_t>(h ^ (h >> 32)));
+}
+
 engine::Task PlayTurnTask(HexWorld& world, VictoryOutcome* outcome, bool* done) {
   co_await shared::game::LocalTurn(world, outcome);
   *done = true;
+}
+
+int PlaceOf(const Player* player) {
+  for (size_t i = 0; i < Global::players.size(); ++i)
+    if (Global::players[i].get() == player) return static_cast<int>(i);
+  return -1;
 }
 
 int Count(bool cities) {
@@ -93,7 +115,8 @@ uint64_t HashGame(const HexWorld& world) {
     Mix(h, static_cast<int64_t>(p->currentSearch ? p->currentSearch->type
                                                  : shared::game::TechnologyTypeEnum::None));
     for (const auto& d : p->diplomacy) {
-      Mix(h, static_cast<int64_t>(d->player ? d->player->UserId() : -1));
+      // By place among the players: a saved game numbers its players again from 0.
+      Mix(h, static_cast<int64_t>(PlaceOf(d->player)));
       Mix(h, static_cast<int64_t>(d->diplomacy));
     }
     for (const auto& c : p->cities) {
@@ -113,6 +136,12 @@ uint64_t HashGame(const HexWorld& world) {
       Mix(h, u->currentMovePoints);
     }
   }
+  // Everything else a saved game holds of the game; its title, camera and notification strip
+  // are the interface's.
+  saves::SavedGame saved = saves::CaptureSavedGame(world, "");
+  saved.camera = {};
+  saved.notifications.clear();
+  Mix(h, std::string_view(saves::WriteSavedGame(saved)));
   return h;
 }
 
@@ -126,10 +155,20 @@ HeadlessGame::~HeadlessGame() {
   shared::game::Reachability::Clear();
   Global::players.clear();
   Global::userPlayer = nullptr;
+  Global::savedGameToLoad.clear();
   shared::game::ForgetDeletedPlayers();
 }
 
 bool HeadlessGame::Start(std::string& error) {
+  Global::players.clear();
+  Global::userPlayer = nullptr;
+  Global::uniqueBuildings.clear();
+  Global::turnNumber = 1;
+  shared::game::ForgetDeletedPlayers();
+  return options_.game.load ? StartLoaded(error) : StartNew(error);
+}
+
+bool HeadlessGame::StartNew(std::string& error) {
   if (!PrepareNewWorld(options_.world)) {
     error = "the game data cannot be read";
     return false;
@@ -138,14 +177,42 @@ bool HeadlessGame::Start(std::string& error) {
   if (Global::civilizations.empty()) Global::LoadCitiesName();
   Global::worldParam->nbAI = options_.game.players - 1;
   Global::worldParam->onlyAI = true;
-  Global::players.clear();
-  Global::userPlayer = nullptr;
-  Global::turnNumber = 1;
-  shared::game::ForgetDeletedPlayers();
   const uint32_t seed = options_.world.seed.value_or(kHeadlessSeed);
   engine::PlatformRandom::Seed(seed);
   world_ = scene_.CreateGameObject("World")->AddComponent<HexWorld>();
   world_->worldSeed = seed;
+  return Build(error);
+}
+
+bool HeadlessGame::StartLoaded(std::string& error) {
+  if (!PrepareNewWorld({})) {
+    error = "the game data cannot be read";
+    return false;
+  }
+  if (Global::civilizations.empty()) Global::LoadCitiesName();
+  Global::worldParam->onlyAI = true;
+  saves::RegisterWorldLoaders();
+  const std::string path = options_.game.load->string();
+  std::string bytes;
+  try {
+    bytes = saves::ReadSavedGameFile(path);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  if (saves::IsNetSavedGameText(bytes)) {
+    error = path + " is a network party's saved game";
+    return false;
+  }
+  Global::savedGameToLoad = path;
+  world_ = scene_.CreateGameObject("World")->AddComponent<HexWorld>();
+  if (!Build(error)) return false;
+  Global::worldParam->nbAI = static_cast<int>(Global::players.size()) - 1;
+  SeedFromSavedGame(bytes);
+  return true;
+}
+
+bool HeadlessGame::Build(std::string& error) {
   HexWorld* world = world_;
   const bool started = scene_.RunUntil(
       [world] { return world->isInitialized || world->generationFailed || !world->startFailure.empty(); },
@@ -162,6 +229,18 @@ bool HeadlessGame::Start(std::string& error) {
       p->control = shared::game::PlayerControlEnum::IA;
   turnWorld_ = std::make_unique<shared::game::SceneTurnWorld>(*world);
   turnWorld_->Install();
+  return true;
+}
+
+bool HeadlessGame::Save(const std::filesystem::path& file, std::string& error) {
+  try {
+    saves::SaveGame(*world_, file.string(), "Turn " + std::to_string(Global::turnNumber),
+                    shared::game::FilePlaceEnum::Local);
+    SeedFromSavedGame(saves::ReadSavedGameFile(file));
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
   return true;
 }
 
@@ -200,6 +279,14 @@ int RunHeadlessGame(const Options& options, const std::function<void(HexWorld&)>
     if (game.played() % 10 == 0) std::printf("%s\n", GameLine(Global::turnNumber - 1).c_str());
   }
   std::printf("%s\n", game.Summary().c_str());
+  if (options.game.save && code == 0) {
+    if (game.Save(*options.game.save, error)) {
+      std::printf("saved %s\n", options.game.save->string().c_str());
+    } else {
+      std::fprintf(stderr, "vardo: the game could not be saved: %s\n", error.c_str());
+      code = 1;
+    }
+  }
   std::fflush(stdout);
   return code;
 }

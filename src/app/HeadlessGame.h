@@ -1,7 +1,9 @@
 #pragma once
-// `vardo --headless` without --new-world: a game of computer players only on a new world,
-// played until a victory or a number of turns, with a line every 10 turns and a summary.
+// `vardo --headless` without --new-world: a game of computer players only on a new world or
+// from a saved game, played until a victory or a number of turns, with a line every 10 turns and
+// a summary, and saved at the end when asked.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,15 +19,20 @@ class HexWorld;
 
 namespace tarnwick::vardo::app {
 
-// The whole game state in one number: the turn, and every player's gold, research, relations,
-// cities and units. Two games that hash alike have been played alike.
+// The whole game state in one number: the hexes, and all a saved game holds of the game (the
+// turn, every player with his relations, technologies, cities, units, plans and spies, the
+// improvements, the fog, the trade routes). Two games that hash alike have been played alike.
 uint64_t HashGame(const HexWorld& world);
 
 // "turn 10 players 8 cities 12 units 40"
 std::string GameLine(int turn);
 
-// A game of computer players on a new world, played turn by turn. One at a time: it owns the
-// game's players while it lives.
+// A game of computer players on a new world or from a saved game (Options::game.load), played
+// turn by turn. One at a time: it owns the game's players while it lives.
+//
+// The saved game does not hold the state of the random source: a game that is saved and the game
+// loaded from that file both go on with draws seeded from the file's bytes, so that both play the
+// same turns.
 class HeadlessGame {
  public:
   explicit HeadlessGame(const Options& options) : options_(options) {}
@@ -33,8 +40,11 @@ class HeadlessGame {
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-  // Builds the world and places the players; false, with the reason, when the game cannot start.
+  // Builds the world and places the players, or loads them; false, with the reason, when the
+  // game cannot start.
   bool Start(std::string& error);
+  // Writes the game as a local saved game; false, with the reason, when it cannot be written.
+  bool Save(const std::filesystem::path& file, std::string& error);
   // One local turn of every player; false when it never ends.
   bool PlayTurn();
   // Turns played so far.
@@ -46,6 +56,11 @@ class HeadlessGame {
   std::string Summary() const;
 
  private:
+  bool StartNew(std::string& error);
+  bool StartLoaded(std::string& error);
+  // The game's first frames, until the world is built or fails.
+  bool Build(std::string& error);
+
   Options options_;
   engine::Scene scene_;
   HexWorld* world_ = nullptr;

@@ -35,6 +35,7 @@ int RunVardo(int argc, char** argv) {
     case Mode::HeadlessNewWorld:
       return RunHeadlessNewWorld(options.world);
     case Mode::HeadlessGame:
+    case Mode::HeadlessLoad:
       return RunHeadlessGame(options);
     case Mode::Window:
       break;

@@ -196,9 +196,12 @@ void RestorePlayer(LoadState& s, int m) {
     city->totalProduction = c.totalProduction;
     city->totalCulture = c.totalCulture;
     if (c.constructType == ConstructTypeEnum::Building) {
-      if (c.building)
+      if (c.building) {
         city->buildingInConstruction = s.data.GetBuildingType(*c.building);
-      else
+        // A wonder in construction is no longer offered to the player's other cities.
+        if (const auto& b = city->buildingInConstruction; b->isUniqueInCivilization || b->isUniqueInWorld)
+          std::erase_if(p->availableBuildings, [&](const auto& a) { return a && a->type == b->type; });
+      } else
         city->constructType(ConstructTypeEnum::Nothing);
     } else if (c.constructType == ConstructTypeEnum::Unit) {
       if (c.unit)
@@ -282,6 +285,13 @@ void RestorePlayer(LoadState& s, int m) {
     p->AddUnit(unit);
   }
 
+  for (const SpyRecord& spy : r.spies)
+    s.spies.push_back({net ? r.userId : m, spy.cityId, spy.level, spy.nbTurns, spy.action});
+}
+
+// A computer player's plans, once every player's cities and units exist: a plan against a player
+// read later keeps its target. A plan left without any target is dropped.
+void RestoreTacticals(LoadState& s, Player& p, const PlayerRecord& r) {
   for (const TacticalRecord& t : r.tacticals) {
     auto tactical = std::make_shared<Tactical>();
     tactical->action = t.action;
@@ -299,10 +309,8 @@ void RestorePlayer(LoadState& s, int m) {
         tactical->units.push_back(u);
         u->tactical = tactical.get();
       }
-    p->tacticals.push_back(std::move(tactical));
+    p.tacticals.push_back(std::move(tactical));
   }
-  for (const SpyRecord& spy : r.spies)
-    s.spies.push_back({net ? r.userId : m, spy.cityId, spy.level, spy.nbTurns, spy.action});
 }
 
 void RestoreSpies(LoadState& s) {
@@ -380,6 +388,7 @@ void RestoreLinks(LoadState& s) {
         std::erase(s.idle, carried);
       }
     }
+  for (size_t i = 0; i < g.players.size(); ++i) RestoreTacticals(s, *Global::players[i], g.players[i]);
   // Diplomacy: entry j is toward player j.
   for (size_t i = 0; i < g.players.size(); ++i) {
     Player& player = *Global::players[i];
@@ -463,6 +472,12 @@ void RestoreLinks(LoadState& s) {
   if (!Global::userPlayer && !Global::players.empty()) Global::userPlayer = Global::players.front().get();
 }
 
+// All a loader relies on, checked before the world is touched.
+void CheckLoadable(const SavedGame& g) {
+  ValidateSavedGame(g);
+  if (g.customMap) throw SaveFormatError(0, "worlds built from a custom map cannot be loaded yet");
+}
+
 // Both loaders: the world, then the players, then what links them.
 engine::Task Build(vardo::HexWorld& world, SavedGame game) {
   std::string failure;
@@ -473,10 +488,11 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
   }
   LoadState s(world, std::move(game), *data);
   try {
-    ValidateSavedGame(s.g);
-    if (s.g.customMap) throw SaveFormatError(0, "worlds built from a custom map cannot be loaded yet");
+    CheckLoadable(s.g);
     Global::players.clear();
     Global::userPlayer = nullptr;
+    // The wonders of the world are the file's: none of an earlier game stays built.
+    Global::uniqueBuildings.clear();
     if (world._camObj) world._camObj->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
     ApplyHead(s);
     s.step = LoadingStep(s.g);
@@ -634,6 +650,29 @@ engine::Task LoadSavedWorld(vardo::HexWorld& world) {
   if (Global::netFileGame) return LoadNetGameFile(world);
   if (!Global::savedGameToLoad.empty()) return LoadWorldFile(world);
   return Refuse(world, "a world built from a custom map cannot be started yet");
+}
+
+std::string CheckSavedGameFile(const std::filesystem::path& file) {
+  try {
+    if (!GameData::instance) GameData::CreateInstance();
+    const std::string bytes = ReadSavedGameFile(file);
+    CheckLoadable(IsNetSavedGameText(bytes) ? ReadNetSavedGame(bytes) : ReadSavedGame(bytes));
+  } catch (const std::exception& e) {
+    Global::WriteLog("LoadWorld : " + file.string() + " : " + e.what());
+    return LoadFailedMessage(e.what());
+  }
+  return {};
+}
+
+std::string StartSavedGame(engine::Scene& scene, const std::filesystem::path& file,
+                           std::string_view worldScene) {
+  if (std::string refused = CheckSavedGameFile(file); !refused.empty()) return refused;
+  // The scene's start-up sends a network party's file on to its own loader.
+  Global::savedGameToLoad = file.string();
+  Global::netFileGame.reset();
+  Global::customMapSelected.reset();
+  scene.LoadScene(worldScene);
+  return {};
 }
 
 void RegisterWorldLoaders() {

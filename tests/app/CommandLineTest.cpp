@@ -40,6 +40,18 @@ TEST(app, CommandLineIsReadOrRefused) {
       {{"--new-world"}, std::nullopt, "--new-world needs --headless"},
       {{"--random-biome"}, std::nullopt, "--random-biome is not an option of the game window"},
       {{"--headless", "--new-world", "--screenshot", "a.png"}, std::nullopt, "--screenshot is not an option"},
+      {{"--headless", "--turns", "50", "--save", "a.vardo"}, Mode::HeadlessGame, ""},
+      {{"--headless", "--load", "a.vardo", "--turns", "20", "--save", "b.vardo"}, Mode::HeadlessLoad, ""},
+      {{"--load", "a.vardo"}, std::nullopt, "--load needs --headless"},
+      {{"--headless", "--load", ""}, std::nullopt, "--load needs a file name"},
+      {{"--headless", "--save"}, std::nullopt, "needs a value"},
+      // The loaded game's world and players are the file's.
+      {{"--headless", "--load", "a.vardo", "--seed", "3"},
+       std::nullopt,
+       "--seed is not an option of --headless --load"},
+      {{"--headless", "--load", "a.vardo", "--players", "3"}, std::nullopt, "--players is not an option"},
+      {{"--headless", "--new-world", "--load", "a.vardo"}, std::nullopt, "--load is not an option"},
+      {{"--save", "a.vardo"}, std::nullopt, "--save is not an option of the game window"},
       // A bad option is refused even where --help would have been obeyed.
       {{"--help", "--bogus"}, std::nullopt, "unknown option --bogus"},
   };
@@ -72,4 +84,11 @@ TEST(app, CommandLineIsReadOrRefused) {
   EXPECT_EQ(game.options->game.players, 3);
   EXPECT_EQ(game.options->game.turns, 40);
   EXPECT_FALSE(app::ParseOptions({"--headless"}).options->game.turns);
+
+  const auto load =
+      app::ParseOptions({"--headless", "--load", "a b.vardo", "--save", "c.vardo", "--turns", "2"});
+  ASSERT_TRUE(load.options);
+  EXPECT_EQ(load.options->game.load, std::filesystem::path("a b.vardo"));
+  EXPECT_EQ(load.options->game.save, std::filesystem::path("c.vardo"));
+  EXPECT_EQ(load.options->game.turns, 2);
 }

@@ -2,7 +2,10 @@
 // same arguments play the same game.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -101,4 +104,31 @@ TEST(app, HeadlessGameKeepsItsStateWhole) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_GT(turns, 0);
+}
+
+// A game saved and loaded again is the same game, for every world of a few seeds.
+TEST(app, SavedGameLoadsAsTheGameThatWroteIt) {
+  namespace app = tarnwick::vardo::app;
+  const auto file =
+      std::filesystem::temp_directory_path() / ("vardo-headless-" + std::to_string(::getpid()) + ".vardo");
+  for (const uint32_t seed : {1u, 6u, 9u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    uint64_t atSave = 0;
+    {
+      app::HeadlessGame game(Game(seed, 8, 0));
+      std::string error;
+      ASSERT_TRUE(game.Start(error)) << error;
+      while (game.played() < 50 && !game.over()) ASSERT_TRUE(game.PlayTurn());
+      ASSERT_TRUE(game.Save(file, error)) << error;
+      atSave = app::HashGame(game.world());
+    }
+    app::Options options;
+    options.mode = app::Mode::HeadlessLoad;
+    options.game.load = file;
+    app::HeadlessGame loaded(options);
+    std::string error;
+    ASSERT_TRUE(loaded.Start(error)) << error;
+    EXPECT_EQ(app::HashGame(loaded.world()), atSave);
+  }
+  std::filesystem::remove(file);
 }

@@ -77,3 +77,51 @@ TEST(app, HeadlessGameRepeats) {
   const Outcome second = Start(VARDO_BINARY, args);
   EXPECT_EQ(second.out, first.out);
 }
+
+// A game saved by one run goes on in the next; a file that is no saved game is refused with the
+// reason, and no game is played.
+TEST(app, HeadlessGameSavesAndGoesOnFromAFile) {
+  const auto base =
+      std::filesystem::temp_directory_path() / ("vardo-program-save-" + std::to_string(getpid()));
+  std::filesystem::create_directories(base);
+  // The runs' autosaves stay out of the user's folder.
+  setenv("VARDO_DATA_DIR", base.c_str(), 1);
+  const std::string saved = (base / "turn 8.vardo").string();
+  const Outcome first =
+      Start(VARDO_BINARY, "--headless --seed 3 --size 8 --players 3 --turns 8 --save '" + saved + "'");
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find("saved " + saved), std::string::npos) << first.out;
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  const Outcome loaded = Start(VARDO_BINARY, "--headless --load '" + saved + "' --turns 4");
+  ASSERT_EQ(loaded.code, 0) << loaded.err;
+  EXPECT_NE(loaded.out.find("turn 12 players"), std::string::npos) << loaded.out;
+
+  const std::string damaged = (base / "damaged.vardo").string();
+  {
+    std::ofstream out(damaged);
+    out << "Title\n0.38\n1;2;3\nnot a size\n";
+  }
+  struct Case {
+    std::string file;
+    const char* errPart;
+  } cases[] = {
+      {damaged, "cannot be loaded"},
+      {(base / "missing.vardo").string(), "missing.vardo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome refused = Start(VARDO_BINARY, "--headless --load '" + c.file + "' --turns 2");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("the game could not start"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(c.errPart), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out.find("turn "), std::string::npos) << refused.out;
+  }
+  // A save that cannot be written is reported, and the run fails.
+  const Outcome unwritable =
+      Start(VARDO_BINARY, "--headless --load '" + saved + "' --turns 1 --save '" +
+                              (std::filesystem::path(saved) / "inside a file.vardo").string() + "'");
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_NE(unwritable.err.find("could not be saved"), std::string::npos) << unwritable.err;
+  unsetenv("VARDO_DATA_DIR");
+  std::filesystem::remove_all(base);
+}

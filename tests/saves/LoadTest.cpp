@@ -204,6 +204,12 @@ TEST_F(saves, DamagedFilesEndTheStartUpWithAReason) {
     const auto file = folder / "damaged.vardo";
     std::filesystem::remove(file);
     if (!c.bytes.empty()) WriteBytes(file, c.bytes);
+    // The menu refuses the file before it leaves, and stays as it was.
+    Scene menu;
+    EXPECT_NE(StartSavedGame(menu, file, "NoSuchScene").find("cannot be loaded"), std::string::npos);
+    EXPECT_TRUE(Global::savedGameToLoad.empty());
+    EXPECT_EQ(menu.activeSceneName(), "");
+    // The world scene refuses it all the same when it is named directly.
     Global::savedGameToLoad = file.string();
     Scene stage;
     World* world = Run(stage, std::nullopt);
@@ -213,6 +219,31 @@ TEST_F(saves, DamagedFilesEndTheStartUpWithAReason) {
     EXPECT_EQ(world->_progress, nullptr);
     EXPECT_TRUE(Global::players.empty());
   }
+}
+
+// The main menu's load: the file is named to the world scene, which the menu then loads.
+TEST_F(saves, MenuStartsTheWorldSceneFromASavedGame) {
+  const auto file = folder / "menu.vardo";
+  {
+    Scene source;
+    World* built = Run(source, 77);
+    ASSERT_TRUE(built->isInitialized);
+    Populate(*built);
+    SaveGame(*built, file.string(), "From the menu", FilePlaceEnum::Local);
+  }
+  Reset();
+  World* loaded = nullptr;
+  Scene::RegisterScene("SavesMenuWorld",
+                       [&](Scene& into) { loaded = into.CreateGameObject("World")->AddComponent<World>(); });
+  Scene menu;
+  EXPECT_EQ(StartSavedGame(menu, file, "SavesMenuWorld"), "");
+  EXPECT_EQ(Global::savedGameToLoad, file.string());
+  menu.RunUntil([&] { return loaded && (loaded->isInitialized || loaded->generationFailed); }, 20000);
+  Scene::UnregisterScene("SavesMenuWorld");
+  ASSERT_TRUE(loaded && loaded->isInitialized) << (loaded ? loaded->generationError : "no world scene");
+  ASSERT_EQ(Global::players.size(), 2u);
+  EXPECT_EQ(Global::turnNumber, 14);
+  EXPECT_EQ(Global::userPlayer->name, "Ada");
 }
 
 TEST_F(saves, NetworkGameLoadsForTheLocalUser) {

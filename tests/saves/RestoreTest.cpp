@@ -67,13 +67,16 @@ TEST_F(saves, LoaderRepairsAndDropsAsTheFormatSays) {
          EXPECT_TRUE(Global::players[1]->tacticals.empty());
          EXPECT_EQ(Global::players[1]->units[0]->tactical, nullptr);
        }},
-      {"a plan against a player read later is dropped, a unit's target is not",
+      {"a plan or a unit's target against a player read later is kept",
        [](SavedGame& g) {
          g.players[0].tacticals = {{UnitActionEnum::Attack, -1, 6, 2, 9, -1, {1}}};
          g.players[0].units[0].targetUnit = 4;
        },
        [](World&) {
-         EXPECT_TRUE(Global::players[0]->tacticals.empty());
+         ASSERT_EQ(Global::players[0]->tacticals.size(), 1u);
+         const Tactical& plan = *Global::players[0]->tacticals[0];
+         EXPECT_EQ(plan.targetCity, Global::players[1]->cities[0].get());
+         EXPECT_EQ(Global::players[0]->units[0]->tactical, &plan);
          EXPECT_EQ(Global::players[0]->units[0]->targetUnit, Global::players[1]->units[0].get());
        }},
       {"a spy in no city is free and idle", [](SavedGame& g) { g.players[0].spies[0].cityId = 0; },
