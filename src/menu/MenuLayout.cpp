@@ -106,6 +106,8 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
       build::AddLabel(*menu.panMain, "txtVersion", {kScreen.x - 180, kScreen.y - 40}, {160, 30});
   menu.txtIconCopyright =
       build::AddLabel(*menu.panMain, "txtIconCopyright", {20, kScreen.y - 40}, {700, 30}, 14);
+  // The key, as every label of the layout: the translation pass of another language replaces it.
+  menu.txtIconCopyright->text = "IconCopyright";
 }
 
 void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
@@ -170,7 +172,7 @@ void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
   AddButton(page, "btnReturnFromSettings", {30, kFootY}, "Back", [&menu] { menu.ReturnFromSettings(); });
 
   // The language chooser, over the settings page.
-  auto* chooser = build::Add<eui::Image>(page, "uiLanguageObj", {170, y - 200}, {300, 190});
+  auto* chooser = build::Add<eui::Image>(page, "uiLanguageObj", {170, y - 250}, {300, 246});
   chooser->color = build::kRowColor;
   menu.uiLanguageObj = &chooser->gameObject();
   float by = 14;
@@ -183,6 +185,9 @@ void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
     button->onClick.AddListener([helper] { helper->ChangeLanguage(); });
     by += 56;
   }
+  // Choosing the current language keeps the chooser open: this leaves it as it is.
+  build::AddButton(*menu.uiLanguageObj, "btnCloseLanguages", {50, by}, {200, 44}, "Close")
+      ->onClick.AddListener([&menu] { menu.uiLanguageObj->SetActive(false); });
   chooser->SetActive(false);
 }
 

@@ -130,6 +130,12 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   Widget<eui::Button>("btnLanguage").Click();
   Widget<eui::Button>("btnLanguage_en").Click();
   EXPECT_TRUE(Widget<eui::Image>("uiLanguageObj").active());
+  EXPECT_EQ(Widget<eui::Label>("txtIconCopyright").text, "Icons made by the Vardo team");
+  // The chooser's own close leaves everything as it was.
+  Widget<eui::Button>("btnCloseLanguages").Click();
+  EXPECT_FALSE(Widget<eui::Image>("uiLanguageObj").active());
+  EXPECT_EQ(Global::worldParam->language, "en");
+  Widget<eui::Button>("btnLanguage").Click();
 
   // English to French: translated in place, the same objects.
   Widget<eui::Button>("btnLanguage_fr").Click();
@@ -147,6 +153,7 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   scene.RunFrame();
   EXPECT_EQ(Global::worldParam->language, "de");
   EXPECT_EQ(Widget<eui::Label>("btnSettingsText").text, "Einstellungen");
+  EXPECT_EQ(Widget<eui::Label>("txtIconCopyright").text, "Symbole vom Vardo-Team");
 }
 
 TEST_F(menu, SettingsSwitchesStoreTheirSettingAndOneClickMovesHideTheTutorial) {
