@@ -359,6 +359,22 @@ void CancelTacticsAgainst(Player* planner, const Player* target) {
   }
 }
 
+// A proposition made earlier gives no more than its player holds when it is accepted: gold he
+// has spent, technologies he does not know, and cities and units he no longer owns are left out.
+void KeepWhatIsOwned(DiplomacyProposition& side) {
+  const Player* giver = side.player;
+  side.gold = std::clamp(side.gold, 0, std::max(giver->gold, 0));
+  std::erase_if(side.technologies, [giver](TechnologyTypeEnum t) { return !giver->KnowsTechnology(t); });
+  std::erase_if(side.cities, [giver](const City* c) {
+    return std::none_of(giver->cities.begin(), giver->cities.end(),
+                        [c](const auto& own) { return own.get() == c; });
+  });
+  std::erase_if(side.units, [giver](const Unit* u) {
+    return std::none_of(giver->units.begin(), giver->units.end(),
+                        [u](const auto& own) { return own.get() == u; });
+  });
+}
+
 }  // namespace
 
 void WorldDiplomacy::AcceptDiplomacyProposition(PlayersDiplomacyProposition& prop,
@@ -369,6 +385,8 @@ void WorldDiplomacy::AcceptDiplomacyProposition(PlayersDiplomacyProposition& pro
   Player* a = s1.player;
   Player* b = s2.player;
   if (!a || !b) return;
+  KeepWhatIsOwned(s1);
+  KeepWhatIsOwned(s2);
 
   GiveGold(s1, a, b);
   GiveTechnologies(s1, b);

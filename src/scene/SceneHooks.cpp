@@ -158,6 +158,31 @@ void WorldSceneHooks::UpdateBigMap(HexData* hex) {
 
 void WorldSceneHooks::DeleteUnit(Unit* unit, bool fromNet) { world_.DeleteUnit(unit, fromNet); }
 
+void WorldSceneHooks::InitDiplomacy(Player* player1, Player* player2) {
+  if (auto* d = world_.diplomacyInterface) d->InitDiplomacy(player1, player2);
+}
+void WorldSceneHooks::InitDiplomacy(PlayersDiplomacyProposition& prop) {
+  if (auto* d = world_.diplomacyInterface) d->InitDiplomacy(prop);
+}
+void WorldSceneHooks::ShowDiplomacyPanel() {
+  if (auto* d = world_.diplomacyInterface) d->ShowDiplomacyPanel();
+}
+void WorldSceneHooks::HideDiplomacyPanel() {
+  if (auto* d = world_.diplomacyInterface) d->HideDiplomacyPanel();
+}
+void WorldSceneHooks::RefuseProposition() {
+  if (auto* d = world_.diplomacyInterface) d->RefuseProposition();
+}
+void WorldSceneHooks::AddCommercial(CommercialExchange* comm) {
+  if (auto* d = world_.diplomacyInterface) d->AddCommercial(comm);
+}
+void WorldSceneHooks::UpdateCommInfo(CommercialExchange* comm) {
+  if (auto* d = world_.diplomacyInterface) d->UpdateCommInfo(comm);
+}
+void WorldSceneHooks::DestroyCommInfo(CommercialExchange* comm) {
+  if (auto* d = world_.diplomacyInterface) d->DestroyCommInfo(comm);
+}
+
 bool WorldSceneHooks::GameCrashed() { return world_.bGameCrashed; }
 
 void WorldSceneHooks::SaveCrashedGame() {

@@ -55,6 +55,15 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
 
   // Diplomacy: a used-up trading unit leaves the map.
   void DeleteUnit(shared::game::Unit* unit, bool fromNet) override;
+  // The diplomacy screen and the trade board go on to the panels, when there are any.
+  void InitDiplomacy(shared::game::Player* player1, shared::game::Player* player2) override;
+  void InitDiplomacy(shared::game::PlayersDiplomacyProposition& prop) override;
+  void ShowDiplomacyPanel() override;
+  void HideDiplomacyPanel() override;
+  void RefuseProposition() override;
+  void AddCommercial(shared::game::CommercialExchange* comm) override;
+  void UpdateCommInfo(shared::game::CommercialExchange* comm) override;
+  void DestroyCommInfo(shared::game::CommercialExchange* comm) override;
 
   // Process-wide.
   bool GameCrashed() override;

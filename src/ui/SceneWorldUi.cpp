@@ -6,6 +6,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "rules/City.h"
+#include "rules/Diplomacy.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "ui/UiBuild.h"
@@ -54,6 +55,21 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   btnPlayers = build::AddButton(*panelCanvas, "btnPlayers", {12, y}, kSwitch, build::Tr("Players"));
   btnTroops = build::AddButton(*panelCanvas, "btnTroops", {12 + 140, y}, kSwitch, build::Tr("Troops"));
   btnCities = build::AddButton(*panelCanvas, "btnCities", {12 + 280, y}, kSwitch, build::Tr("Cities"));
+  btnTradeRoutes =
+      build::AddButton(*panelCanvas, "btnTradeRoutes", {12 + 420, y}, kSwitch, build::Tr("Trade Routes"));
+  uiDiplomacyHelper = UIDiplomacyHelper::Create(*panelCanvas);
+  diplomacyBoard = UIDiplomacyBoardHelper::Create(*panelCanvas);
+  uiTrade = UITradeHelper::Create(*panelCanvas);
+  uiCommBoardHelper = UICommBoardHelper::Create(*panelCanvas);
+  btnTradeRoutes->onClick.AddListener([this] {
+    engine::GameObject& board = uiCommBoardHelper->gameObject();
+    if (!world_.isEndOfTurn) board.SetActive(!board.activeSelf());
+  });
+  world.diplomacyInterface = this;
+  world.showDiplomacy = [](Player* user, Player* other) { game::WorldDiplomacy::ShowDiplomacy(user, other); };
+  world.showTrade = [this](Unit* unit, const std::vector<City*>& cities) {
+    uiTrade->Init(unit, cities, tradeTurns);
+  };
   btnPlayers->onClick.AddListener([this] { SwitchUIPlayers(); });
   btnTroops->onClick.AddListener([this] { SwitchUITroops(); });
   btnCities->onClick.AddListener([this] { SwitchUICities(); });
@@ -62,6 +78,9 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
 SceneWorldUi::~SceneWorldUi() {
   if (&game::TurnDisplay() == this) game::SetTurnDisplay(nullptr);
   if (world_.sceneInterface == this) world_.sceneInterface = nullptr;
+  if (world_.diplomacyInterface == this) world_.diplomacyInterface = nullptr;
+  world_.showDiplomacy = nullptr;
+  world_.showTrade = nullptr;
   world_.showMessageBox = nullptr;
   world_.showInputBox = nullptr;
 }
@@ -186,6 +205,40 @@ void SceneWorldUi::ShowEndGame(const game::VictoryOutcome& outcome) {
   for (const game::VictoryRow& row : outcome.rows)
     if (IsLivePlayer(row.player)) endGameHelper->AddHelper(row.player, std::to_string(row.value), row.value);
   endGameHelper->SortAndShow(build::Tr(outcome.titleKey));
+}
+
+// ---- Diplomacy and trade ----
+
+void SceneWorldUi::ShowDiplomacy(Player* user, Player* other) {
+  game::WorldDiplomacy::ShowDiplomacy(user, other);
+}
+void SceneWorldUi::ShowDiplomacyBoard() { diplomacyBoard->Show(); }
+bool SceneWorldUi::DiplomacyWindowOpen() const { return uiDiplomacyHelper->IsOpen(); }
+void SceneWorldUi::InitDiplomacy(Player* player1, Player* player2) {
+  uiDiplomacyHelper->Init(player1, player2);
+}
+void SceneWorldUi::InitDiplomacy(game::PlayersDiplomacyProposition& prop) { uiDiplomacyHelper->Init(prop); }
+void SceneWorldUi::ShowDiplomacyPanel() { uiDiplomacyHelper->Show(); }
+void SceneWorldUi::HideDiplomacyPanel() { uiDiplomacyHelper->Hide(); }
+void SceneWorldUi::RefuseProposition() { uiDiplomacyHelper->RefuseProposition(); }
+void SceneWorldUi::AddCommercial(game::CommercialExchange* comm) { uiCommBoardHelper->AddCommercial(comm); }
+
+void SceneWorldUi::UpdateCommInfo(game::CommercialExchange* comm) {
+  if (comm && comm->infoHelper) comm->infoHelper->UpdateInfo();
+}
+
+void SceneWorldUi::DestroyCommInfo(game::CommercialExchange* comm) {
+  if (!comm || !comm->infoHelper) return;
+  UICommInfoHelper* row = comm->infoHelper;
+  comm->infoHelper = nullptr;
+  row->gameObject().scene().DestroyImmediate(&row->gameObject());
+}
+
+void SceneWorldUi::CityNameChanged(City* city) {
+  rows_.CityNameChanged(city);
+  if (city)
+    for (game::CommercialExchange* comm : city->commExchanges)
+      if (comm && comm->infoHelper) comm->infoHelper->UpdateInfo();
 }
 
 }  // namespace tarnwick::shared::ui

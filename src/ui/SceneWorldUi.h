@@ -1,16 +1,24 @@
 #pragma once
 // The interface panels over a running world scene: the world calls they make go to the scene
 // and its camera, and the scene's news (players, units, cities, refreshes) reaches their rows.
+#include <vector>
+
+#include "rules/DiplomacyHooks.h"
 #include "scene/HexWorld.h"
 #include "scene/SceneInterface.h"
 #include "turn/TurnDisplay.h"
+#include "ui/UIDiplomacyHelper.h"
+#include "ui/UITradeHelper.h"
 #include "ui/WorldInterface.h"
 
 namespace tarnwick::shared::ui {
 
 namespace eui = engine::ui;
 
-class SceneWorldUi : public WorldInterface, public vardo::ISceneInterface, public game::ITurnDisplay {
+class SceneWorldUi : public WorldInterface,
+                     public vardo::ISceneInterface,
+                     public game::ITurnDisplay,
+                     public game::IDiplomacyHooks {
  public:
   // Builds the panels into the world's scene and makes them the world's interface, its message
   // box and its question box. The world must outlive this (the holder below sees to it).
@@ -34,8 +42,28 @@ class SceneWorldUi : public WorldInterface, public vardo::ISceneInterface, publi
   eui::Button* btnTroops = nullptr;
   eui::Button* btnCities = nullptr;
 
+  // Diplomacy and trade: the proposition panel, the relations board, the trade dialog and the
+  // board of trade routes, with the durations a route may be set up for.
+  UIDiplomacyHelper* uiDiplomacyHelper = nullptr;
+  UIDiplomacyBoardHelper* diplomacyBoard = nullptr;
+  UITradeHelper* uiTrade = nullptr;
+  UICommBoardHelper* uiCommBoardHelper = nullptr;
+  eui::Button* btnTradeRoutes = nullptr;
+  std::vector<int> tradeTurns{10, 20, 30, 50};
+  void ShowDiplomacy(game::Player* user, game::Player* other) override;
+  void ShowDiplomacyBoard() override;
+  bool DiplomacyWindowOpen() const override;
+  void InitDiplomacy(game::Player* player1, game::Player* player2) override;
+  void InitDiplomacy(game::PlayersDiplomacyProposition& prop) override;
+  void ShowDiplomacyPanel() override;
+  void HideDiplomacyPanel() override;
+  void RefuseProposition() override;
+  void AddCommercial(game::CommercialExchange* comm) override;
+  void UpdateCommInfo(game::CommercialExchange* comm) override;
+  void DestroyCommInfo(game::CommercialExchange* comm) override;
+
   // The scene's news.
-  void CityNameChanged(game::City* city) override { rows_.CityNameChanged(city); }
+  void CityNameChanged(game::City* city) override;
   void CityDefenseChanged(game::City* city) override { rows_.CityDefenseChanged(city); }
   void CityHealthChanged(game::City* city) override { rows_.CityHealthChanged(city); }
   void CityInfoChanged(game::City* city) override { rows_.CityInfoChanged(city); }

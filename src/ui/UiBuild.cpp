@@ -75,4 +75,11 @@ eui::Image* AddBlocker(engine::GameObject& parent, std::string name) {
   return blocker;
 }
 
+eui::Image* AddWell(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size) {
+  auto* well = Add<eui::Image>(parent, std::move(name), at, size);
+  well->color = {0.06f, 0.08f, 0.11f, 1};
+  well->raycastTarget = false;
+  return well;
+}
+
 }  // namespace tarnwick::shared::ui::build

@@ -63,6 +63,8 @@ std::vector<Row*> RowsOf(const engine::GameObject* container) {
 eui::Image* AddFace(engine::GameObject& parent, glm::vec2 size);
 // A panel that darkens the whole screen behind a box and takes the pointer there.
 eui::Image* AddBlocker(engine::GameObject& parent, std::string name);
+// The darker ground of a list, so an empty one still shows where its rows go.
+eui::Image* AddWell(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size);
 
 // The look of the panels.
 inline constexpr engine::Color kPanelColor{0.10f, 0.13f, 0.18f, 0.94f};

@@ -8,6 +8,10 @@
 #include "model/HexPoint.h"
 #include "model/SceneHandles.h"
 
+namespace tarnwick::shared::game {
+struct PlayersDiplomacyProposition;
+}
+
 namespace tarnwick::shared::ui {
 
 class UIMessageBoxHelper;
@@ -38,6 +42,14 @@ struct IWorldUi {
 
   // The user's spies in a city, to the other devices of a network game.
   virtual void SetCitySpy(game::City*) {}
+  // Propositions and their answers, to the other devices of a network game (the game client's
+  // commands); nothing until there is a client.
+  virtual void SendDiplomacyProposition(game::PlayersDiplomacyProposition&) {}
+  virtual void SendResponseForDiplomacyProposition(bool /*accept*/, game::PlayersDiplomacyProposition&) {}
+  virtual void SendTradeProposition(game::CommercialExchange&) {}
+  virtual void SendResponseForTradeProposition(bool /*accept*/, game::CommercialExchange&) {}
+  // Whether a proposition is on the screen (a computer player waits for the answer).
+  virtual bool DiplomacyWindowOpen() const { return false; }
 
   // The scene's shared panels (any may be missing).
   UIMessageBoxHelper* messageBoxHelper = nullptr;

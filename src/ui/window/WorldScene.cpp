@@ -15,6 +15,7 @@
 #include "scene/LoadingDisplay.h"
 #include "turn/SceneTurnWorld.h"
 #include "ui/WorldCameraStart.h"
+#include "ui/WorldUi.h"
 #include "ui/window/EndTurnButton.h"
 
 namespace tarnwick::vardo::window {
@@ -252,7 +253,10 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   auto* start = cameraObject->AddComponent<WorldCameraStart>();
   start->world = world;
   start->camera = out.cameraHelper;
-  shared::game::SceneTurnWorld::Attach(*world);
+  // A computer player's proposition waits for the user's answer in the diplomacy panel.
+  shared::game::SceneTurnWorld::Attach(*world)->diplomacyWindowOpen = [] {
+    return shared::ui::WorldUi().DiplomacyWindowOpen();
+  };
   AddEndTurnButton(scene, world);
   return out;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningGame.h"
 #include "WindowFixture.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -31,81 +32,8 @@ namespace eui = engine::ui;
 using shared::hex::HexPoint;
 using vardo::Global;
 
-namespace {
-
-class Running {
- public:
-  explicit Running(win::Window& w)
-      : window(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
-    if (!GameData::instance) GameData::CreateInstance();
-    Global::LoadTranslations();
-    // The computer players take their civilizations from the cities' names.
-    if (Global::civilizations.empty()) Global::LoadCitiesName();
-    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
-    param->worldWidth = param->worldHeight = 8;
-    param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
-    param->numMedIslands = 1;
-    param->nbAI = 2;
-    // Everybody knows everybody from the start: the players' list has its rows at once.
-    param->useFogOfWar = false;
-    param->withBarbarians = false;
-    Global::worldParam = std::move(param);
-    engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
-    scene = std::make_unique<engine::Scene>();
-    objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
-    ui = shared::ui::SceneWorldUi::Install(*objects.world);
-    painter = std::make_unique<win::FramePainter>(w);
-    std::filesystem::create_directories("pictures");
-  }
-  ~Running() {
-    scene.reset();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-  }
-
-  void Frame() {
-    window.PollEvents();
-    scene->RunFrame();
-    painter->Paint(*scene);
-    window.Present();
-  }
-
-  win::Image Shot(const std::string& name) {
-    Frame();
-    Frame();
-    scene->RunFrame();
-    painter->Paint(*scene);
-    win::Image frame = window.ReadPixels();
-    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", frame));
-    window.Present();
-    return frame;
-  }
-
-  // A tap in the middle of a widget, given to the topmost control under that point.
-  void Click(const eui::Widget& widget) {
-    Frame();
-    PressTopmostAt(*scene, widget);
-    Frame();
-  }
-
-  void LookAt(HexPoint place) {
-    objects.cameraHelper->SetEnabled(false);
-    const glm::vec3 at = objects.world->HexToPixel3(place);
-    objects.camera->transform().SetPosition(at + glm::vec3(0, 180, -150));
-    objects.camera->transform().LookAt(at + glm::vec3(0, 0, 25));
-  }
-
-  win::Window& window;
-  vardo::window::WorldTemplates templates;
-  std::unique_ptr<engine::Scene> scene;
-  vardo::window::WorldSceneObjects objects;
-  shared::ui::SceneWorldUi* ui = nullptr;
-  std::unique_ptr<win::FramePainter> painter;
-};
-
-bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
-
-}  // namespace
+using tarnwick::vardo::testing::Running;
+using tarnwick::vardo::testing::Shown;
 
 TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   std::string error;

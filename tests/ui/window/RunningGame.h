@@ -1,0 +1,113 @@
+#pragma once
+// A game that the world scene starts itself in an offscreen window, with the real interface over
+// it, as the program runs it: frames, pictures under pictures/ and taps on the topmost control.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "WindowFixture.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/Window.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "ui/SceneWorldUi.h"
+#include "ui/window/WorldScene.h"
+
+namespace tarnwick::vardo::testing {
+
+namespace win = engine::window;
+namespace eui = engine::ui;
+using shared::game::GameData;
+using shared::hex::HexPoint;
+using UIInputBox = shared::ui::UIInputBoxHelper;
+
+inline bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+class Running {
+ public:
+  explicit Running(win::Window& w)
+      : window(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
+    if (!GameData::instance) GameData::CreateInstance();
+    Global::LoadTranslations();
+    // The computer players take their civilizations from the cities' names.
+    if (Global::civilizations.empty()) Global::LoadCitiesName();
+    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+    param->worldWidth = param->worldHeight = 8;
+    param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
+    param->numMedIslands = 1;
+    param->nbAI = 2;
+    // Everybody knows everybody from the start: the players' list has its rows at once.
+    param->useFogOfWar = false;
+    param->withBarbarians = false;
+    Global::worldParam = std::move(param);
+    engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
+    scene = std::make_unique<engine::Scene>();
+    objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
+    ui = shared::ui::SceneWorldUi::Install(*objects.world);
+    painter = std::make_unique<win::FramePainter>(w);
+    std::filesystem::create_directories("pictures");
+  }
+  ~Running() {
+    scene.reset();
+    Global::players.clear();
+    Global::userPlayer = nullptr;
+  }
+
+  void Frame() {
+    window.PollEvents();
+    scene->RunFrame();
+    painter->Paint(*scene);
+    window.Present();
+  }
+
+  win::Image Shot(const std::string& name) {
+    Frame();
+    Frame();
+    scene->RunFrame();
+    painter->Paint(*scene);
+    win::Image frame = window.ReadPixels();
+    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", frame));
+    window.Present();
+    return frame;
+  }
+
+  // A tap in the middle of a widget, given to the topmost control under that point.
+  void Click(const eui::Widget& widget) {
+    Frame();
+    PressTopmostAt(*scene, widget);
+    Frame();
+  }
+
+  // Waits for the start of the game's name prompt and answers it in the question box.
+  bool StartAs(const std::string& name) {
+    HexWorld& world = *objects.world;
+    UIInputBox& box = *ui->inputBoxHelper;
+    scene->RunUntil([&] { return Shown(box.inputField) || world.generationFailed; }, 5000);
+    if (!Shown(box.inputField)) return false;
+    Click(*box.inputField);
+    box.inputField->SetText(name);
+    Click(*box.btnOk);
+    return Global::userPlayer != nullptr;
+  }
+
+  void LookAt(HexPoint place) {
+    objects.cameraHelper->SetEnabled(false);
+    const glm::vec3 at = objects.world->HexToPixel3(place);
+    objects.camera->transform().SetPosition(at + glm::vec3(0, 180, -150));
+    objects.camera->transform().LookAt(at + glm::vec3(0, 0, 25));
+  }
+
+  win::Window& window;
+  vardo::window::WorldTemplates templates;
+  std::unique_ptr<engine::Scene> scene;
+  vardo::window::WorldSceneObjects objects;
+  shared::ui::SceneWorldUi* ui = nullptr;
+  std::unique_ptr<win::FramePainter> painter;
+};
+
+}  // namespace tarnwick::vardo::testing
