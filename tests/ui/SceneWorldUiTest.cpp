@@ -6,11 +6,14 @@
 #include "SmallGame.h"
 #include "UiFixture.h"
 #include "engine/Scene.h"
+#include "rules/CommercialExchange.h"
+#include "rules/Diplomacy.h"
 #include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
+using tarnwick::vardo::Global;
 
 namespace {
 
@@ -86,4 +89,52 @@ TEST_F(ui, ScenePlayersGetRankingsAndRowsWhenMet) {
   Player* cai = w.game.AddPlayer("Cai", {0.9f, 0.9f, 0.2f, 1});
   shared::game::RulesHooks().PlayerMet(w.bors, cai);
   EXPECT_EQ(w.ui->uiPlayersHelper->rows().size(), 1u);
+}
+
+TEST_F(ui, SceneDiplomacyAndTradeReachTheirPanels) {
+  Wired w;
+  shared::ui::SceneWorldUi& ui = *w.ui;
+
+  // The world's calls open the proposition panel; the computer turn sees it open.
+  w.world->showDiplomacy(w.user, w.bors);
+  EXPECT_TRUE(ui.uiDiplomacyHelper->IsOpen());
+  EXPECT_TRUE(ui.DiplomacyWindowOpen());
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Diplomacy);
+  shared::game::WorldDiplomacy::HideDiplomacy();
+  EXPECT_FALSE(ui.DiplomacyWindowOpen());
+
+  // A computer player's proposition is shown read-only; in a game of computers only it is refused.
+  PlayersDiplomacyProposition prop;
+  prop.player1 = std::make_shared<DiplomacyProposition>();
+  prop.player2 = std::make_shared<DiplomacyProposition>();
+  prop.player1->player = w.bors;
+  prop.player2->player = w.user;
+  prop.player1->treaty = DiplomacyTypeEnum::Friend;
+  shared::game::WorldDiplomacy::ShowDiplomacy(prop);
+  EXPECT_TRUE(ui.uiDiplomacyHelper->listsAreLocked);
+  EXPECT_TRUE(ui.DiplomacyWindowOpen());
+  ui.uiDiplomacyHelper->RefuseProposition();
+  Global::worldParam->onlyAI = true;
+  if (shared::hex::HexWorld::instance->worldParam) shared::hex::HexWorld::instance->worldParam->onlyAI = true;
+  shared::game::WorldDiplomacy::ShowDiplomacy(prop);
+  EXPECT_FALSE(ui.DiplomacyWindowOpen());
+  EXPECT_EQ(w.bors->GetPlayerDiplomacy(w.user)->nbSame, 2) << "refused twice";
+
+  // A route of the user's gets a row on the board that follows it to its end.
+  City* home = w.game.AddCity(w.user, "Home", 2, 2, 3);
+  City* port = w.game.AddCity(w.user, "Port", 7, 5, 2);
+  auto route = std::make_shared<CommercialExchange>();
+  route->fromCity.city = home;
+  route->toCity.city = port;
+  route->nbTurns = 2;
+  shared::game::RulesHooks().AddCommercialExchange(route, false);
+  ASSERT_EQ(ui.uiCommBoardHelper->rows().size(), 1u);
+  shared::ui::UICommInfoHelper* row = ui.uiCommBoardHelper->rows()[0];
+  home->name("Harbour");
+  EXPECT_EQ(row->txtFromCity->text, "Harbour");
+  shared::game::WorldTrade::CheckCommercialExchanges();
+  EXPECT_EQ(row->txtNbTurns->text, "1");
+  shared::game::WorldTrade::CheckCommercialExchanges();
+  EXPECT_TRUE(ui.uiCommBoardHelper->rows().empty()) << "the route ended";
+  EXPECT_TRUE(shared::hex::HexWorld::instance->allCommExchanges.empty());
 }

@@ -101,6 +101,7 @@ TEST_F(uiwindow, DiplomacyAndTradeWithAComputerPlayer) {
   prop->player1->openBorders = true;
   prop->player2->player = user;
   prop->player2->gold = 5;
+  r.scene->RunUntil([&] { return !ui.messageBoxHelper->_isVisible; }, 600);
   WorldDiplomacy::ShowDiplomacy(*prop);
   ASSERT_TRUE(Shown(&panel));
   EXPECT_TRUE(panel.listsAreLocked);
