@@ -7,6 +7,7 @@
 #include "model/Global.h"
 #include "saves/SaveFiles.h"
 #include "saves/SavedGameFormat.h"
+#include "saves/WorldLoader.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
@@ -96,6 +97,12 @@ void UIMainMenu::LoadGame() {
     if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("SavedGameNewer"), 4, false, nullptr);
     return;
   }
+  // A damaged file is told here, while the menu is still up, rather than by a world that cannot start.
+  if (const std::string refused = saves::CheckSavedGameFile(Global::savedGameToLoad); !refused.empty()) {
+    if (messageBoxHelper) messageBoxHelper->ShowMessage(refused, 4, false, nullptr);
+    return;
+  }
+  Global::netFileGame.reset();
   if (panLoading) panLoading->SetActive(true);
   LoadWorld();
 }

@@ -41,53 +41,82 @@ TEST_F(menu, AnEmptySavedGamesFolderListsNothingAndLoadsNothing) {
   EXPECT_TRUE(m.panMain->activeSelf());
 }
 
-TEST_F(menu, ASavedGameIsLoadedUnlessItsVersionIsNewerThanThisProgram) {
+TEST_F(menu, ASavedGameIsLoadedUnlessItsVersionIsNewerOrItCannotBeRead) {
+  enum class Outcome { Loads, Newer, Damaged };
   struct Case {
+    std::string title;
+    std::string fixture;  // a whole saved game, else only a head of this version
     std::string version;
-    bool loads;
+    Outcome outcome;
   };
   const std::vector<Case> cases{
-      {"0.38", true}, {"0.2", true}, {"0,38", true}, {"0.39", false}, {"abc", false}};
-  for (size_t i = 0; i < cases.size(); ++i)
-    WriteSave("game" + std::to_string(i) + ".vardo", "Game " + cases[i].version, cases[i].version);
+      {"Game 0.38", "sample.vardo", "", Outcome::Loads},
+      {"Game 0.2", "v0.2.vardo", "", Outcome::Loads},
+      {"Game 0.39", "", "0.39", Outcome::Newer},
+      {"Game abc", "", "abc", Outcome::Newer},
+      // The right version, but nothing after it.
+      {"Game head", "", "0,38", Outcome::Damaged},
+  };
+  std::filesystem::create_directories(Global::savedGameFolder);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = "game" + std::to_string(i) + ".vardo";
+    if (cases[i].fixture.empty()) {
+      WriteSave(name, cases[i].title, cases[i].version);
+    } else {
+      std::filesystem::copy_file(std::string(VARDO_FIXTURES_DIR) + "/saves/" + cases[i].fixture,
+                                 Global::savedGameFolder + name);
+    }
+  }
   WriteSave("Autosave.vardo", "Autosave 2026 Turn 3", "0.38");
   auto& m = StartMenu();
   m.ShowContinueMenu();
+  auto row = [&](size_t i) -> engine::GameObject& {
+    return m.lstSavedGamesObject->transform().children()[i]->gameObject();
+  };
   std::vector<std::string> titles;
-  for (auto* row : m.lstSavedGamesObject->transform().children())
-    titles.push_back(build::Caption(*eui::Find<eui::Button>(row->gameObject(), "btnSavedGame"))->text);
+  for (size_t i = 0; i < Global::savedGames.size(); ++i)
+    titles.push_back(build::Caption(*eui::Find<eui::Button>(row(i), "btnSavedGame"))->text);
   // The autosave first, then the files by name.
-  EXPECT_EQ(titles, (std::vector<std::string>{"Autosave 2026 Turn 3", "Game 0.38", "Game 0.2", "Game 0,38",
-                                              "Game 0.39", "Game abc"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Autosave 2026 Turn 3", "Sample", "Sample", "Game 0.39",
+                                              "Game abc", "Game head"}));
 
   for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].version);
+    SCOPED_TRACE(cases[i].title);
     m.messageBoxHelper->Hide();
-    auto* row = m.lstSavedGamesObject->transform().children()[i + 1];
-    eui::Find<eui::Button>(row->gameObject(), "btnSavedGame")->Click();
-    EXPECT_TRUE(eui::Find<eui::Toggle>(row->gameObject(), "toggleSavedGame")->isOn());
-    EXPECT_EQ(m.dropBoxLog->text, "Game " + cases[i].version);
+    eui::Find<eui::Button>(row(i + 1), "btnSavedGame")->Click();
+    EXPECT_TRUE(eui::Find<eui::Toggle>(row(i + 1), "toggleSavedGame")->isOn());
+    EXPECT_EQ(m.dropBoxLog->text, titles[i + 1]);
     EXPECT_TRUE(m.buttonLoadGame->interactable);
     EXPECT_EQ(Global::savedGameSelected, m.savedGameSelected);
-    if (cases[i].loads) continue;
+    if (cases[i].outcome == Outcome::Loads) continue;
     m.buttonLoadGame->Click();
     EXPECT_TRUE(m.messageBoxHelper->gameObject().activeSelf());
-    EXPECT_EQ(m.messageBoxHelper->txtMessage->text, build::Tr("SavedGameNewer"));
+    if (cases[i].outcome == Outcome::Newer)
+      EXPECT_EQ(m.messageBoxHelper->txtMessage->text, build::Tr("SavedGameNewer"));
+    else
+      EXPECT_NE(m.messageBoxHelper->txtMessage->text, build::Tr("SavedGameNewer"));
+    EXPECT_FALSE(m.panLoading->activeSelf());
     scene.RunFrame();
     EXPECT_EQ(worldLoads, 0);
   }
   std::ifstream log(Global::errorLogFile);
   const std::string logged((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_NE(logged.find("CheckSavedGameFileVersion Error with " + Global::savedGameFolder + "game4.vardo"),
+  EXPECT_NE(logged.find("CheckSavedGameFileVersion Error with " + Global::savedGameFolder + "game3.vardo"),
             std::string::npos);
 
-  eui::Find<eui::Button>(m.lstSavedGamesObject->transform().children()[1]->gameObject(), "btnSavedGame")
-      ->Click();
-  m.buttonLoadGame->Click();
-  EXPECT_EQ(Global::savedGameToLoad, Global::savedGameFolder + "game0.vardo");
-  EXPECT_TRUE(m.panLoading->activeSelf());
-  scene.RunFrame();
-  EXPECT_EQ(worldLoads, 1);
+  for (size_t i : {1u, 2u}) {
+    SCOPED_TRACE(cases[i - 1].title);
+    worldLoads = 0;
+    StartMenu().ShowContinueMenu();
+    auto& menu = *Global::mainMenu;
+    eui::Find<eui::Button>(menu.lstSavedGamesObject->transform().children()[i]->gameObject(), "btnSavedGame")
+        ->Click();
+    menu.buttonLoadGame->Click();
+    EXPECT_EQ(Global::savedGameToLoad, Global::savedGameFolder + "game" + std::to_string(i - 1) + ".vardo");
+    EXPECT_TRUE(menu.panLoading->activeSelf());
+    scene.RunFrame();
+    EXPECT_EQ(worldLoads, 1);
+  }
 }
 
 TEST_F(menu, DeletingASavedGameAsksFirstAndKeepsTheOthersInOrder) {
