@@ -70,6 +70,11 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   world.showTrade = [this](Unit* unit, const std::vector<City*>& cities) {
     uiTrade->Init(unit, cities, tradeTurns);
   };
+  inCityUIHelper->world = &cityWorld_;
+  world.openCityScreen = [this](City* city) { OpenCityScreen(city); };
+  world.closeCityScreen = [this] {
+    if (inCityUIHelper->IsOpen()) inCityUIHelper->GoOut();
+  };
   btnPlayers->onClick.AddListener([this] { SwitchUIPlayers(); });
   btnTroops->onClick.AddListener([this] { SwitchUITroops(); });
   btnCities->onClick.AddListener([this] { SwitchUICities(); });
@@ -83,6 +88,8 @@ SceneWorldUi::~SceneWorldUi() {
   world_.showTrade = nullptr;
   world_.showMessageBox = nullptr;
   world_.showInputBox = nullptr;
+  world_.openCityScreen = nullptr;
+  world_.closeCityScreen = nullptr;
 }
 
 SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
@@ -91,8 +98,42 @@ SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
   return holder->ui.get();
 }
 
-// The city screen is not part of the world screen yet: the banner's tap has nothing to open.
-void SceneWorldUi::SelectCity(City*) {}
+void SceneWorldUi::SelectCity(City* city) {
+  if (IsLiveCity(city)) world_.SelectCity(city);
+}
+
+// The world has taken the state and the camera; the screen opens over the map, the lists and
+// the notification strip out of its way.
+void SceneWorldUi::OpenCityScreen(City* city) {
+  if (!inCityUIHelper->IsOpen())
+    notificationWindowsWasOpenened_ = notificationHelper->gameObject().activeSelf();
+  notificationHelper->gameObject().SetActive(false);
+  HideUICities();
+  HideUITroops();
+  HideUIPlayers();
+  for (eui::Button* b : {btnPlayers, btnTroops, btnCities, btnTradeRoutes}) b->SetActive(false);
+  inCityUIHelper->InitFromCity(city);
+  inCityUIHelper->gameObject().SetActive(true);
+  if (city->cityUIHelper) city->cityUIHelper->HideCityInfo();
+}
+
+void SceneWorldUi::CityWorld::CityScreenClosed(City*) {
+  ui_.world_.citySelected = nullptr;
+  for (eui::Button* b : {ui_.btnPlayers, ui_.btnTroops, ui_.btnCities, ui_.btnTradeRoutes})
+    b->SetActive(true);
+  if (ui_.notificationWindowsWasOpenened_) ui_.notificationHelper->gameObject().SetActive(true);
+}
+
+bool SceneWorldUi::CityWorld::TakeFirstCityScreenClose() {
+  if (ui_.world_.firstCityConstructed) return false;
+  ui_.world_.firstCityConstructed = true;
+  return true;
+}
+
+void SceneWorldUi::CityWorld::RazeCityConfirmed(City* city) {
+  ui_.world_.cityToRaze = city;
+  ui_.world_.RazeCityConfirmed();
+}
 
 void SceneWorldUi::SelectUnitAndSeeIt(Unit* unit) {
   if (IsLiveUnit(unit)) MoveCameraSlowly(unit->position, kCameraSpeed);

@@ -90,7 +90,18 @@ class SceneWorldUi : public WorldInterface,
   void ShowEndGame(const game::VictoryOutcome& outcome) override;
 
  private:
+  // The world's side of the city screen.
+  struct CityWorld : ICityScreenWorld {
+    explicit CityWorld(SceneWorldUi& ui) : ui_(ui) {}
+    void CityScreenClosed(game::City* city) override;
+    bool TakeFirstCityScreenClose() override;
+    void RazeCityConfirmed(game::City* city) override;
+    SceneWorldUi& ui_;
+  };
+  void OpenCityScreen(game::City* city);
   void Switch(engine::GameObject& list);
+  CityWorld cityWorld_{*this};
+  bool notificationWindowsWasOpenened_ = false;
   vardo::HexWorld& world_;
   InterfaceRulesHooks rows_;
 };

@@ -54,22 +54,6 @@ engine::GameObject* RowTemplate(engine::GameObject& panel, const char* name, con
   return &r;
 }
 
-// Characters, not bytes: names may be written in any script.
-size_t CharacterCount(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-std::string FirstCharacters(const std::string& s, size_t count) {
-  size_t bytes = 0, chars = 0;
-  while (bytes < s.size()) {
-    if ((static_cast<unsigned char>(s[bytes]) & 0xC0) != 0x80 && chars++ == count) break;
-    ++bytes;
-  }
-  return s.substr(0, bytes);
-}
-
 }  // namespace
 
 // ---- Troops ----

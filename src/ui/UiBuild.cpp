@@ -8,6 +8,21 @@ std::string Tr(std::string_view key) {
   return TranslationManager{}.GetTranslation(key).value_or(std::string(key));
 }
 
+size_t CharacterCount(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string FirstCharacters(std::string_view s, size_t count) {
+  size_t bytes = 0, chars = 0;
+  while (bytes < s.size()) {
+    if ((static_cast<unsigned char>(s[bytes]) & 0xC0) != 0x80 && chars++ == count) break;
+    ++bytes;
+  }
+  return std::string(s.substr(0, bytes));
+}
+
 eui::Label* AddLabel(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size, int fontSize,
                      engine::Color color) {
   auto* label = Add<eui::Label>(parent, std::move(name), at, size);

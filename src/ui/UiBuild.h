@@ -17,6 +17,10 @@ namespace eui = engine::ui;
 // The translation of a key in the current language, else the key itself.
 std::string Tr(std::string_view key);
 
+// Characters, not bytes: names may be written in any script (UTF-8).
+size_t CharacterCount(std::string_view s);
+std::string FirstCharacters(std::string_view s, size_t count);
+
 // A new widget of type T on a new object under `parent`.
 template <typename T>
 T* Add(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size) {

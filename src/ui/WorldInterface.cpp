@@ -19,6 +19,8 @@ WorldInterface::WorldInterface(engine::Scene& scene) {
   uiScoreHelper = UIScoreHelper::Create(*panelCanvas);
   spyHelper = UISpyHelper::Create(*panelCanvas);
   endGameHelper = UIEndGameHelper::Create(*panelCanvas);
+  inCityUIHelper = InCityUIHelper::Create(*panelCanvas, *bannerCanvas);
+  inCityUIHelper->notificationHelper = notificationHelper;
   messageBoxHelper = UIMessageBoxHelper::Create(*boxCanvas);
   inputBoxHelper = UIInputBoxHelper::Create(*boxCanvas);
   if (game::GameData::instance) RegisterCityIcons(*game::GameData::instance);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/Scene.h"
+#include "ui/InCityUIHelper.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UINotificationHelper.h"
@@ -34,6 +35,7 @@ class WorldInterface : public IWorldUi {
   UIEndGameHelper* endGameHelper = nullptr;
   UITroopsHelper* uiTroopsHelper = nullptr;
   UICitiesHelper* uiCitiesHelper = nullptr;
+  InCityUIHelper* inCityUIHelper = nullptr;
 
   CityUIHelper* AddCityBanner(game::City* city);
 

@@ -9,6 +9,7 @@
 
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/UI.h"
 #include "model/Global.h"
 
@@ -16,6 +17,9 @@ struct uiwindow : ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Every test starts at time 0: what is drawn from the clock (waves, foam) does not depend
+    // on the tests that ran before.
+    tarnwick::engine::Time::Reset();
   }
   void TearDown() override {
     tarnwick::vardo::Global::worldParam.reset();

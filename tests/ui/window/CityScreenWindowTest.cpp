@@ -1,0 +1,134 @@
+// The city screen in a started game: the user's city opens from its banner on the map, its
+// production changes, the construction is bought, a hex is bought from its marker over the map,
+// and the card, the queue and the custom mode are shown; a picture of each screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "RunningGame.h"
+#include "WindowFixture.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "ui/InCityUIHelper.h"
+#include "ui/UiBuild.h"
+
+using namespace tarnwick;
+using namespace tarnwick::shared::game;
+using shared::ui::InCityConstructHelper;
+using shared::ui::InCityUIHelper;
+using vardo::Global;
+using vardo::testing::Running;
+using vardo::testing::Shown;
+namespace eui = engine::ui;
+namespace win = engine::window;
+
+TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  Running r(*window);
+  vardo::HexWorld& world = *r.objects.world;
+  shared::ui::SceneWorldUi& ui = *r.ui;
+  ASSERT_TRUE(r.StartAs("Ada")) << world.generationError;
+  Player* user = Global::userPlayer;
+  ASSERT_TRUE(user);
+
+  const HexPoint home = user->units.front()->position;
+  City* town =
+      world.PlaceCity(world.HexToPixel3(home), home, CivilizationAgeEnum::Ancient, 3, "Adaville", user);
+  ASSERT_TRUE(town && town->cityUIHelper);
+  user->gold = 600;
+  r.LookAt(home);
+  r.Frame();
+
+  // The banner's tap opens the screen over the map.
+  r.Click(*town->cityUIHelper->btnCity);
+  InCityUIHelper& screen = *ui.inCityUIHelper;
+  ASSERT_TRUE(Shown(&screen));
+  EXPECT_EQ(screen.citySelected, town);
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+  EXPECT_FALSE(town->cityUIHelper->cityInfoObject->activeSelf());
+  r.LookAt(home);
+  EXPECT_EQ(screen.txtCityName->text, "Adaville");
+  EXPECT_FALSE(screen.workingMarkers().empty());
+  EXPECT_FALSE(screen.buyingMarkers().empty());
+  r.Shot("city-screen");
+
+  // Production: the unit tab, a row, the construct button.
+  r.Click(*screen.toggleUnitConstruction);
+  auto rows = screen.unitRows();
+  auto warrior = std::find_if(rows.begin(), rows.end(),
+                              [](auto* row) { return row->unitType->type == UnitTypeEnum::Warrior; });
+  ASSERT_NE(warrior, rows.end());
+  r.Click(*(*warrior)->button);
+  r.Click(*screen.btnConstructObject->GetComponent<eui::Button>());
+  EXPECT_EQ(town->constructType(), ConstructTypeEnum::Unit);
+  ASSERT_TRUE(town->unitInConstruction);
+  EXPECT_EQ(town->unitInConstruction->type, UnitTypeEnum::Warrior);
+  EXPECT_EQ(town->cityInfoHelper->txtConstruction->text, town->unitInConstruction->name);
+  r.Shot("city-production");
+
+  // Buying it: the question, then the unit in the city and the gold spent.
+  const int price = town->GetPriceToBuyUnit(town->unitInConstruction.get());
+  const size_t units = user->units.size();
+  ASSERT_TRUE(screen.btnBuy->IsInteractable());
+  r.Click(*screen.btnBuy);
+  ASSERT_TRUE(Shown(ui.inputBoxHelper));
+  r.Shot("city-buy-question");
+  r.Click(*ui.inputBoxHelper->btnYes);
+  EXPECT_EQ(user->gold, 600 - price);
+  EXPECT_EQ(user->units.size(), units + 1);
+  EXPECT_EQ(town->constructType(), ConstructTypeEnum::Nothing);
+  EXPECT_FALSE(screen.btnBuy->IsInteractable());
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+
+  // A hex from its marker over the map.
+  shared::ui::BuyingTerrainHelper* offer = nullptr;
+  for (auto* m : screen.buyingMarkers())
+    if (m->GetComponent<eui::WorldAnchor>()->onScreen() && m->price <= user->gold) {
+      const eui::Rect rect = m->GetComponent<eui::Widget>()->screenRect();
+      if (rect.x > 330 && rect.x + rect.width < 950 && rect.y > 80 && rect.y + rect.height < 700) {
+        offer = m;
+        break;
+      }
+    }
+  ASSERT_TRUE(offer) << "a marker for sale stands over the map";
+  shared::hex::HexData* hex = offer->hex;
+  const int gold = user->gold, cost = offer->price;
+  r.Click(*eui::Find<eui::Button>(offer->gameObject(), "btnBuyTerrain"));
+  EXPECT_EQ(hex->territory, town);
+  EXPECT_EQ(user->gold, gold - cost);
+  r.Shot("city-hex-bought");
+
+  // The building card and the queue.
+  r.Click(*screen.toggleBuildingConstruction);
+  ASSERT_FALSE(screen.buildingRows().empty());
+  r.Click(*screen.buildingRows().front()->button);
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnCard"));
+  ASSERT_TRUE(Shown(screen.buildingBoardInfo));
+  EXPECT_EQ(screen.buildingBoardInfo->txtName->text, screen.buildingRows().front()->buildingType->name);
+  r.Shot("city-building-card");
+  r.Click(*eui::Find<eui::Button>(screen.buildingBoardInfo->gameObject(), "btnClose"));
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnAddToQueue"));
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnQueue"));
+  ASSERT_EQ(screen.queueRows().size(), 1u);
+  ui.messageBoxHelper->Hide();
+  r.Shot("city-queue");
+  r.Click(*eui::Find<eui::Button>(*screen.uiConstructionQueueObject, "btnClose"));
+
+  // The custom mode: a toggle on every hex of the territory.
+  r.Click(*screen.expansionHelper->GetComponent<eui::Button>());
+  ASSERT_TRUE(screen.expansionHelper->panelDropDown->activeInHierarchy());
+  r.Shot("city-management");
+  r.Click(*screen.expansionHelper->btnCustom->GetComponent<eui::Button>());
+  EXPECT_EQ(town->manage, shared::ui::CityManageEnum::Custom);
+  r.Shot("city-custom");
+
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnClose"));
+  EXPECT_FALSE(Shown(&screen));
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_TRUE(screen.workingMarkers().empty());
+  EXPECT_TRUE(town->cityUIHelper->cityInfoObject->activeSelf());
+}
