@@ -16,6 +16,7 @@
 #include "model/HexWorldParam.h"
 #include "model/TranslationManager.h"
 #include "model/Utils.h"
+#include "scene/HexWorld.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
 
@@ -379,7 +380,12 @@ void UIMainMenu::LoadWorld() {
   scene().LoadScene("World");
 }
 
-void UIMainMenu::QuitGame() { engine::Application::Quit(); }
+void UIMainMenu::QuitGame() {
+  // A network game's client, server and discovery are stopped by the world's network hook.
+  if ((Global::vardoClient || Global::vardoServer) && vardo::HexWorld::stopNetwork)
+    vardo::HexWorld::stopNetwork();
+  engine::Application::Quit();
+}
 
 void UIMainMenu::ShowStore() {
   if (!store) return;

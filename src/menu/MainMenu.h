@@ -243,6 +243,7 @@ class UICivAttributeHelper : public engine::Component {
  public:
   std::shared_ptr<game::Civilization> civilization;
   engine::ui::Label* txtCivilization = nullptr;
+  engine::ui::Label* txtLeader = nullptr;  // the leader's name, when the civilization has one
   engine::ui::Label* txtBonus1 = nullptr;
   engine::ui::Label* txtBonus2 = nullptr;
   engine::ui::Label* txtBonus3 = nullptr;

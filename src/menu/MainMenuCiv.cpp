@@ -153,6 +153,7 @@ void UICivAttributeHelper::InitFromCiv(std::shared_ptr<game::Civilization> civ, 
   mainMenu = menu;
   if (!civilization) return;
   if (txtCivilization) txtCivilization->text = civilization->name;
+  if (txtLeader) txtLeader->text = civilization->leaderName.value_or(std::string());
   std::vector<std::string> items;
   for (const auto& a : civilization->abilities) items.push_back(Tr(ToString(a.ability)));
   for (const auto& b : civilization->uniqueBuildings) {

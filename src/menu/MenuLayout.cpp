@@ -386,15 +386,17 @@ void BuildHackPage(UIMainMenu& menu, engine::GameObject& canvas) {
 }
 
 constexpr glm::vec2 kCivPage{1180, 690};
-constexpr glm::vec2 kCard{160, 70};
+constexpr glm::vec2 kCard{160, 76};
 
 shared::ui::UICivAttributeHelper* AddCivCard(engine::GameObject& container) {
   auto* button = build::Add<eui::Button>(container, "civCard", {0, 0}, kCard);
   auto* card = button->gameObject().AddComponent<shared::ui::UICivAttributeHelper>();
   card->btn = button;
-  card->txtCivilization = build::AddLabel(button->gameObject(), "txtCivilization", {0, 4}, {kCard.x, 24}, 17);
+  card->txtCivilization = build::AddLabel(button->gameObject(), "txtCivilization", {0, 4}, {kCard.x, 22}, 17);
+  card->txtLeader =
+      build::AddLabel(button->gameObject(), "txtLeader", {0, 25}, {kCard.x, 14}, 12, build::kTitleColor);
   eui::Label** lines[] = {&card->txtBonus1, &card->txtBonus2, &card->txtBonus3};
-  float y = 28;
+  float y = 36;
   for (eui::Label** line : lines) {
     auto* holder = build::Add<eui::Panel>(button->gameObject(), "bonus", {4, y}, {kCard.x - 8, 13});
     *line = build::AddLabel(holder->gameObject(), "txtBonus", {0, 0}, {kCard.x - 8, 13}, 12,
