@@ -5,6 +5,7 @@
 
 #include "engine/UILayout.h"
 #include "ui/InCityUIHelper.h"
+#include "ui/UITradeHelper.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -213,7 +214,7 @@ InCityUIHelper* InCityUIHelper::Create(engine::GameObject& panelCanvas, engine::
   self->sliderInConstruction->SetEnabled(false);
   y += 34;
 
-  Title(left, "Buildings", {14, y + 56}, 272);
+  Title(left, "Buildings", {14, y + 56}, 272)->gameObject().SetName("lblBuildings");
   ScrolledColumn(left, "scrollBuildings", {14, y + 84}, {276, 704 - (y + 84) - 60}, &self->gridBuildings);
   bind(AddButton(left, "btnTrade", {14, 704 - 50}, {272, 38}, Tr("Trade Routes")),
        &InCityUIHelper::ShowTrade);
@@ -344,11 +345,12 @@ InCityUIHelper* InCityUIHelper::Create(engine::GameObject& panelCanvas, engine::
   self->uiConstructionQueueObject = &queue;
   self->lstConstructionQueue = &AddColumn(queue, "lstConstructionQueue", {60, 56}, 440, 4)->gameObject();
 
-  engine::GameObject& trade = Popup(screen, "panelTrade", "Trade Routes", {330, 440}, {620, 240}, &close);
+  engine::GameObject& trade = Popup(screen, "panelTrade", "Trade Routes", {260, 300}, {770, 380}, &close);
   bind(close, &InCityUIHelper::HideTrade);
   self->tradeHelper = trade.AddComponent<InCityUITradeHelper>();
+  self->tradeHelper->tradeTemplate = UICommInfoHelper::MakeTemplate(trade);
   engine::GameObject* trades = nullptr;
-  ScrolledColumn(trade, "scrollTrades", {16, 54}, {588, 170}, &trades);
+  ScrolledColumn(trade, "scrollTrades", {10, 54}, {754, 314}, &trades);
   self->tradeHelper->lstTrades = trades;
 
   engine::GameObject& rename = Popup(screen, "panelChangeCityName", "Rename", {390, 250}, {500, 170}, &close);

@@ -6,12 +6,12 @@
 #include "model/Global.h"
 #include "model/SafeName.h"
 #include "rules/City.h"
-#include "rules/CommercialExchange.h"
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UINotificationHelper.h"
+#include "ui/UITradeHelper.h"
 #include "ui/UITroopsHelper.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldUi.h"
@@ -63,6 +63,7 @@ void InCityUIHelper::ClearRows(engine::GameObject* container) {
 void InCityUIHelper::InitFromCity(City* city) {
   if (!city) return;
   citySelected = city;
+  openedFor_ = city->owner;
   ClearConstructionList();
   ClearBuildingList();
   tradeHelper->Clear();
@@ -87,6 +88,8 @@ void InCityUIHelper::InitFromCity(City* city) {
   if (auto* side = eui::Find<eui::Widget>(gameObject(), "panelConstruction")) side->SetActive(own);
   btnConstructObject->SetActive(own);
   sliderInConstructionObject->SetActive(own);
+  for (const char* name : {"lblManage", "lblBuildings"})
+    if (auto* l = eui::Find<eui::Label>(gameObject(), name)) l->SetActive(own);
   for (const char* name : {"btnRename", "btnRaze", "btnPrev", "btnNext"})
     if (auto* b = eui::Find<eui::Button>(gameObject(), name)) b->SetActive(own);
   if (own) {
@@ -201,8 +204,11 @@ void InCityUIHelper::GoOut() {
 }
 
 void InCityUIHelper::Update() {
-  if (citySelected && !IsLiveCity(citySelected)) {
+  if (!citySelected) return;
+  if (!IsLiveCity(citySelected)) {
     citySelected = nullptr;
+    GoOut();
+  } else if (citySelected->owner != openedFor_) {
     GoOut();
   }
 }
@@ -316,33 +322,17 @@ void InCityUIHelper::ShowBuildingInfo() {
   buildingBoardInfoObject->SetActive(true);
 }
 
-std::string InCityUITradeHelper::RouteText(const game::CommercialExchange& exchange, const City* from) {
-  const bool outgoing = exchange.fromCity.city == from;
-  const game::CommercialExchangeSide& mine = outgoing ? exchange.fromCity : exchange.toCity;
-  const game::CommercialExchangeSide& theirs = outgoing ? exchange.toCity : exchange.fromCity;
-  auto side = [](const game::CommercialExchangeSide& s) {
-    std::string t;
-    auto add = [&t](int v, const char* key) {
-      if (v != 0) t += (t.empty() ? "" : " ") + std::to_string(v) + " " + Tr(key);
-    };
-    add(s.food, "Food");
-    add(s.production, "Production");
-    add(s.gold, "Gold");
-    add(s.search, "Science");
-    return t.empty() ? std::string("-") : t;
-  };
-  const std::string other = theirs.city ? theirs.city->name() : std::string();
-  return other + "  > " + side(mine) + "  < " + side(theirs) + "  (" + std::to_string(exchange.nbTurns) + ")";
-}
-
 void InCityUITradeHelper::Init(City* fromCity) {
   Clear();
   city = fromCity;
-  if (!city || !lstTrades) return;
+  if (!city || !lstTrades || !tradeTemplate) return;
   for (game::CommercialExchange* exchange : city->commExchanges) {
     if (!exchange) continue;
-    auto* row = AddLabel(*lstTrades, "tradeRow", {0, 0}, {560, 28}, 16);
-    row->text = RouteText(*exchange, city);
+    engine::GameObject* row = gameObject().scene().Instantiate(*tradeTemplate, &lstTrades->transform());
+    row->SetActive(true);
+    auto* helper = row->GetComponent<UICommInfoHelper>();
+    helper->Bind();
+    helper->Init(exchange);
   }
 }
 

@@ -151,11 +151,10 @@ class UIExpansionHelper : public engine::Component {
 class InCityUITradeHelper : public engine::Component {
  public:
   engine::GameObject* lstTrades = nullptr;
+  const engine::GameObject* tradeTemplate = nullptr;  // a row with its UICommInfoHelper
   game::City* city = nullptr;
   void Init(game::City* fromCity);
   void Clear();
-  // A route's row text: the other city and what goes each way per turn.
-  static std::string RouteText(const game::CommercialExchange& exchange, const game::City* from);
 };
 
 class InCityUIHelper : public engine::Component {
@@ -284,7 +283,7 @@ class InCityUIHelper : public engine::Component {
   std::vector<UIConstructionQueueItem*> queueRows() const;
 
   bool IsOpen() const { return citySelected != nullptr; }
-  // A city gone from the game while its screen is open closes the screen.
+  // A city gone from the game, or taken by another player, while its screen is open closes it.
   void Update() override;
   // The world's side of leaving the city without the refreshes of Close (razing, the world
   // closing the screen itself).
@@ -294,6 +293,7 @@ class InCityUIHelper : public engine::Component {
 
  private:
   ICityScreenWorld& World();
+  game::Player* openedFor_ = nullptr;  // the city's owner when the screen opened
   bool OwnOrDebug(const game::City* city) const;
   void ClearRows(engine::GameObject* container);
   void LeaveCity();

@@ -13,6 +13,7 @@
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UINotificationHelper.h"
+#include "ui/UITradeHelper.h"
 #include "ui/UiBuild.h"
 
 using namespace tarnwick;
@@ -23,6 +24,7 @@ using shared::ui::ConstructTypeEnum;
 using shared::ui::InCityConstructHelper;
 using shared::ui::InCityUIHelper;
 using shared::ui::WorkingTerrainHelper;
+using shared::ui::build::RowsOf;
 using shared::ui::build::Tr;
 using vardo::Global;
 namespace eui = engine::ui;
@@ -651,6 +653,24 @@ TEST_F(ui, CityScreenOpensAlliesReadOnlyAndMovesBetweenTheUsersCities) {
   EXPECT_EQ(s.game.calls.calls, (std::vector<std::string>{"SelectCity Rome", "SelectCity Capua"}));
   EXPECT_TRUE(s.screen->workingMarkers().empty()) << "markers go when moving on";
 
+  // The city's trade routes, one row each, gone when the list is hidden.
+  CommercialExchange route;
+  route.fromCity.city = s.city;
+  route.toCity.city = theirs;
+  route.fromCity.gold = 3;
+  route.nbTurns = 12;
+  s.city->commExchanges.push_back(&route);
+  s.Open();
+  s.screen->ShowTrade();
+  const auto trades = RowsOf<shared::ui::UICommInfoHelper>(s.screen->tradeHelper->lstTrades);
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(trades[0]->commExchange, &route);
+  EXPECT_EQ(trades[0]->txtToCity->text, "Tintagel");
+  EXPECT_EQ(route.infoHelper, nullptr) << "the board's row keeps the route's link";
+  s.screen->HideTrade();
+  EXPECT_TRUE(RowsOf<shared::ui::UICommInfoHelper>(s.screen->tradeHelper->lstTrades).empty());
+  s.city->commExchanges.clear();
+
   // Closing: the world's side, and the advisor only the first time.
   s.screen->Close();
   s.Open();
@@ -669,6 +689,14 @@ TEST_F(ui, CityScreenOpensAlliesReadOnlyAndMovesBetweenTheUsersCities) {
   s.question->btnYes->Click();
   EXPECT_FALSE(s.screen->gameObject().activeSelf());
   EXPECT_EQ(s.world.calls.back(), "Raze Rome");
+
+  // A city taken while its screen is open closes the screen at the next frame.
+  City* ostia = s.user->cities[1].get();
+  s.Open(ostia);
+  ostia->owner = bors;
+  s.scene.RunFrame();
+  EXPECT_FALSE(s.screen->IsOpen());
+  EXPECT_FALSE(s.screen->gameObject().activeSelf());
 }
 
 TEST_F(ui, CityScreenTilePricesByDistanceAndDiscounts) {

@@ -9,6 +9,7 @@
 #include "RunningGame.h"
 #include "WindowFixture.h"
 #include "rules/City.h"
+#include "rules/CommercialExchange.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "ui/InCityUIHelper.h"
@@ -126,9 +127,52 @@ TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_EQ(town->manage, shared::ui::CityManageEnum::Custom);
   r.Shot("city-custom");
 
+  // Renaming: a name that would break the saved games is made safe.
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnRename"));
+  ASSERT_TRUE(screen.panelChangeCityName->activeInHierarchy());
+  r.Click(*screen.txtNewCityName);
+  screen.txtNewCityName->SetText("Ada;Harbour");
+  r.Shot("city-rename");
+  r.Click(*eui::Find<eui::Button>(*screen.panelChangeCityName, "btnAccept"));
+  EXPECT_EQ(town->name(), "Ada Harbour");
+  EXPECT_EQ(screen.txtCityName->text, "Ada Harbour");
+
+  // The city's trade routes.
+  Player* ai = Global::players[1].get();
+  const HexPoint away = ai->units.front()->position;
+  City* theirs =
+      world.PlaceCity(world.HexToPixel3(away), away, CivilizationAgeEnum::Ancient, 2, "Tintagel", ai);
+  ASSERT_TRUE(theirs);
+  auto route = std::make_shared<CommercialExchange>();
+  route->fromCity.city = town;
+  route->toCity.city = theirs;
+  route->fromCity.food = 2;
+  route->toCity.gold = 3;
+  route->nbTurns = 20;
+  WorldTrade::AddCommercialExchange(route, true);
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnTrade"));
+  ASSERT_TRUE(screen.tradeHelper->gameObject().activeInHierarchy());
+  r.Shot("city-trade-routes");
+  r.Click(*eui::Find<eui::Button>(screen.tradeHelper->gameObject(), "btnClose"));
+
   r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnClose"));
   EXPECT_FALSE(Shown(&screen));
   EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
   EXPECT_TRUE(screen.workingMarkers().empty());
   EXPECT_TRUE(town->cityUIHelper->cityInfoObject->activeSelf());
+
+  // An ally's city opens read-only: its numbers, no construction, no markers.
+  user->GetPlayerDiplomacy(ai)->diplomacy = DiplomacyTypeEnum::Ally;
+  ai->GetPlayerDiplomacy(user)->diplomacy = DiplomacyTypeEnum::Ally;
+  r.LookAt(away);
+  r.Frame();
+  r.Click(*theirs->cityUIHelper->btnCity);
+  ASSERT_TRUE(Shown(&screen));
+  EXPECT_EQ(screen.citySelected, theirs);
+  EXPECT_FALSE(eui::Find<eui::Widget>(screen.gameObject(), "panelConstruction")->active());
+  EXPECT_TRUE(screen.workingMarkers().empty());
+  r.LookAt(away);
+  r.Shot("city-ally");
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnClose"));
+  EXPECT_FALSE(Shown(&screen));
 }
