@@ -300,8 +300,8 @@ InCityUIHelper* InCityUIHelper::Create(engine::GameObject& panelCanvas, engine::
   };
   auto info = [&](engine::GameObject& panel, const char* name, const char* key, int slot) {
     const float x = slot % 2 == 0 ? 4 : 144, yy = 34 + 26 * static_cast<float>(slot / 2);
-    AddLabel(panel, std::string(name) + "Key", {x, yy}, {92, 24}, 15, kKeyColor)->text = Tr(key);
-    return AddLabel(panel, name, {x + 92, yy}, {46, 24}, 16);
+    AddLabel(panel, std::string(name) + "Key", {x, yy}, {100, 24}, 15, kKeyColor)->text = Tr(key);
+    return AddLabel(panel, name, {x + 100, yy}, {38, 24}, 16);
   };
   self->panelUnitInfo = infoPanel("panelUnitInfo");
   self->txtUnitInfo = AddLabel(*self->panelUnitInfo, "txtUnitInfo", {4, 2}, {272, 28}, 19, kTitleColor);

@@ -161,6 +161,19 @@ TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_TRUE(screen.workingMarkers().empty());
   EXPECT_TRUE(town->cityUIHelper->cityInfoObject->activeSelf());
 
+  // The same screen built in German, as a game started in German has it: its texts fit.
+  Global::worldParam->language = "de";
+  InCityUIHelper* german = InCityUIHelper::Create(*ui.panelCanvas, *ui.bannerCanvas);
+  german->InitFromCity(town);
+  german->gameObject().SetActive(true);
+  r.Click(*german->toggleUnitConstruction);
+  r.Click(*german->unitRows().front()->button);
+  EXPECT_EQ(eui::Find<eui::Label>(german->gameObject(), "txtFoodKey")->text, "Nahrung");
+  r.Shot("city-screen-de");
+  german->ClearWorkingTerrains();
+  r.scene->DestroyImmediate(&german->gameObject());
+  Global::worldParam->language = "en";
+
   // An ally's city opens read-only: its numbers, no construction, no markers.
   user->GetPlayerDiplomacy(ai)->diplomacy = DiplomacyTypeEnum::Ally;
   ai->GetPlayerDiplomacy(user)->diplomacy = DiplomacyTypeEnum::Ally;
