@@ -35,6 +35,7 @@ struct IComputerPlayerHooks {
   // A unit leaves the game: the plans and targets that name it must forget it before its memory
   // is freed, or a new unit made at the same address would be taken for it.
   virtual void UnitRemoved(Unit*) {}
+  virtual void CityRemoved(City*) {}
 };
 
 IComputerPlayerHooks& ComputerPlayerHooks();

@@ -6,6 +6,7 @@
 #include "model/Global.h"
 #include "model/HexWorld.h"
 #include "rules/City.h"
+#include "rules/ComputerPlayerHooks.h"
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
@@ -230,6 +231,7 @@ void WorldRules::DestroyCity(City* city, bool fromNet) {
   for (Unit* u : city->units)
     if (u->origin == city) u->origin = nullptr;
   RulesHooks().CityRemoved(city);
+  ComputerPlayerHooks().CityRemoved(city);
   if (IsNetworkGame() && !fromNet) RulesHooks().SendDeleteCity(city);
   if (owner) {
     std::shared_ptr<City> keep = Shared(city);  // the city lives until this call returns

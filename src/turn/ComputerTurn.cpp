@@ -1062,6 +1062,8 @@ void ComputerPlayerRules::UnitRemoved(Unit* unit) {
   std::erase(TurnWorld().AttackedUnits(), unit);
 }
 
+void ComputerPlayerRules::CityRemoved(City* city) { ForgetCityInPlans(city); }
+
 void ComputerPlayerRules::Install() {
   static ComputerPlayerRules rules;
   SetComputerPlayerHooks(&rules);

@@ -29,6 +29,7 @@ class ComputerPlayerRules : public IComputerPlayerHooks {
   std::optional<std::vector<hex::HexData*>> GetUnitPath(Player* player, Unit* unit) override;
   std::string GetNewCityName(const Player* player) override;
   void UnitRemoved(Unit* unit) override;
+  void CityRemoved(City* city) override;
 
   // Makes these the computer hooks of the process.
   static void Install();

@@ -74,6 +74,18 @@ void ForgetUnitInPlans(Unit* unit) {
   }
 }
 
+void ForgetCityInPlans(City* city) {
+  if (!city) return;
+  for (const auto& p : vardo::Global::players) {
+    for (const auto& u : p->units)
+      if (u->targetCity == city) u->targetCity = nullptr;
+    for (const auto& tac : p->tacticals) {
+      if (tac->targetCity == city) tac->targetCity = nullptr;
+      if (tac->constructionInProgress == city) tac->constructionInProgress = nullptr;
+    }
+  }
+}
+
 void ITurnWorld::ForgetUnit(Unit* unit) {
   ForgetUnitInPlans(unit);
   Erase(AttackedUnits(), unit);

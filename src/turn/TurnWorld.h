@@ -100,8 +100,9 @@ struct ITurnWorld {
   std::vector<Unit*> attackedUnits_;
 };
 
-// Drops a unit that leaves the game from every plan and target that names it.
+// Drops a unit or city that leaves the game from every plan and target that names it.
 void ForgetUnitInPlans(Unit* unit);
+void ForgetCityInPlans(City* city);
 
 // The installed world, or the state-only one.
 ITurnWorld& TurnWorld();

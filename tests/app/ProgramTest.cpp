@@ -125,3 +125,20 @@ TEST(app, HeadlessGameSavesAndGoesOnFromAFile) {
   unsetenv("VARDO_DATA_DIR");
   std::filesystem::remove_all(base);
 }
+
+// The game is the same in every build type: a short seeded game ends on this very line in a
+// Debug, sanitizer or release build alike (floats are never contracted, no draw depends on the
+// standard library's order). A deliberate change of the game's rules or of world generation
+// moves it: play the game once and pin the new line.
+TEST(app, HeadlessGameIsTheSameInEveryBuild) {
+  const auto base =
+      std::filesystem::temp_directory_path() / ("vardo-program-pin-" + std::to_string(getpid()));
+  std::filesystem::create_directories(base);
+  setenv("VARDO_DATA_DIR", base.c_str(), 1);  // the autosaves stay out of the user's folder
+  const Outcome run = Start(VARDO_BINARY, "--headless --seed 3 --size 8 --players 4 --turns 30");
+  unsetenv("VARDO_DATA_DIR");
+  std::filesystem::remove_all(base);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+  EXPECT_EQ(last, "turn 30 players 5 cities 16 units 43 winner none hash 8d48b85d7bb2acd8\n");
+}

@@ -88,8 +88,8 @@ TEST_F(turn, SceneWorldFoundsCitiesAndRemovesUnitsThroughTheScene) {
 
 // A unit the scene removes (a battle's loser) leaves every plan, target and attack list at once,
 // so no pointer to its freed memory stays behind for a new unit to be mistaken for; a captured
-// unit leaves its former owner's plan.
-TEST_F(turn, RemovedUnitLeavesEveryPlanAndTarget) {
+// unit leaves its former owner's plan; a destroyed city leaves the plans and targets too.
+TEST_F(turn, RemovedUnitOrCityLeavesEveryPlanAndTarget) {
   OnSceneWorld([](tarnwick::engine::Scene&, tarnwick::vardo::HexWorld& w) {
     auto computer = AddPlayer("Computer", PlayerControlEnum::IA);
     auto other = AddPlayer("Other", PlayerControlEnum::IA);
@@ -116,6 +116,18 @@ TEST_F(turn, RemovedUnitLeavesEveryPlanAndTarget) {
     PruneTactic(*plan, computer.get());
     EXPECT_TRUE(plan->units.empty());
     EXPECT_EQ(taken->tactical, nullptr);
+
+    // A destroyed city likewise.
+    City* town =
+        w.PlaceCity(w.HexToPixel3({3, 3}), {3, 3}, CivilizationAgeEnum::Ancient, 1, "Town", other.get());
+    ASSERT_NE(town, nullptr);
+    hunt->targetCity = town;
+    plan->constructionInProgress = town;
+    hunter->targetCity = town;
+    w.DestroyCity(town, false);
+    EXPECT_EQ(hunt->targetCity, nullptr);
+    EXPECT_EQ(plan->constructionInProgress, nullptr);
+    EXPECT_EQ(hunter->targetCity, nullptr);
   });
 }
 

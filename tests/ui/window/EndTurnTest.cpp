@@ -1,49 +1,55 @@
 // The world window's end-of-turn button: a tap on it, found as the engine finds what a pointer
-// hits, ends the user's turn, the computer players play theirs and the turn number advances.
+// hits, ends the user's turn, the computer players play theirs, the turn number advances, and
+// the new turn's notifications stand in the strip; an enemy beside a unit on alert wakes it, and
+// the notification's tap takes the camera to that unit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "WindowFixture.h"
-#include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
-#include "engine/UI.h"
 #include "engine/window/FramePainter.h"
 #include "engine/window/Image.h"
 #include "engine/window/Window.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/CameraHelper.h"
+#include "ui/SceneWorldUi.h"
 #include "ui/window/EndTurnButton.h"
 #include "ui/window/WorldScene.h"
 
 using namespace tarnwick;
 namespace win = engine::window;
+namespace eui = engine::ui;
+using shared::game::NotificationTypeEnum;
+using shared::game::UnitActionEnum;
+using vardo::Global;
 
-TEST_F(uiwindow, EndTurnButtonPlaysTheTurn) {
+TEST_F(uiwindow, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   std::string error;
   auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
-  if (!vardo::Global::translations) vardo::Global::LoadTranslations();
-  if (vardo::Global::civilizations.empty()) vardo::Global::LoadCitiesName();
+  if (!Global::translations) Global::LoadTranslations();
+  if (Global::civilizations.empty()) Global::LoadCitiesName();
   auto param = std::make_unique<shared::hex::HexWorldParam>(false);
   param->worldWidth = param->worldHeight = 8;
   param->nbAI = 2;
-  vardo::Global::worldParam = std::move(param);
-  vardo::Global::players.clear();
-  vardo::Global::turnNumber = 1;
+  param->withBarbarians = false;
+  Global::worldParam = std::move(param);
+  Global::players.clear();
+  Global::turnNumber = 1;
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
   engine::Scene scene;
-  const auto objects = vardo::window::BuildWorldScene(scene, templates, 5u);
-  vardo::HexWorld* world = objects.world;
-  ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
-  ASSERT_FALSE(world->generationFailed) << world->generationError;
-
+  const auto objects = vardo::window::BuildWorldScene(scene, templates, 11u);
+  shared::ui::SceneWorldUi& ui = *shared::ui::SceneWorldUi::Install(*objects.world);
+  vardo::HexWorld& world = *objects.world;
   win::FramePainter painter(*window);
   auto frame = [&] {
     window->PollEvents();
@@ -51,34 +57,87 @@ TEST_F(uiwindow, EndTurnButtonPlaysTheTurn) {
     painter.Paint(scene);
     window->Present();
   };
-  for (int i = 0; i < 3; ++i) frame();
+  auto shown = [](const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); };
+
+  scene.RunUntil([&] { return shown(ui.inputBoxHelper->inputField) || world.generationFailed; }, 5000);
+  ASSERT_FALSE(world.generationFailed) << world.generationError;
+  ui.inputBoxHelper->inputField->SetText("Ada");
+  frame();
+  PressTopmostAt(scene, *ui.inputBoxHelper->btnOk);
+  ASSERT_TRUE(Global::userPlayer);
+  shared::game::Player* user = Global::userPlayer;
+  shared::game::Player* ai = Global::players[1].get();
+
+  // A guard on alert with an enemy at war beside it.
+  shared::game::Unit* guard = user->units.back().get();
+  guard->currentAction(UnitActionEnum::Alert);
+  shared::hex::HexData* beside = nullptr;
+  for (shared::hex::HexData* h : world.GetHexDataInRadius(guard->position, 1))
+    if (h->worldPosition != guard->position && h->units.empty() && !h->city &&
+        h->biome != shared::hex::BiomeEnum::Ocean && h->biome != shared::hex::BiomeEnum::Mountain)
+      beside = h;
+  ASSERT_TRUE(beside);
+  ASSERT_TRUE(
+      world.PlaceUnit(shared::game::UnitTypeEnum::Warrior, beside->worldPosition, ai, nullptr, false));
+  user->SetDiplomacy(ai, shared::game::DiplomacyTypeEnum::War, false);
+
   auto* controls = scene.FindObjectOfType<vardo::window::EndTurnControls>();
   ASSERT_NE(controls, nullptr);
+  for (int i = 0; i < 3; ++i) frame();
   ASSERT_TRUE(controls->button->IsInteractable());
-  // A tap in the middle of the button (the offscreen window never has ImGui's mouse focus): the
-  // topmost control under that point takes it.
-  const engine::ui::Rect r = controls->button->screenRect();
-  const glm::vec2 at{r.x + r.width / 2, static_cast<float>(engine::Screen::height()) - (r.y + r.height / 2)};
-  std::vector<engine::ui::RaycastResult> hits;
-  engine::ui::Raycast(controls->gameObject(), at, hits);
-  ASSERT_FALSE(hits.empty());
-  ASSERT_EQ(hits.front().widget, controls->button);
-  hits.front().widget->OnPointerClick();
+  PressTopmostAt(scene, *controls->button);
   frame();
-  EXPECT_TRUE(world->isEndOfTurn) << "the click started the turn";
-  ASSERT_TRUE(scene.RunUntil([] { return vardo::Global::turnNumber == 2; }, 200000));
-  EXPECT_FALSE(world->isEndOfTurn);
+  EXPECT_TRUE(world.isEndOfTurn);
+  ASSERT_TRUE(scene.RunUntil([] { return Global::turnNumber == 2; }, 200000));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(controls->turnLabel->text, "TURN : 2");
+  EXPECT_TRUE(controls->button->IsInteractable()) << "the next turn can be ended";
   // The computers played: their settlers founded cities.
   size_t cities = 0;
-  for (const auto& p : vardo::Global::players)
-    if (p.get() != vardo::Global::userPlayer) cities += p->cities.size();
+  for (const auto& p : Global::players)
+    if (p.get() != user) cities += p->cities.size();
   EXPECT_GT(cities, 0u);
 
+  // The strip holds the wake-up (or the attack, when the enemy struck first) and the idle units.
+  shared::ui::UINotificationButton* about = nullptr;
+  bool idle = false;
+  for (auto* b : ui.notificationHelper->buttons()) {
+    if (b->type == NotificationTypeEnum::UnitNoAction) idle = true;
+    if (b->unit == guard ||
+        (b->type == NotificationTypeEnum::UnitDestroyed && b->position == guard->position))
+      about = b;
+  }
+  EXPECT_TRUE(shown(ui.notificationHelper));
+  EXPECT_TRUE(idle);
+  ASSERT_TRUE(about);
+  EXPECT_TRUE(about->type == NotificationTypeEnum::EnemyUnitsApproaching ||
+              about->type == NotificationTypeEnum::UnitAttacked ||
+              about->type == NotificationTypeEnum::UnitDestroyed)
+      << ToString(about->type);
+  std::filesystem::create_directories("pictures");
   frame();
   scene.RunFrame();
   painter.Paint(scene);
-  EXPECT_EQ(controls->turnLabel->text, "TURN : 2");
-  ASSERT_TRUE(win::WritePng("end-turn.png", window->ReadPixels()));
-  vardo::Global::players.clear();
-  vardo::Global::userPlayer = nullptr;
+  ASSERT_TRUE(win::WritePng("pictures/turn-notifications.png", window->ReadPixels()));
+  window->Present();
+
+  // Its tap glides the camera over the guard's hex.
+  const glm::vec3 target = world.HexToPixel3(about->position);
+  const auto away = [&] {
+    const glm::vec3 p = objects.camera->transform().position();
+    return glm::distance(glm::vec2(p.x, p.z), glm::vec2(target.x, target.z));
+  };
+  // From elsewhere on the map first.
+  objects.cameraHelper->SetEnabled(false);
+  objects.camera->transform().SetPosition(objects.camera->transform().position() + glm::vec3(160, 0, 120));
+  objects.cameraHelper->SetEnabled(true);
+  const float before = away();
+  PressTopmostAt(scene, *about->GetComponent<eui::Widget>());
+  for (int i = 0; i < 90; ++i) frame();
+  EXPECT_LT(away(), before / 2);
+  scene.RunFrame();
+  painter.Paint(scene);
+  ASSERT_TRUE(win::WritePng("pictures/turn-notification-tapped.png", window->ReadPixels()));
+  Global::players.clear();
+  Global::userPlayer = nullptr;
 }
