@@ -94,8 +94,10 @@ void UIMainMenu::Start() {
   Step("Language");
   if (Param().language != "en")
     ChangeUILanguage();
-  else if (txtIconCopyright)
-    txtIconCopyright->text = Tr("IconCopyright");
+  else {
+    if (txtIconCopyright) txtIconCopyright->text = Tr("IconCopyright");
+    UpdateVictoryConditionsTranslation();
+  }
   Step("SavedGames");
   Global::LoadSavedGamesInfo();
   InitSavedGamesList();
@@ -162,6 +164,20 @@ void UIMainMenu::ChangeUILanguage() {
   }
 }
 
+void UIMainMenu::UpdateVictoryConditionsTranslation() {
+  if (!panWorldConfig5) return;
+  for (UIVictoryConditionHelper* entry :
+       panWorldConfig5->GetComponentsInChildren<UIVictoryConditionHelper>(true))
+    entry->UpdateTranslation();
+}
+
+void UIVictoryConditionHelper::UpdateTranslation() {
+  if (!Global::mainMenu) return;
+  const std::string name(ToString(victory));
+  if (txtVictory) txtVictory->text = Tr(name);
+  if (txtVictoryDescription) txtVictoryDescription->text = Tr(name + "Description");
+}
+
 const std::vector<std::string>& UIMainMenu::LanguageCodes() {
   static const std::vector<std::string> codes = {
       "aa", "ab", "af", "am", "ar", "as", "ay", "az", "ba", "be", "bg", "bh", "bi", "bn", "bo", "br",
@@ -203,9 +219,10 @@ void UIMainMenu::SaveLanguage(const std::string& lang) {
   const bool fromEnglish = Param().language == "en";
   Param().language = lang;
   SaveSettings();
-  if (fromEnglish)
+  if (fromEnglish) {
     ChangeUILanguage();
-  else
+    UpdateVictoryConditionsTranslation();
+  } else
     // The labels start again from their English keys.
     scene().LoadScene(Global::mainMenuScene);
 }

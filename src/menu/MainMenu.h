@@ -117,6 +117,7 @@ class UIMainMenu : public engine::Component {
 
   void SetSettings();
   void ChangeUILanguage();
+  void UpdateVictoryConditionsTranslation();
   void InitLanguages();
   void ShowSettingsMenu();
   void ReturnFromSettings();
@@ -252,6 +253,16 @@ class UICivAttributeHelper : public engine::Component {
   bool inParty = false;
   void InitFromCiv(std::shared_ptr<game::Civilization> civ, UIMainMenu* menu);
   void Select();
+};
+
+// One victory condition of the set-up: its name and description in the current language.
+class UIVictoryConditionHelper : public engine::Component {
+ public:
+  game::VictoryConditionEnum victory = game::VictoryConditionEnum::Supremacy;
+  engine::ui::Label* txtVictory = nullptr;
+  engine::ui::Label* txtVictoryDescription = nullptr;
+  // Nothing while no main menu is up.
+  void UpdateTranslation();
 };
 
 // A language button of the chooser.

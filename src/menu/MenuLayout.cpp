@@ -316,23 +316,23 @@ void BuildRaritiesPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig5", "Victory");
   menu.panWorldConfig5 = &page;
-  float y = 80;
-  AddKey(page, "victories", y, "Victory conditions");
+  float y = 70;
   using shared::game::VictoryConditionEnum;
-  const std::pair<VictoryConditionEnum, const char*> victories[] = {
-      {VictoryConditionEnum::Supremacy, "Supremacy"},
-      {VictoryConditionEnum::Discovery, "Discovery"},
-      {VictoryConditionEnum::Cultural, "Cultural"},
-      {VictoryConditionEnum::Score, "Score"}};
-  int column = 0;
-  for (auto [victory, key] : victories) {
-    const glm::vec2 at{40 + kKeyWidth + 180.0f * static_cast<float>(column % 2),
-                       y + kRowHeight * static_cast<float>(column / 2)};
-    auto* toggle = AddToggle(page, std::string("toggle") + key, at, key, true);
+  // One entry per condition: its switch, its name and what it asks of a player.
+  for (VictoryConditionEnum victory : {VictoryConditionEnum::Supremacy, VictoryConditionEnum::Discovery,
+                                       VictoryConditionEnum::Cultural, VictoryConditionEnum::Score}) {
+    const std::string key(ToString(victory));
+    auto* toggle = AddToggle(page, "toggle" + key, {30, y}, key, true);
     toggle->onValueChanged.AddListener([&menu, victory](bool on) { menu.SetVictory(victory, on); });
-    ++column;
+    auto* entry = toggle->gameObject().AddComponent<shared::ui::UIVictoryConditionHelper>();
+    entry->victory = victory;
+    entry->txtVictory = eui::Find<eui::Label>(page, "toggle" + key + "Key");
+    entry->txtVictory->size.x = 150;
+    entry->txtVictoryDescription =
+        build::AddLabel(page, "toggle" + key + "Description", {230, y + 4}, {kPage.x - 260, 24}, 15);
+    entry->txtVictoryDescription->text = key + "Description";
+    y += 36;
   }
-  y += 2 * kRowHeight;
   auto turns = Bind(AddSlider(page, "sliderVictoryTurns", y += 10, "Turn limit", 0, 198, 198, true), menu,
                     &UIMainMenu::SetVictoryTurns);
   menu.sliderVictoryTurns = turns.slider;
@@ -345,7 +345,7 @@ void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
       {"toggleBarbarians", "Barbarians", &P::withBarbarians, true},
       {"toggleTutorial", "Tutorial", &P::bTutorial, false},
       {"toggleOnlyAI", "Only computer players", &P::onlyAI, false}};
-  column = 0;
+  int column = 0;
   for (auto [name, key, flag, on] : switches) {
     const glm::vec2 at{30 + 300.0f * static_cast<float>(column % 2),
                        y + kRowHeight * static_cast<float>(column / 2)};

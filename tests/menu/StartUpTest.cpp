@@ -131,6 +131,8 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   Widget<eui::Button>("btnLanguage_en").Click();
   EXPECT_TRUE(Widget<eui::Image>("uiLanguageObj").active());
   EXPECT_EQ(Widget<eui::Label>("txtIconCopyright").text, "Icons made by the Vardo team");
+  auto& supremacy = Widget<eui::Label>("toggleSupremacyDescription");
+  EXPECT_EQ(supremacy.text, "Be the last civilization standing, barbarians aside.");
   // The chooser's own close leaves everything as it was.
   Widget<eui::Button>("btnCloseLanguages").Click();
   EXPECT_FALSE(Widget<eui::Image>("uiLanguageObj").active());
@@ -141,6 +143,7 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   Widget<eui::Button>("btnLanguage_fr").Click();
   EXPECT_FALSE(Widget<eui::Image>("uiLanguageObj").active());
   EXPECT_EQ(settingsCaption.text, "Paramètres");
+  EXPECT_EQ(supremacy.text, "Soyez la dernière civilisation debout, barbares mis à part.");
   EXPECT_NE(ConfigText().find("<Language>fr</Language>"), std::string::npos);
   EXPECT_EQ(Widget<eui::Dropdown>("cboLanguages").options[Widget<eui::Dropdown>("cboLanguages").value()].text,
             "fr");
@@ -154,6 +157,8 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   EXPECT_EQ(Global::worldParam->language, "de");
   EXPECT_EQ(Widget<eui::Label>("btnSettingsText").text, "Einstellungen");
   EXPECT_EQ(Widget<eui::Label>("txtIconCopyright").text, "Symbole vom Vardo-Team");
+  EXPECT_EQ(Widget<eui::Label>("toggleSupremacyDescription").text,
+            "Sei die letzte Zivilisation, Barbaren ausgenommen.");
 }
 
 TEST_F(menu, SettingsSwitchesStoreTheirSettingAndOneClickMovesHideTheTutorial) {
