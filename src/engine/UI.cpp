@@ -114,6 +114,15 @@ Image::Source Image::source() const {
   return s;
 }
 
+std::vector<glm::vec2> Line::screenPoints() const {
+  const Rect r = screenRect();
+  const float scale = size.x > 0 ? r.width / size.x : 1.0f;
+  std::vector<glm::vec2> out;
+  out.reserve(points.size());
+  for (const glm::vec2& p : points) out.push_back(glm::vec2(r.x, r.y) + p * scale);
+  return out;
+}
+
 void Button::Click() {
   if (IsInteractable()) onClick.Invoke();
 }

@@ -87,6 +87,21 @@ class Image : public Widget {
   Source source() const;
 };
 
+// A line through points given in the widget's own layout units (from its top left); it
+// draws nothing else and never takes the pointer.
+class Line : public Widget {
+ public:
+  Line() {
+    raycastTarget = false;
+    size = {1, 1};
+  }
+  std::vector<glm::vec2> points;
+  Color color = Color::white();
+  float thickness = 2;  // in layout units
+  // The points on screen, in pixels from the top left.
+  std::vector<glm::vec2> screenPoints() const;
+};
+
 class Button : public Widget {
  public:
   Event<> onClick;

@@ -78,6 +78,9 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   btnPlayers->onClick.AddListener([this] { SwitchUIPlayers(); });
   btnTroops->onClick.AddListener([this] { SwitchUITroops(); });
   btnCities->onClick.AddListener([this] { SwitchUICities(); });
+  btnTechnology =
+      build::AddButton(*panelCanvas, "btnTechnology", {12 + 560, y}, kSwitch, build::Tr("Research"));
+  btnTechnology->onClick.AddListener([this] { OpenTechnologyUI(); });
 }
 
 SceneWorldUi::~SceneWorldUi() {

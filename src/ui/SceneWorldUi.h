@@ -41,6 +41,8 @@ class SceneWorldUi : public WorldInterface,
   eui::Button* btnPlayers = nullptr;
   eui::Button* btnTroops = nullptr;
   eui::Button* btnCities = nullptr;
+  // Opens the research panel.
+  eui::Button* btnTechnology = nullptr;
 
   // Diplomacy and trade: the proposition panel, the relations board, the trade dialog and the
   // board of trade routes, with the durations a route may be set up for.
@@ -88,6 +90,8 @@ class SceneWorldUi : public WorldInterface,
   void ClearNotificationWindow() override;
   bool MessageBoxOpen() override;
   void ShowEndGame(const game::VictoryOutcome& outcome) override;
+  // After a finished research, as from the screen's button.
+  void OpenTechnologyUI() override { WorldInterface::OpenTechnologyUI(); }
 
  private:
   // The world's side of the city screen.

@@ -1,7 +1,9 @@
 #include "ui/WorldInterface.h"
 
+#include "model/Global.h"
 #include "model/HexWorld.h"
 #include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
 #include "ui/CityIcons.h"
 #include "ui/UiBuild.h"
 
@@ -10,6 +12,7 @@ namespace tarnwick::shared::ui {
 WorldInterface::WorldInterface(engine::Scene& scene) {
   bannerCanvas = &build::AddCanvas(scene, "BannerCanvas", 0)->gameObject();
   panelCanvas = &build::AddCanvas(scene, "PanelCanvas", 10)->gameObject();
+  screenCanvas = &build::AddCanvas(scene, "ScreenCanvas", 15)->gameObject();
   boxCanvas = &build::AddCanvas(scene, "BoxCanvas", 20)->gameObject();
   notificationHelper = UINotificationHelper::Create(*panelCanvas);
   waitingHelper = WaitingHelper::Create(*panelCanvas);
@@ -21,6 +24,8 @@ WorldInterface::WorldInterface(engine::Scene& scene) {
   endGameHelper = UIEndGameHelper::Create(*panelCanvas);
   inCityUIHelper = InCityUIHelper::Create(*panelCanvas, *bannerCanvas);
   inCityUIHelper->notificationHelper = notificationHelper;
+  technologyUIHelper = TechnologyUIHelper::Create(*screenCanvas);
+  technologyUIHelper->notificationHelper = notificationHelper;
   messageBoxHelper = UIMessageBoxHelper::Create(*boxCanvas);
   inputBoxHelper = UIInputBoxHelper::Create(*boxCanvas);
   if (game::GameData::instance) RegisterCityIcons(*game::GameData::instance);
@@ -33,6 +38,12 @@ WorldInterface::~WorldInterface() {
 
 CityUIHelper* WorldInterface::AddCityBanner(game::City* city) {
   return CityUIHelper::Create(*bannerCanvas, city);
+}
+
+void WorldInterface::OpenTechnologyUI() {
+  if (vardo::HexWorld::instance && vardo::HexWorld::instance->isEndOfTurn) return;
+  if (technologyUIHelper->shown()) return;
+  technologyUIHelper->Init(vardo::Global::userPlayer);
 }
 
 void WorldInterface::MoveCameraSlowly(hex::HexPoint place, float speed) {

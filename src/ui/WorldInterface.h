@@ -6,6 +6,7 @@
 
 #include "engine/Scene.h"
 #include "ui/InCityUIHelper.h"
+#include "ui/TechnologyUIHelper.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UINotificationHelper.h"
@@ -25,9 +26,10 @@ class WorldInterface : public IWorldUi {
   WorldInterface(const WorldInterface&) = delete;
   WorldInterface& operator=(const WorldInterface&) = delete;
 
-  // Canvases: banners under the panels, the two boxes over everything.
+  // Canvases: banners under the panels, whole screens over them, the two boxes over everything.
   engine::GameObject* bannerCanvas = nullptr;
   engine::GameObject* panelCanvas = nullptr;
+  engine::GameObject* screenCanvas = nullptr;
   engine::GameObject* boxCanvas = nullptr;
 
   WaitingHelper* waitingHelper = nullptr;
@@ -36,9 +38,12 @@ class WorldInterface : public IWorldUi {
   UITroopsHelper* uiTroopsHelper = nullptr;
   UICitiesHelper* uiCitiesHelper = nullptr;
   InCityUIHelper* inCityUIHelper = nullptr;
+  TechnologyUIHelper* technologyUIHelper = nullptr;
 
   CityUIHelper* AddCityBanner(game::City* city);
 
+  // The research panel for the user, except while a turn is ending.
+  void OpenTechnologyUI() override;
   void MoveCameraSlowly(hex::HexPoint place, float speed) override;
   void HideUIPlayers() override;
   void HideUITroops() override;

@@ -458,6 +458,19 @@ TEST(engine, ScaleAndPivotPlaceAWidgetAndItsChildren) {
   EXPECT_EQ(text->screenRect(), (ui::Rect{140 + 12, 40 + 6, 30, 30}));
 }
 
+TEST(engine, LinePointsFollowTheirWidgetOnScreen) {
+  Scene scene;
+  GameObject* canvasObject = scene.CreateGameObject("Canvas");
+  canvasObject->AddComponent<ui::Canvas>()->scaleFactor = 2;
+  auto* content = AddWidget<ui::Panel>(scene, "Content", canvasObject, {10, 20}, {400, 400});
+  auto* line = AddWidget<ui::Line>(scene, "Line", &content->gameObject(), {5, 5}, {1, 1});
+  line->points = {{0, 0}, {200, 100}};
+  EXPECT_FALSE(line->raycastTarget);
+  // (10, 20) x 2 for the content, (5, 5) x 2 inside it, then the points x 2.
+  const std::vector<glm::vec2> expected{{30, 50}, {430, 250}};
+  EXPECT_EQ(line->screenPoints(), expected);
+}
+
 TEST(engine, ImagesShowANamedSpriteAndTheirTextureRectangle) {
   ui::SpriteRegistry::Clear();
   auto atlas = std::make_shared<Texture2D>(200, 100);

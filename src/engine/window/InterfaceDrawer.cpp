@@ -270,6 +270,13 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     const bool caption = parent && (parent->gameObject().GetComponent<ui::Button>() ||
                                     parent->gameObject().GetComponent<ui::Toggle>());
     DrawLabel(*label, caption);
+  } else if (auto* line = dynamic_cast<ui::Line*>(&widget)) {
+    std::vector<ImVec2> points;
+    for (const glm::vec2& p : line->screenPoints()) points.push_back({p.x + g_offset.x, p.y + g_offset.y});
+    const float scale = line->size.x > 0 ? r.width / line->size.x : 1.0f;
+    if (points.size() >= 2)
+      draw->AddPolyline(points.data(), static_cast<int>(points.size()), ToImColor(line->color), 0,
+                        std::max(1.0f, line->thickness * scale));
   } else if (auto* image = dynamic_cast<ui::Image*>(&widget)) {
     const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
     const ui::Image::Source source = image->source();
