@@ -292,6 +292,11 @@ void ValidateSavedGame(const SavedGame& g) {
     for (TechnologyTypeEnum t : p.technologies)
       if (!data->GetTechnologyType(t))
         Refuse(std::string("the technology ") + std::string(ToString(t)) + " is unknown");
+    for (const DiplomacyResultRecord& r : p.diplomacyResults)
+      if (r.lastProposition)
+        for (TechnologyTypeEnum t : r.lastProposition->technologies)
+          if (!data->GetTechnologyType(t))
+            Refuse(std::string("an offered technology ") + std::string(ToString(t)) + " is unknown");
     for (const CityRecord& c : p.cities) {
       if (c.id <= 0 || !cityIds.insert(c.id).second)
         Refuse("city id " + std::to_string(c.id) + " is not unique");
