@@ -81,6 +81,13 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   btnTechnology =
       build::AddButton(*panelCanvas, "btnTechnology", {12 + 560, y}, kSwitch, build::Tr("Research"));
   btnTechnology->onClick.AddListener([this] { OpenTechnologyUI(); });
+  btnMiniMap = build::AddButton(*panelCanvas, "btnMiniMap", {12 + 700, y}, kSwitch, build::Tr("Map"));
+  btnMiniMap->onClick.AddListener([this] { miniMapHelper->ShowHide(); });
+  miniMapHelper->btnMap = btnMiniMap;
+  miniMapHelper->worldReady = [&world] { return world.isInitialized; };
+  world.updateBigMap = [this](const std::vector<shared::hex::HexData*>& hexes) {
+    miniMapHelper->UpdateBigMap(hexes);
+  };
 }
 
 SceneWorldUi::~SceneWorldUi() {
@@ -91,6 +98,7 @@ SceneWorldUi::~SceneWorldUi() {
   world_.showTrade = nullptr;
   world_.showMessageBox = nullptr;
   world_.showInputBox = nullptr;
+  world_.updateBigMap = nullptr;
   world_.openCityScreen = nullptr;
   world_.closeCityScreen = nullptr;
 }
@@ -102,6 +110,7 @@ SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
 }
 
 void SceneWorldUi::SelectCity(City* city) {
+  miniMapHelper->Hide();
   if (IsLiveCity(city)) world_.SelectCity(city);
 }
 

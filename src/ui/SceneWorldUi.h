@@ -43,6 +43,8 @@ class SceneWorldUi : public WorldInterface,
   eui::Button* btnCities = nullptr;
   // Opens the research panel.
   eui::Button* btnTechnology = nullptr;
+  // Shows and hides the map.
+  eui::Button* btnMiniMap = nullptr;
 
   // Diplomacy and trade: the proposition panel, the relations board, the trade dialog and the
   // board of trade routes, with the durations a route may be set up for.

@@ -26,6 +26,7 @@ WorldInterface::WorldInterface(engine::Scene& scene) {
   inCityUIHelper->notificationHelper = notificationHelper;
   technologyUIHelper = TechnologyUIHelper::Create(*screenCanvas);
   technologyUIHelper->notificationHelper = notificationHelper;
+  miniMapHelper = UIMiniMapHelper::Create(*panelCanvas);
   messageBoxHelper = UIMessageBoxHelper::Create(*boxCanvas);
   inputBoxHelper = UIInputBoxHelper::Create(*boxCanvas);
   if (game::GameData::instance) RegisterCityIcons(*game::GameData::instance);

@@ -9,6 +9,7 @@
 #include "ui/TechnologyUIHelper.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
+#include "ui/UIMiniMapHelper.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UIPlayersHelper.h"
 #include "ui/UISpyHelper.h"
@@ -39,6 +40,7 @@ class WorldInterface : public IWorldUi {
   UICitiesHelper* uiCitiesHelper = nullptr;
   InCityUIHelper* inCityUIHelper = nullptr;
   TechnologyUIHelper* technologyUIHelper = nullptr;
+  UIMiniMapHelper* miniMapHelper = nullptr;
 
   CityUIHelper* AddCityBanner(game::City* city);
 
