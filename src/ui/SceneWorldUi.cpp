@@ -109,6 +109,29 @@ SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
   return holder->ui.get();
 }
 
+bool SceneWorldUi::ShowAdvisorEvent(const game::AdvisorEventType& e, const game::Advisor& advisor) {
+  if (e.targetObject) {
+    uiTooltip3D->Show(advisor.sprite, e.sprite, e.targetObject->transform().position() + glm::vec3(0, 12, 0));
+    return true;
+  }
+  const std::string text = advisor.GetTranslation(e.keyDico).value_or(e.keyDico);
+  const eui::Widget* element = nullptr;
+  if (!e.targetUI.empty())
+    for (eui::Canvas* canvas : world_.scene().FindObjectsOfType<eui::Canvas>())
+      if (auto* w = eui::Find<eui::Widget>(canvas->gameObject(), e.targetUI);
+          w && w->gameObject().activeInHierarchy()) {
+        element = w;
+        break;
+      }
+  if (element)
+    uiTooltip2D->Show(advisor.sprite, text, e.screenPos, e.arrow, *element, e.sprite, e.timeToDisplay,
+                      e.blockBackground);
+  else
+    uiTooltip2D->Show(advisor.sprite, text, e.screenPos, e.arrow, e.sprite, e.timeToDisplay,
+                      e.blockBackground);
+  return true;
+}
+
 void SceneWorldUi::SelectCity(City* city) {
   miniMapHelper->Hide();
   if (IsLiveCity(city)) world_.SelectCity(city);

@@ -94,6 +94,10 @@ class SceneWorldUi : public WorldInterface,
   void ShowEndGame(const game::VictoryOutcome& outcome) override;
   // After a finished research, as from the screen's button.
   void OpenTechnologyUI() override { WorldInterface::OpenTechnologyUI(); }
+  // An advisor's hint: over its object of the world, else around its interface element or the
+  // middle of the screen.
+  bool ShowAdvisorEvent(const game::AdvisorEventType& e, const game::Advisor& advisor) override;
+  bool AdvisorTooltipOpen() override { return uiTooltip2D->shown() || uiTooltip3D->shown(); }
 
  private:
   // The world's side of the city screen.

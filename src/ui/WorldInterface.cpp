@@ -27,6 +27,8 @@ WorldInterface::WorldInterface(engine::Scene& scene) {
   technologyUIHelper = TechnologyUIHelper::Create(*screenCanvas);
   technologyUIHelper->notificationHelper = notificationHelper;
   miniMapHelper = UIMiniMapHelper::Create(*panelCanvas);
+  uiTooltip2D = UITooltip2D::Create(*boxCanvas);
+  uiTooltip3D = UITooltip3D::Create(*bannerCanvas);
   messageBoxHelper = UIMessageBoxHelper::Create(*boxCanvas);
   inputBoxHelper = UIInputBoxHelper::Create(*boxCanvas);
   if (game::GameData::instance) RegisterCityIcons(*game::GameData::instance);

@@ -13,6 +13,7 @@
 #include "ui/UINotificationHelper.h"
 #include "ui/UIPlayersHelper.h"
 #include "ui/UISpyHelper.h"
+#include "ui/UITooltip.h"
 #include "ui/UITroopsHelper.h"
 #include "ui/WaitingHelper.h"
 #include "ui/WorldUi.h"
@@ -41,6 +42,8 @@ class WorldInterface : public IWorldUi {
   InCityUIHelper* inCityUIHelper = nullptr;
   TechnologyUIHelper* technologyUIHelper = nullptr;
   UIMiniMapHelper* miniMapHelper = nullptr;
+  UITooltip2D* uiTooltip2D = nullptr;
+  UITooltip3D* uiTooltip3D = nullptr;
 
   CityUIHelper* AddCityBanner(game::City* city);
 
