@@ -136,13 +136,16 @@ uint64_t HashGame(const HexWorld& world) {
       Mix(h, u->currentMovePoints);
     }
   }
-  // Everything else a saved game holds of the game; its title, camera and notification strip
-  // are the interface's.
+  Mix(h, std::string_view(SavedGameState(world)));
+  return h;
+}
+
+std::string SavedGameState(const HexWorld& world) {
+  // Its title, camera and notification strip are the interface's.
   saves::SavedGame saved = saves::CaptureSavedGame(world, "");
   saved.camera = {};
   saved.notifications.clear();
-  Mix(h, std::string_view(saves::WriteSavedGame(saved)));
-  return h;
+  return saves::WriteSavedGame(saved);
 }
 
 std::string GameLine(int turn) {

@@ -23,6 +23,8 @@ namespace tarnwick::vardo::app {
 // turn, every player with his relations, technologies, cities, units, plans and spies, the
 // improvements, the fog, the trade routes). Two games that hash alike have been played alike.
 uint64_t HashGame(const HexWorld& world);
+// What the hash covers of a saved game, as the text of one.
+std::string SavedGameState(const HexWorld& world);
 
 // "turn 10 players 8 cities 12 units 40"
 std::string GameLine(int turn);

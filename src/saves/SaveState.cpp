@@ -1,11 +1,13 @@
 #include "saves/SaveState.h"
 
+#include <algorithm>
 #include <set>
 
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "net/Party.h"
 #include "rules/City.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/SaveText.h"
@@ -47,6 +49,7 @@ CityRecord CaptureCity(const City& c) {
   r.size = c.size;
   if (c.unitInConstruction) r.unit = c.unitInConstruction->type;
   r.manage = c.manage;
+  r.hpMax = c.hpMax();
   for (const HexData* h : c.ownedTerrains)
     if (h) r.owned.push_back(h->worldPosition);
   for (const HexData* h : c.workingTerrains)
@@ -93,6 +96,11 @@ UnitRecord CaptureUnit(const Unit& u) {
   r.urbanImprovement = u.urbanImprovement;
   for (const Unit* c : u.transportedUnits)
     if (c) r.carried.push_back(c->id);
+  if (const HexData* hex = u.unitHexData; hex && !u.transportedInUnit)
+    if (const auto it = std::find(hex->units.begin(), hex->units.end(), &u); it != hex->units.end())
+      r.stackIndex = static_cast<int>(it - hex->units.begin());
+  r.nbTurnDefending = u.nbTurnDefending;
+  r.nbTimesFindingNoPlace = u.nbTimesFindingNoPlace;
   return r;
 }
 
@@ -125,9 +133,23 @@ PlayerRecord CapturePlayer(const Player& p, const vardo::HexWorld& world) {
   r.abilities = p.abilities;
   for (const auto& d : p.diplomacy) {
     r.diplomacy.push_back(d ? d->diplomacy : DiplomacyTypeEnum::None);
-    r.diplomacyResults.push_back(
-        d ? DiplomacyResultRecord{d->lastCommunication, d->lastPropositionResult.result, d->openBorders}
-          : DiplomacyResultRecord{});
+    DiplomacyResultRecord result;
+    if (d) {
+      result.lastCommunication = d->lastCommunication;
+      result.lastResult = d->lastPropositionResult.result;
+      result.openBorders = d->openBorders;
+      result.nbSame = d->nbSame;
+      result.preparingAttack = d->preparingAttack;
+      if (d->lastProposition) {
+        PropositionRecord offer;
+        if (const auto& side = d->lastProposition->player1) {
+          offer.gold = side->gold;
+          offer.technologies = side->technologies;
+        }
+        result.lastProposition = std::move(offer);
+      }
+    }
+    r.diplomacyResults.push_back(std::move(result));
   }
   for (const auto& t : p.technologies)
     if (t) r.technologies.push_back(t->type);

@@ -57,6 +57,8 @@ struct CityRecord {
   };
   int queueCount = 0;  // also counts entries of no kind, which the line leaves out
   std::vector<QueueEntry> queue;
+  // Kept by the record after the tutorial flags (see SavedGame); none: as a new city of its size.
+  std::optional<int> hpMax;
 };
 
 struct UnitRecord {
@@ -87,6 +89,10 @@ struct UnitRecord {
   UnitTypeEnum type = UnitTypeEnum::None;
   UrbanImprovementTypeEnum urbanImprovement = UrbanImprovementTypeEnum::None;
   std::vector<int> carried;
+  // Kept by the record after the tutorial flags (see SavedGame).
+  int nbTurnDefending = 0;
+  int nbTimesFindingNoPlace = 0;
+  std::optional<int> stackIndex;  // its place in its hex's stack; none: in the order read
 };
 
 struct TacticalRecord {
@@ -106,10 +112,21 @@ struct SpyRecord {
   SpyActionEnum action = SpyActionEnum::Nothing;
 };
 
+// What a computer player last offered another: the gold and technologies of its side.
+struct PropositionRecord {
+  int gold = 0;
+  std::vector<TechnologyTypeEnum> technologies;
+  bool operator==(const PropositionRecord&) const = default;
+};
+
 struct DiplomacyResultRecord {
   int lastCommunication = 0;
   bool lastResult = false;
   bool openBorders = false;
+  // Kept by the record after the tutorial flags (see SavedGame).
+  int nbSame = 0;
+  bool preparingAttack = false;
+  std::optional<PropositionRecord> lastProposition;
 };
 
 struct PlayerRecord {
@@ -232,6 +249,10 @@ struct SavedGame {
   std::optional<std::vector<AdvisorRecord>> advisors;            // from 0.34
   std::optional<std::vector<AdvisorEventRecord>> advisorEvents;  // from 0.34
   std::array<std::optional<bool>, kTutorialFlags> tutorial{};    // absent flags stay unchanged
+  // After the tutorial flags, the local form may end with a record of its own: what the lines
+  // cannot hold (the units' defence and search counters, the computers' memory of their last
+  // offers). A reader of the lines alone stops before it; it is written only when it holds
+  // something, so a game without any of it is written exactly as the lines say.
 
   bool AtLeast(float wanted) const { return version >= wanted; }
 };

@@ -277,6 +277,41 @@ void WriteTail(LineWriter& w, const SavedGame& g) {
   }
 }
 
+// The record after the tutorial flags: one line of unit counters and one line of relations per
+// player, in the file's order of players, units and relations.
+constexpr std::string_view kMoreMarker = "Vardo.More;1";
+
+bool HasMore(const SavedGame& g) {
+  for (const PlayerRecord& p : g.players) {
+    for (const CityRecord& c : p.cities)
+      if (c.hpMax) return true;
+    for (const UnitRecord& u : p.units)
+      if (u.nbTurnDefending != 0 || u.nbTimesFindingNoPlace != 0 || u.stackIndex) return true;
+    for (const DiplomacyResultRecord& r : p.diplomacyResults)
+      if (r.nbSame != 0 || r.preparingAttack || r.lastProposition) return true;
+  }
+  return false;
+}
+
+void WriteMore(LineWriter& w, const SavedGame& g) {
+  w.Line(kMoreMarker);
+  for (const PlayerRecord& p : g.players) {
+    w.Line(Join(p.cities, [](Fields& f, const CityRecord& c) { f.OptionalInt(c.hpMax); }));
+    w.Line(Join(p.units, [](Fields& f, const UnitRecord& u) {
+      f.Add(Fields('/').Int(u.nbTurnDefending).Int(u.nbTimesFindingNoPlace).OptionalInt(u.stackIndex).str());
+    }));
+    w.Line(Join(p.diplomacyResults, [](Fields& f, const DiplomacyResultRecord& r) {
+      Fields e('/');
+      e.Int(r.nbSame).Bool(r.preparingAttack).Bool(r.lastProposition.has_value());
+      if (r.lastProposition) {
+        e.Int(r.lastProposition->gold);
+        for (TechnologyTypeEnum t : r.lastProposition->technologies) e.Enum(t);
+      }
+      f.Add(e.str());
+    }));
+  }
+}
+
 // ---- reading ----
 
 class Reader {
@@ -462,6 +497,56 @@ class Reader {
     // Flags past the end of the file read as false.
     const int flags = layout_.spies ? kTutorialFlags : 9;
     for (int i = 0; i < flags; ++i) g_.tutorial[static_cast<size_t>(i)] = in_.Bool("tutorial flag");
+    // Anything else after the flags is no record of ours and is left unread.
+    if (layout_.hacks)
+      if (const auto line = in_.TryLine(); line && *line == kMoreMarker) More();
+  }
+
+  void More() {
+    constexpr int kMaxCounter = 1000000;
+    const auto counter = [&](std::string_view field, std::string_view what) {
+      const int v = in_.ToInt(field, what);
+      if (v < 0 || v > kMaxCounter)
+        in_.Fail(std::string(what) + " " + std::to_string(v) + " is out of range");
+      return v;
+    };
+    for (PlayerRecord& p : g_.players) {
+      // A city line of one empty field stands for one city.
+      auto cities = in_.Split("city hit points");
+      if (p.cities.empty() && cities.size() == 1 && cities[0].empty()) cities.clear();
+      if (cities.size() != p.cities.size()) in_.Fail("the city hit points do not match the player's cities");
+      for (size_t i = 0; i < cities.size(); ++i)
+        if (!cities[i].empty()) p.cities[i].hpMax = counter(cities[i], "maximum hit points");
+      const auto units = List("unit counters");
+      if (units.size() != p.units.size()) in_.Fail("the unit counters do not match the player's units");
+      for (size_t i = 0; i < units.size(); ++i) {
+        const auto f = SplitFields(units[i], '/');
+        if (f.size() != 3) in_.Fail("a unit's counters are not three numbers");
+        p.units[i].nbTurnDefending = counter(f[0], "turns defending");
+        p.units[i].nbTimesFindingNoPlace = counter(f[1], "searches without a place");
+        if (!f[2].empty()) p.units[i].stackIndex = counter(f[2], "place in the stack");
+      }
+      const auto relations = List("relations");
+      if (relations.size() != p.diplomacyResults.size())
+        in_.Fail("the relations do not match the player's diplomacy results");
+      for (size_t i = 0; i < relations.size(); ++i) {
+        const auto f = SplitFields(relations[i], '/');
+        DiplomacyResultRecord& r = p.diplomacyResults[i];
+        if (f.size() < 3) in_.Fail("a relation holds fewer than three fields");
+        r.nbSame = counter(f[0], "same answers");
+        r.preparingAttack = in_.ToBool(f[1], "preparing an attack");
+        if (!in_.ToBool(f[2], "last offer")) {
+          if (f.size() != 3) in_.Fail("a relation without an offer holds more fields");
+          continue;
+        }
+        if (f.size() < 4) in_.Fail("an offer without its gold");
+        PropositionRecord offer;
+        offer.gold = in_.ToInt(f[3], "offered gold");
+        for (size_t k = 4; k < f.size(); ++k)
+          offer.technologies.push_back(in_.ToEnum<TechnologyTypeEnum>(f[k], "offered technology"));
+        r.lastProposition = std::move(offer);
+      }
+    }
   }
 
   Layout layout_;
@@ -784,6 +869,7 @@ std::string WriteSavedGame(const SavedGame& g) {
                .OptionalInt(e.lastUnit)
                .str());
   for (const auto& flag : g.tutorial) w.Bool(flag.value_or(false));
+  if (HasMore(g)) WriteMore(w, g);
   return std::move(w.text());
 }
 

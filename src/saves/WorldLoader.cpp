@@ -1,6 +1,7 @@
 #include "saves/WorldLoader.h"
 
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <map>
 
@@ -14,6 +15,7 @@
 #include "net/Party.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
@@ -222,7 +224,9 @@ void RestorePlayer(LoadState& s, int m) {
       city->AddBuilding(std::make_shared<Building>(city.get(), type));
       if (b == BuildingTypeEnum::WW_Hubble_Telescope) s.hubble = true;
     }
-    // After the buildings, which may raise the maximum.
+    // The maximum as the game had it (a new city's counts its size), then the hit points after
+    // the buildings, which may raise the maximum.
+    if (c.hpMax) city->hpMax(*c.hpMax);
     city->hp(c.hp);
     if (p->control == PlayerControlEnum::Barbarian)
       s.world.PlaceBarbarianVillageFromCity(city.get());
@@ -268,6 +272,8 @@ void RestorePlayer(LoadState& s, int m) {
     unit->turnsForEndingAction = !net && u.turnsForEndingAction < 0 ? 1 : u.turnsForEndingAction;
     unit->transportCapacity = u.transportCapacity;
     unit->urbanImprovement = u.urbanImprovement;
+    unit->nbTurnDefending = u.nbTurnDefending;
+    unit->nbTimesFindingNoPlace = u.nbTimesFindingNoPlace;
     if (unit->type->dimension == UnitDimensionEnum::Air && u.action == UnitActionEnum::Attack &&
         u.attack == 0)
       unit->currentAction(UnitActionEnum::Bombarde);
@@ -311,6 +317,24 @@ void RestoreTacticals(LoadState& s, Player& p, const PlayerRecord& r) {
       }
     p.tacticals.push_back(std::move(tactical));
   }
+}
+
+// Every hex's stack in the order the game had it; units without a place keep the order read.
+void RestoreStacks(LoadState& s) {
+  std::map<const Unit*, int> place;
+  for (const PlayerRecord& p : s.g.players)
+    for (const UnitRecord& u : p.units)
+      if (u.stackIndex) place[s.units.at(u.id)] = *u.stackIndex;
+  if (place.empty()) return;
+  const auto key = [&](const Unit* u) {
+    const auto it = place.find(u);
+    return it == place.end() ? INT_MAX : it->second;
+  };
+  for (auto& column : s.world._hexes)
+    for (auto& hex : column)
+      if (hex && hex->units.size() > 1)
+        std::stable_sort(hex->units.begin(), hex->units.end(),
+                         [&](const Unit* a, const Unit* b) { return key(a) < key(b); });
 }
 
 void RestoreSpies(LoadState& s) {
@@ -388,6 +412,7 @@ void RestoreLinks(LoadState& s) {
         std::erase(s.idle, carried);
       }
     }
+  RestoreStacks(s);
   for (size_t i = 0; i < g.players.size(); ++i) RestoreTacticals(s, *Global::players[i], g.players[i]);
   // Diplomacy: entry j is toward player j.
   for (size_t i = 0; i < g.players.size(); ++i) {
@@ -398,9 +423,23 @@ void RestoreLinks(LoadState& s) {
       entry->player = Global::players[j].get();
       entry->diplomacy = r.diplomacy[j];
       if (j < r.diplomacyResults.size()) {
-        entry->lastCommunication = r.diplomacyResults[j].lastCommunication;
-        entry->lastPropositionResult.result = r.diplomacyResults[j].lastResult;
-        entry->openBorders = r.diplomacyResults[j].openBorders;
+        const DiplomacyResultRecord& result = r.diplomacyResults[j];
+        entry->lastCommunication = result.lastCommunication;
+        entry->lastPropositionResult.result = result.lastResult;
+        entry->openBorders = result.openBorders;
+        entry->nbSame = result.nbSame;
+        entry->preparingAttack = result.preparingAttack;
+        if (result.lastProposition) {
+          // Only the offering side is read again: its gold and technologies.
+          auto offer = std::make_shared<PlayersDiplomacyProposition>();
+          offer->player1 = std::make_shared<DiplomacyProposition>();
+          offer->player1->player = &player;
+          offer->player1->gold = result.lastProposition->gold;
+          offer->player1->technologies = result.lastProposition->technologies;
+          offer->player2 = std::make_shared<DiplomacyProposition>();
+          offer->player2->player = entry->player;
+          entry->lastProposition = std::move(offer);
+        }
       }
       player.diplomacy.push_back(std::move(entry));
     }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -106,14 +108,21 @@ TEST(app, HeadlessGameKeepsItsStateWhole) {
   EXPECT_GT(turns, 0);
 }
 
-// A game saved and loaded again is the same game, for every world of a few seeds.
-TEST(app, SavedGameLoadsAsTheGameThatWroteIt) {
+// A game saved at turn 50 and loaded again is the same game, and the game that wrote it and the
+// loaded one play the next 20 turns alike, on the worlds of a few seeds (VARDO_TEST_SEED: one).
+// Where they part, both states are written as saved games to the temporary folder.
+TEST(app, SavedGameGoesOnAsTheGameThatWroteIt) {
   namespace app = tarnwick::vardo::app;
-  const auto file =
-      std::filesystem::temp_directory_path() / ("vardo-headless-" + std::to_string(::getpid()) + ".vardo");
-  for (const uint32_t seed : {1u, 6u, 9u}) {
+  const auto temp = std::filesystem::temp_directory_path();
+  const auto file = temp / ("vardo-headless-" + std::to_string(::getpid()) + ".vardo");
+  const char* only = std::getenv("VARDO_TEST_SEED");
+  const std::vector<uint32_t> seeds =
+      only ? std::vector<uint32_t>{static_cast<uint32_t>(std::strtoul(only, nullptr, 10))}
+           : std::vector<uint32_t>{1, 3, 6, 7, 9};
+  for (const uint32_t seed : seeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    uint64_t atSave = 0;
+    uint64_t atSave = 0, written = 0;
+    std::vector<std::string> writer;  // the state after each turn
     {
       app::HeadlessGame game(Game(seed, 8, 0));
       std::string error;
@@ -121,6 +130,12 @@ TEST(app, SavedGameLoadsAsTheGameThatWroteIt) {
       while (game.played() < 50 && !game.over()) ASSERT_TRUE(game.PlayTurn());
       ASSERT_TRUE(game.Save(file, error)) << error;
       atSave = app::HashGame(game.world());
+      for (int i = 0; i < 20 && !game.over(); ++i) {
+        ASSERT_TRUE(game.PlayTurn());
+        writer.push_back(app::SavedGameState(game.world()));
+      }
+      ASSERT_EQ(writer.size(), 20u) << "the game ended before the 20 turns";
+      written = app::HashGame(game.world());
     }
     app::Options options;
     options.mode = app::Mode::HeadlessLoad;
@@ -129,6 +144,17 @@ TEST(app, SavedGameLoadsAsTheGameThatWroteIt) {
     std::string error;
     ASSERT_TRUE(loaded.Start(error)) << error;
     EXPECT_EQ(app::HashGame(loaded.world()), atSave);
+    for (size_t i = 0; i < writer.size(); ++i) {
+      ASSERT_TRUE(loaded.PlayTurn());
+      const std::string state = app::SavedGameState(loaded.world());
+      if (state != writer[i]) {
+        std::ofstream(temp / "vardo-writer.vardo") << writer[i];
+        std::ofstream(temp / "vardo-loaded.vardo") << state;
+        ADD_FAILURE() << "the games part " << i + 1 << " turns after the save; see " << temp.string();
+        break;
+      }
+    }
+    EXPECT_EQ(app::HashGame(loaded.world()), written);
   }
   std::filesystem::remove(file);
 }

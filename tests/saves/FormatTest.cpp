@@ -229,6 +229,63 @@ TEST_F(saves, RefusesMalformedAndTruncatedFiles) {
   EXPECT_EQ(shortened.tutorial[0], false);
 }
 
+// What the lines cannot hold goes in a record after the tutorial flags, written only when there is
+// something to hold; a reader of the lines alone never reaches it, and anything else there is left.
+TEST_F(saves, TheGamesOwnRecordFollowsTheLines) {
+  const std::string plain = WriteSavedGame(SampleGame(false));
+  EXPECT_EQ(plain.find("Vardo.More"), std::string::npos);
+  EXPECT_EQ(ReadSavedGame(plain + "Something of another program\n1;2\n").players.size(), 2u);
+
+  SavedGame g = SampleGame(false);
+  g.players[0].cities[0].hpMax = 31;
+  g.players[0].units[0].nbTurnDefending = 3;
+  g.players[0].units[0].stackIndex = 0;
+  g.players[1].units[0].nbTimesFindingNoPlace = 5;
+  g.players[1].diplomacyResults[0].nbSame = 2;
+  g.players[1].diplomacyResults[0].preparingAttack = true;
+  g.players[1].diplomacyResults[0].lastProposition =
+      PropositionRecord{40, {TechnologyTypeEnum::Mining, TechnologyTypeEnum::Pottery}};
+  g.players[1].diplomacyResults[1].lastProposition = PropositionRecord{0, {}};
+  const std::string text = WriteSavedGame(g);
+  // The lines are those of the plain file; the record comes after them.
+  ASSERT_EQ(text.compare(0, plain.size(), plain), 0);
+  EXPECT_EQ(text.substr(plain.size()),
+            "Vardo.More;1\n31\n3/0/0;0/0/\n0/False/False;0/False/False\n"
+            "\n0/5/\n2/True/True/40/Mining/Pottery;0/False/True/0\n");
+  const SavedGame back = ReadSavedGame(text);
+  EXPECT_EQ(back.players[0].cities[0].hpMax, 31);
+  EXPECT_EQ(back.players[1].cities[0].hpMax, std::nullopt);
+  EXPECT_EQ(back.players[0].units[0].nbTurnDefending, 3);
+  EXPECT_EQ(back.players[0].units[0].stackIndex, 0);
+  EXPECT_EQ(back.players[0].units[1].stackIndex, std::nullopt);
+  EXPECT_EQ(back.players[1].units[0].nbTimesFindingNoPlace, 5);
+  EXPECT_EQ(back.players[1].diplomacyResults[0].nbSame, 2);
+  EXPECT_TRUE(back.players[1].diplomacyResults[0].preparingAttack);
+  EXPECT_EQ(back.players[1].diplomacyResults[0].lastProposition,
+            g.players[1].diplomacyResults[0].lastProposition);
+  EXPECT_EQ(back.players[1].diplomacyResults[1].lastProposition, PropositionRecord{});
+  EXPECT_EQ(WriteSavedGame(back), text);
+
+  // A damaged record is refused like any other line.
+  const std::string head = text.substr(0, plain.size()) + "Vardo.More;1\n";
+  // Each differs from a sound record in one place.
+  const std::string sound =
+      "31\n3/0/0;0/0/\n0/False/False;0/False/False\n\n0/5/\n0/False/False;0/False/False\n";
+  EXPECT_NO_THROW(ReadSavedGame(head + sound));
+  const char* broken[] = {
+      "31;32\n3/0/0;0/0/\n0/False/False;0/False/False\n\n0/5/\n0/False/False;0/False/False\n",
+      "31\n3/0/0\n0/False/False;0/False/False\n\n0/5/\n0/False/False;0/False/False\n",
+      "31\n-3/0/0;0/0/\n0/False/False;0/False/False\n\n0/5/\n0/False/False;0/False/False\n",
+      "31\n3/0/0;0/0/\n0/False/False;0/False/False\n\n0/5/\n0/False/True/1/Alchemy;0/False/False\n",
+      "31\n3/0/0;0/0/\n0/False/False;0/False/False\n\n0/5/\n0/False/False/4;0/False/False\n",
+      "31\n3/0/0;0/0/\n0/False/False;0/False/False\n",
+  };
+  for (const char* tail : broken) {
+    SCOPED_TRACE(tail);
+    EXPECT_THROW(ReadSavedGame(head + tail), SaveFormatError);
+  }
+}
+
 TEST_F(saves, NetworkFormBytesAndTransit) {
   const std::string text = WriteNetSavedGame(SampleGame(true));
   ExpectGolden("sample.vdxn", "\xEF\xBB\xBF" + text);

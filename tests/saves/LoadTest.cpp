@@ -7,6 +7,7 @@
 #include "model/Global.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
@@ -72,7 +73,19 @@ void Populate(World& world) {
   passenger->transportedInUnit = carrier;
   land[1]->RemoveUnit(passenger);
   carrier->currentAction(UnitActionEnum::Sentry);
+  carrier->nbTurnDefending = 2;
   Unit* raider = makeUnit(bot, land[2], UnitTypeEnum::Warrior);
+  raider->nbTimesFindingNoPlace = 4;
+  // Arrived first on the raider's hex: the stack keeps that order.
+  makeUnit(bot, land[2], UnitTypeEnum::Scout);
+  std::swap(land[2]->units[0], land[2]->units[1]);
+  home->hpMax(home->hpMax() + 7);
+  PlayerDiplomacy& memory = *bot->diplomacy[0];
+  memory.nbSame = 3;
+  memory.lastProposition = std::make_shared<PlayersDiplomacyProposition>();
+  memory.lastProposition->player1 = std::make_shared<DiplomacyProposition>();
+  memory.lastProposition->player1->gold = 25;
+  memory.lastProposition->player1->technologies = {TechnologyTypeEnum::Pottery};
   raider->targetCity = home;
   raider->currentMovePoints = 0.5f;
   auto plan = std::make_shared<Tactical>();
@@ -169,6 +182,18 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   EXPECT_EQ(user.capital, user.cities[0].get());
   EXPECT_TRUE(world->firstCityConstructed);
   EXPECT_TRUE(SaveHooks().tutorial[2]);
+  // And what only the record after the lines holds.
+  EXPECT_EQ(carrier.nbTurnDefending, 2);
+  Player& bot = *Global::players[1];
+  EXPECT_EQ(bot.units[0]->nbTimesFindingNoPlace, 4);
+  EXPECT_EQ(bot.units[0]->unitHexData->units, (std::vector<Unit*>{bot.units[1].get(), bot.units[0].get()}));
+  EXPECT_EQ(user.cities[0]->hpMax(), saved.players[0].cities[0].hpMax);
+  const PlayerDiplomacy& memory = *bot.diplomacy[0];
+  EXPECT_EQ(memory.nbSame, 3);
+  ASSERT_TRUE(memory.lastProposition && memory.lastProposition->player1);
+  EXPECT_EQ(memory.lastProposition->player1->gold, 25);
+  EXPECT_EQ(memory.lastProposition->player1->technologies,
+            (std::vector<TechnologyTypeEnum>{TechnologyTypeEnum::Pottery}));
 
   // Saved again, byte for byte the same.
   const auto again = folder / "again.vardo";
