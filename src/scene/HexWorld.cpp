@@ -121,6 +121,7 @@ engine::Task HexWorld::ChooseWorldSource() {
     run(loadCustomMap, "custom maps");
   } else {
     InitWater();
+    SendAnalyticsWorldParam();
     StartCoroutine(GenerateWorld());
   }
   co_return;

@@ -128,6 +128,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void StartGame();
   // Leaves the world scene for the main menu.
   void QuitGame();
+  // Usage events: the new world's parameters; the user's figures (every hundredth turn).
+  void SendAnalyticsWorldParam();
+  void SendPlayerStatistics();
   void Update() override;
 
   // ---- Registration points of the layers above (turn, saves, ui); unset means "none yet". ----

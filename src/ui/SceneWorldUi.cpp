@@ -9,6 +9,7 @@
 #include "rules/Diplomacy.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/Battle.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -61,10 +62,8 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   diplomacyBoard = UIDiplomacyBoardHelper::Create(*panelCanvas);
   uiTrade = UITradeHelper::Create(*panelCanvas);
   uiCommBoardHelper = UICommBoardHelper::Create(*panelCanvas);
-  btnTradeRoutes->onClick.AddListener([this] {
-    engine::GameObject& board = uiCommBoardHelper->gameObject();
-    if (!world_.isEndOfTurn) board.SetActive(!board.activeSelf());
-  });
+  // The trade routes are the fourth of the lists that close each other.
+  btnTradeRoutes->onClick.AddListener([this] { hud->SwitchUICommercial(); });
   world.diplomacyInterface = this;
   world.showDiplomacy = [](Player* user, Player* other) { game::WorldDiplomacy::ShowDiplomacy(user, other); };
   world.showTrade = [this](Unit* unit, const std::vector<City*>& cities) {
@@ -88,6 +87,29 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   world.updateBigMap = [this](const std::vector<shared::hex::HexData*>& hexes) {
     miniMapHelper->UpdateBigMap(hexes);
   };
+  hud = WorldHud::Create(*panelCanvas, world, *this);
+  hud->commercialObject = &uiCommBoardHelper->gameObject();
+  hud->technologyInit = [this] { WorldInterface::OpenTechnologyUI(); };
+  hud->miniMapObject = &miniMapHelper->gameObject();
+  hud->miniMapShowHide = [this] { miniMapHelper->ShowHide(); };
+  hexTooltip = HexTooltipHelper::Create(*boxCanvas);
+  world.hexTooltipRequested = [this](vardo::HexWorld&, float x, float y, hex::HexData& hex) {
+    hexTooltip->ShowHexTooltip(hex, x, y);
+  };
+  world.hideTooltip = [this](vardo::HexWorld&) { hexTooltip->Hide(); };
+  soundManager = AddSoundManager(scene, MusicSet::World);
+  soundManager->gameObject().AddComponent<AdsServicesInitializer>();
+  advertisements = std::make_unique<WorldAdvertisements>(hud);
+  vardo::Battle& battle = vardo::Battle::Of(world);
+  battle.playEffect = [this](const std::string& name) {
+    engine::AudioSource* source = soundManager->PlayEffect(name);
+    // The walking or flying sound is the one a battle may stop early.
+    if (source && name.starts_with("Move")) moveSound_ = source;
+  };
+  battle.stopMoveSound = [this] {
+    soundManager->StopEffect(moveSound_.get());
+    moveSound_ = nullptr;
+  };
 }
 
 SceneWorldUi::~SceneWorldUi() {
@@ -101,6 +123,8 @@ SceneWorldUi::~SceneWorldUi() {
   world_.updateBigMap = nullptr;
   world_.openCityScreen = nullptr;
   world_.closeCityScreen = nullptr;
+  world_.hexTooltipRequested = nullptr;
+  world_.hideTooltip = nullptr;
 }
 
 SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
@@ -178,9 +202,9 @@ void SceneWorldUi::QuitGame() { world_.QuitGame(); }
 
 void SceneWorldUi::Switch(engine::GameObject& list) {
   if (world_.isEndOfTurn) return;
-  for (engine::GameObject* other :
-       {&uiPlayersHelper->gameObject(), &uiTroopsHelper->gameObject(), &uiCitiesHelper->gameObject()})
-    if (other != &list) other->SetActive(false);
+  for (engine::GameObject* other : {&uiPlayersHelper->gameObject(), &uiTroopsHelper->gameObject(),
+                                    &uiCitiesHelper->gameObject(), hud->commercialObject})
+    if (other && other != &list) other->SetActive(false);
   list.SetActive(!list.activeSelf());
 }
 
@@ -260,13 +284,6 @@ void SceneWorldUi::Notify(game::NotificationTypeEnum type, Unit* unit, City* cit
   button->message = message;
   button->techStolen = techStolen;
 }
-
-void SceneWorldUi::ShowWaitingMessage(const std::string& text) {
-  waitingHelper->gameObject().SetActive(true);
-  waitingHelper->SetText(text);
-}
-
-void SceneWorldUi::HideWaitingMessage() { waitingHelper->gameObject().SetActive(false); }
 
 void SceneWorldUi::ShowNotificationWindow() {
   notificationHelper->gameObject().SetActive(!notificationHelper->buttons().empty());

@@ -7,8 +7,12 @@
 #include "scene/HexWorld.h"
 #include "scene/SceneInterface.h"
 #include "turn/TurnDisplay.h"
+#include "ui/HexTooltipHelper.h"
+#include "ui/SoundManager.h"
 #include "ui/UIDiplomacyHelper.h"
 #include "ui/UITradeHelper.h"
+#include "ui/WorldAdvertisements.h"
+#include "ui/WorldHud.h"
 #include "ui/WorldInterface.h"
 
 namespace tarnwick::shared::ui {
@@ -32,6 +36,16 @@ class SceneWorldUi : public WorldInterface,
   void SelectCity(game::City* city) override;
   void SelectUnitAndSeeIt(game::Unit* unit) override;
   void QuitGame() override;
+  // The bar's research button, and the turn after a finished research.
+  void OpenTechnologyUI() override { hud->OpenTechnologyUI(); }
+
+  // The resource bar, the end-of-turn button and the panels' switches; the hex tooltip.
+  WorldHud* hud = nullptr;
+  HexTooltipHelper* hexTooltip = nullptr;
+  // The world's music and the battles' effects.
+  SoundManager* soundManager = nullptr;
+  // Rewarded videos (never ready on this platform) and the donation hooks.
+  std::unique_ptr<WorldAdvertisements> advertisements;
 
   // The screen's switches of the three lists: each closes the other two and toggles its own;
   // nothing while a turn is ending.
@@ -85,15 +99,15 @@ class SceneWorldUi : public WorldInterface,
               game::Player* to, const std::string& message, game::TechnologyTypeEnum techStolen) override;
 
   // What the turn shows between turns.
-  void ShowWaitingMessage(const std::string& text) override;
-  void HideWaitingMessage() override;
+  void ShowWaitingMessage(const std::string& text) override { hud->ShowWaitingMessage(text); }
+  void HideWaitingMessage() override { hud->HideWaitingMessage(); }
+  void UpdateResources() override { hud->UpdateResources(); }
+  void SendPlayerStatistics() override { world_.SendPlayerStatistics(); }
   void ShowNotificationWindow() override;
   void HideNotificationWindow() override;
   void ClearNotificationWindow() override;
   bool MessageBoxOpen() override;
   void ShowEndGame(const game::VictoryOutcome& outcome) override;
-  // After a finished research, as from the screen's button.
-  void OpenTechnologyUI() override { WorldInterface::OpenTechnologyUI(); }
   // An advisor's hint: over its object of the world, else around its interface element or the
   // middle of the screen.
   bool ShowAdvisorEvent(const game::AdvisorEventType& e, const game::Advisor& advisor) override;
@@ -114,6 +128,7 @@ class SceneWorldUi : public WorldInterface,
   bool notificationWindowsWasOpenened_ = false;
   vardo::HexWorld& world_;
   InterfaceRulesHooks rows_;
+  engine::ObjectRef<engine::AudioSource> moveSound_;
 };
 
 }  // namespace tarnwick::shared::ui

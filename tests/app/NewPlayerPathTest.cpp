@@ -171,7 +171,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
       ASSERT_FALSE(shared::game::EndOfTurnRefused(*world))
           << ToString(Global::gameState) << " moving " << world->unitIsMoving << " notes "
           << (Global::userPlayer ? Global::userPlayer->notifications.size() : 99);
-      player.Click("EndTurnButton");
+      player.Click("btnEndTurn");  // the bar's button
       EXPECT_TRUE(world->isEndOfTurn || Global::turnNumber == turn) << "the click ends the turn";
       ASSERT_TRUE(scene.RunUntil([&] { return Global::turnNumber == turn && !world->isEndOfTurn; }, 200000))
           << "turn " << turn;

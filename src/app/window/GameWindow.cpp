@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/NewWorld.h"
+#include "engine/Analytics.h"
 #include "menu/DonationStore.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
@@ -51,6 +52,8 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
 }
 
 int RunGameWindow(const Options& options, int width, int height) {
+  // The user's games report their usage to the local log.
+  engine::Analytics::SetLogFile(engine::Analytics::DefaultLogFile());
   WindowRun run;
   run.width = width;
   run.height = height;

@@ -6,11 +6,19 @@
 #include "model/Global.h"
 #include "turn/LocalTurn.h"
 #include "turn/TurnText.h"
+#include "ui/WorldHud.h"
 
 namespace tarnwick::vardo::window {
 
 void EndTurnControls::Start() {
   if (!world) return;
+  if (world->scene().FindObjectOfType<shared::ui::WorldHud>(true)) {
+    // The bar has the button and the turn: the plain ones go.
+    if (button) gameObject().scene().Destroy(&button->gameObject());
+    if (turnLabel) gameObject().scene().Destroy(&turnLabel->gameObject());
+    button = nullptr;
+    turnLabel = nullptr;
+  }
   if (button)
     button->onClick.AddListener([this] {
       if (world) shared::game::DoEndOfTurn(*world);
@@ -26,7 +34,7 @@ void EndTurnControls::Update() {
   }
   if (turnLabel) {
     turnLabel->SetActive(playing);
-    turnLabel->text = shared::game::Translate("TURN") + " : " + std::to_string(Global::turnNumber);
+    turnLabel->text = shared::ui::WorldHud::TurnText(Global::turnNumber);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The world window's plain end-of-turn control: a button and the turn number, until the game's bar.
+// The world window's plain end-of-turn control, a button and the turn number, for a world shown
+// without the game's bar (the bar has its own).
 #include <memory>
 
 #include "engine/GameObject.h"

@@ -1,0 +1,144 @@
+// The world window's head-up display in a started game: gold with its income, the research and
+// the turn in the bar, the hex tooltip, the end-of-turn button with the waiting message while
+// the computers play; pictures go under pictures/. And the game's generated sounds decode on the
+// mixer with the lengths their table gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "WindowFixture.h"
+#include "engine/Paths.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/MixerAudio.h"
+#include "engine/window/Window.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "ui/SceneWorldUi.h"
+#include "ui/SoundManager.h"
+#include "ui/UiBuild.h"
+#include "ui/window/WorldScene.h"
+
+using namespace tarnwick;
+using namespace tarnwick::shared::game;
+namespace win = engine::window;
+using vardo::Global;
+
+TEST_F(uiwindow, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  if (!GameData::instance) GameData::CreateInstance();
+  Global::LoadTranslations();
+  if (Global::civilizations.empty()) Global::LoadCitiesName();
+  auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+  param->worldWidth = param->worldHeight = 8;
+  param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
+  param->numMedIslands = 1;
+  param->nbAI = 2;
+  param->withBarbarians = false;
+  Global::worldParam = std::move(param);
+  Global::players.clear();
+  Global::turnNumber = 1;
+  engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
+  std::filesystem::create_directories("pictures");
+  {
+    vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
+    engine::Scene scene;
+    const auto objects = vardo::window::BuildWorldScene(scene, templates, 17u);
+    shared::ui::SceneWorldUi* ui = shared::ui::SceneWorldUi::Install(*objects.world);
+    vardo::HexWorld& world = *objects.world;
+    win::FramePainter painter(*window);
+    auto frame = [&] {
+      window->PollEvents();
+      scene.RunFrame();
+      painter.Paint(scene);
+      window->Present();
+    };
+    auto shot = [&](const std::string& name) {
+      frame();
+      scene.RunFrame();
+      painter.Paint(scene);
+      EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", window->ReadPixels()));
+      window->Present();
+    };
+    ASSERT_TRUE(scene.RunUntil(
+        [&] {
+          return ui->inputBoxHelper->inputField->gameObject().activeInHierarchy() || world.generationFailed;
+        },
+        20000));
+    ASSERT_FALSE(world.generationFailed) << world.generationError;
+    frame();
+    PressTopmostAt(scene, *ui->inputBoxHelper->btnOk);
+    frame();
+    Player* user = Global::userPlayer;
+    ASSERT_TRUE(user);
+    ASSERT_EQ(Global::gameState, Global::GameStateEnum::World);
+
+    // A research under way and an income, as a few turns in.
+    user->gold = 120;
+    user->goldPerTurn = 5;
+    auto writing = GameData::instance->GetTechnologyType(TechnologyTypeEnum::Writing);
+    ASSERT_TRUE(writing);
+    user->currentSearch = writing;
+    user->searchPointPerTurn = 6;
+    frame();
+    shared::ui::WorldHud& hud = *ui->hud;
+    EXPECT_EQ(hud.txtGold->text, "120 (+5)");
+    EXPECT_EQ(hud.txtSearch->text, shared::ui::build::Tr(writing->name) + " (" +
+                                       std::to_string(static_cast<int>(std::ceil(writing->cost / 6.0))) +
+                                       ")");
+    EXPECT_EQ(hud.txtTurn->text, shared::ui::build::Tr("TURN") + " : 1");
+    // Nothing else lies over the bar and the button, and the plain end-of-turn control is gone.
+    EXPECT_EQ(scene.Find("EndTurnButton"), nullptr);
+    ASSERT_TRUE(hud.btnEndTurn->IsInteractable());
+
+    // The tooltip of the hex in the middle of the screen.
+    const shared::hex::HexData* middle = world.HexAtScreenPoint({640, 360});
+    ASSERT_NE(middle, nullptr);
+    world.GetHexData(middle->worldPosition)->visibility = shared::hex::HexVisibility::Visible;
+    world.hexTooltipRequested(world, 640, 360, *world.GetHexData(middle->worldPosition));
+    EXPECT_TRUE(ui->hexTooltip->panel->active());
+    shot("hud-bar-and-tooltip");
+    world.HideTooltipHelper();
+
+    // The end of the turn: the computers play under the waiting message, then turn 2.
+    PressTopmostAt(scene, *hud.btnEndTurn);
+    bool waited = false;
+    ASSERT_TRUE(scene.RunUntil(
+        [&] {
+          if (hud.isWaitingOn && ui->waitingHelper->gameObject().activeInHierarchy() && !waited) {
+            waited = true;
+            shot("hud-waiting");
+          }
+          return Global::turnNumber == 2;
+        },
+        200000));
+    EXPECT_TRUE(waited) << "the computers' turn showed its waiting message";
+    frame();
+    EXPECT_FALSE(hud.isWaitingOn);
+    EXPECT_EQ(hud.txtTurn->text, shared::ui::build::Tr("TURN") + " : 2");
+    EXPECT_EQ(hud.txtGold->text,
+              std::to_string(user->gold) + " (+" + std::to_string(user->goldPerTurn) + ")");
+    shot("hud-turn-2");
+  }
+  Global::players.clear();
+  Global::userPlayer = nullptr;
+  Global::turnNumber = 1;
+}
+
+TEST_F(uiwindow, GeneratedSoundsDecodeOnTheMixer) {
+  win::MixerAudio audio(engine::ResourcesFolder() / "Sounds");
+  if (audio.silent()) GTEST_SKIP() << "no audio device, not even the dummy one";
+  const shared::ui::SoundTable table = shared::ui::LoadSoundTable();
+  for (const auto* list : {&table.menuMusics, &table.worldMusics, &table.sounds})
+    for (const shared::ui::Sound& s : *list)
+      EXPECT_NEAR(audio.ClipLength(s.name), s.file.length, 0.05f) << s.name;
+}
