@@ -62,9 +62,13 @@ std::string WorldHud::TurnText(int turn) { return Tr("TURN") + " : " + std::to_s
 
 WorldHud* WorldHud::Create(engine::GameObject& canvas, vardo::HexWorld& world, WorldInterface& panels) {
   // A bar along the top left, clear of the notification strip on the right.
-  auto* bar = Add<eui::Panel>(canvas, "ResourceBar", {8, 6}, {820, 42});
+  // The display's own object stays active; its bar and button step aside for covering screens.
+  auto* root = Add<eui::Widget>(canvas, "Hud", {0, 0}, {0, 0});
+  root->raycastTarget = false;
+  auto* self = root->gameObject().AddComponent<WorldHud>();
+  auto* bar = Add<eui::Panel>(root->gameObject(), "ResourceBar", {8, 6}, {820, 42});
   engine::GameObject& object = bar->gameObject();
-  auto* self = object.AddComponent<WorldHud>();
+  self->bar = bar;
   self->world_ = &world;
   self->panels_ = &panels;
   AddFace(object, bar->size)->color = kPanelColor;
@@ -85,7 +89,7 @@ WorldHud* WorldHud::Create(engine::GameObject& canvas, vardo::HexWorld& world, W
   self->btnScore->onClick.AddListener([self] { self->ShowScoreBoard(Tr("Score")); });
 
   // Bottom right, where the thumb of a right hand rests.
-  self->btnEndTurn = AddButton(canvas, "btnEndTurn", {1080, 650}, {180, 50}, Tr("EndOfTurn"));
+  self->btnEndTurn = AddButton(root->gameObject(), "btnEndTurn", {1080, 650}, {180, 50}, Tr("EndOfTurn"));
   Caption(*self->btnEndTurn)->fontSize = 20;
   self->btnEndTurn->onClick.AddListener([self] {
     if (self->world_ && game::DoEndOfTurn(*self->world_)) self->HideUICommBoard();
@@ -217,10 +221,11 @@ void WorldHud::ShowInputBox(const std::string& message, bool withInputField,
 void WorldHud::Update() {
   UpdateResources();
   const bool playing = world_ && world_->isInitialized && Global::userPlayer;
-  // Screens over the map (a city, a treaty, the settings) take the corner the button stands in.
+  // Screens over the map (a city, a treaty, the settings) have the places of the bar and button.
   const GameStateEnum state = Global::gameState;
   const bool onMap =
       state == GameStateEnum::World || state == GameStateEnum::UnitSelected || state == GameStateEnum::Battle;
+  if (bar) bar->SetActive(onMap);
   if (btnEndTurn) {
     btnEndTurn->SetActive(playing && onMap);
     btnEndTurn->interactable = playing && !game::EndOfTurnRefused(*world_);

@@ -34,6 +34,7 @@ class WorldHud : public engine::Component {
   static std::string SearchText(game::Player& player);
   static std::string TurnText(int turn);
 
+  engine::ui::Widget* bar = nullptr;
   engine::ui::Label* txtGold = nullptr;
   engine::ui::Label* txtSearch = nullptr;
   engine::ui::Label* txtTurn = nullptr;
