@@ -81,17 +81,17 @@ TEST_F(uiwindow, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
       world.PlaceUnit(shared::game::UnitTypeEnum::Warrior, beside->worldPosition, ai, nullptr, false));
   user->SetDiplomacy(ai, shared::game::DiplomacyTypeEnum::War, false);
 
-  auto* controls = scene.FindObjectOfType<vardo::window::EndTurnControls>();
-  ASSERT_NE(controls, nullptr);
+  // The bar's button and turn (the plain control gives way to them).
+  shared::ui::WorldHud& hud = *ui.hud;
   for (int i = 0; i < 3; ++i) frame();
-  ASSERT_TRUE(controls->button->IsInteractable());
-  PressTopmostAt(scene, *controls->button);
+  ASSERT_TRUE(hud.btnEndTurn->IsInteractable());
+  PressTopmostAt(scene, *hud.btnEndTurn);
   frame();
   EXPECT_TRUE(world.isEndOfTurn);
   ASSERT_TRUE(scene.RunUntil([] { return Global::turnNumber == 2; }, 200000));
   for (int i = 0; i < 3; ++i) frame();
-  EXPECT_EQ(controls->turnLabel->text, "TURN : 2");
-  EXPECT_TRUE(controls->button->IsInteractable()) << "the next turn can be ended";
+  EXPECT_EQ(hud.txtTurn->text, "TURN : 2");
+  EXPECT_TRUE(hud.btnEndTurn->IsInteractable()) << "the next turn can be ended";
   // The computers played: their settlers founded cities.
   size_t cities = 0;
   for (const auto& p : Global::players)
