@@ -13,6 +13,7 @@
 #include "engine/Paths.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/UILayout.h"
 #include "engine/window/FramePainter.h"
 #include "engine/window/Image.h"
 #include "engine/window/MixerAudio.h"
@@ -107,6 +108,17 @@ TEST_F(uiwindow, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
     world.hexTooltipRequested(world, 640, 360, *world.GetHexData(middle->worldPosition));
     EXPECT_TRUE(ui->hexTooltip->panel->active());
     shot("hud-bar-and-tooltip");
+    // A hex with a resource: the larger panel with its icon, near the right edge, pushed back in.
+    shared::hex::HexData* rich = nullptr;
+    for (const auto& column : world.hexes())
+      for (const auto& h : column)
+        if (!rich && h->resourceType != ResourceTypeEnum::None) rich = h.get();
+    ASSERT_NE(rich, nullptr);
+    rich->visibility = shared::hex::HexVisibility::Visible;
+    world.hexTooltipRequested(world, 1200, 300, *rich);
+    EXPECT_EQ(ui->hexTooltip->panel->size, shared::ui::HexTooltipHelper::kIconSize);
+    EXPECT_TRUE(engine::ui::SpriteRegistry::Contains(ui->hexTooltip->imgResource->sprite));
+    shot("hud-tooltip-resource");
     world.HideTooltipHelper();
 
     // The end of the turn: the computers play under the waiting message, then turn 2.
