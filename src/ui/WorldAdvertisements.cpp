@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "model/GameData.h"
 #include "rules/Player.h"
+#include "scene/HexWorld.h"
 #include "ui/WorldHud.h"
 
 namespace tarnwick::shared::ui {
@@ -49,9 +50,10 @@ void WorldAdvertisements::OnAdvertisementPlayed(bool success, const std::string&
       const std::shared_ptr<game::TechnologyType> search = user->currentSearch;
       if (user->searchPoint >= search->cost) {
         const auto* data = game::GameData::instance;
+        // Queued for the advisor, as the turn's research does.
         auto advise = [&](const char* key) {
-          if (auto event = data ? data->GetAdvisorEventType(game::AdvisorTypeEnum::Scientist, key) : nullptr)
-            advisorEvents.push_back(event);
+          auto event = data ? data->GetAdvisorEventType(game::AdvisorTypeEnum::Scientist, key) : nullptr;
+          if (event && hud_ && hud_->world()) hud_->world()->advisorEvents.push_back(event);
         };
         if (search->type == game::TechnologyTypeEnum::Sailing) advise("SailingDisovered");
         if (search->type == game::TechnologyTypeEnum::Guilds) advise("CanHireSpy");

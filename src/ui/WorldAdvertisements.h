@@ -52,8 +52,6 @@ class WorldAdvertisements {
   // The party's turn timer, paused while a video shows in a network game.
   std::function<void(const std::string& message)> pausePartyTimer;
   std::function<void()> restartPartyTimer;
-  // The advisor events a research completed by a reward raises, for the advisor to show.
-  std::vector<std::shared_ptr<game::AdvisorEventType>> advisorEvents;
 
  private:
   WorldHud* hud_;

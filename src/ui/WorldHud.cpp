@@ -8,6 +8,7 @@
 #include "rules/Player.h"
 #include "scene/HexWorld.h"
 #include "turn/LocalTurn.h"
+#include "turn/TurnQueues.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldInterface.h"
 
@@ -179,7 +180,7 @@ void WorldHud::OpenTechnologyUI() {
   if (technologyUIObject) technologyUIObject->SetActive(true);
   if (!firstTimeChooseTech) {
     firstTimeChooseTech = true;
-    if (panels_) panels_->ShowAdvisorEvent(game::AdvisorTypeEnum::Scientist, "FirstTechToChoose", false);
+    if (world_) game::ShowAdvisorEvent(*world_, game::AdvisorTypeEnum::Scientist, "FirstTechToChoose", false);
   }
 }
 

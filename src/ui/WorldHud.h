@@ -83,6 +83,7 @@ class WorldHud : public engine::Component {
                     const std::string& placeHolder, const std::string& inputFieldDefault);
   GameStateEnum oldGameState = GameStateEnum::Nothing;
   bool firstTimeChooseTech = false;
+  vardo::HexWorld* world() const { return world_; }
 
   // Follows the user's numbers and the turn; the button takes a press only when a request
   // would be taken.

@@ -132,8 +132,8 @@ TEST_F(ui, ResearchVideoAddsPointsAndMayCompleteTheResearch) {
   EXPECT_TRUE(s.user->KnowsTechnology(TechnologyTypeEnum::Sailing));
   EXPECT_TRUE(!s.user->currentSearch || s.user->currentSearch->type == TechnologyTypeEnum::None);
   EXPECT_TRUE(s.technology->activeSelf());
-  ASSERT_EQ(s.ads->advisorEvents.size(), 1u);
-  EXPECT_EQ(s.ads->advisorEvents[0]->name, "SailingDisovered");
+  ASSERT_EQ(s.world->advisorEvents.size(), 1u);
+  EXPECT_EQ(s.world->advisorEvents[0]->name, "SailingDisovered");
 }
 
 TEST_F(ui, PlatformOffersNoVideos) {

@@ -26,8 +26,9 @@ namespace {
 struct RecordingUi : shared::ui::SceneWorldUi {
   using SceneWorldUi::SceneWorldUi;
   std::vector<std::string> advisor;
-  void ShowAdvisorEvent(AdvisorTypeEnum type, std::string_view key, bool) override {
-    advisor.push_back(std::string(ToString(type)) + " " + std::string(key));
+  bool ShowAdvisorEvent(const AdvisorEventType& e, const Advisor&) override {
+    advisor.push_back(std::string(ToString(e.advisor)) + " " + e.name);
+    return true;
   }
 };
 
