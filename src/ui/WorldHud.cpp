@@ -9,6 +9,7 @@
 #include "scene/HexWorld.h"
 #include "turn/LocalTurn.h"
 #include "turn/TurnQueues.h"
+#include "ui/SoundManager.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldInterface.h"
 
@@ -95,6 +96,11 @@ WorldHud* WorldHud::Create(engine::GameObject& canvas, vardo::HexWorld& world, W
   self->btnEndTurn->onClick.AddListener([self] {
     if (self->world_ && game::DoEndOfTurn(*self->world_)) self->HideUICommBoard();
   });
+  // Every control of the bar clicks.
+  for (eui::Button* button : {self->btnSearch, self->btnResources, self->btnScore, self->btnEndTurn})
+    button->onClick.AddListener([] {
+      if (SoundManager::instance) SoundManager::instance->PlayButtonSound();
+    });
   self->UpdateResources();
   return self;
 }

@@ -7,6 +7,7 @@
 
 #include "UiFixture.h"
 #include "WorldScreen.h"
+#include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "scene/HexWorld.h"
@@ -111,6 +112,12 @@ TEST_F(ui, PanelSwitchesKeepTheListsApartAndSetTheirGameStates) {
   s.hud->SwitchUIResources();
   EXPECT_TRUE(s.world->showUIResources);
   EXPECT_EQ(vardo::Global::gameState, vardo::Global::GameStateEnum::UnitSelected);
+
+  // The bar's controls click.
+  engine::Audio::ClearPlayed();
+  s.hud->btnScore->OnPointerClick();
+  ASSERT_FALSE(engine::Audio::played().empty());
+  EXPECT_EQ(engine::Audio::played().back().clip, "Button");
 
   // The scientist explains the technologies the first time only.
   s.hud->OpenTechnologyUI();
