@@ -19,8 +19,9 @@ using vardo::HexWorld;
 bool ShowAdvisorEvent(AdvisorEventType& e) {
   const auto advisor = GameData::instance ? GameData::instance->GetAdvisor(e.advisor) : nullptr;
   if (!advisor || !advisor->activated) return false;
+  // Without a tooltip to show it in, the hint stays to be shown another time.
+  if (!TurnDisplay().ShowAdvisorEvent(e, *advisor)) return false;
   e.alreadyDisplayed = true;
-  TurnDisplay().ShowAdvisorEvent(e, *advisor);
   return true;
 }
 

@@ -16,7 +16,8 @@ namespace tarnwick::shared::game {
 // Seconds each queued message stays in the message box.
 inline constexpr float kNotificationSeconds = 4.0f;
 
-// Shows one hint at once; false when its advisor may not speak (it stays not displayed).
+// Shows one hint at once; false when its advisor may not speak or no tooltip can show it (it
+// stays not displayed).
 bool ShowAdvisorEvent(AdvisorEventType& e);
 // The hint of an advisor by name: shown at once, or queued with the hints that follow it.
 // Nothing for an unknown name, or for a hint shown before unless `replay`.

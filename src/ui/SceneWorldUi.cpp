@@ -10,6 +10,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/Battle.h"
+#include "turn/TurnQueues.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -42,6 +43,9 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
     : WorldInterface(scene), world_(world) {
   world.sceneInterface = this;
   game::SetTurnDisplay(this);
+  world.showAdvisorEvent = [this](game::AdvisorTypeEnum advisor, const std::string& name) {
+    game::ShowAdvisorEvent(world_, advisor, name, false);
+  };
   world.showMessageBox = [this](const std::string& text, float seconds) {
     messageBoxHelper->ShowMessage(text, seconds, false, {});
   };
@@ -121,6 +125,7 @@ SceneWorldUi::~SceneWorldUi() {
   world_.showMessageBox = nullptr;
   world_.showInputBox = nullptr;
   world_.updateBigMap = nullptr;
+  world_.showAdvisorEvent = nullptr;
   world_.openCityScreen = nullptr;
   world_.closeCityScreen = nullptr;
   world_.hexTooltipRequested = nullptr;
@@ -283,6 +288,10 @@ void SceneWorldUi::Notify(game::NotificationTypeEnum type, Unit* unit, City* cit
   if (unit && !IsLiveUnit(unit)) button->unit = nullptr;
   button->message = message;
   button->techStolen = techStolen;
+}
+
+void SceneWorldUi::ShowAdvisorEvent(game::AdvisorTypeEnum advisor, std::string_view key, bool replay) {
+  game::ShowAdvisorEvent(world_, advisor, std::string(key), replay);
 }
 
 void SceneWorldUi::ShowNotificationWindow() {

@@ -112,6 +112,8 @@ class SceneWorldUi : public WorldInterface,
   // middle of the screen.
   bool ShowAdvisorEvent(const game::AdvisorEventType& e, const game::Advisor& advisor) override;
   bool AdvisorTooltipOpen() override { return uiTooltip2D->shown() || uiTooltip3D->shown(); }
+  // An advisor's hint by name goes to the world's queue of hints.
+  void ShowAdvisorEvent(game::AdvisorTypeEnum advisor, std::string_view key, bool replay) override;
 
  private:
   // The world's side of the city screen.
