@@ -359,10 +359,17 @@ void CancelTacticsAgainst(Player* planner, const Player* target) {
   }
 }
 
+bool InGame(const Player* player) {
+  return std::any_of(Global::players.begin(), Global::players.end(),
+                     [player](const auto& p) { return p.get() == player; });
+}
+
 // A proposition made earlier gives no more than its player holds when it is accepted: gold he
-// has spent, technologies he does not know, and cities and units he no longer owns are left out.
+// has spent, technologies he does not know, and cities and units he no longer owns are left out,
+// and so is a war on a player who has left the game.
 void KeepWhatIsOwned(DiplomacyProposition& side) {
   const Player* giver = side.player;
+  if (side.declareWarOnPlayer && !InGame(side.declareWarOnPlayer)) side.declareWarOnPlayer = nullptr;
   side.gold = std::clamp(side.gold, 0, std::max(giver->gold, 0));
   std::erase_if(side.technologies, [giver](TechnologyTypeEnum t) { return !giver->KnowsTechnology(t); });
   std::erase_if(side.cities, [giver](const City* c) {
@@ -384,7 +391,8 @@ void WorldDiplomacy::AcceptDiplomacyProposition(PlayersDiplomacyProposition& pro
   DiplomacyProposition& s2 = *prop.player2;
   Player* a = s1.player;
   Player* b = s2.player;
-  if (!a || !b) return;
+  // A player who has left the game gives and receives nothing.
+  if (!a || !b || !InGame(a) || !InGame(b)) return;
   KeepWhatIsOwned(s1);
   KeepWhatIsOwned(s2);
 

@@ -312,7 +312,6 @@ void UIDiplomacyHelper::Layout() {
 void UIDiplomacyHelper::Init(Player* p1, Player* p2) {
   // Rows of an earlier opening that was never closed would mix two players' offers.
   ClearLists();
-  received_.reset();
   player1 = p1;
   player2 = p2;
   listsAreLocked = false;
@@ -491,7 +490,6 @@ void UIDiplomacyHelper::RemoveItem(ExchangeItemHelper* item) {
 void UIDiplomacyHelper::Init(PlayersDiplomacyProposition& prop) {
   ClearLists();
   if (!prop.player1 || !prop.player2) return;
-  received_ = std::make_shared<PlayersDiplomacyProposition>(prop);
   listsAreLocked = true;
   player1 = prop.player1->player;
   player2 = prop.player2->player;
@@ -573,8 +571,8 @@ std::shared_ptr<PlayersDiplomacyProposition> UIDiplomacyHelper::GenerateDiplomac
 }
 
 void UIDiplomacyHelper::SendProposition() {
-  // A received proposition is answered as it came, not as its lines were read back.
-  const auto prop = listsAreLocked && received_ ? received_ : GenerateDiplomacyProposition();
+  // A received proposition is answered from its lines: what the user did not see is not accepted.
+  const auto prop = GenerateDiplomacyProposition();
   const game::DiplomacyProposition& s1 = *prop->player1;
   const game::DiplomacyProposition& s2 = *prop->player2;
   const std::optional<DiplomacyTypeEnum> treaty = s1.treaty ? s1.treaty : s2.treaty;
@@ -614,10 +612,11 @@ void UIDiplomacyHelper::SendProposition() {
 void UIDiplomacyHelper::RefuseProposition() {
   Player* user = Global::userPlayer;
   if (IsUser(player2)) {
-    const auto prop = received_ ? received_ : GenerateDiplomacyProposition();
+    const auto prop = GenerateDiplomacyProposition();
     if (game::IsNetworkGame()) {
       WorldUi().SendResponseForDiplomacyProposition(false, *prop);
-    } else if (game::PlayerDiplomacy* d = player1 ? player1->GetPlayerDiplomacy(user) : nullptr) {
+    } else if (game::PlayerDiplomacy* d =
+                   IsLivePlayer(player1) ? player1->GetPlayerDiplomacy(user) : nullptr) {
       d->lastCommunication = Global::turnNumber;
       d->lastProposition = prop;
       d->nbSame = d->lastPropositionResult.result ? 0 : d->nbSame + 1;
@@ -632,7 +631,6 @@ void UIDiplomacyHelper::RefuseProposition() {
 
 void UIDiplomacyHelper::Close() {
   ClearLists();
-  received_.reset();
   Hide();
   Global::gameState = Global::GameStateEnum::World;
 }

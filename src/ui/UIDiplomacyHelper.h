@@ -142,8 +142,6 @@ class UIDiplomacyHelper : public engine::Component {
   void AddWarOffer(game::Player* self, game::Player* other, int side);
   void Close();
   void Layout();
-  // The proposition shown read-only, as it was received: accepting applies and answers it.
-  std::shared_ptr<game::PlayersDiplomacyProposition> received_;
 };
 
 class UIDiplomacyCellHelper : public engine::Component {

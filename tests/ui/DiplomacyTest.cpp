@@ -306,6 +306,47 @@ TEST_F(ui, DiplomacyAcceptedPropositionGivesNoMoreThanIsHeldThen) {
   EXPECT_FALSE(s.user->KnowsTechnology(T::Archery)) << "the giver never knew it";
 }
 
+TEST_F(ui, DiplomacyAnswerToAPlayerWhoLeftChangesNothing) {
+  // The proposition stays on the screen while the game goes on; its proposer or the player war is
+  // to be declared on may leave the game before the user answers.
+  {
+    Screen s;
+    s.ai->gold = 30;
+    s.user->gold = 10;
+    Screen::Mutual(s.ai, s.user, D::Friend);
+    auto prop = s.FromAi();
+    prop->player1->gold = 30;
+    prop->player1->treaty = D::Ally;
+    prop->player2->gold = 10;
+    s.panel->Init(*prop);
+    auto gone = s.game.RemovePlayer(s.ai);
+    s.panel->SendProposition();
+    EXPECT_EQ(s.user->gold, 10) << "no gold from a player who left, none to him";
+    EXPECT_EQ(s.user->GetDiplomacy(s.ai), D::Friend);
+    EXPECT_FALSE(s.panel->IsOpen());
+
+    s.panel->Init(*prop);
+    s.panel->RefuseProposition();
+    s.panel->Init(*prop);
+    s.panel->RefuseProposition();
+    EXPECT_EQ(s.ai->GetDiplomacy(s.user), D::Friend) << "a player who left is not told";
+    EXPECT_TRUE(s.ai->tacticals.empty());
+  }
+  {
+    Screen s;
+    Player* cid = s.game.AddPlayer("Cid", {0.3f, 1, 0.3f, 1});
+    s.ai->gold = 30;
+    auto prop = s.FromAi();
+    prop->player1->gold = 30;
+    prop->player2->declareWarOnPlayer = cid;
+    s.panel->Init(*prop);
+    auto gone = s.game.RemovePlayer(cid);
+    s.panel->SendProposition();
+    EXPECT_EQ(s.user->gold, 30) << "the rest of the proposition holds";
+    EXPECT_NE(s.user->GetDiplomacy(cid), D::War) << "no war on a player who left";
+  }
+}
+
 TEST_F(ui, DiplomacyInANetworkGameGoesThroughTheClient) {
   Screen s;
   Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
@@ -337,6 +378,16 @@ TEST_F(ui, DiplomacyInANetworkGameGoesThroughTheClient) {
   s.panel->RefuseProposition();
   EXPECT_EQ(s.world.sent, (std::vector<std::string>{"C27 gold 30", "C28 False", "C28 True"}));
   EXPECT_EQ(s.ai->GetDiplomacy(s.user), D::War) << "accepted with no treaty: the relation stays";
+
+  // Only what the panel shows is accepted: not a treaty asked of the user's side.
+  Screen::Mutual(s.ai, s.user, D::None);
+  auto hidden = s.FromAi();
+  hidden->player1->gold = 0;
+  hidden->player2->treaty = D::War;
+  s.panel->Init(*hidden);
+  EXPECT_TRUE(s.Lines(2).empty());
+  s.panel->SendProposition();
+  EXPECT_EQ(s.user->GetDiplomacy(s.ai), D::None);
 }
 
 TEST_F(ui, DiplomacyBoardShowsWhatTheUserKnowsAndRebuildsForNewPlayers) {
