@@ -364,11 +364,12 @@ bool InGame(const Player* player) {
                      [player](const auto& p) { return p.get() == player; });
 }
 
-// A proposition made earlier gives no more than its player holds when it is accepted: gold he
-// has spent, technologies he does not know, and cities and units he no longer owns are left out,
-// and so is a war on a player who has left the game.
+}  // namespace
+
+// A proposition made earlier gives no more than its player holds when it is accepted.
 void KeepWhatIsOwned(DiplomacyProposition& side) {
   const Player* giver = side.player;
+  if (!giver) return;
   if (side.declareWarOnPlayer && !InGame(side.declareWarOnPlayer)) side.declareWarOnPlayer = nullptr;
   side.gold = std::clamp(side.gold, 0, std::max(giver->gold, 0));
   std::erase_if(side.technologies, [giver](TechnologyTypeEnum t) { return !giver->KnowsTechnology(t); });
@@ -381,8 +382,6 @@ void KeepWhatIsOwned(DiplomacyProposition& side) {
                         [u](const auto& own) { return own.get() == u; });
   });
 }
-
-}  // namespace
 
 void WorldDiplomacy::AcceptDiplomacyProposition(PlayersDiplomacyProposition& prop,
                                                 const DiplomacyPropositionResult& result) {

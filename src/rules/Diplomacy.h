@@ -21,6 +21,10 @@ std::shared_ptr<PlayersDiplomacyProposition> DiplomacyAnalyse(Player& self, Play
 DiplomacyPropositionResult ReceiveDiplomacyProposition(Player& self,
                                                        PlayersDiplomacyProposition& proposition);
 
+// Leaves out of one side what its player no longer holds: gold beyond his own, technologies he
+// does not know, cities and units that are not his, a war on a player who has left the game.
+void KeepWhatIsOwned(DiplomacyProposition& side);
+
 // The world's side of diplomacy.
 class WorldDiplomacy {
  public:

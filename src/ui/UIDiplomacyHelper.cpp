@@ -453,6 +453,14 @@ void UIDiplomacyHelper::AddItem(Player* player, DiplomacyItemType itemType, Dipl
 
 void UIDiplomacyHelper::RemoveItem(ExchangeItemHelper* item) {
   if (!item) return;
+  // A city or unit its player has lost since is no longer his to offer.
+  const City* const* city = std::get_if<City*>(&item->obj);
+  const Unit* const* unit = std::get_if<Unit*>(&item->obj);
+  if ((city && !(IsLiveCity(*city) && (*city)->owner == item->player)) ||
+      (unit && !(IsLiveUnit(*unit) && (*unit)->owner == item->player))) {
+    gameObject().scene().DestroyImmediate(&item->gameObject());
+    return;
+  }
   DiplomacyItemHelper* offer = NewOffer(item->player == player1 ? 1 : 2);
   Player* p = item->player;
   const DiplomacyItemValue& v = item->obj;
@@ -565,6 +573,8 @@ std::shared_ptr<PlayersDiplomacyProposition> UIDiplomacyHelper::GenerateDiplomac
           break;
       }
     }
+    // A row may name a city or unit its player has lost since the panel opened.
+    game::KeepWhatIsOwned(*s);
     (side == 1 ? prop->player1 : prop->player2) = s;
   }
   return prop;

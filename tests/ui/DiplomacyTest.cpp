@@ -304,6 +304,20 @@ TEST_F(ui, DiplomacyAcceptedPropositionGivesNoMoreThanIsHeldThen) {
   EXPECT_EQ(lost->owner, cid) << "a city no longer the giver's stays where it is";
   EXPECT_TRUE(s.user->KnowsTechnology(T::Pottery));
   EXPECT_FALSE(s.user->KnowsTechnology(T::Archery)) << "the giver never knew it";
+
+  // While composing, a city asked of the computer player passes to another player: the
+  // proposition leaves it out, and taken back it is no longer offered.
+  City* asked = s.game.AddCity(s.ai, "Asked", 12, 2, 2);
+  s.panel->Init(s.user, s.ai);
+  for (auto* o : s.panel->offers(2))
+    if (o->itemType == DiplomacyItemType::City && std::get<City*>(o->obj) == asked) s.panel->AddItem(o);
+  ASSERT_EQ(s.Lines(2), std::vector<std::string>{"Asked"});
+  cid->AddCity(s.game.RemoveCity(asked));
+  asked->owner = cid;
+  EXPECT_TRUE(s.panel->GenerateDiplomacyProposition()->player2->cities.empty());
+  s.panel->RemoveItem(s.panel->proposition(2)[0]);
+  EXPECT_TRUE(s.panel->proposition(2).empty());
+  EXPECT_FALSE(s.Offer(2, DiplomacyItemType::City));
 }
 
 TEST_F(ui, DiplomacyAnswerToAPlayerWhoLeftChangesNothing) {
