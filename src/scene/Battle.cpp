@@ -14,7 +14,10 @@
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
 #include "rules/Unit.h"
+#include "scene/CameraHelper.h"
+#include "scene/CombatEffects.h"
 #include "scene/HexWorld.h"
+#include "scene/UnitController.h"
 
 namespace tarnwick::vardo {
 
@@ -56,6 +59,8 @@ Battle& Battle::Of(HexWorld& world) {
     b = world.gameObject().AddComponent<Battle>();
     b->world_ = &world;
     world.battleUpdate = [b](HexWorld&) { b->Step(); };
+    b->Connect();
+    RegisterCombatEffects();
   }
   return *b;
 }
@@ -66,6 +71,19 @@ void Fight(HexWorld& world, Unit* attacker, Unit* defender, City* city, HexData*
 }
 
 HexWorld& Battle::world() const { return *world_; }
+
+void Battle::Connect() {
+  HexWorld* w = world_;
+  moveUnitToHex = [w](Unit* u, HexData* h, bool fast) { w->MoveUnitToHex(u, h, fast); };
+  selectCity = [w](City* c) { w->SelectCity(c); };
+  hideUnitActionPanel = [w] { w->HideUnitActionPanelAll(); };
+  goToNextUnitWithoutAction = [w] { w->GoToNextUnitWithoutAction(); };
+  deleteUnit = [w](Unit* u, Unit* killer) { w->DeleteUnit(u, killer, false); };
+  rotateUnit = [w](Unit* u, float angle) { w->RotateUnit(u, angle); };
+  moveCameraTo = [w](glm::vec3 at) {
+    if (w->_camHelper) w->_camHelper->MoveToPosition(at);
+  };
+}
 
 glm::vec3 Battle::HexCentre(HexPoint pt, float height) const { return world().HexToPixel3(pt, height); }
 
@@ -82,8 +100,10 @@ void Battle::Turn(Unit* unit, float angle) {
 void Battle::Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHex, UnitActionEnum action) {
   if (!attacker || !targetHex) return;
   if (IsNetworkGame() && initBattle) initBattle(attacker, defender, city, action);
-  unitSelected = attacker;
-  unitSelectedForAnimation = attacker;
+  unitSelected = world().unitSelected = attacker;
+  unitSelectedForAnimation = world().unitSelectedForAnimation = attacker;
+  if (DimensionOf(attacker) == UnitDimensionEnum::Land && OnWater(world().GetHexData(attacker->position)))
+    world().ChangeNavalUnitToLandUnit(attacker);
   if (action != UnitActionEnum::Attack && action != UnitActionEnum::Bombarde) return;
 
   const float height = attacker->mainObject ? attacker->mainObject->transform().position().y : 0.0f;
@@ -99,8 +119,9 @@ void Battle::Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHe
     Turn(attacker, shared::hex::HexWorld::GetAngleBetweenHex(own, targetHex));
     if (defender) Turn(defender, shared::hex::HexWorld::GetAngleBetweenHex(targetHex, own));
   }
-  if (defender && std::find(_attackedUnits.begin(), _attackedUnits.end(), defender) == _attackedUnits.end())
-    _attackedUnits.push_back(defender);
+  auto& attacked = world()._attackedUnits;
+  if (defender && std::find(attacked.begin(), attacked.end(), defender) == attacked.end())
+    attacked.push_back(defender);
   if (Animated()) {
     PlayUnitAnimation(attacker, action);
     if (defender)
@@ -149,8 +170,8 @@ void Battle::EndBattle(bool selectNext) {
     unitSelected->currentMovePoints = 0;
     unitSelected->currentAction(UnitActionEnum::Nothing);
   }
-  unitSelected = nullptr;
-  unitSelectedForAnimation = nullptr;
+  unitSelected = world().unitSelected = nullptr;
+  unitSelectedForAnimation = world().unitSelectedForAnimation = nullptr;
   if (hideUnitActionPanel) hideUnitActionPanel();
   Global::gameState = Global::GameStateEnum::World;
   if (selectNext && goToNextUnitWithoutAction) goToNextUnitWithoutAction();
@@ -228,7 +249,9 @@ void Battle::Step() {
 bool Battle::WeaponHasTemplate(const Unit* unit) const {
   if (!unit || !unit->type || !GameData::instance) return false;
   const auto row = GameData::instance->GetWeapon(unit->type->weaponType);
-  return row && !row->sceneObject.empty();
+  // Only weapons that fly have a template: one without a mover would never land.
+  return row && WeaponFlies(row->type) && !row->sceneObject.empty() &&
+         engine::Prefabs::Exists(row->sceneObject);
 }
 
 void Battle::Explode(Unit* attacker, const Unit* defender, const City* city) {
@@ -252,11 +275,15 @@ void Battle::FinishAttack(bool animated) {
   if (d && d->currentHitPoints() > 0)
     PlayUnitAnimation(
         d, d->currentAction() == UnitActionEnum::Defend ? UnitActionEnum::Defend : UnitActionEnum::None);
+  // An embarked land unit fought in its own shape; it boards again unless it walked ashore.
+  if (alive && DimensionOf(a) == UnitDimensionEnum::Land && OnWater(world().GetHexData(a->position)) &&
+      !(a->unitController && a->unitController->isMoving))
+    world().ChangeLandUnitToNavalUnit(a);
 }
 
 void Battle::Remove(Unit* unit, Unit* killer) {
   if (!unit) return;
-  std::erase(_attackedUnits, unit);
+  std::erase(world()._attackedUnits, unit);
   // The record is freed with the removal: nothing here may point at it afterwards.
   for (Unit** p : {&targetBattleUnit, &unitSelected, &unitSelectedForAnimation, &unitSelectedForBattle})
     if (*p == unit) *p = nullptr;
@@ -423,19 +450,33 @@ void Battle::PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit* targetUn
   if (t.weaponType != shared::game::WeaponTypeEnum::None && (targetUnit || targetCity) &&
       GameData::instance) {
     if (const auto row = GameData::instance->GetWeapon(t.weaponType)) {
-      if (row->sceneObject.empty()) {
+      if (!WeaponHasTemplate(unit)) {
         if (!row->sound.empty() && playEffect) playEffect(row->sound);
       } else if (unit->mainObject) {
+        engine::GameObject* to = targetUnit   ? targetUnit->mainObject
+                                 : targetCity ? targetCity->cityObject
+                                              : nullptr;
+        const auto explosion = GameData::instance->GetExplosion(t.explosionType);
         const int n = std::max(1, t.nbWeaponLaunched);
         for (int i = 0; i < n; ++i) {
           engine::GameObject* w = scene().Instantiate(
               row->sceneObject, unit->mainObject->transform().position(), glm::quat(1, 0, 0, 0));
-          if (w) weaponsPlayed.emplace_back(w);
+          auto* weapon = w ? w->GetComponent<Weapon>() : nullptr;
+          if (!weapon) continue;
+          // Each later weapon waits its own draw, not the sum of the earlier ones.
+          const float delay = i == 0 ? 0.0f : engine::PlatformRandom::Range(0.3f, 1.0f);
+          weaponsPlayed.emplace_back(w);
+          weapon->Init(row, unit->mainObject, to, explosion, delay);
         }
       }
     }
   }
   if (t.dimension == UnitDimensionEnum::Air && !t.moveSound.empty() && playEffect) playEffect(t.moveSound);
+}
+
+bool Battle::WeaponsInFlight() {
+  std::erase_if(weaponsPlayed, [](const auto& w) { return !w; });
+  return !weaponsPlayed.empty();
 }
 
 bool Battle::UnitIsPlaying(const Unit* unit) const {
@@ -514,6 +555,22 @@ engine::Task Battle::NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitA
     }
   }
   if (fromUnit->transportedInUnit && fromUnit->mainObject) fromUnit->mainObject->SetActive(false);
+}
+
+void Battle::ReplayBattle(Unit* fromUnit, Unit* toUnit, City* toCity, UnitActionEnum action) {
+  if (!fromUnit) return;
+  HexData* from = world().GetHexData(fromUnit->position);
+  HexData* to = toUnit   ? world().GetHexData(toUnit->position)
+                : toCity ? world().GetHexData(toCity->position)
+                         : nullptr;
+  if (from && to) {
+    Turn(fromUnit, shared::hex::HexWorld::GetAngleBetweenHex(from, to));
+    if (toUnit) Turn(toUnit, shared::hex::HexWorld::GetAngleBetweenHex(to, from));
+  }
+  PlayUnitAnimation(fromUnit, action, toUnit, toCity);
+  if (toUnit && action == UnitActionEnum::Attack)
+    PlayUnitAnimation(toUnit, UnitActionEnum::Attack, fromUnit, nullptr);
+  StartCoroutine(NetCombat(fromUnit, toUnit, toCity, action, kAnimationBound));
 }
 
 engine::Task Battle::PlayAirBombarde(Unit* airUnit, HexData* destHex) {

@@ -50,9 +50,14 @@ class Battle : public engine::Component {
   void PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit* targetUnit = nullptr,
                          City* targetCity = nullptr);
   bool UnitIsPlaying(const Unit* unit) const;
+  // Whether a weapon launched by a fight has not yet landed (with its explosion ended).
+  bool WeaponsInFlight();
   void PlayExplosion(shared::game::ExplosionTypeEnum type, glm::vec3 position);
   // The replay of a battle another player of the party fought; changes no hit points.
   engine::Task NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitActionEnum action, float battleTime);
+  // What the network handlers of a received attack do: the two units face each other, play
+  // their animations (the defender of a unit attack strikes back), and the replay runs.
+  void ReplayBattle(Unit* fromUnit, Unit* toUnit, City* toCity, UnitActionEnum action);
   // A computer player's air strike: the flight to the hex and back, the atomic strike of the
   // atomic types. The caller waits until unitSelectedForAnimation is null again.
   engine::Task PlayAirBombarde(Unit* airUnit, HexData* destHex);
@@ -68,10 +73,11 @@ class Battle : public engine::Component {
   float startBattleTime = 0, endBattleTime = 0;
   glm::vec3 _unitDestPos{0.0f};
   bool unitIsGoingAtHome = false;
+  // The weapons in flight; each goes when its explosion has ended (its object is destroyed).
   std::vector<engine::ObjectRef<engine::GameObject>> weaponsPlayed;
-  std::vector<Unit*> _attackedUnits;
 
-  // What the battle asks of the orders, moves and panels; unset, it is left out (headless).
+  // What the battle asks of the orders, moves and panels: the world's own operations once the
+  // battle is made (Connect); a test may replace them, and unset ones are left out.
   std::function<void(Unit*, HexData*, bool fastMovement)> moveUnitToHex;
   std::function<void(City*)> selectCity;
   std::function<void()> hideUnitActionPanel;
@@ -87,6 +93,7 @@ class Battle : public engine::Component {
   std::function<void(glm::vec3)> moveCameraTo;
 
  private:
+  void Connect();
   HexWorld& world() const;
   bool Waiting();
   // One step of a flight of `unit` toward `dest`; true once its model stands on it.

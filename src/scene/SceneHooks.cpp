@@ -7,6 +7,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 
@@ -53,6 +54,10 @@ void WorldSceneHooks::UpdateCityObject(City* city, int oldSize, int newSize, boo
 }
 void WorldSceneHooks::UpdateAllCitiesObject(Player* player) { world_.UpdateAllCitiesObject(player); }
 void WorldSceneHooks::UpdateResources() { world_.UpdateResources(); }
+void WorldSceneHooks::PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit* targetUnit,
+                                        City* targetCity) {
+  Battle::Of(world_).PlayUnitAnimation(unit, action, targetUnit, targetCity);
+}
 
 shared::game::IRulesHooks* WorldSceneHooks::Panels() const { return world_.sceneInterface; }
 

@@ -32,6 +32,8 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void UpdateCityObject(shared::game::City* city, int oldSize, int newSize, bool force) override;
   void UpdateAllCitiesObject(shared::game::Player* player) override;
   void UpdateResources() override;
+  void PlayUnitAnimation(shared::game::Unit* unit, shared::game::UnitActionEnum action,
+                         shared::game::Unit* targetUnit, shared::game::City* targetCity) override;
 
   // The rules' hooks; the interface's refreshes go on to the scene's panels, when there are any.
   void CityNameChanged(shared::game::City* city) override;

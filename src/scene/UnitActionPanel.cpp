@@ -14,8 +14,8 @@ UnitActionPanel* UnitActionPanel::Create(engine::GameObject& canvas, const std::
                                          std::function<void(const std::string&)> pressed) {
   engine::GameObject* object = canvas.scene().CreateGameObject("UnitActionPanel", &canvas.transform());
   auto* panel = object->AddComponent<UnitActionPanel>();
-  // Bottom left of a 1280 x 720 layout, two rows high.
-  panel->anchoredPosition = {12.0f, 720.0f - 2 * kRowOffset - 12.0f};
+  // Bottom left of a 1280 x 720 layout, two rows high, over the row of the lists' switches.
+  panel->anchoredPosition = {12.0f, kBottom - 2 * kRowOffset};
   panel->size = {kRowWidth + kButtonSize, 2 * kRowOffset};
   panel->raycastTarget = false;
   for (const std::string& name : names) {
@@ -87,7 +87,7 @@ void UnitActionPanel::ShowOnly(const std::vector<std::string>& names) {
 void UnitActionPanel::Fit(float width, float height) {
   // The backdrop covers the buttons only, from the bottom of the screen up.
   size = {width, height};
-  anchoredPosition = {12.0f, 720.0f - height - 12.0f};
+  anchoredPosition = {12.0f, kBottom - height};
   SetActive(true);
 }
 

@@ -16,6 +16,8 @@ class UnitActionPanel : public engine::ui::Panel {
   static constexpr float kRowWidth = 860.0f;
   static constexpr float kRowOffset = 80.0f;
   static constexpr float kButtonSize = 80.0f;
+  // Where the panel's lowest row ends: above the switches along the bottom of the screen.
+  static constexpr float kBottom = 720.0f - 12.0f - 40.0f - 10.0f;
 
   // Makes the panel on a canvas: a button per name, each running `pressed` with its name.
   static UnitActionPanel* Create(engine::GameObject& canvas, const std::vector<std::string>& names,

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "rules/Unit.h"
+#include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitController.h"
@@ -93,6 +94,24 @@ SceneTurnWorld* SceneTurnWorld::Attach(vardo::HexWorld& world) {
   // A game of computers only ends its turns by itself.
   world.doEndOfTurn = [](vardo::HexWorld& w) { DoEndOfTurn(w); };
   return holder->turn.get();
+}
+
+void SceneTurnWorld::PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit* targetUnit,
+                                       City* targetCity) {
+  vardo::Battle::Of(world_).PlayUnitAnimation(unit, action, targetUnit, targetCity);
+}
+bool SceneTurnWorld::UnitIsPlaying(Unit* unit) { return vardo::Battle::Of(world_).UnitIsPlaying(unit); }
+bool SceneTurnWorld::WeaponsInFlight() { return vardo::Battle::Of(world_).WeaponsInFlight(); }
+void SceneTurnWorld::PlayAirBombarde(Unit* unit, hex::HexData* destHex) {
+  vardo::Battle& battle = vardo::Battle::Of(world_);
+  battle.StartCoroutine(battle.PlayAirBombarde(unit, destHex));
+}
+bool SceneTurnWorld::AirStrikePlaying() {
+  return vardo::Battle::Of(world_).unitSelectedForAnimation != nullptr;
+}
+void SceneTurnWorld::RotateUnit(Unit* unit, hex::HexData* toward) {
+  if (unit && toward)
+    world_.RotateUnit(unit, world_.GetAngleBetweenHex(world_.GetHexData(unit->position), toward));
 }
 
 void SceneTurnWorld::Install() {

@@ -29,6 +29,13 @@ class SceneTurnWorld : public ITurnWorld {
   std::vector<Unit*>& AttackedUnits() override;
   bool ShowEnemyActions() const override;
   bool UnitsAnimated() const override;
+  // The computer's fights play through the scene's battle: animations, weapons, air strikes.
+  void PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit* targetUnit, City* targetCity) override;
+  bool UnitIsPlaying(Unit* unit) override;
+  bool WeaponsInFlight() override;
+  void PlayAirBombarde(Unit* unit, hex::HexData* destHex) override;
+  bool AirStrikePlaying() override;
+  void RotateUnit(Unit* unit, hex::HexData* toward) override;
   // The user's events go to the notification strip, when the scene has one.
   void Notify(const TurnNotification& notification) override;
   bool DiplomacyWindowOpen() override { return diplomacyWindowOpen && diplomacyWindowOpen(); }

@@ -10,6 +10,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/Battle.h"
+#include "scene/CombatEffects.h"
 #include "turn/TurnQueues.h"
 #include "ui/UiBuild.h"
 
@@ -113,7 +114,13 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   battle.stopMoveSound = [this] {
     soundManager->StopEffect(moveSound_.get());
     moveSound_ = nullptr;
+  unitPanels = UnitPanels::Install(*panelCanvas, *boxCanvas, world);
+  technologyUIHelper->showUnitCard = [this](const game::UnitType& type) {
+    const auto* data = game::GameData::instance;
+    unitPanels.ShowUnitCard(data ? data->GetUnitType(type.type) : nullptr);
   };
+  // The weapons' launch and landing sounds.
+  vardo::Weapon::playEffect = [this](const std::string& name) { soundManager->PlayEffect(name); };
 }
 
 SceneWorldUi::~SceneWorldUi() {
@@ -130,6 +137,8 @@ SceneWorldUi::~SceneWorldUi() {
   world_.closeCityScreen = nullptr;
   world_.hexTooltipRequested = nullptr;
   world_.hideTooltip = nullptr;
+  UnitPanels::Uninstall(world_);
+  vardo::Weapon::playEffect = nullptr;
 }
 
 SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {

@@ -13,6 +13,7 @@
 #include "ui/UITradeHelper.h"
 #include "ui/WorldAdvertisements.h"
 #include "ui/WorldHud.h"
+#include "ui/UnitPanels.h"
 #include "ui/WorldInterface.h"
 
 namespace tarnwick::shared::ui {
@@ -59,6 +60,8 @@ class SceneWorldUi : public WorldInterface,
   eui::Button* btnTechnology = nullptr;
   // Shows and hides the map.
   eui::Button* btnMiniMap = nullptr;
+  // The unit panels and the combat preview.
+  UnitPanels unitPanels;
 
   // Diplomacy and trade: the proposition panel, the relations board, the trade dialog and the
   // board of trade routes, with the durations a route may be set up for.

@@ -70,6 +70,17 @@ eui::Image* AddBlocker(engine::GameObject& parent, std::string name);
 // The darker ground of a list, so an empty one still shows where its rows go.
 eui::Image* AddWell(engine::GameObject& parent, std::string name, glm::vec2 at, glm::vec2 size);
 
+// A box of controller T across the middle of the layout at height y, over a blocker that keeps
+// taps off the map, with its face; built hidden by the caller.
+template <typename T>
+T* AddDialog(engine::GameObject& canvas, std::string name, float y, glm::vec2 size) {
+  auto* root = Add<eui::Widget>(canvas, std::move(name), {(1280 - size.x) / 2, y}, size);
+  T* self = root->gameObject().template AddComponent<T>();
+  AddBlocker(root->gameObject(), "panelBackground");
+  AddFace(root->gameObject(), size);
+  return self;
+}
+
 // The look of the panels.
 inline constexpr engine::Color kPanelColor{0.10f, 0.13f, 0.18f, 0.94f};
 inline constexpr engine::Color kRowColor{0.18f, 0.22f, 0.29f, 1.0f};

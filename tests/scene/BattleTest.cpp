@@ -71,6 +71,8 @@ struct Arena {
       u->unitHexData = h;
     };
     battle->selectCity = [this](City* c) { selected.push_back(c); };
+    // The outcomes are read with the selection left alone.
+    battle->goToNextUnitWithoutAction = nullptr;
   }
   // Fights and runs frames of `dt` until the battle is over; the seconds it took.
   float FightToEnd(Unit* a, Unit* d, City* c, HexPoint target, UnitActionEnum action, double dt = 0.1,

@@ -1,0 +1,32 @@
+#pragma once
+// The unit panels of the world screen together: built on one canvas and made the world's
+// answers for unit information, stacks, upgrades and the combat preview.
+#include "engine/GameObject.h"
+#include "ui/UICombatPreview.h"
+#include "ui/UIUnitPanel.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
+
+namespace tarnwick::shared::ui {
+
+struct UnitPanels {
+  UIUnitBoardInfo* unitBoardInfo = nullptr;
+  UIUnitInfoHelper* unitInfoHelper = nullptr;
+  UIStackedUnitsHelper* uiStackedUnits = nullptr;
+  UIUpgradeHelper* upgradeHelper = nullptr;
+  UICombatHelper* uiCombatHelper = nullptr;
+  UIImprovementHelper* uiImprovementHelper = nullptr;
+
+  // Builds the panels (hidden) and registers them with the world; the unit-type card goes on a
+  // canvas of its own, over the screens that open it (city screen, research panel).
+  static UnitPanels Install(engine::GameObject& canvas, engine::GameObject& cardCanvas,
+                            vardo::HexWorld& world);
+  // Fills the card with a unit type and shows it.
+  void ShowUnitCard(std::shared_ptr<game::UnitType> type) const;
+  // Takes the world's registrations back.
+  static void Uninstall(vardo::HexWorld& world);
+};
+
+}  // namespace tarnwick::shared::ui
