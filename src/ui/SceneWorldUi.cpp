@@ -114,6 +114,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   battle.stopMoveSound = [this] {
     soundManager->StopEffect(moveSound_.get());
     moveSound_ = nullptr;
+  };
   unitPanels = UnitPanels::Install(*panelCanvas, *boxCanvas, world);
   technologyUIHelper->showUnitCard = [this](const game::UnitType& type) {
     const auto* data = game::GameData::instance;
