@@ -17,6 +17,7 @@
 #include "model/TranslationManager.h"
 #include "model/Utils.h"
 #include "scene/HexWorld.h"
+#include "ui/SoundManager.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
 
@@ -109,8 +110,6 @@ void UIMainMenu::Start() {
   InitCivilizations();
   InitCustomMaps();
   InitLanguages();
-  // The menu's own music (the game's is played by the world scene's sound manager).
-  if (audioSource) audioSource->Play();
 }
 
 void UIMainMenu::OnDestroy() {
@@ -125,7 +124,7 @@ void UIMainMenu::SetSettings() {
   if (aa != kAntiAliasingSamples.end())
     SetWithin(sliderAntiAliasing, static_cast<float>(aa - kAntiAliasingSamples.begin()));
   SetWithin(sliderMusic, p.musicVolume);
-  if (audioSource) audioSource->SetVolume(p.musicVolume);
+  if (soundManager) soundManager->UpdateVolume();
   SetWithin(sliderSound, p.soundVolume);
   SetWithin(sliderBillboards, static_cast<float>(p.nbBillBoards));
   const std::pair<engine::ui::Toggle*, bool> switches[] = {
@@ -261,8 +260,7 @@ void UIMainMenu::SetAntiAliasing(float value) {
 
 void UIMainMenu::UpdateMusicVolume(float value) {
   Param().musicVolume = value;
-  // The game's sound manager takes the volume in its own scene, from the stored setting.
-  if (audioSource) audioSource->SetVolume(value);
+  if (soundManager) soundManager->UpdateVolume();
   SaveSettings();
 }
 

@@ -24,6 +24,7 @@ class UIMessageBoxHelper;
 class UICivAttributeHelper;
 class DonationStore;
 class UIInputBoxHelper;
+class SoundManager;
 
 class UIMainMenu : public engine::Component {
  public:
@@ -54,7 +55,8 @@ class UIMainMenu : public engine::Component {
   // The tutorial switch of the set-up, hidden while units move with one click.
   engine::GameObject* lblTutorial = nullptr;
   engine::ui::Toggle* toggleTutorial = nullptr;
-  // The menu's own music.
+  // The menu's own music, the source of its sound manager.
+  SoundManager* soundManager = nullptr;
   engine::AudioSource* audioSource = nullptr;
   engine::ui::Dropdown* cboLanguages = nullptr;
   UIMessageBoxHelper* messageBoxHelper = nullptr;

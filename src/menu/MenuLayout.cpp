@@ -11,6 +11,7 @@
 #include "menu/MainMenu.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
+#include "ui/SoundManager.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
@@ -518,9 +519,9 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   engine::GameObject& root = canvas->gameObject();
   engine::GameObject* controller = scene.CreateGameObject("MainMenu");
   auto* menu = controller->AddComponent<UIMainMenu>();
-  menu->audioSource = controller->AddComponent<engine::AudioSource>();
-  menu->audioSource->clip = {"MainMenu", 0};
-  menu->audioSource->loop = true;
+  // The menu's music: its pieces play in turn from the first frame.
+  menu->soundManager = shared::ui::AddSoundManager(scene, shared::ui::MusicSet::Menu);
+  menu->audioSource = menu->soundManager->audioSource;
   menu->uiObject = &root;
   BuildMainPage(*menu, root);
   BuildSettingsPage(*menu, root);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "engine/Audio.h"
 #include "engine/Time.h"
 #include "model/HexWorldParam.h"
 #include "ui/UIMessageBoxHelper.h"
@@ -231,4 +232,17 @@ TEST_F(menu, TheMenuFitsAnyWindowKeepingItsProportions) {
     EXPECT_FLOAT_EQ(r.width, c.newGame.width);
     EXPECT_FLOAT_EQ(r.height, c.newGame.height);
   }
+}
+
+TEST_F(menu, TheMenuPlaysItsMusicAtTheStoredVolume) {
+  engine::Audio::ClearPlayed();
+  auto& m = StartMenu();
+  scene.RunFrame();
+  ASSERT_NE(m.audioSource, nullptr);
+  EXPECT_TRUE(m.audioSource->isPlaying());
+  ASSERT_FALSE(engine::Audio::played().empty());
+  EXPECT_EQ(engine::Audio::played().front().clip, "Menu");
+  Widget<eui::Slider>("sliderMusic").SetValue(0.25f);
+  EXPECT_FLOAT_EQ(m.audioSource->volume(), 0.25f);
+  EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.25f);
 }
