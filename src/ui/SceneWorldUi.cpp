@@ -9,8 +9,11 @@
 #include "rules/Diplomacy.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "saves/SaveFiles.h"
 #include "scene/Battle.h"
 #include "scene/CombatEffects.h"
+#include "scene/CameraHelper.h"
+#include "scene/UnitActionPanel.h"
 #include "turn/TurnQueues.h"
 #include "ui/UiBuild.h"
 
@@ -89,6 +92,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   btnMiniMap->onClick.AddListener([this] { miniMapHelper->ShowHide(); });
   miniMapHelper->btnMap = btnMiniMap;
   miniMapHelper->worldReady = [&world] { return world.isInitialized; };
+  BindTutorial();
   world.updateBigMap = [this](const std::vector<shared::hex::HexData*>& hexes) {
     miniMapHelper->UpdateBigMap(hexes);
   };
@@ -146,6 +150,48 @@ SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
   auto* holder = world.gameObject().AddComponent<WorldInterfaceHolder>();
   holder->ui = std::make_unique<SceneWorldUi>(world.scene(), world);
   return holder->ui.get();
+}
+
+void SceneWorldUi::BindTutorial() {
+  tutorial = CameraTutorialHelper::Create(*screenCanvas, *screenCanvas, *bannerCanvas);
+  tutorial->SetEnabled(false);
+  TutorialWorld& w = tutorial->world;
+  vardo::HexWorld* world = &world_;
+  w.unitSelected = [world] { return world->unitSelected; };
+  w.technologyShown = [this] { return technologyUIHelper->shown(); };
+  w.selectedSearch = [this] { return technologyUIHelper->selectedSearch; };
+  w.cityScreen = [world] { return world->citySelected; };
+  w.moveStart = [world] { return world->bMoveStart; };
+  w.endOfTurn = [world] { return world->isEndOfTurn; };
+  w.cameraGliding = [] { return vardo::CameraHelper::instance && vardo::CameraHelper::instance->_isMoving; };
+  w.glideTo = [](const glm::vec3& at, float speed) {
+    if (vardo::CameraHelper::instance) vardo::CameraHelper::instance->MoveToPositionSlowly(at, speed);
+  };
+  w.unitModelExists = [](const Unit* unit) { return IsLiveUnit(unit); };
+  w.worldPosition = [world](shared::hex::HexPoint p) { return world->HexToPixel3(p); };
+  auto shownNamed = [world](const std::string& name) -> const eui::Widget* {
+    for (eui::Canvas* canvas : world->scene().FindObjectsOfType<eui::Canvas>())
+      if (auto* widget = eui::Find<eui::Widget>(canvas->gameObject(), name);
+          widget && widget->gameObject().activeInHierarchy())
+        return widget;
+    return nullptr;
+  };
+  w.element = shownNamed;
+  w.actionButton = [world](const std::string& name) -> const eui::Widget* {
+    if (!world->unitActionPanel) return nullptr;
+    auto* button = eui::Find<eui::Widget>(world->unitActionPanel->gameObject(), name);
+    return button && button->gameObject().activeInHierarchy() ? button : nullptr;
+  };
+  w.saveCrash = [world](const std::string& path, const std::string& title) {
+    const std::string written = saves::SaveGame(*world, path, title, game::FilePlaceEnum::Local);
+    return saves::GetSavedGameContent(written);
+  };
+  w.askSendReport = [world](const std::string& message) {
+    // No report service runs here: either answer only closes the question.
+    if (world->askYesNo)
+      world->askYesNo(
+          message, [] {}, [] {});
+  };
 }
 
 bool SceneWorldUi::ShowAdvisorEvent(const game::AdvisorEventType& e, const game::Advisor& advisor) {

@@ -9,6 +9,7 @@
 #include "turn/TurnDisplay.h"
 #include "ui/HexTooltipHelper.h"
 #include "ui/SoundManager.h"
+#include "ui/TutorialHelper.h"
 #include "ui/UIDiplomacyHelper.h"
 #include "ui/UITradeHelper.h"
 #include "ui/WorldAdvertisements.h"
@@ -62,6 +63,8 @@ class SceneWorldUi : public WorldInterface,
   eui::Button* btnMiniMap = nullptr;
   // The unit panels and the combat preview.
   UnitPanels unitPanels;
+  // The scripted tutorial over this world; it starts when given its steps (InitTutorial).
+  CameraTutorialHelper* tutorial = nullptr;
 
   // Diplomacy and trade: the proposition panel, the relations board, the trade dialog and the
   // board of trade routes, with the durations a route may be set up for.
@@ -119,6 +122,8 @@ class SceneWorldUi : public WorldInterface,
   void ShowAdvisorEvent(game::AdvisorTypeEnum advisor, std::string_view key, bool replay) override;
 
  private:
+  // The tutorial's view of this world.
+  void BindTutorial();
   // The world's side of the city screen.
   struct CityWorld : ICityScreenWorld {
     explicit CityWorld(SceneWorldUi& ui) : ui_(ui) {}

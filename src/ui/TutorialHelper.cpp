@@ -1,0 +1,489 @@
+#include "ui/TutorialHelper.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "engine/Time.h"
+#include "engine/UILayout.h"
+#include "model/Global.h"
+#include "model/HexData.h"
+#include "net/Party.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "ui/UiBuild.h"
+
+namespace tarnwick::shared::ui {
+
+using namespace build;
+using game::UnitActionEnum;
+using vardo::Global;
+
+namespace {
+
+constexpr float kMarkerHeight = 40;
+constexpr float kGlide = 0.1f;
+constexpr float kBlink = 0.3f;
+
+float Now() { return engine::Time::time(); }
+
+}  // namespace
+
+// ---- The bubble ----
+
+UITutorial2DHelper* UITutorial2DHelper::Create(engine::GameObject& canvas) {
+  auto* holder = Add<eui::Widget>(canvas, "UITutorial2D", {0, 0}, {1, 1});
+  holder->raycastTarget = false;
+  engine::GameObject& o = holder->gameObject();
+  auto* b = o.AddComponent<UITutorial2DHelper>();
+  b->panelBackground = &AddBlocker(o, "panelBackground")->gameObject();
+  auto* face = Add<eui::Image>(o, "panel", {0, 0}, {400, 80});
+  face->color = {0.98f, 0.95f, 0.85f, 0.97f};
+  b->rectTransform = face;
+  b->panel = &face->gameObject();
+  b->txtMessage = AddLabel(*b->panel, "txtMessage", {12, 4}, {376, 44}, 16, {0.1f, 0.1f, 0.12f, 1});
+  b->btnPrevious = AddButton(*b->panel, "btnPrevious", {12, 50}, {90, 24}, Tr("Previous"));
+  b->btnNext = AddButton(*b->panel, "btnNext", {298, 50}, {90, 24}, Tr("Next"));
+  // Before the first step there is nothing to go back to.
+  for (eui::Button* button : {b->btnPrevious, b->btnNext}) Caption(*button)->fontSize = 14;
+  auto arrow = [&](const char* name, glm::vec2 at) {
+    auto* image = Add<eui::Image>(*b->panel, name, at, {24, 24});
+    image->color = {0.98f, 0.8f, 0.3f, 1};
+    image->raycastTarget = false;
+    return image;
+  };
+  b->imgIconLeft = arrow("imgIconLeft", {-28, 28});
+  b->imgIconRight = arrow("imgIconRight", {404, 28});
+  b->imgIconTop = arrow("imgIconTop", {188, -28});
+  b->Hide();
+  return b;
+}
+
+void UITutorial2DHelper::Init(const std::string& message, IconVisibilityEnum icons, bool blockBackground,
+                              bool animated, bool bigger) {
+  rectTransform->size = {400, bigger ? 160.0f : 80.0f};
+  txtMessage->size = {376, rectTransform->size.y - 36};
+  for (eui::Button* button : {btnPrevious, btnNext}) button->anchoredPosition.y = rectTransform->size.y - 30;
+  imgIconLeft->anchoredPosition.y = imgIconRight->anchoredPosition.y = rectTransform->size.y / 2 - 12;
+  txtMessage->text = message;
+  isAnimated = animated;
+  iconVisibility = icons;
+  startTime = Now();
+  imgIconLeft->gameObject().SetActive(icons == IconVisibilityEnum::Left);
+  imgIconRight->gameObject().SetActive(icons == IconVisibilityEnum::Right);
+  imgIconTop->gameObject().SetActive(icons == IconVisibilityEnum::Top);
+  panelBackground->SetActive(blockBackground);
+  panel->SetActive(true);
+}
+
+void UITutorial2DHelper::Show(const std::string& message, glm::vec2 position, IconVisibilityEnum icons,
+                              bool blockBackground, bool animated, bool bigger) {
+  Init(message, icons, blockBackground, animated, bigger);
+  rectTransform->anchoredPosition = position;
+}
+
+void UITutorial2DHelper::Show(const std::string& message, const eui::Widget& destRect,
+                              IconVisibilityEnum icons, bool blockBackground, bool animated, bool bigger) {
+  Init(message, icons, blockBackground, animated, bigger);
+  const eui::Rect r = destRect.screenRect();
+  const glm::vec2 size = rectTransform->size;
+  glm::vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  // Screen y grows downwards: "down" adds.
+  if (icons == IconVisibilityEnum::Top) centre.y += size.y / 2 + r.height / 2 + 50;
+  if (icons == IconVisibilityEnum::Right) centre.x -= size.x / 2 + r.width / 2 + 50;
+  if (icons == IconVisibilityEnum::Left) centre.x += size.x / 2 + r.width / 2 + 50;
+  rectTransform->anchoredPosition = centre - size / 2.0f;
+}
+
+void UITutorial2DHelper::Hide() {
+  panel->SetActive(false);
+  panelBackground->SetActive(false);
+}
+
+void UITutorial2DHelper::Update() {
+  if (!isAnimated || iconVisibility == IconVisibilityEnum::None || Now() - startTime <= kBlink) return;
+  eui::Image* arrow = iconVisibility == IconVisibilityEnum::Left    ? imgIconLeft
+                      : iconVisibility == IconVisibilityEnum::Right ? imgIconRight
+                                                                    : imgIconTop;
+  arrow->gameObject().SetActive(!arrow->gameObject().activeSelf());
+  startTime = Now();
+}
+
+// ---- The marker ----
+
+UITutorial3DHelper* UITutorial3DHelper::Create(engine::GameObject& canvas) {
+  auto* face = Add<eui::Image>(canvas, "UITutorial3D", {0, 0}, {260, 64});
+  face->color = {0.98f, 0.95f, 0.85f, 0.95f};
+  face->pivot = {0.5f, 1};
+  face->raycastTarget = false;
+  engine::GameObject& o = face->gameObject();
+  auto* m = o.AddComponent<UITutorial3DHelper>();
+  o.AddComponent<eui::WorldAnchor>()->screenOffset = {0, -24};
+  m->txtMessage = AddLabel(o, "txtMessage", {10, 4}, {240, 56}, 15, {0.1f, 0.1f, 0.12f, 1});
+  m->txtMessage->alignment = eui::TextAlignment::MiddleCenter;
+  m->imgIconDown = Add<eui::Image>(o, "imgIconDown", {118, 64}, {24, 20});
+  m->imgIconDown->color = {0.98f, 0.8f, 0.3f, 1};
+  m->imgIconDown->raycastTarget = false;
+  o.SetActive(false);
+  return m;
+}
+
+void UITutorial3DHelper::ShowAtPosition(const std::string& message, bool showIconDown, const glm::vec3& at) {
+  txtMessage->text = message;
+  imgIconDown->gameObject().SetActive(showIconDown);
+  auto* anchor = GetComponent<eui::WorldAnchor>();
+  anchor->worldPosition = at;
+  gameObject().SetActive(true);
+  anchor->Place();
+}
+
+glm::vec3 UITutorial3DHelper::position() const { return GetComponent<eui::WorldAnchor>()->worldPosition; }
+
+// ---- The driver ----
+
+CameraTutorialHelper* CameraTutorialHelper::Create(engine::GameObject& holder,
+                                                   engine::GameObject& panelCanvas,
+                                                   engine::GameObject& worldCanvas) {
+  auto* t = holder.AddComponent<CameraTutorialHelper>();
+  t->uiTutorial2DHelper = UITutorial2DHelper::Create(panelCanvas);
+  t->uiTutorial3DHelper = UITutorial3DHelper::Create(worldCanvas);
+  t->uiTutorial2DHelper->btnNext->onClick.AddListener([t] { t->RunNextTutorialStep(); });
+  t->uiTutorial2DHelper->btnPrevious->onClick.AddListener([t] { t->RunPrevTutorialStep(); });
+  return t;
+}
+
+void CameraTutorialHelper::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+game::Unit* CameraTutorialHelper::UserUnit(int id) const {
+  const game::Player* user = Global::userPlayer;
+  if (!user || id < 1 || id > static_cast<int>(user->units.size()))
+    throw std::out_of_range("the tutorial's unit " + std::to_string(id) + " is not in the game");
+  return user->units[static_cast<size_t>(id - 1)].get();
+}
+
+game::City* CameraTutorialHelper::UserCity(int id) const {
+  const game::Player* user = Global::userPlayer;
+  if (!user || id < 1 || id > static_cast<int>(user->cities.size()))
+    throw std::out_of_range("the tutorial's city " + std::to_string(id) + " is not in the game");
+  return user->cities[static_cast<size_t>(id - 1)].get();
+}
+
+game::City* CameraTutorialHelper::FirstCity() const { return UserCity(1); }
+
+void CameraTutorialHelper::UpdateTranslations() {
+  for (TutorialStep& step : tutorialSteps) step.message = Tr(step.message);
+}
+
+void CameraTutorialHelper::InitTutorial() {
+  UpdateTranslations();
+  tutorialCrashed = false;
+  currentTutorialId = 0;
+  if (tutorialSteps.empty()) return;
+  currentTutorialStep = &tutorialSteps[0];
+  if (Global::userPlayer && !Global::userPlayer->units.empty())
+    currentTutorialStep->targetUnit = Global::userPlayer->units.front().get();
+  canMoveCamera = currentTutorialStep->canMoveCamera;
+  try {
+    RunTutorialStep();
+  } catch (const std::exception& e) {
+    Crash(e.what());
+  }
+  uiTutorial2DHelper->btnPrevious->gameObject().SetActive(false);
+  Global::gameState = Global::GameStateEnum::World;
+}
+
+void CameraTutorialHelper::RunNextTutorialStep() {
+  ++currentTutorialId;
+  uiTutorial3DHelper->Hide();
+  uiTutorial2DHelper->Hide();
+  if (currentTutorialId >= static_cast<int>(tutorialSteps.size())) {
+    EndTutorial();
+    return;
+  }
+  currentTutorialStep = &tutorialSteps[static_cast<size_t>(currentTutorialId)];
+  canMoveCamera = currentTutorialStep->canMoveCamera;
+  RunTutorialStep();
+  uiTutorial2DHelper->btnPrevious->gameObject().SetActive(currentTutorialId > 0);
+}
+
+void CameraTutorialHelper::RunPrevTutorialStep() {
+  --currentTutorialId;
+  uiTutorial3DHelper->Hide();
+  uiTutorial2DHelper->Hide();
+  if (currentTutorialId < 0) return;
+  currentTutorialStep = &tutorialSteps[static_cast<size_t>(currentTutorialId)];
+  canMoveCamera = currentTutorialStep->canMoveCamera;
+  RunTutorialStep();
+  uiTutorial2DHelper->btnPrevious->gameObject().SetActive(currentTutorialId > 0);
+}
+
+void CameraTutorialHelper::Jump(int id) {
+  // The next step runs from there.
+  currentTutorialId = id;
+  RunNextTutorialStep();
+}
+
+void CameraTutorialHelper::EndTutorial() {
+  currentTutorialStep = nullptr;
+  uiTutorial2DHelper->Hide();
+  uiTutorial3DHelper->Hide();
+  if (world.releaseCamera) world.releaseCamera();
+  SetEnabled(false);
+}
+
+void CameraTutorialHelper::MarkAbove(const std::string& message, const glm::vec3& at) {
+  uiTutorial3DHelper->ShowAtPosition(message, true, at + glm::vec3(0, kMarkerHeight, 0));
+}
+
+void CameraTutorialHelper::ShowBubble(const TutorialStep& step) {
+  const bool timed = step.timeToWait > 0;
+  if (step.unitAction != UnitActionEnum::None) {
+    const std::string name =
+        step.unitAction == UnitActionEnum::WaitOnUnit ? "Cancel" : std::string(ToString(step.unitAction));
+    if (const eui::Widget* button = world.actionButton ? world.actionButton(name) : nullptr)
+      uiTutorial2DHelper->Show(step.message, *button, step.messageDirection, true, false, false);
+  } else if (!step.position2D.empty()) {
+    if (const eui::Widget* element = world.element ? world.element(step.position2D) : nullptr)
+      uiTutorial2DHelper->Show(step.message, *element, step.messageDirection, timed, !timed, false);
+  } else {
+    uiTutorial2DHelper->Show(step.message, glm::vec2(512, 384), IconVisibilityEnum::None, true, false, true);
+  }
+  if (timed) startTime = Now();
+}
+
+void CameraTutorialHelper::RunTutorialStep() {
+  TutorialStep& step = *currentTutorialStep;
+  if (step.fromUnitId > 0) step.fromUnit = UserUnit(step.fromUnitId);
+  if (step.fromCityId > 0) step.fromCity = UserCity(step.fromCityId);
+  if (currentTutorialId == 43) {
+    bool farmable = false;
+    for (const hex::HexData* h : FirstCity()->ownedTerrains)
+      if (h && !h->city &&
+          (h->biome == hex::BiomeEnum::Plain || h->biome == hex::BiomeEnum::Grassland ||
+           h->biome == hex::BiomeEnum::Desert || h->biome == hex::BiomeEnum::Tundra))
+        farmable = true;
+    if (!farmable) return Jump(46);
+  }
+  const bool gliding = world.cameraGliding && world.cameraGliding();
+  if (currentTutorialId == 44 && gliding) return;
+  switch (step.action) {
+    case TutorialActionEnum::SelectUnit:
+      if (!step.fromUnit) throw std::logic_error("a unit step names no unit");
+      if (!gliding) {
+        const glm::vec3 at = world.worldPosition(step.fromUnit->position);
+        MarkAbove(step.message, at);
+        if (world.glideTo) world.glideTo(at, kGlide);
+      }
+      break;
+    case TutorialActionEnum::ChooseTechnology:
+    case TutorialActionEnum::EndOfTurnWaitCreation:
+    case TutorialActionEnum::ShowMessage:
+      if (currentTutorialId == 46 && step.unitAction == UnitActionEnum::None &&
+          (!world.element || !world.element(step.position2D)))
+        break;
+      ShowBubble(step);
+      break;
+    case TutorialActionEnum::SelectUnitAction: {
+      const std::string name =
+          step.unitAction == UnitActionEnum::WaitOnUnit ? "Cancel" : std::string(ToString(step.unitAction));
+      if (const eui::Widget* button = world.actionButton ? world.actionButton(name) : nullptr) {
+        const eui::Rect r = button->screenRect();
+        uiTutorial2DHelper->Show(step.message, glm::vec2(400 / 2.0f + 170, r.y + 40), step.messageDirection,
+                                 false, true, false);
+      }
+      break;
+    }
+    case TutorialActionEnum::ClickOnNotification:
+      if (world.queueNotification && (step.buildingToConstruct != game::BuildingTypeEnum::None ||
+                                      step.unitToConstruct != game::UnitTypeEnum::None))
+        if (const eui::Widget* button =
+                world.queueNotification(step.buildingToConstruct, step.unitToConstruct))
+          uiTutorial2DHelper->Show(step.message, *button, step.messageDirection, false, true, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void CameraTutorialHelper::CheckTutorial() {
+  if (checkHook) checkHook(currentTutorialId);
+  TutorialStep& step = *currentTutorialStep;
+  const int id = currentTutorialId;
+  game::Unit* selected = world.unitSelected ? world.unitSelected() : nullptr;
+  const bool gliding = world.cameraGliding && world.cameraGliding();
+  game::City* screen = world.cityScreen ? world.cityScreen() : nullptr;
+  const bool treeShown = world.technologyShown && world.technologyShown();
+  switch (step.action) {
+    case TutorialActionEnum::SelectUnit:
+      if (!step.fromUnit) throw std::logic_error("a unit step names no unit");
+      if (selected == step.fromUnit) return Next();
+      if (selected && gliding) return;
+      MarkAbove(step.message, world.worldPosition(step.fromUnit->position));
+      return;
+    case TutorialActionEnum::ChooseTechnology:
+      if (treeShown) {
+        auto chosen = world.selectedSearch ? world.selectedSearch() : nullptr;
+        if (chosen && chosen->type != game::TechnologyTypeEnum::None) return Next();
+        return;
+      }
+      if (id == 34) return Jump(31);
+      return;
+    case TutorialActionEnum::SelectUnitAction: {
+      if (!step.fromUnit) throw std::logic_error("a unit step names no unit");
+      if (selected == step.fromUnit) {
+        uiTutorial3DHelper->Hide();
+      } else {
+        if (step.fromUnit->type && step.fromUnit->type->type != game::UnitTypeEnum::Settler) return Back();
+        if (world.unitModelExists && !world.unitModelExists(step.fromUnit)) return Next();
+        MarkAbove(step.message, world.worldPosition(step.fromUnit->position));
+      }
+      if (id == 45) {
+        if (!selected) return Back();
+        if (world.improvementListShown && world.improvementListShown()) return Next();
+        return;
+      }
+      if (id == 43) {
+        if (!selected) return Back();
+        if (world.moveStart && world.moveStart()) uiTutorial2DHelper->Hide();
+        if (selected->movePoints < 2) return Next();
+      }
+      return;
+    }
+    case TutorialActionEnum::EndOfTurnWaitCreation: {
+      const game::City* city = FirstCity();
+      const bool ending = world.endOfTurn && world.endOfTurn();
+      if (!ending && !city->unitInConstruction && !city->buildingInConstruction) {
+        if (step.buildingToConstruct != game::BuildingTypeEnum::None) {
+          if (city->HasBuilding(step.buildingToConstruct)) return Next();
+        } else if (step.unitToConstruct != game::UnitTypeEnum::None && city->cityHexData) {
+          for (const game::Unit* u : city->cityHexData->units)
+            if (u && u->type && u->type->type == step.unitToConstruct) return Next();
+        }
+      }
+      if (id == 41) {
+        if (treeShown)
+          uiTutorial2DHelper->Hide();
+        else if (!uiTutorial2DHelper->shown())
+          ShowBubble(step);
+      }
+      return;
+    }
+    case TutorialActionEnum::ShowMessage:
+      if (step.timeToWait > 0) {
+        if (Now() - startTime > step.timeToWait) return Next();
+        return;
+      }
+      if (!step.fromCity) {
+        switch (id) {
+          case 21:
+            if (!screen) return Next();
+            if (screen->buildingInConstruction &&
+                screen->buildingInConstruction->type == game::BuildingTypeEnum::Monument)
+              return;
+            return Jump(17);
+          case 32:
+            if (treeShown) return Next();
+            return;
+          case 35:
+            if (!treeShown) return Next();
+            return;
+          case 40: {
+            auto builds = [&](const game::City* c) {
+              return c && c->unitInConstruction && c->unitInConstruction->type == step.unitToConstruct;
+            };
+            if (screen) {
+              if (builds(screen)) return;
+              return Jump(37);
+            }
+            if (builds(FirstCity())) return Next();
+            // Nothing of its own to point at: the camera goes to the first city.
+            if (world.glideTo) world.glideTo(world.worldPosition(FirstCity()->position), kGlide);
+            return;
+          }
+          case 46:
+            if (!(world.improvementListShown && world.improvementListShown())) return Next();
+            return;
+          default:
+            return;
+        }
+      }
+      if (!screen) {
+        const glm::vec3 at = world.worldPosition(step.fromCity->position);
+        if (world.glideTo) world.glideTo(at, kGlide);
+        MarkAbove(Tr("Click on city's name to enter"), at);
+        return;
+      }
+      uiTutorial3DHelper->Hide();
+      {
+        const bool buildings = world.buildingListChosen && world.buildingListChosen();
+        const bool units = world.unitListChosen && world.unitListChosen();
+        const auto building =
+            world.buildingListSelected ? world.buildingListSelected() : game::BuildingTypeEnum::None;
+        const auto unit = world.unitListSelected ? world.unitListSelected() : game::UnitTypeEnum::None;
+        const game::City* city = screen;
+        switch (id) {
+          case 18:
+            if (buildings && building == step.buildingToConstruct) return Next();
+            return;
+          case 19:
+            if (!buildings) return Back();
+            if (building == step.buildingToConstruct && city->buildingInConstruction &&
+                city->buildingInConstruction->type == step.buildingToConstruct)
+              return Next();
+            return;
+          case 38:
+            if (units && unit == step.unitToConstruct) return Next();
+            return;
+          case 39:
+            if (!units) return Back();
+            if (unit == step.unitToConstruct && city->unitInConstruction &&
+                city->unitInConstruction->type == step.unitToConstruct)
+              return Next();
+            return;
+          default:
+            return;
+        }
+      }
+    case TutorialActionEnum::ClickOnNotification:
+      if (step.buildingToConstruct != game::BuildingTypeEnum::None && screen && screen == step.fromCity)
+        return Next();
+      return;
+    default:
+      return;
+  }
+}
+
+void CameraTutorialHelper::Crash(const std::string& what) {
+  Global::WriteLog("CameraTutorialHelper.Update : " + what);
+  auto report = std::make_unique<vardo::ErrorLogAPI>();
+  report->message = what;
+  report->platform = "Linux";
+  report->method = "Update";
+  report->className = "CameraTutorialHelper";
+  report->version = std::to_string(Global::saveGameVersion);
+  if (world.saveCrash) {
+    try {
+      report->savedGame =
+          world.saveCrash(Global::savedGameError + shared::net::NewGuid() + ".vardo", "CrashedGame");
+    } catch (const std::exception& e) {
+      Global::WriteLog(std::string("CameraTutorialHelper crash save : ") + e.what());
+    }
+  }
+  Global::errorLog = std::move(report);
+  if (world.askSendReport) world.askSendReport(Tr("TutorialCrashed"));
+  EndTutorial();
+  tutorialCrashed = true;
+}
+
+void CameraTutorialHelper::Update() {
+  if (tutorialCrashed || !currentTutorialStep) return;
+  try {
+    CheckTutorial();
+  } catch (const std::exception& e) {
+    Crash(e.what());
+  }
+}
+
+}  // namespace tarnwick::shared::ui

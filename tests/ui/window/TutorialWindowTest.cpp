@@ -1,0 +1,50 @@
+// A tutorial step over a started game: the marker over the user's first unit, which the user
+// selects; then a bubble pointing at the research button from its right, left by its Next button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RunningGame.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "ui/TutorialHelper.h"
+#include "ui/UiBuild.h"
+
+using namespace tarnwick;
+using namespace tarnwick::vardo::testing;
+using shared::ui::TutorialActionEnum;
+using shared::ui::TutorialStep;
+
+TEST_F(uiwindow, TutorialMarksAUnitThenPointsAtAButton) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  Running r(*window);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  shared::ui::CameraTutorialHelper& t = *r.ui->tutorial;
+  t.tutorialSteps = {
+      {.action = TutorialActionEnum::SelectUnit, .fromUnitId = 1, .message = "TutorialSelectUnit"},
+      {.action = TutorialActionEnum::ShowMessage,
+       .message = "TutorialResearch",
+       .position2D = "btnTechnology",
+       .messageDirection = shared::ui::IconVisibilityEnum::Left},
+  };
+  t.SetEnabled(true);
+  t.InitTutorial();
+  for (int i = 0; i < 30; ++i) r.Frame();
+  ASSERT_TRUE(t.uiTutorial3DHelper->shown());
+  EXPECT_EQ(t.uiTutorial3DHelper->txtMessage->text, shared::ui::build::Tr("TutorialSelectUnit"));
+  r.Shot("tutorial-select-unit");
+
+  r.objects.world->SelectUnit(vardo::Global::userPlayer->units.front().get());
+  r.Frame();
+  EXPECT_EQ(t.currentTutorialId, 1);
+  ASSERT_TRUE(t.uiTutorial2DHelper->shown());
+  const eui::Rect bubble = t.uiTutorial2DHelper->rectTransform->screenRect(),
+                  button = r.ui->btnTechnology->screenRect();
+  EXPECT_GT(bubble.x, button.x + button.width) << "right of the button it points at";
+  r.Shot("tutorial-message");
+  r.Click(*t.uiTutorial2DHelper->btnNext);
+  EXPECT_FALSE(t.running()) << "past the last step";
+  EXPECT_FALSE(t.uiTutorial2DHelper->shown());
+}
