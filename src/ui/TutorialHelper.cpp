@@ -21,7 +21,8 @@ using vardo::Global;
 
 namespace {
 
-constexpr float kMarkerHeight = 40;
+// Over the model, low enough that the map camera at its usual height keeps it on screen.
+constexpr float kMarkerHeight = 12;
 constexpr float kGlide = 0.1f;
 constexpr float kBlink = 0.3f;
 
