@@ -12,7 +12,6 @@
 #include "rules/Spy.h"
 #include "rules/WorldRules.h"
 #include "ui/InCityUIHelper.h"
-#include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UiBuild.h"
@@ -267,25 +266,14 @@ void InCityUIHelper::StartConstruction() {
 void InCityUIHelper::BuyConstruction() {
   City* city = citySelected;
   if (!city || city->alreadyBought || constructionTypeSelected == ConstructTypeEnum::Nothing) return;
-  UIInputBoxHelper* box = WorldUi().inputBoxHelper;
   const std::string name =
       constructionTypeSelected == ConstructTypeEnum::Unit
           ? (unitConstructSelected ? unitConstructSelected->name : std::string())
           : (buildingConstructSelected ? buildingConstructSelected->name : std::string());
   std::string question = Tr("Are you sure you want to buy ?");
   if (const size_t at = question.find("{0}"); at != std::string::npos) question.replace(at, 3, name);
-  engine::ObjectRef<InCityUIHelper> self(this);
-  if (!box) return;
-  box->Show(
-      question, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::GameStateEnum::InCity, "", {},
-      {},
-      [self] {
-        if (InCityUIHelper* s = self.get()) s->BuyConfirmed();
-      },
-      [self] {
-        if (InCityUIHelper* s = self.get()) s->BuyCancelled();
-      });
-  Global::gameState = Global::GameStateEnum::InputBox;
+  Ask(
+      question, [this] { BuyConfirmed(); }, [this] { BuyCancelled(); });
 }
 
 void InCityUIHelper::BuyCancelled() { Global::gameState = Global::GameStateEnum::InCity; }

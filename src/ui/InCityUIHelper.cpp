@@ -62,15 +62,15 @@ void InCityUIHelper::ClearRows(engine::GameObject* container) {
 
 void InCityUIHelper::InitFromCity(City* city) {
   if (!city) return;
+  // Opened over a city already shown (its banner pressed meanwhile): that city is left first,
+  // as moving to the next city does.
+  if (City* shown = citySelected; shown && IsLiveCity(shown)) {
+    if (shown->cityUIHelper) shown->cityUIHelper->ShowCityInfo();
+    if (shown->cityInfoHelper) shown->cityInfoHelper->UpdateInfo();
+  }
+  LeaveCity();
   citySelected = city;
   openedFor_ = city->owner;
-  ClearConstructionList();
-  ClearBuildingList();
-  tradeHelper->Clear();
-  CloseConstructionQueue();
-  buildingBoardInfo->Close();
-  panelChangeCityName->SetActive(false);
-  tradeHelper->gameObject().SetActive(false);
 
   SetCityName(city->name());
   SetCitySize(city->size);
@@ -195,6 +195,7 @@ void InCityUIHelper::LeaveCity() {
 
 void InCityUIHelper::GoOut() {
   City* city = citySelected;
+  DismissQuestion();
   LeaveCity();
   gameObject().SetActive(false);
   citySelected = nullptr;
@@ -286,22 +287,46 @@ void InCityUIHelper::ChangeCityName_Accepted() {
 
 void InCityUIHelper::ChangeCityName_Cancelled() { panelChangeCityName->SetActive(false); }
 
+void InCityUIHelper::Ask(const std::string& text, std::function<void()> yes, std::function<void()> no) {
+  UIInputBoxHelper* box = WorldUi().inputBoxHelper;
+  if (!box) return;
+  auto asked = std::make_shared<int>(0);
+  question_ = asked;
+  const engine::ObjectRef<InCityUIHelper> self(this);
+  auto answer = [self, asked](std::function<void()> f) {
+    return [self, asked, f = std::move(f)] {
+      InCityUIHelper* screen = self.get();
+      if (!screen || screen->question_ != asked) return;
+      screen->question_.reset();
+      f();
+    };
+  };
+  box->Show(text, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::GameStateEnum::InCity, "", {},
+            {}, answer(std::move(yes)), answer(std::move(no)));
+  Global::gameState = Global::GameStateEnum::InputBox;
+}
+
+// The screen goes while its question is up (its city lost): the question goes with it, or its
+// answer would put the city screen's state back over the map.
+void InCityUIHelper::DismissQuestion() {
+  UIInputBoxHelper* box = WorldUi().inputBoxHelper;
+  // The box still holds this question's answers only if no other question replaced them.
+  const bool up = question_ && question_.use_count() > 1 && box && box->gameObject().activeSelf();
+  question_.reset();
+  if (up) box->No();
+}
+
 void InCityUIHelper::RazeCity() {
   City* city = citySelected;
   if (!city || city->owner != Global::userPlayer) return;
-  UIInputBoxHelper* box = WorldUi().inputBoxHelper;
-  if (!box) return;
-  engine::ObjectRef<InCityUIHelper> self(this);
-  box->Show(Tr("RazeCity"), false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "",
-            Global::GameStateEnum::InCity, "", {}, {},
-            [self, city] {
-              InCityUIHelper* screen = self.get();
-              if (!screen || screen->citySelected != city) return;
-              screen->GoOut();
-              screen->World().RazeCityConfirmed(city);
-            },
-            {});
-  Global::gameState = Global::GameStateEnum::InputBox;
+  Ask(
+      Tr("RazeCity"),
+      [this, city] {
+        if (citySelected != city) return;
+        GoOut();
+        World().RazeCityConfirmed(city);
+      },
+      [] {});
 }
 
 // ---- Trade routes and cards ----

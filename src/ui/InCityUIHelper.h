@@ -294,6 +294,10 @@ class InCityUIHelper : public engine::Component {
  private:
   ICityScreenWorld& World();
   game::Player* openedFor_ = nullptr;  // the city's owner when the screen opened
+  // The screen's question on the question box; the box's two answers hold copies of it.
+  std::shared_ptr<int> question_;
+  void Ask(const std::string& text, std::function<void()> yes, std::function<void()> no);
+  void DismissQuestion();
   bool OwnOrDebug(const game::City* city) const;
   void ClearRows(engine::GameObject* container);
   void LeaveCity();

@@ -14,6 +14,7 @@
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UITradeHelper.h"
+#include "ui/UITroopsHelper.h"
 #include "ui/UiBuild.h"
 
 using namespace tarnwick;
@@ -697,6 +698,61 @@ TEST_F(ui, CityScreenOpensAlliesReadOnlyAndMovesBetweenTheUsersCities) {
   s.scene.RunFrame();
   EXPECT_FALSE(s.screen->IsOpen());
   EXPECT_FALSE(s.screen->gameObject().activeSelf());
+}
+
+TEST_F(ui, CityScreenOpenedOverAnotherCityLeavesItFirst) {
+  // A banner pressed while the screen is up opens its city over the one shown.
+  CityScreen s;
+  City* ostia = s.game.AddCity(s.user, "Ostia", 9, 4, 2, 1);
+  auto* romeBanner = shared::ui::CityUIHelper::Create(*s.canvas, s.city);
+  s.Open();
+  romeBanner->HideCityInfo();
+  const size_t romeMarkers = s.screen->workingMarkers().size() + s.screen->buyingMarkers().size();
+  ASSERT_GT(romeMarkers, 0u);
+  s.Open();
+  EXPECT_EQ(s.screen->workingMarkers().size() + s.screen->buyingMarkers().size(), romeMarkers)
+      << "the same city again: its markers once";
+  s.Open(ostia);
+  EXPECT_TRUE(romeBanner->cityInfoObject->activeSelf());
+  ASSERT_FALSE(s.screen->workingMarkers().empty());
+  for (WorkingTerrainHelper* m : s.screen->workingMarkers()) EXPECT_EQ(m->city, ostia);
+  for (BuyingTerrainHelper* m : s.screen->buyingMarkers())
+    EXPECT_EQ(m->hex->worldPosition.DistanceTo(ostia->position), 2);
+}
+
+TEST_F(ui, CityScreenQuestionGoesWithTheScreenWhenItsCityIsLost) {
+  // The question's answer would put back the city screen's state over the map.
+  CityScreen s;
+  Player* bors = s.game.AddPlayer("Bors", {1, 0.3f, 0.2f, 1});
+  City* ostia = s.game.AddCity(s.user, "Ostia", 9, 4, 2, 1);
+  struct Case {
+    const char* name;
+    bool raze;
+    bool destroyed;
+  };
+  for (const Case& c : {Case{"buy, city taken", false, false}, Case{"raze, city destroyed", true, true}}) {
+    SCOPED_TRACE(c.name);
+    City* city = c.destroyed ? ostia : s.city;
+    s.Open(city);
+    if (c.raze) {
+      s.screen->RazeCity();
+    } else {
+      s.UnitRow(UnitTypeEnum::Warrior)->button->Click();
+      s.screen->BuyConstruction();
+    }
+    ASSERT_TRUE(s.question->gameObject().activeSelf());
+    std::shared_ptr<City> kept;
+    if (c.destroyed)
+      kept = s.game.RemoveCity(city);
+    else
+      city->owner = bors;
+    s.scene.RunFrame();
+    EXPECT_FALSE(s.screen->IsOpen());
+    if (s.question->gameObject().activeSelf()) s.question->btnYes->Click();
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(s.user->gold, 1000);
+    EXPECT_TRUE(s.world.calls.empty() || s.world.calls.back().rfind("Raze", 0) != 0);
+  }
 }
 
 TEST_F(ui, CityScreenTilePricesByDistanceAndDiscounts) {
