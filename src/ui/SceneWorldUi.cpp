@@ -311,6 +311,8 @@ void SceneWorldUi::CityPlaced(City* city) {
 }
 
 void SceneWorldUi::CityRemoved(City* city) {
+  // At once: the end of turn runs between the frame's updates and its clicks.
+  if (city && inCityUIHelper->citySelected == city) inCityUIHelper->GoOut();
   uiCitiesHelper->RemoveCity(city);
   notificationHelper->RemoveNotificationForCity(city);
   if (city && city->cityUIHelper) {
@@ -322,6 +324,7 @@ void SceneWorldUi::CityRemoved(City* city) {
 
 void SceneWorldUi::CityOwnerChanged(City* city, Player*) {
   if (!city) return;
+  if (inCityUIHelper->citySelected == city) inCityUIHelper->GoOut();
   if (!IsUser(city->owner))
     uiCitiesHelper->RemoveCity(city);
   else if (!city->cityInfoHelper)

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "rules/CommercialExchange.h"
 #include "rules/Diplomacy.h"
+#include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 
@@ -137,4 +138,25 @@ TEST_F(ui, SceneDiplomacyAndTradeReachTheirPanels) {
   shared::game::WorldTrade::CheckCommercialExchanges();
   EXPECT_TRUE(ui.uiCommBoardHelper->rows().empty()) << "the route ended";
   EXPECT_TRUE(shared::hex::HexWorld::instance->allCommExchanges.empty());
+}
+
+TEST_F(ui, SceneCityScreenClosesAtOnceWhenItsCityLeavesPlay) {
+  // The end of turn runs between the frame's updates and its clicks: a city lost there must not
+  // stay on the screen for a click to reach.
+  Wired w;
+  for (bool destroyed : {true, false}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "taken");
+    City* city = w.game.AddCity(w.user, destroyed ? "Ostia" : "Capua", destroyed ? 2 : 7, 3, 2);
+    w.ui->CityPlaced(city);
+    w.world->SelectCity(city);
+    ASSERT_TRUE(w.ui->inCityUIHelper->IsOpen());
+    if (destroyed)
+      shared::game::WorldRules::DestroyCity(city, false);
+    else
+      shared::game::WorldRules::SetCityOwner(city, w.bors, false);
+    EXPECT_FALSE(w.ui->inCityUIHelper->IsOpen());
+    EXPECT_FALSE(w.ui->inCityUIHelper->gameObject().activeSelf());
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(w.world->citySelected, nullptr);
+  }
 }
