@@ -250,9 +250,11 @@ void InCityUIHelper::ShowBuildingConstruction(bool value) {
 void InCityUIHelper::StartConstruction() {
   City* city = citySelected;
   if (!city) return;
-  if (constructionTypeSelected == ConstructTypeEnum::Building && buildingConstructSelected)
+  if (constructionTypeSelected == ConstructTypeEnum::Building && buildingConstructSelected) {
+    // A building bought since it was picked stands already.
+    if (city->HasBuilding(buildingConstructSelected->type)) return;
     city->StartBuildingConstruction(buildingConstructSelected);
-  else if (constructionTypeSelected == ConstructTypeEnum::Unit && unitConstructSelected)
+  } else if (constructionTypeSelected == ConstructTypeEnum::Unit && unitConstructSelected)
     city->StartUnitConstruction(unitConstructSelected);
   else
     return;

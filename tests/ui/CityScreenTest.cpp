@@ -448,6 +448,11 @@ TEST_F(ui, CityScreenBuyingTakesTheGoldOnceAndRefusesWhenShort) {
   const auto rows = s.screen->buildingListRows();
   EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
                           [](auto* r) { return r->building->type->type == BuildingTypeEnum::Granary; }));
+  // Still picked, it cannot be started again: its production would be lost when it completed.
+  const ConstructTypeEnum building = s.city->constructType();
+  s.screen->StartConstruction();
+  EXPECT_EQ(s.city->constructType(), building);
+  EXPECT_NE(s.city->buildingInConstruction.get(), granary.get());
   SetRulesHooks(nullptr);
 }
 
