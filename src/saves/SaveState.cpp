@@ -1,6 +1,7 @@
 #include "saves/SaveState.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "model/GameData.h"
@@ -245,6 +246,33 @@ int PlayerIndex(const Player* p) {
 
 [[noreturn]] void Refuse(const std::string& why) { throw SaveFormatError(0, why); }
 
+// Units that carry one another, in a ring however long, would hold each other off the map for
+// good, and removing one of them would never end.
+void RefuseCarryingRings(const SavedGame& g) {
+  std::map<int, const std::vector<int>*> carried;
+  for (const PlayerRecord& p : g.players)
+    for (const UnitRecord& u : p.units) carried[u.id] = &u.carried;
+  // Peel off the units no one left carries; what stays is a ring.
+  std::map<int, int> carriers;
+  for (const auto& [id, list] : carried) {
+    carriers.try_emplace(id, 0);
+    for (int c : *list)
+      if (carried.count(c)) ++carriers[c];
+  }
+  std::vector<int> loose;
+  for (const auto& [id, n] : carriers)
+    if (n == 0) loose.push_back(id);
+  size_t peeled = 0;
+  while (!loose.empty()) {
+    const int id = loose.back();
+    loose.pop_back();
+    ++peeled;
+    for (int c : *carried[id])
+      if (carried.count(c) && --carriers[c] == 0) loose.push_back(c);
+  }
+  if (peeled != carried.size()) Refuse("units carry one another");
+}
+
 }  // namespace
 
 SaveSceneHooks& SaveHooks() { return *hooks; }
@@ -342,6 +370,7 @@ void ValidateSavedGame(const SavedGame& g) {
         if (carried == u.id) Refuse("a unit carries itself");
     }
   }
+  RefuseCarryingRings(g);
   for (const TradeRouteRecord& r : g.tradeRoutes)
     if (!cityIds.count(r.from.cityId) || !cityIds.count(r.to.cityId))
       Refuse("a trade route names a city that is not in the saved game");

@@ -246,6 +246,33 @@ TEST_F(saves, DamagedFilesEndTheStartUpWithAReason) {
   }
 }
 
+// Units that carry one another hold each other off the map, and removing one would recurse
+// without end: such a file is refused before anything is built. One carrier per unit stands.
+TEST_F(saves, UnitsCarryingOneAnotherAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<int> boat, passenger, warrior;  // what units 1, 2 and 4 carry
+    bool loads;
+  } cases[] = {
+      {"a boat with its passenger", {2}, {}, {}, true},
+      {"two carriers name one unit", {2}, {}, {2}, true},
+      {"two units carry each other", {2}, {1}, {}, false},
+      {"a ring of three", {2}, {4}, {1}, false},
+      {"a ring beside a sound carrier", {2}, {4}, {2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedGame g = SampleGame(false);
+    g.players[0].units[0].carried = c.boat;
+    g.players[0].units[1].carried = c.passenger;
+    g.players[1].units[0].carried = c.warrior;
+    const auto file = folder / "carried.vardo";
+    WriteBytes(file, WriteSavedGame(g));
+    const std::string refused = CheckSavedGameFile(file);
+    EXPECT_EQ(refused.empty(), c.loads) << refused;
+  }
+}
+
 // The main menu's load: the file is named to the world scene, which the menu then loads.
 TEST_F(saves, MenuStartsTheWorldSceneFromASavedGame) {
   const auto file = folder / "menu.vardo";
