@@ -328,7 +328,7 @@ InCityUIHelper* InCityUIHelper::Create(engine::GameObject& panelCanvas, engine::
   auto* construct = bind(AddButton(right, "btnConstruct", {10, 572}, {136, 38}, Tr("Construct")),
                          &InCityUIHelper::StartConstruction);
   self->btnConstructObject = &construct->gameObject();
-  bind(AddButton(right, "btnCard", {154, 572}, {136, 38}, Tr("Card")), &InCityUIHelper::ShowBuildingInfo);
+  bind(AddButton(right, "btnCard", {154, 572}, {136, 38}, Tr("Card")), &InCityUIHelper::ShowCard);
   self->btnBuy = bind(AddButton(right, "btnBuy", {10, 616}, {280, 38}), &InCityUIHelper::BuyConstruction);
   self->txtBuy = Caption(*self->btnBuy);
   self->txtBuy->color = {1, 0.922f, 0.016f, 1};

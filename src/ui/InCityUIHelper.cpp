@@ -347,6 +347,18 @@ void InCityUIHelper::ShowBuildingInfo() {
   buildingBoardInfoObject->SetActive(true);
 }
 
+void InCityUIHelper::ShowUnitInfo() {
+  if (!unitConstructSelected || !showUnitCard) return;
+  showUnitCard(unitConstructSelected);
+}
+
+void InCityUIHelper::ShowCard() {
+  if (toggleUnitConstruction && toggleUnitConstruction->isOn())
+    ShowUnitInfo();
+  else
+    ShowBuildingInfo();
+}
+
 void InCityUITradeHelper::Init(City* fromCity) {
   Clear();
   city = fromCity;

@@ -227,6 +227,11 @@ class InCityUIHelper : public engine::Component {
   void ShowTrade();
   void HideTrade();
   void ShowBuildingInfo();
+  void ShowUnitInfo();
+  // The Card button: the card of the pick on the list shown.
+  void ShowCard();
+  // Fills and shows the unit-type card, which the unit panels own.
+  std::function<void(std::shared_ptr<game::UnitType>)> showUnitCard;
   void SetCityName(const std::string& name);
   void SetCitySize(int size);
   void SetColor(const engine::Color& color);

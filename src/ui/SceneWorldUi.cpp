@@ -11,8 +11,8 @@
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
 #include "scene/Battle.h"
-#include "scene/CombatEffects.h"
 #include "scene/CameraHelper.h"
+#include "scene/CombatEffects.h"
 #include "scene/UnitActionPanel.h"
 #include "turn/TurnQueues.h"
 #include "ui/UiBuild.h"
@@ -120,6 +120,9 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
     moveSound_ = nullptr;
   };
   unitPanels = UnitPanels::Install(*panelCanvas, *boxCanvas, world);
+  inCityUIHelper->showUnitCard = [this](std::shared_ptr<game::UnitType> type) {
+    unitPanels.ShowUnitCard(std::move(type));
+  };
   technologyUIHelper->showUnitCard = [this](const game::UnitType& type) {
     const auto* data = game::GameData::instance;
     unitPanels.ShowUnitCard(data ? data->GetUnitType(type.type) : nullptr);
@@ -232,6 +235,10 @@ void SceneWorldUi::OpenCityScreen(City* city) {
   HideUITroops();
   HideUIPlayers();
   for (eui::Button* b : {btnPlayers, btnTroops, btnCities, btnTradeRoutes}) b->SetActive(false);
+  // The map's button stays away when the mini map gave up.
+  if (!inCityUIHelper->IsOpen()) miniMapButtonWasShown_ = btnMiniMap->gameObject().activeSelf();
+  btnTechnology->SetActive(false);
+  btnMiniMap->SetActive(false);
   inCityUIHelper->InitFromCity(city);
   inCityUIHelper->gameObject().SetActive(true);
   if (city->cityUIHelper) city->cityUIHelper->HideCityInfo();
@@ -239,8 +246,9 @@ void SceneWorldUi::OpenCityScreen(City* city) {
 
 void SceneWorldUi::CityWorld::CityScreenClosed(City*) {
   ui_.world_.citySelected = nullptr;
-  for (eui::Button* b : {ui_.btnPlayers, ui_.btnTroops, ui_.btnCities, ui_.btnTradeRoutes})
+  for (eui::Button* b : {ui_.btnPlayers, ui_.btnTroops, ui_.btnCities, ui_.btnTradeRoutes, ui_.btnTechnology})
     b->SetActive(true);
+  if (ui_.miniMapButtonWasShown_) ui_.btnMiniMap->SetActive(true);
   if (ui_.notificationWindowsWasOpenened_) ui_.notificationHelper->gameObject().SetActive(true);
 }
 

@@ -12,9 +12,9 @@
 #include "ui/TutorialHelper.h"
 #include "ui/UIDiplomacyHelper.h"
 #include "ui/UITradeHelper.h"
+#include "ui/UnitPanels.h"
 #include "ui/WorldAdvertisements.h"
 #include "ui/WorldHud.h"
-#include "ui/UnitPanels.h"
 #include "ui/WorldInterface.h"
 
 namespace tarnwick::shared::ui {
@@ -136,6 +136,7 @@ class SceneWorldUi : public WorldInterface,
   void Switch(engine::GameObject& list);
   CityWorld cityWorld_{*this};
   bool notificationWindowsWasOpenened_ = false;
+  bool miniMapButtonWasShown_ = true;
   vardo::HexWorld& world_;
   InterfaceRulesHooks rows_;
   engine::ObjectRef<engine::AudioSource> moveSound_;

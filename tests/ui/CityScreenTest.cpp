@@ -627,6 +627,16 @@ TEST_F(ui, CityScreenBuildingListAndCard) {
   s.screen->ShowBuildingInfo();
   EXPECT_TRUE(s.screen->buildingBoardInfoObject->activeSelf());
   EXPECT_EQ(card->txtName->text, data.GetBuildingType(BuildingTypeEnum::Granary)->name);
+  // The Card button shows the card of the list on screen: the unit panels' card for a unit.
+  std::shared_ptr<shared::game::UnitType> shown;
+  s.screen->showUnitCard = [&](std::shared_ptr<shared::game::UnitType> type) { shown = std::move(type); };
+  s.screen->toggleUnitConstruction->SetIsOn(true);
+  s.screen->ShowCard();
+  EXPECT_EQ(shown, nullptr) << "no unit picked yet";
+  s.UnitRow(UnitTypeEnum::Settler)->button->Click();
+  s.screen->ShowCard();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->type, shared::game::UnitTypeEnum::Settler);
 }
 
 TEST_F(ui, CityScreenOpensAlliesReadOnlyAndMovesBetweenTheUsersCities) {

@@ -56,6 +56,8 @@ TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_FALSE(screen.workingMarkers().empty());
   EXPECT_FALSE(screen.buyingMarkers().empty());
   r.Shot("city-screen");
+  // The bottom switches keep out of the screen's way.
+  for (const eui::Button* b : {ui.btnPlayers, ui.btnTechnology, ui.btnMiniMap}) EXPECT_FALSE(Shown(b));
 
   // Production: the unit tab, a row, the construct button.
   r.Click(*screen.toggleUnitConstruction);
@@ -70,6 +72,13 @@ TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_EQ(town->unitInConstruction->type, UnitTypeEnum::Warrior);
   EXPECT_EQ(town->cityInfoHelper->txtConstruction->text, town->unitInConstruction->name);
   r.Shot("city-production");
+
+  // The card of the unit picked, over the screen.
+  r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnCard"));
+  ASSERT_TRUE(Shown(ui.unitPanels.unitBoardInfo));
+  EXPECT_EQ(ui.unitPanels.unitBoardInfo->txtName->text, town->unitInConstruction->name);
+  r.Shot("city-unit-card");
+  ui.unitPanels.unitBoardInfo->Close();
 
   // Buying it: the question, then the unit in the city and the gold spent.
   const int price = town->GetPriceToBuyUnit(town->unitInConstruction.get());
@@ -160,6 +169,7 @@ TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
   EXPECT_TRUE(screen.workingMarkers().empty());
   EXPECT_TRUE(town->cityUIHelper->cityInfoObject->activeSelf());
+  for (const eui::Button* b : {ui.btnPlayers, ui.btnTechnology, ui.btnMiniMap}) EXPECT_TRUE(Shown(b));
 
   // The same screen built in German, as a game started in German has it: its texts fit.
   Global::worldParam->language = "de";
