@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "RunningGame.h"
 #include "WindowFixture.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -46,17 +47,7 @@ TEST_F(uiwindow, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   std::string error;
   auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
-  if (!GameData::instance) GameData::CreateInstance();
-  Global::LoadTranslations();
-  if (Global::civilizations.empty()) Global::LoadCitiesName();
-  auto param = std::make_unique<shared::hex::HexWorldParam>(false);
-  param->worldWidth = param->worldHeight = 8;
-  param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
-  param->numMedIslands = 1;
-  param->nbAI = 1;
-  param->useFogOfWar = false;
-  param->withBarbarians = false;
-  Global::worldParam = std::move(param);
+  vardo::testing::PrepareSmallWorld(1, false);
   Global::players.clear();
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());

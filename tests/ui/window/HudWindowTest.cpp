@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "RunningGame.h"
 #include "WindowFixture.h"
 #include "engine/Paths.h"
 #include "engine/Scene.h"
@@ -36,16 +37,7 @@ TEST_F(uiwindow, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
   std::string error;
   auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
-  if (!GameData::instance) GameData::CreateInstance();
-  Global::LoadTranslations();
-  if (Global::civilizations.empty()) Global::LoadCitiesName();
-  auto param = std::make_unique<shared::hex::HexWorldParam>(false);
-  param->worldWidth = param->worldHeight = 8;
-  param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
-  param->numMedIslands = 1;
-  param->nbAI = 2;
-  param->withBarbarians = false;
-  Global::worldParam = std::move(param);
+  vardo::testing::PrepareSmallWorld(2, true);
   Global::players.clear();
   Global::turnNumber = 1;
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());

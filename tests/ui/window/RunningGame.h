@@ -28,23 +28,29 @@ using UIInputBox = shared::ui::UIInputBoxHelper;
 
 inline bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
 
+// The data, texts and civilizations a game needs, and a small world of one island with the
+// given computer players and no barbarians.
+inline void PrepareSmallWorld(int computers, bool fogOfWar) {
+  if (!GameData::instance) GameData::CreateInstance();
+  Global::LoadTranslations();
+  // The computer players take their civilizations from the cities' names.
+  if (Global::civilizations.empty()) Global::LoadCitiesName();
+  auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+  param->worldWidth = param->worldHeight = 8;
+  param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
+  param->numMedIslands = 1;
+  param->nbAI = computers;
+  param->useFogOfWar = fogOfWar;
+  param->withBarbarians = false;
+  Global::worldParam = std::move(param);
+}
+
 class Running {
  public:
   explicit Running(win::Window& w)
       : window(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
-    if (!GameData::instance) GameData::CreateInstance();
-    Global::LoadTranslations();
-    // The computer players take their civilizations from the cities' names.
-    if (Global::civilizations.empty()) Global::LoadCitiesName();
-    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
-    param->worldWidth = param->worldHeight = 8;
-    param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
-    param->numMedIslands = 1;
-    param->nbAI = 2;
     // Everybody knows everybody from the start: the players' list has its rows at once.
-    param->useFogOfWar = false;
-    param->withBarbarians = false;
-    Global::worldParam = std::move(param);
+    PrepareSmallWorld(2, false);
     engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
     scene = std::make_unique<engine::Scene>();
     objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
