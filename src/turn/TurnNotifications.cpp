@@ -74,10 +74,12 @@ void RaiseTurnNotifications(Player& user, std::vector<Unit*>& unitsNoAction) {
   const auto units = std::move(w.unitsNotifications);
   w.citiesNotifications.clear();
   w.unitsNotifications.clear();
+  // A taken city is left at 0 hit points, and so may be one still his: only a city that left
+  // the game is destroyed.
   for (const auto& c : cities)
-    Raise(c->hp() < 1         ? N::CityDestroyed
-          : c->owner == &user ? N::CityAttacked
-                              : N::CityCaptured,
+    Raise(!CityInGame(c.get()) ? N::CityDestroyed
+          : c->owner == &user  ? N::CityAttacked
+                               : N::CityCaptured,
           nullptr, c.get());
   for (const auto& u : units)
     Raise(u->currentHitPoints() < 1 ? N::UnitDestroyed

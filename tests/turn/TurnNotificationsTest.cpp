@@ -117,4 +117,39 @@ TEST_F(turn, ComputerAttacksOnTheUserAreRecordedOnce) {
   EXPECT_EQ(turnWorld.unitsNotifications.front().get(), defender);
 }
 
+// A city of the user that computer units went for is reported by what became of it: taken,
+// removed from the game, or still his (a ranged attack may leave it at 0 hit points).
+TEST_F(turn, AttackedCityIsReportedByWhatBecameOfIt) {
+  enum class Fate { Attacked, Emptied, Captured, Destroyed };
+  struct Case {
+    const char* why;
+    Fate fate;
+    N expected;
+  } cases[] = {
+      {"hit points left", Fate::Attacked, N::CityAttacked},
+      {"bombarded to 0 hit points, still his", Fate::Emptied, N::CityAttacked},
+      {"taken at 0 hit points", Fate::Captured, N::CityCaptured},
+      {"removed from the game", Fate::Destroyed, N::CityDestroyed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Global::players.clear();
+    turnWorld.notes.clear();
+    Grid({"....."});
+    Player* user = MakePlayer(PlayerControlEnum::Human, true);
+    Player* enemy = MakePlayer();
+    City* city = MakeCity(user, 2, 0, 1, 0);
+    city->StartUnitConstruction(Soldier());  // no empty-queue notification
+    turnWorld.citiesNotifications.push_back(WorldRules::Shared(city));
+    if (c.fate != Fate::Attacked) city->hp(0);
+    if (c.fate == Fate::Captured) turnWorld.SetCityOwner(city, enemy, false);
+    if (c.fate == Fate::Destroyed) WorldRules::DestroyCity(city, false);
+    std::vector<Unit*> idle;
+    RaiseTurnNotifications(*user, idle);
+    ASSERT_FALSE(turnWorld.notes.empty());
+    EXPECT_EQ(turnWorld.notes.front().type, c.expected);
+    EXPECT_EQ(turnWorld.notes.front().city, city);
+  }
+}
+
 }  // namespace turn_test
