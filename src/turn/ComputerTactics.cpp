@@ -456,7 +456,11 @@ void CheckTacticals(Player& self) {
     if (tac->targetUnit && !UnitInGame(tac->targetUnit)) tac->targetUnit = nullptr;
     const bool gone = tac->targetCity ? tac->targetCity->hp() <= 0
                                       : (!tac->targetUnit || tac->targetUnit->currentHitPoints() <= 0);
-    if (gone) {
+    // A target the player has taken himself is won, even once the city has mended: judged as
+    // its new owner's, it would make him declare war on himself.
+    const Player* holder =
+        tac->targetCity ? tac->targetCity->owner : (tac->targetUnit ? tac->targetUnit->owner : nullptr);
+    if (gone || holder == &self) {
       CancelTactic(self, tac.get());
       continue;
     }

@@ -226,4 +226,37 @@ TEST_F(turn, ReviewForgetsUnitsAndCitiesThatLeftTheGame) {
   EXPECT_TRUE(a->tacticals.empty());
 }
 
+// A plan whose target its own player has taken is over: it is dropped at the review, and a
+// player never declares war on himself for a city that is already his.
+TEST_F(turn, PlanWhoseTargetItsPlayerTookIsDropped) {
+  for (const bool cityTarget : {true, false}) {
+    SCOPED_TRACE(cityTarget ? "a city taken" : "a worker taken with its city");
+    Global::players.clear();
+    Grid(std::vector<std::string>(3, std::string(8, '.')));
+    Player* a = MakePlayer();
+    Player* b = MakePlayer();
+    Relation(a, b, DiplomacyTypeEnum::War);
+    City* target = MakeCity(b, 6, 1, 1, 0);
+    Unit* worker = MakeUnit(b, AddUnitType(UnitTypeEnum::Worker, 0, 1, 10), 6, 1);
+    Unit* u = MakeUnit(a, Soldier(), 5, 1);
+    u->targetPosition = u->position;
+    auto tac = std::make_shared<Tactical>();
+    tac->targetCity = cityTarget ? target : nullptr;
+    tac->targetUnit = cityTarget ? nullptr : worker;
+    tac->action = UnitActionEnum::Sentry;
+    tac->units = {u};
+    tac->currentPower = tac->targetPower = 4;
+    u->tactical = tac.get();
+    a->tacticals.push_back(tac);
+    target->hp(0);
+    WorldRules::SetCityOwner(target, a, false);
+    if (!cityTarget) WorldRules::SetUnitOwner(worker, a, false);
+    target->hp(2);  // the new owner's turn mends it before the review
+    CheckTacticals(*a);
+    EXPECT_NE(a->GetDiplomacy(a), DiplomacyTypeEnum::War);
+    EXPECT_TRUE(a->tacticals.empty());
+    EXPECT_EQ(u->tactical, nullptr);
+  }
+}
+
 }  // namespace turn_test
