@@ -10,6 +10,7 @@
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
+#include "rules/Tactical.h"
 #include "rules/Unit.h"
 
 namespace tarnwick::shared::game {
@@ -201,6 +202,11 @@ void WorldRules::SetCityOwner(City* city, Player* player, bool fromNet) {
     u->origin = nullptr;
   }
   city->units.clear();
+  // The old owner's attack plan gets no more reinforcements from here.
+  if (Tactical* plan = city->tactical) {
+    if (plan->constructionInProgress == city) plan->constructionInProgress = nullptr;
+    city->tactical = nullptr;
+  }
 
   city->owner = player;
   city->gold = 0;

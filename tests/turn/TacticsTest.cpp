@@ -259,4 +259,33 @@ TEST_F(turn, PlanWhoseTargetItsPlayerTookIsDropped) {
   }
 }
 
+// A launching city taken by another player builds no more reinforcements for its old owner's
+// plan: the unit it finishes is its new owner's own.
+TEST_F(turn, TakenLaunchingCityLeavesItsPlan) {
+  Grid(std::vector<std::string>(3, std::string(8, '.')));
+  Player* a = MakePlayer();
+  Player* user = MakePlayer(PlayerControlEnum::Human, true);
+  City* home = MakeCity(a, 1, 1, 1, 0);
+  City* target = MakeCity(user, 6, 1, 1, 0);
+  auto tac = std::make_shared<Tactical>();
+  tac->targetCity = target;
+  tac->action = UnitActionEnum::Sentry;
+  tac->targetPower = 100;
+  tac->constructionInProgress = home;
+  home->tactical = tac.get();
+  a->tacticals.push_back(tac);
+  auto kind = Soldier();
+  home->StartUnitConstruction(kind);
+  turnWorld.SetCityOwner(home, user, false);
+  home->production = kind->cost;
+  home->DoEndOfTurn();
+  ASSERT_EQ(user->units.size(), 1u);
+  Unit* built = user->units.front().get();
+  EXPECT_EQ(built->tactical, nullptr);
+  EXPECT_FALSE(built->targetPosition);
+  EXPECT_TRUE(tac->units.empty());
+  EXPECT_EQ(tac->currentPower, 0);
+  EXPECT_EQ(tac->constructionInProgress, nullptr);
+}
+
 }  // namespace turn_test
