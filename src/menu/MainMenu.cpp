@@ -17,6 +17,7 @@
 #include "model/TranslationManager.h"
 #include "model/Utils.h"
 #include "scene/HexWorld.h"
+#include "ui/SettingsStore.h"
 #include "ui/SoundManager.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
@@ -30,8 +31,6 @@ using vardo::Global;
 
 namespace {
 
-// Slider positions of the anti-aliasing setting, as sample counts.
-constexpr std::array<int, 4> kAntiAliasingSamples{0, 2, 4, 8};
 // The turn slider: t = 50 v + 100; its last position means no turn limit.
 constexpr int kNoTurnLimitPosition = 198;
 
@@ -120,9 +119,8 @@ void UIMainMenu::SetSettings() {
   const HexWorldParam& p = Param();
   SetWithin(sliderNbTrees, static_cast<float>(p.nbTrees / 6));
   SetWithin(sliderFogOfWar, static_cast<float>(static_cast<int>(p.fogOfWar)));
-  const auto* aa = std::find(kAntiAliasingSamples.begin(), kAntiAliasingSamples.end(), p.antiAliasing);
-  if (aa != kAntiAliasingSamples.end())
-    SetWithin(sliderAntiAliasing, static_cast<float>(aa - kAntiAliasingSamples.begin()));
+  if (const auto aa = settings::AntiAliasingStep(p.antiAliasing))
+    SetWithin(sliderAntiAliasing, static_cast<float>(*aa));
   SetWithin(sliderMusic, p.musicVolume);
   if (soundManager) soundManager->UpdateVolume();
   SetWithin(sliderSound, p.soundVolume);
@@ -233,7 +231,10 @@ void UILanguageHelper::ChangeLanguage() {
 }
 
 void UIMainMenu::SaveSettings() {
-  if (Global::SaveGameConfig()) return;
+  if (!Global::SaveGameConfig()) ShowSettingsNotSaved();
+}
+
+void UIMainMenu::ShowSettingsNotSaved() {
   if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("SettingsNotSaved"), 4, false, nullptr);
 }
 
@@ -251,22 +252,15 @@ void UIMainMenu::SetFogOfWar(float value) {
 }
 
 void UIMainMenu::SetAntiAliasing(float value) {
-  const int position = Whole(value);
-  if (position < 0 || position >= static_cast<int>(kAntiAliasingSamples.size())) return;
-  // The window takes the sample count when it is next opened.
-  Param().antiAliasing = kAntiAliasingSamples[static_cast<size_t>(position)];
-  SaveSettings();
+  if (!settings::SetAntiAliasing(value)) ShowSettingsNotSaved();
 }
 
 void UIMainMenu::UpdateMusicVolume(float value) {
-  Param().musicVolume = value;
-  if (soundManager) soundManager->UpdateVolume();
-  SaveSettings();
+  if (!settings::SetMusicVolume(value, soundManager)) ShowSettingsNotSaved();
 }
 
 void UIMainMenu::UpdateSoundVolume(float value) {
-  Param().soundVolume = value;
-  SaveSettings();
+  if (!settings::SetSoundVolume(value)) ShowSettingsNotSaved();
 }
 
 void UIMainMenu::SetNbBillboardsForTrees(float value) {

@@ -234,6 +234,7 @@ class UIMainMenu : public engine::Component {
   void Step(std::string_view name);
   // Writes the settings file; a failure is shown and the menu goes on.
   void SaveSettings();
+  void ShowSettingsNotSaved();
   void SetSwitch(bool hex::HexWorldParam::*setting, bool on);
   void CheckVictoryTurns();
   // Shows one page of the world set-up (1 to 5) and hides another.

@@ -86,14 +86,18 @@ std::string SaveGame(const vardo::HexWorld& world, const std::string& filename, 
   return path;
 }
 
-bool SaveAutosave(const vardo::HexWorld& world) {
+std::string LocalDate() {
   const auto now = std::chrono::system_clock::to_time_t(engine::WallClock::Now());
   std::tm tm{};
   localtime_r(&now, &tm);
   char date[16];
   std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
+  return date;
+}
+
+bool SaveAutosave(const vardo::HexWorld& world) {
   std::string title = Global::autoSavePattern;
-  title.replace(title.find("{0}"), 3, date);
+  title.replace(title.find("{0}"), 3, LocalDate());
   title.replace(title.find("{1}"), 3, std::to_string(Global::turnNumber));
   try {
     SaveGame(world, SavedGameFolder() + "Autosave.vardo", title, FilePlaceEnum::Local);

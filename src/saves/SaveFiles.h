@@ -54,6 +54,8 @@ bool IsNetSavedGame(const std::filesystem::path& file);
 
 // The bytes of a saved game, refused when missing or too large. Throws std::runtime_error.
 std::string ReadSavedGameFile(const std::filesystem::path& file);
+// Today's local date as "yyyy-MM-dd", by the wall clock (autosave titles, proposed save names).
+std::string LocalDate();
 // A 36-character lower-case GUID ("8-4-4-4-12"), not drawn from the game's random sources.
 std::string NewGuid();
 

@@ -519,7 +519,8 @@ void HexWorld::GoFirstUnit() {
 }
 
 void HexWorld::SelectCity(City* city) {
-  if (!city) return;
+  // The computer players' turn keeps the user out of every screen, a banner's or a row's too.
+  if (!city || isEndOfTurn) return;
   const Player* user = Global::userPlayer;
   if (city->owner != user && !IsAlly(user, city->owner) && !Global::isDebug) return;
   Global::gameState = State::InCity;

@@ -2,7 +2,9 @@
 
 #include "engine/Scene.h"
 #include "model/Global.h"
+#include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
+#include "ui/WorldInterface.h"
 
 namespace tarnwick::shared::ui {
 
@@ -10,6 +12,7 @@ using vardo::Global;
 
 void GameMenu::Open() {
   if (!panMenu || panMenu->activeSelf()) return;
+  if (uiSettings && uiSettings->gameObject().activeSelf()) return;
   previous_ = Global::gameState;
   Global::gameState = Global::GameStateEnum::Settings;
   if (btnDonate) btnDonate->SetActive(static_cast<bool>(onDonate));
@@ -19,6 +22,21 @@ void GameMenu::Open() {
 void GameMenu::Resume() {
   if (!panMenu || !panMenu->activeSelf()) return;
   panMenu->SetActive(false);
+  Global::gameState = previous_;
+}
+
+void GameMenu::ShowUISettings() {
+  if (!uiSettings || uiSettings->gameObject().activeSelf()) return;
+  if (!panMenu || !panMenu->activeSelf()) previous_ = Global::gameState;
+  if (panMenu) panMenu->SetActive(false);
+  uiSettings->gameObject().SetActive(true);
+  uiSettings->Init();
+  Global::gameState = Global::GameStateEnum::Settings;
+}
+
+void GameMenu::CloseUISettings() {
+  if (!uiSettings || !uiSettings->gameObject().activeSelf()) return;
+  uiSettings->gameObject().SetActive(false);
   Global::gameState = previous_;
 }
 
@@ -39,8 +57,9 @@ void GameMenu::Update() {
   btnMenu->interactable = playing && !world->isEndOfTurn;
 }
 
-GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world) {
-  constexpr glm::vec2 kScreen{1280, 720}, kPage{360, 300}, kButton{280, 50};
+GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world, WorldInterface* ui,
+                      SoundManager* soundManager) {
+  constexpr glm::vec2 kScreen{1280, 720}, kPage{360, 366}, kButton{280, 50};
   // Over the world's panels, under its message and question boxes.
   engine::GameObject& canvas = build::AddCanvas(scene, "GameMenuCanvas", 15)->gameObject();
   auto* menu = canvas.AddComponent<GameMenu>();
@@ -57,9 +76,22 @@ GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world) {
   const float x = (kPage.x - kButton.x) * 0.5f;
   build::AddButton(*menu->panMenu, "btnResume", {x, 70}, kButton, build::Tr("Resume"))
       ->onClick.AddListener([menu] { menu->Resume(); });
-  menu->btnDonate = build::AddButton(*menu->panMenu, "btnGameDonate", {x, 136}, kButton, build::Tr("Donate"));
+  auto* settings =
+      build::AddButton(*menu->panMenu, "btnGameSettings", {x, 136}, kButton, build::Tr("Save and settings"));
+  settings->onClick.AddListener([menu] { menu->ShowUISettings(); });
+  if (ui) {
+    menu->uiSettings = UISettingsHelper::Create(canvas);
+    menu->uiSettings->world = &world;
+    menu->uiSettings->messageBox = ui->messageBoxHelper;
+    menu->uiSettings->inputBox = ui->inputBoxHelper;
+    menu->uiSettings->soundManager = soundManager;
+    menu->uiSettings->close = [menu] { menu->CloseUISettings(); };
+  } else {
+    settings->SetActive(false);
+  }
+  menu->btnDonate = build::AddButton(*menu->panMenu, "btnGameDonate", {x, 202}, kButton, build::Tr("Donate"));
   menu->btnDonate->onClick.AddListener([menu] { menu->Donate(); });
-  build::AddButton(*menu->panMenu, "btnQuitToMainMenu", {x, 202}, kButton, build::Tr("Quit to main menu"))
+  build::AddButton(*menu->panMenu, "btnQuitToMainMenu", {x, 268}, kButton, build::Tr("Quit to main menu"))
       ->onClick.AddListener([menu] { menu->QuitToMainMenu(); });
   menu->panMenu->SetActive(false);
   return menu;

@@ -1,7 +1,9 @@
 // The world scene's news reaching the panels: through the scene's hooks the user's units,
 // cities and the players met get rows and banners, which leave with their owner or the game.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "SmallGame.h"
 #include "UiFixture.h"
@@ -158,5 +160,36 @@ TEST_F(ui, SceneCityScreenClosesAtOnceWhenItsCityLeavesPlay) {
     EXPECT_FALSE(w.ui->inCityUIHelper->gameObject().activeSelf());
     EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
     EXPECT_EQ(w.world->citySelected, nullptr);
+  }
+}
+
+TEST_F(ui, SceneCityScreenStaysShutWhileTheTurnEnds) {
+  // The computer players play while the user's turn ends: no way into a city opens its screen.
+  Wired w;
+  City* city = w.game.AddCity(w.user, "Ostia", 2, 3, 2);
+  w.ui->CityPlaced(city);
+  w.scene.RunFrame();  // the banner binds its button when it starts
+  ASSERT_TRUE(city->cityUIHelper);
+  ASSERT_EQ(w.ui->uiCitiesHelper->rows().size(), 1u);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      // The banner and the list stand hidden here: their buttons' actions run as a tap would.
+      {"banner", [&] { city->cityUIHelper->btnCity->onClick.Invoke(); }},
+      {"city list", [&] { w.ui->uiCitiesHelper->rows()[0]->btnSelectCity->onClick.Invoke(); }},
+      {"interface", [&] { w.ui->SelectCity(city); }},
+  };
+  for (const auto& [way, open] : ways) {
+    SCOPED_TRACE(way);
+    Global::gameState = Global::GameStateEnum::World;
+    w.world->isEndOfTurn = true;
+    open();
+    EXPECT_FALSE(w.ui->inCityUIHelper->IsOpen());
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(w.world->citySelected, nullptr);
+    // Once the turn is over the same way in opens the screen.
+    w.world->isEndOfTurn = false;
+    open();
+    EXPECT_TRUE(w.ui->inCityUIHelper->IsOpen());
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+    w.world->GoOutFromCity();
   }
 }

@@ -32,8 +32,9 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
     // The panels come before the first frame: the start of the game fills their rows.
     HexWorld& world = *state->objects.world;
     auto* ui = shared::ui::SceneWorldUi::Install(world);
-    // The game's menu leads back to the main menu and to the donation store.
-    auto* menu = shared::ui::AddGameMenu(into, world);
+    // The game's menu saves the game, holds the settings and leads back to the main menu and to
+    // the donation store.
+    auto* menu = shared::ui::AddGameMenu(into, world, ui, ui->soundManager);
     auto* store = shared::ui::BuildDonationStore(*ui->panelCanvas, ui->messageBoxHelper);
     store->canOpen = [&world] { return !world.isEndOfTurn; };
     menu->onDonate = [store] { store->ShowStore(); };

@@ -1,0 +1,80 @@
+// The game's menu over a started game: its page opens the settings and save panel, a game saved
+// there under a typed name is in the saved-games index the main menu lists, and chosen again
+// from the panel's list it is saved over; pictures go under pictures/.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "RunningGame.h"
+#include "ui/GameMenu.h"
+#include "ui/UISettingsHelper.h"
+#include "ui/UiBuild.h"
+
+using namespace tarnwick;
+using namespace tarnwick::vardo::testing;
+using vardo::Global;
+namespace fs = std::filesystem;
+
+TEST_F(uiwindow, GameMenuSavesTheGameUnderATypedName) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  const fs::path data = fs::temp_directory_path() / ("vardo-uiwindow-save-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  Global::InitPaths(data);
+  {
+    Running r(*window);
+    shared::ui::GameMenu* menu =
+        shared::ui::AddGameMenu(*r.scene, *r.objects.world, r.ui, r.ui->soundManager);
+    ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+    r.Frame();
+    ASSERT_TRUE(menu->btnMenu->IsInteractable());
+
+    r.Click(*menu->btnMenu);
+    ASSERT_TRUE(menu->panMenu->activeSelf());
+    r.Shot("game-menu-page");
+    r.Click(*eui::Find<eui::Button>(*menu->panMenu, "btnGameSettings"));
+    shared::ui::UISettingsHelper& panel = *menu->uiSettings;
+    ASSERT_TRUE(panel.gameObject().activeSelf());
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Settings);
+    EXPECT_EQ(panel.txtLog->text, shared::ui::build::Tr("Folder is empty"));
+    r.Shot("settings-panel");
+
+    // The name typed into the field, then the save button.
+    r.Click(*panel.inputNewName);
+    panel.inputNewName->SetText("");
+    panel.inputNewName->Type("Harbour game");
+    panel.inputNewName->EndEdit();
+    r.Click(*panel.buttonSaveGame);
+    EXPECT_FALSE(panel.gameObject().activeSelf()) << panel.txtLog->text;
+    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    const fs::path saved = fs::path(Global::savedGameFolder) / "Harbour game.vardo";
+    ASSERT_TRUE(fs::exists(saved));
+    Global::LoadSavedGamesInfo();
+    ASSERT_EQ(Global::savedGames.size(), 1u);
+    EXPECT_EQ(Global::savedGames[0]->title, "Harbour game");
+    EXPECT_EQ(fs::path(Global::savedGames[0]->fileName), saved);
+    r.Shot("settings-saved");
+
+    // Opened again, the game is listed; chosen, the save goes over it.
+    r.Click(*menu->btnMenu);
+    r.Click(*eui::Find<eui::Button>(*menu->panMenu, "btnGameSettings"));
+    auto rows = shared::ui::build::RowsOf<shared::ui::SaveGameInfoHelper>(panel.lstSavedGamesObject);
+    ASSERT_EQ(rows.size(), 1u);
+    r.Click(*eui::Find<eui::Button>(rows[0]->gameObject(), "btnSavedGame"));
+    EXPECT_TRUE(rows[0]->toggle->isOn());
+    EXPECT_EQ(panel.inputNewName->text(), "");
+    EXPECT_EQ(panel.txtLog->text, "Harbour game");
+    r.Shot("settings-chosen");
+    fs::remove(saved);
+    r.Click(*panel.buttonSaveGame);
+    EXPECT_FALSE(panel.gameObject().activeSelf());
+    EXPECT_TRUE(fs::exists(saved));
+  }
+  Global::savedGames.clear();
+  Global::savedGameSelected.reset();
+  fs::remove_all(data);
+}
