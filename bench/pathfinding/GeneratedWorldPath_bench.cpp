@@ -236,7 +236,7 @@ void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
         return;
       }
       if (cost >= 0) {
-        oursNodes += static_cast<double>(tarnwick::shared::hex::pathfinding::detail::Scratch().nodes.size());
+        oursNodes += static_cast<double>(tarnwick::shared::hex::pathfinding::detail::LastSearchEntries());
         pathHexes += static_cast<double>(path.size());
       }
       (cost < 0 ? oursFailed : oursFound) += tOurs;

@@ -83,7 +83,7 @@ struct IslandWorld {
 
 // Nodes the last search made: one per enqueued neighbour.
 void CountNodes(benchmark::State& state) {
-  state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::Scratch().nodes.size());
+  state.counters["nodes"] = static_cast<double>(hex::pathfinding::detail::LastSearchEntries());
 }
 
 BenchWorld& World() {

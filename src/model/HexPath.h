@@ -1,6 +1,7 @@
 #pragma once
-// One node of a path, linked backward. Extending a path shares the old nodes, so the paths
-// found by one search form a tree and nothing is copied.
+// A found path: its hexes first to last with the cost so far at each, held in one array.
+// A search returns it with one allocation for the array and one for the path, and no
+// reference counts per hex to raise and drop again.
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -9,43 +10,49 @@
 namespace tarnwick::shared::hex::pathfinding {
 
 template <typename T>
-class HexPath : public std::enable_shared_from_this<HexPath<T>> {
+class HexPath {
  public:
   using Ptr = std::shared_ptr<const HexPath<T>>;
 
-  HexPath(T* lastStep, Ptr previousSteps, double totalCost)
-      : LastStep(lastStep), PreviousSteps(std::move(previousSteps)), TotalCost(totalCost) {}
-  explicit HexPath(T* start) : HexPath(start, nullptr, 0.0) {}
+  struct Step {
+    T* hex;
+    double cost;  // of the whole path up to and including this hex
+  };
 
-  static Ptr Start(T* start) { return std::make_shared<const HexPath<T>>(start); }
+  // `steps` is not empty, first hex first.
+  explicit HexPath(std::vector<Step> steps)
+      : LastStep(steps.back().hex), TotalCost(steps.back().cost), steps_(std::move(steps)) {}
 
-  // The path must be held by a shared pointer (as every path made here is).
+  static Ptr Start(T* start) { return std::make_shared<const HexPath<T>>(std::vector<Step>{{start, 0.0}}); }
+
+  // A new path one step longer; this one is left as it is.
   Ptr AddStep(T* step, double stepCost) const {
-    return std::make_shared<const HexPath<T>>(step, this->shared_from_this(), TotalCost + stepCost);
+    std::vector<Step> steps;
+    steps.reserve(steps_.size() + 1);
+    steps.assign(steps_.begin(), steps_.end());
+    steps.push_back({step, TotalCost + stepCost});
+    return std::make_shared<const HexPath<T>>(std::move(steps));
   }
 
-  std::size_t Count() const {
-    std::size_t n = 0;
-    for (const HexPath* p = this; p; p = p->PreviousSteps.get()) ++n;
-    return n;
+  // The path without its last step; none for a path of one hex.
+  Ptr PreviousSteps() const {
+    if (steps_.size() < 2) return nullptr;
+    return std::make_shared<const HexPath<T>>(std::vector<Step>(steps_.begin(), steps_.end() - 1));
   }
+
+  std::size_t Count() const { return steps_.size(); }
 
   // First hex to last.
   std::vector<T*> GetPath() const {
-    std::vector<T*> steps = GetPathInverted();
-    std::vector<T*> forward(steps.rbegin(), steps.rend());
-    return forward;
+    std::vector<T*> hexes(steps_.size());
+    for (std::size_t i = 0; i < steps_.size(); ++i) hexes[i] = steps_[i].hex;
+    return hexes;
   }
 
   // Last hex back to the first.
-  std::vector<T*> GetPathInverted() const {
-    std::vector<T*> steps;
-    steps.reserve(Count());
-    for (const HexPath* p = this; p; p = p->PreviousSteps.get()) steps.push_back(p->LastStep);
-    return steps;
-  }
+  std::vector<T*> GetPathInverted() const { return std::vector<T*>(begin(), end()); }
 
-  // Walks LastStep, then the last steps of the earlier nodes, back to the first hex.
+  // Walks LastStep, then the hexes before it, back to the first hex.
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -53,29 +60,32 @@ class HexPath : public std::enable_shared_from_this<HexPath<T>> {
     using difference_type = std::ptrdiff_t;
     using pointer = T* const*;
     using reference = T* const&;
-    explicit Iterator(const HexPath* node) : node_(node) {}
-    reference operator*() const { return node_->LastStep; }
+    Iterator(const Step* steps, std::ptrdiff_t index) : steps_(steps), index_(index) {}
+    reference operator*() const { return steps_[index_].hex; }
     Iterator& operator++() {
-      node_ = node_->PreviousSteps.get();
+      --index_;
       return *this;
     }
     Iterator operator++(int) {
       Iterator old = *this;
-      ++*this;
+      --index_;
       return old;
     }
-    bool operator==(const Iterator& o) const { return node_ == o.node_; }
-    bool operator!=(const Iterator& o) const { return node_ != o.node_; }
+    bool operator==(const Iterator& o) const { return index_ == o.index_; }
+    bool operator!=(const Iterator& o) const { return index_ != o.index_; }
 
    private:
-    const HexPath* node_;
+    const Step* steps_;
+    std::ptrdiff_t index_;
   };
-  Iterator begin() const { return Iterator(this); }
-  Iterator end() const { return Iterator(nullptr); }
+  Iterator begin() const { return Iterator(steps_.data(), static_cast<std::ptrdiff_t>(steps_.size()) - 1); }
+  Iterator end() const { return Iterator(steps_.data(), -1); }
 
   T* const LastStep;
-  const Ptr PreviousSteps;
   const double TotalCost;
+
+ private:
+  std::vector<Step> steps_;
 };
 
 }  // namespace tarnwick::shared::hex::pathfinding

@@ -125,6 +125,24 @@ void LandMasses::Label() {
     }
     ++next;
   }
+  exits_.assign(labelled_ ? n : 0, 0);
+  cube_.assign(labelled_ ? n : 0, Cube{0, 0});
+  if (!labelled_) return;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const size_t slot = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+      cube_[slot] = Cube{static_cast<int16_t>(x - (y - (y & 1)) / 2), static_cast<int16_t>(y)};
+      uint8_t exits = 0;
+      for (int d = 0; d < 6; ++d) {
+        const int nx = x + kNeighborDx[y & 1][d], ny = y + kNeighborDy[d];
+        if (nx >= 0 && ny >= 0 && nx < width_ && ny < height_ &&
+            mass_[static_cast<size_t>(ny) * static_cast<size_t>(width_) + static_cast<size_t>(nx)] >= 0)
+          exits = static_cast<uint8_t>(exits | 1u << d);
+      }
+      exits_[slot] = exits;
+    }
+  // Cube coordinates are kept in 16 bits; larger worlds search over the records.
+  if (width_ > 16000 || height_ > 16000) gridLinks_ = false;
 }
 
 bool LandMasses::Apart(const HexData* start, const HexData* goal) {
@@ -155,68 +173,20 @@ bool LandMasses::Apart(const HexData* start, const HexData* goal) {
   return true;
 }
 
-namespace {
-
-// The memory of one returned path: every node and its control block in one allocation, which
-// lives until the last node of the path (or of a path extended from it) is gone.
-struct PathBlock {
-  std::unique_ptr<unsigned char[]> memory;
-  std::size_t used = 0;
-  std::size_t size = 0;
-};
-
-template <class T>
-struct BlockAllocator {
-  using value_type = T;
-  std::shared_ptr<PathBlock> block;
-
-  explicit BlockAllocator(std::shared_ptr<PathBlock> b) : block(std::move(b)) {}
-  template <class U>
-  BlockAllocator(const BlockAllocator<U>& o) : block(o.block) {}
-
-  T* allocate(std::size_t n) {
-    constexpr std::size_t align = alignof(std::max_align_t);
-    const std::size_t bytes = (n * sizeof(T) + align - 1) / align * align;
-    if (block->used + bytes <= block->size) {
-      T* p = reinterpret_cast<T*>(block->memory.get() + block->used);
-      block->used += bytes;
-      return p;
-    }
-    return static_cast<T*>(::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(p);
-    if (bytes >= block->memory.get() && bytes < block->memory.get() + block->size) return;
-    ::operator delete(p);
-  }
-  template <class U>
-  bool operator==(const BlockAllocator<U>& o) const {
-    return block == o.block;
-  }
-};
-
-}  // namespace
-
 PathPtr MakePath(const SearchScratch& scratch, int32_t node) {
   std::size_t count = 0;
-  for (int32_t i = node; i >= 0; i = scratch.nodes[i].previous) ++count;
-  std::vector<int32_t>& chain = const_cast<SearchScratch&>(scratch).chain;
-  chain.resize(count);
-  for (int32_t i = node, k = static_cast<int32_t>(count); i >= 0; i = scratch.nodes[i].previous)
-    chain[--k] = i;
-  // A node with its control block and allocator; generous, as the library's layout is its own.
-  constexpr std::size_t kPerNode = (sizeof(HexPath<HexData>) + 96 + alignof(std::max_align_t) - 1) /
-                                   alignof(std::max_align_t) * alignof(std::max_align_t);
-  auto block = std::make_shared<PathBlock>();
-  block->size = kPerNode * count;
-  block->memory.reset(new unsigned char[block->size]);
-  const BlockAllocator<HexPath<HexData>> alloc(block);
-  PathPtr path;
-  for (int32_t i : chain) {
-    const auto& n = scratch.nodes[i];
-    path = std::allocate_shared<const HexPath<HexData>>(alloc, n.hex, path, n.cost);
+  for (int32_t i = node; i >= 0; i = scratch.nodes[static_cast<std::size_t>(i)].previous) ++count;
+  std::vector<HexPath<HexData>::Step> steps(count);
+  for (int32_t i = node; i >= 0; i = scratch.nodes[static_cast<std::size_t>(i)].previous) {
+    const SearchScratch::Node& n = scratch.nodes[static_cast<std::size_t>(i)];
+    steps[--count] = {n.hex, n.cost};
   }
-  return path;
+  return std::make_shared<const HexPath<HexData>>(std::move(steps));
+}
+
+std::size_t& LastSearchEntries() {
+  static thread_local std::size_t entries = 0;
+  return entries;
 }
 
 }  // namespace detail
@@ -237,81 +207,110 @@ PathPtr HexPathFinder::FindPath(HexData* start, HexData* destination) {
 
 namespace detail {
 
-bool LandMasses::SearchLand(HexData* start, HexData* goal, int32_t& node) {
+bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
   if (!start || !goal || !labelled_ || !gridLinks_ || world_ != HexWorld::instance ||
       epoch_ != terrainEpoch || !Current(start) || !Current(goal))
     return false;
-  SearchScratch& s = Scratch();
-  s.Begin();
-  if (s.width() != width_ || s.height() != height_) return false;
+  const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (cells_.size() != n) {
+    cells_.assign(n, Cell{0, 0, -1});
+    generation_ = 0;
+  }
+  if (++generation_ >= (1u << 31)) {  // stamps would wrap: old ones could match again
+    std::fill(cells_.begin(), cells_.end(), Cell{0, 0, -1});
+    generation_ = 1;
+  }
+  const uint32_t open = 2 * generation_, closed = open + 1;
+  Cell* const cells = cells_.data();
+  const uint8_t* const exits = exits_.data();
+  const Cube* const cube = cube_.data();
   // As Search, with the grid standing for the links and the labels for the biomes.
   auto slotOf = [&](const HexData* h) { return h->worldPosition.y * width_ + h->worldPosition.x; };
   const int32_t startSlot = slotOf(start), goalSlot = slotOf(goal);
-  s.nodes.push_back({start, -1, startSlot, 0.0});
-  s.Improves(startSlot, 0.0);
-  // Every step costs 1 and the hex distance drops by at most 1 a step, so priorities are whole
-  // and never fall below the one taken out last: one first-in first-out bucket per priority,
-  // walked upwards, takes entries out in the queue's order.
-  std::size_t used = 0, lowest = 0;
-  auto push = [&](int priority, int32_t entry) {
-    const std::size_t k = static_cast<std::size_t>(priority);
-    if (k >= buckets_.size()) {
-      buckets_.resize(k + 1);
-      heads_.resize(k + 1, 0);
-    }
-    buckets_[k].push_back(entry);
-    used = std::max(used, k + 1);
+  const int gx = cube[goalSlot].x, gz = cube[goalSlot].z;
+  auto distance = [gx, gz](int x, int z) {
+    const int dx = x - gx, dz = z - gz, dy = dx + dz;
+    return ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2;
   };
-  push(0, 0);
-  const HexPoint goalPos = goal->worldPosition;
-  int32_t found = -1, goalNode = -1;
-  int goalCost = 0;
-  for (;;) {
-    while (lowest < used && heads_[lowest] == buckets_[lowest].size()) ++lowest;
-    if (lowest == used) break;
-    if (goalNode >= 0 && static_cast<std::size_t>(goalCost) <= lowest) {
-      found = goalNode;
-      break;
-    }
-    const int32_t index = buckets_[lowest][heads_[lowest]++];
-    const SearchScratch::Node current = s.nodes[static_cast<std::size_t>(index)];
-    if (s.IsClosed(current.slot)) continue;
-    if (current.slot == goalSlot) {
-      found = index;
-      break;
-    }
-    s.Close(current.slot);
-    const int x = current.slot % width_, y = current.slot / width_;
-    const int total = static_cast<int>(current.cost) + 1;
-    for (int d = 0; d < 6; ++d) {
-      const int nx = x + kNeighborDx[y & 1][d], ny = y + kNeighborDy[d];
-      if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-      const int32_t nSlot = ny * width_ + nx;
-      if (s.IsClosed(nSlot) || mass_[static_cast<size_t>(nSlot)] < 0) continue;
-      if (!s.Improves(nSlot, total)) continue;
-      const int32_t nodeIndex = static_cast<int32_t>(s.nodes.size());
-      s.nodes.push_back(
-          {const_cast<HexData*>(hex_[static_cast<size_t>(nSlot)]), index, nSlot, static_cast<double>(total)});
-      push(total + HexDistance(nx, ny, goalPos), nodeIndex);
-      if (nSlot == goalSlot) {
-        goalNode = nodeIndex;
-        goalCost = total;
-      }
-    }
-  }
-  for (std::size_t k = 0; k < used; ++k) {
-    buckets_[k].clear();
+  // Direction d moves the cube coordinates alike on every row; the slot moves by a row's parity.
+  static constexpr int kCubeDx[6] = {0, 1, 1, 0, -1, -1}, kCubeDz[6] = {1, 0, -1, -1, 0, 1};
+  int32_t slotStep[2][6];
+  for (int p = 0; p < 2; ++p)
+    for (int d = 0; d < 6; ++d) slotStep[p][d] = kNeighborDy[d] * width_ + kNeighborDx[p][d];
+
+  // Every step costs 1 and the hex distance changes by at most 1 a step, so a hex entered
+  // from one taken out at priority f goes in at f, f + 1 or f + 2: three first-in first-out
+  // buckets, turned as the lowest runs empty, take entries out in the queue's order.
+  for (int k = 0; k < 3; ++k) {
+    ring_[k].clear();
     heads_[k] = 0;
   }
+  int lowest = distance(cube[startSlot].x, cube[startSlot].z);
+  int bucket = 0;  // ring_[bucket] holds priority `lowest`
+  std::size_t pending = 0, entries = 0;
+  cells[startSlot] = Cell{open, 0, -1};
+  ring_[0].push_back(startSlot);
+  ++pending;
+  ++entries;
+  int32_t found = -1;
+  int goalCost = -1;
+  while (pending > 0) {
+    while (heads_[bucket] == ring_[bucket].size()) {
+      ring_[bucket].clear();
+      heads_[bucket] = 0;
+      bucket = bucket == 2 ? 0 : bucket + 1;
+      ++lowest;
+    }
+    if (goalCost >= 0 && goalCost <= lowest) {
+      found = goalSlot;
+      break;
+    }
+    const int32_t slot = ring_[bucket][heads_[bucket]++];
+    --pending;
+    Cell& current = cells[slot];
+    if (current.stamp == closed) continue;
+    if (slot == goalSlot) {
+      found = slot;
+      break;
+    }
+    current.stamp = closed;
+    const int total = current.cost + 1;
+    const int cx = cube[slot].x, cz = cube[slot].z;
+    const int32_t* step = slotStep[cz & 1];
+    for (unsigned e = exits[slot]; e; e &= e - 1) {
+      const int d = __builtin_ctz(e);
+      const int32_t next = slot + step[d];
+      Cell& c = cells[next];
+      if (c.stamp == closed || (c.stamp == open && c.cost <= total)) continue;
+      c = Cell{open, total, slot};
+      const int f = total + distance(cx + kCubeDx[d], cz + kCubeDz[d]);
+      int k = bucket + (f - lowest);
+      if (k > 2) k -= 3;
+      ring_[k].push_back(next);
+      ++pending;
+      ++entries;
+      if (next == goalSlot) goalCost = total;
+    }
+  }
+  LastSearchEntries() = entries;
+  if (found < 0) {
+    path = nullptr;
+    return true;
+  }
   // The found path must still hold on the records; otherwise the labels are out of date.
-  for (int32_t i = found; i > 0; i = s.nodes[static_cast<size_t>(i)].previous) {
-    const HexData* h = s.nodes[static_cast<size_t>(i)].hex;
+  std::size_t count = 1;
+  for (int32_t i = found; i != startSlot; i = cells[i].parent, ++count) {
+    const HexData* h = hex_[static_cast<std::size_t>(i)];
     if (!Current(h) || !Enterable(h)) {
       HexPathFinder::TerrainChanged();
       return false;
     }
   }
-  node = found;
+  std::vector<HexPath<HexData>::Step> steps(count);
+  for (int32_t i = found; count > 0; i = cells[i].parent)
+    steps[--count] = {const_cast<HexData*>(hex_[static_cast<std::size_t>(i)]),
+                      static_cast<double>(cells[i].cost)};
+  path = std::make_shared<const HexPath<HexData>>(std::move(steps));
   return true;
 }
 
@@ -322,8 +321,7 @@ void HexPathFinder::TerrainChanged() { ++detail::terrainEpoch; }
 PathPtr HexPathFinder::FindLandPath(HexData* start, HexData* destination) {
   detail::LandMasses& masses = detail::Masses();
   if (masses.Apart(start, destination)) return nullptr;
-  if (int32_t node = -1; masses.SearchLand(start, destination, node))
-    return node < 0 ? nullptr : detail::MakePath(detail::Scratch(), node);
+  if (PathPtr path; masses.SearchLand(start, destination, path)) return path;
   return detail::FindPathWith(
       start, destination,
       [](HexData* n, double& cost) {

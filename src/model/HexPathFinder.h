@@ -113,12 +113,23 @@ class LandMasses {
   // when the hexes are not where the labels can speak for them.
   bool Apart(const HexData* start, const HexData* goal);
   // The plain land search run on the labels alone, never reading a hex record until the path
-  // is found; the same node and path as the search over the records. False (and `node`
+  // is found; the same path as the search over the records, ties included. False (and `path`
   // untouched) when the labels cannot stand in for the records, or the path found no longer
   // holds on them: the caller then searches over the records.
-  bool SearchLand(HexData* start, HexData* goal, int32_t& node);
+  bool SearchLand(HexData* start, HexData* goal, PathPtr& path);
 
  private:
+  // The land search's record of a slot: `stamp` is twice the search's generation while the
+  // slot is open, one more once it is closed, older otherwise.
+  struct Cell {
+    uint32_t stamp;
+    int32_t cost;
+    int32_t parent;
+  };
+  struct Cube {
+    int16_t x, z;
+  };
+
   const void* world_ = nullptr;
   bool gridLinks_ = false;  // every link is the grid neighbour in its direction
   int width_ = 0, height_ = 0;
@@ -127,8 +138,12 @@ class LandMasses {
   std::vector<int32_t> mass_;  // per slot; -1 where a land path may not enter
   std::vector<const HexData*> hex_;
   std::vector<BiomeEnum> biome_;
-  std::vector<std::vector<int32_t>> buckets_;  // the land search's queue, one bucket a priority
-  std::vector<std::size_t> heads_;
+  std::vector<uint8_t> exits_;  // per slot: bit d set when the neighbour in direction d may be entered
+  std::vector<Cube> cube_;      // per slot: its cube coordinates, for the hex distance
+  std::vector<Cell> cells_;
+  uint32_t generation_ = 0;
+  std::vector<int32_t> ring_[3];  // the land search's queue: the lowest three priorities
+  std::size_t heads_[3] = {0, 0, 0};
 
   bool Current(const HexData* h) const;
   void Label();
@@ -138,6 +153,9 @@ LandMasses& Masses();
 
 // Rebuilds the found node chain as a path.
 PathPtr MakePath(const SearchScratch& scratch, int32_t node);
+
+// The entries the last search of this thread put in its queue, for the benchmarks.
+std::size_t& LastSearchEntries();
 
 // The neighbour offsets of the hex records (even rows, then odd rows), kept here as plain
 // numbers so the hot loop needs no call.
@@ -224,6 +242,7 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter, bool settleEarly = 
 template <class Enter>
 PathPtr FindPathWith(HexData* start, HexData* goal, Enter&& enter, bool settleEarly = false) {
   const int32_t node = Search(start, goal, enter, settleEarly);
+  LastSearchEntries() = Scratch().nodes.size();
   if (node < 0) return nullptr;
   return MakePath(Scratch(), node);
 }

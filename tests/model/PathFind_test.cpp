@@ -121,20 +121,25 @@ TEST(model, PathFindQueueMatchesAStableOrder) {
   }
 }
 
-TEST(model, PathFindPathNodesShareTheirPrefix) {
+// Extending a path, twice from the same one, leaves it as it was.
+TEST(model, PathFindPathExtendsWithoutChangingItsPrefix) {
   PathWorld w({"...."});
   auto start = HexPath<HexData>::Start(w.At(0, 0));
   auto two = start->AddStep(w.At(1, 0), 2.5);
   auto three = two->AddStep(w.At(2, 0), 1.0);
   auto branch = two->AddStep(w.At(3, 0), 4.0);
-  EXPECT_EQ(three->PreviousSteps, two);
-  EXPECT_EQ(branch->PreviousSteps, two);
+  EXPECT_EQ(three->PreviousSteps()->GetPath(), two->GetPath());
+  EXPECT_EQ(branch->PreviousSteps()->GetPath(), two->GetPath());
+  EXPECT_DOUBLE_EQ(three->PreviousSteps()->TotalCost, 2.5);
+  EXPECT_EQ(two->Count(), 2u);
+  EXPECT_EQ(two->LastStep, w.At(1, 0));
+  EXPECT_DOUBLE_EQ(branch->TotalCost, 6.5);
   EXPECT_DOUBLE_EQ(three->TotalCost, 3.5);
   EXPECT_EQ(three->GetPath(), (std::vector<HexData*>{w.At(0, 0), w.At(1, 0), w.At(2, 0)}));
   EXPECT_EQ(three->GetPathInverted(), (std::vector<HexData*>{w.At(2, 0), w.At(1, 0), w.At(0, 0)}));
   std::vector<HexData*> walked(three->begin(), three->end());
   EXPECT_EQ(walked, three->GetPathInverted());
-  EXPECT_EQ(start->PreviousSteps, nullptr);
+  EXPECT_EQ(start->PreviousSteps(), nullptr);
   EXPECT_DOUBLE_EQ(start->TotalCost, 0.0);
 }
 
