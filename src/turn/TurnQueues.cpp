@@ -52,6 +52,11 @@ engine::Task ShowAdvisorEvents(HexWorld& world) {
   }
 }
 
+void CheckAdvisorEvents(HexWorld& world) {
+  world.advisorEvents.clear();
+  if (GameData::instance) world.advisorEvents = GameData::instance->GetAdvisorEvents();
+}
+
 engine::Task ShowPlayerNotifications(HexWorld& world) {
   // The player stays alive: a removed one is kept until the next game.
   Player* user = Global::userPlayer;

@@ -24,6 +24,9 @@ bool ShowAdvisorEvent(AdvisorEventType& e);
 void ShowAdvisorEvent(vardo::HexWorld& world, AdvisorTypeEnum advisor, const std::string& name, bool replay);
 // Empties the world's advisor events, each shown when the previous tooltip has closed.
 engine::Task ShowAdvisorEvents(vardo::HexWorld& world);
+// The game's first hints take the queue's place: on the first turn each speaking advisor's
+// opening hint with those that follow it, later nothing.
+void CheckAdvisorEvents(vardo::HexWorld& world);
 // Empties the user's notifications, each in the message box for its time, then the advisor
 // events follow.
 engine::Task ShowPlayerNotifications(vardo::HexWorld& world);

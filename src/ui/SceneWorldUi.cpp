@@ -55,7 +55,15 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   };
   world.showInputBox = [this](const std::string& message, const std::string& defaultText) {
     inputBoxHelper->Show(message, true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Global::gameState,
-                         defaultText, [this] { world_.UserNameEntered(inputBoxHelper->inputField->text()); },
+                         defaultText,
+                         [this] {
+                           if (!world_.UserNameEntered(inputBoxHelper->inputField->text())) return;
+                           // A tutorial opens with the advisors' first hints.
+                           if (!world_.worldParam || !world_.worldParam->bTutorial) return;
+                           game::CheckAdvisorEvents(world_);
+                           if (!world_.advisorEvents.empty())
+                             world_.StartCoroutine(game::ShowAdvisorEvents(world_));
+                         },
                          {}, {}, {});
   };
   // Bottom left, clear of the notification strip and the lists' panels.

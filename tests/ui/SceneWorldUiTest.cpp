@@ -193,3 +193,27 @@ TEST_F(ui, SceneCityScreenStaysShutWhileTheTurnEnds) {
     w.world->GoOutFromCity();
   }
 }
+
+// A tutorial opens with the advisors' first hints once the user has given his name, each
+// followed by the hints of its chain; without the tutorial nothing is queued.
+TEST_F(ui, TutorialOpensWithTheAdvisorsFirstHints) {
+  for (const bool tutorial : {true, false}) {
+    SCOPED_TRACE(tutorial ? "tutorial" : "no tutorial");
+    Wired w;
+    Global::turnNumber = 1;
+    w.world->worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
+    w.world->worldParam->bTutorial = tutorial;
+    ASSERT_TRUE(w.world->showInputBox);
+    w.world->showInputBox("Please, enter your name :", "Player1");
+    w.ui->inputBoxHelper->Ok();
+    EXPECT_EQ(w.user->name, "Player1");
+    std::vector<std::string> queued;
+    for (const auto& e : w.world->advisorEvents) queued.push_back(e->name);
+    if (tutorial) {
+      EXPECT_EQ(queued, (std::vector<std::string>{"GameStarted", "GameStartedCities", "GameStartedEconomy"}));
+      EXPECT_TRUE(w.world->advisorEvents.front()->alreadyDisplayed) << "the first one shows at once";
+      EXPECT_TRUE(w.ui->AdvisorTooltipOpen());
+    } else
+      EXPECT_TRUE(queued.empty());
+  }
+}
