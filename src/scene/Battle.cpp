@@ -14,6 +14,7 @@
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
 #include "rules/Unit.h"
+#include "rules/WorldRules.h"
 #include "scene/CameraHelper.h"
 #include "scene/CombatEffects.h"
 #include "scene/HexWorld.h"
@@ -44,6 +45,13 @@ UnitDimensionEnum DimensionOf(const Unit* u) {
 bool IsBomb(const Unit* u) { return u && u->type && u->type->combatType == UnitCombatTypeEnum::Bomb; }
 
 bool Animated() { return !Global::worldParam || Global::worldParam->isUnitsAnimated; }
+
+// Whether a unit that a playback holds across frames is still in the game; a removal frees the
+// record, so the weak hold is asked before the pointer is read.
+bool InGame(const std::weak_ptr<Unit>& held, const Unit* unit) {
+  const auto u = held.lock();
+  return u && u.get() == unit && shared::game::WorldRules::Shared(u.get()) == u;
+}
 
 }  // namespace
 
@@ -281,12 +289,21 @@ void Battle::FinishAttack(bool animated) {
     world().ChangeLandUnitToNavalUnit(a);
 }
 
+void Battle::Forget(const Unit* unit) {
+  if (!unit) return;
+  for (Unit** p : {&targetBattleUnit, &unitSelected, &unitSelectedForAnimation, &unitSelectedForBattle})
+    if (*p == unit) *p = nullptr;
+}
+
+void Battle::Forget(const City* city) {
+  if (city && targetBattleCity == city) targetBattleCity = nullptr;
+}
+
 void Battle::Remove(Unit* unit, Unit* killer) {
   if (!unit) return;
   std::erase(world()._attackedUnits, unit);
   // The record is freed with the removal: nothing here may point at it afterwards.
-  for (Unit** p : {&targetBattleUnit, &unitSelected, &unitSelectedForAnimation, &unitSelectedForBattle})
-    if (*p == unit) *p = nullptr;
+  Forget(unit);
   if (deleteUnit)
     deleteUnit(unit, killer);
   else
@@ -298,9 +315,16 @@ void Battle::AtomicStrike(Unit* attacker, HexPoint centre, int radius) {
   if (HexData* own = world().GetHexData(attacker->position)) redraw.push_back(own);
   const auto area = world().GetHexDataInRadius(centre, radius);
   for (HexData* h : area) {
-    // The striking unit itself is spent by its caller, not here.
-    for (Unit* u : std::vector<Unit*>(h->units))
-      if (u != attacker) Remove(u, attacker);
+    // The striking unit itself is spent by its caller, not here; it has left its carrier, which
+    // must not take it along when the blast sinks it.
+    for (Unit* u : std::vector<Unit*>(h->units)) {
+      if (u == attacker) continue;
+      if (attacker->transportedInUnit == u) {
+        std::erase(u->transportedUnits, attacker);
+        attacker->transportedInUnit = nullptr;
+      }
+      Remove(u, attacker);
+    }
     if (City* c = h->city) {
       const int before = c->size;
       c->size = std::max(0, c->size / 2 - 5);
@@ -322,12 +346,17 @@ void Battle::AtomicStrike(Unit* attacker, HexPoint centre, int radius) {
 void Battle::TakeCity(City* city, Unit* attacker) {
   const auto k = city->owner ? city->owner->control : shared::game::PlayerControlEnum::Human;
   const bool barbarian = k == shared::game::PlayerControlEnum::Barbarian;
+  HexData* hex = city->cityHexData ? city->cityHexData : world().GetHexData(city->position);
+  // A village is destroyed by its capture (it pays its reward instead): nothing may read it after.
+  const std::weak_ptr<City> held = shared::game::WorldRules::Shared(city);
   world().SetCityOwner(city, attacker->owner, false);
+  const bool gone = held.expired();
+  if (gone) Forget(city);
   const auto dim = DimensionOf(attacker);
-  if (moveUnitToHex && (dim == UnitDimensionEnum::Land || (dim == UnitDimensionEnum::Naval && !barbarian)))
-    moveUnitToHex(attacker, city->cityHexData ? city->cityHexData : world().GetHexData(city->position),
-                  !Animated());
-  if (!barbarian) {
+  if (moveUnitToHex && hex &&
+      (dim == UnitDimensionEnum::Land || (dim == UnitDimensionEnum::Naval && !barbarian)))
+    moveUnitToHex(attacker, hex, !Animated());
+  if (!barbarian && !gone) {
     city->constructType(shared::game::ConstructTypeEnum::Nothing);
     if (selectCity) selectCity(city);
   }
@@ -500,8 +529,12 @@ void Battle::PlayExplosion(shared::game::ExplosionTypeEnum type, glm::vec3 posit
 
 engine::Task Battle::NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitActionEnum, float battleTime) {
   if (!fromUnit) co_return;
+  // The replay spans frames in which the network may remove either side: each step looks again.
+  const std::weak_ptr<Unit> fromHeld = shared::game::WorldRules::Shared(fromUnit);
+  const std::weak_ptr<Unit> toHeld = shared::game::WorldRules::Shared(toUnit);
+  const bool target = toUnit || toCity;
   glm::vec3 dest = HexCentre(fromUnit->position, 0);
-  if (toUnit || toCity) {
+  if (target) {
     const HexPoint pt = toUnit ? toUnit->position : toCity->position;
     dest = HexCentre(pt, 0);
     const auto* user = Global::userPlayer;
@@ -515,16 +548,19 @@ engine::Task Battle::NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitA
   if (DimensionOf(fromUnit) != UnitDimensionEnum::Air) {
     const float start = engine::Time::time();
     const float end = start + battleTime;
-    while (true) {
+    while (InGame(fromHeld, fromUnit)) {
       const float now = engine::Time::time();
       std::erase_if(weaponsPlayed, [](const auto& w) { return !w; });
       const bool weapons = !weaponsPlayed.empty() && now < start + kWeaponBound;
       if (!weapons && !(now < end && UnitIsPlaying(fromUnit))) break;
       co_await engine::NextFrame();
     }
+    if (!InGame(fromHeld, fromUnit)) co_return;
     if (fromUnit->currentHitPoints() > 0) PlayUnitAnimation(fromUnit, UnitActionEnum::None);
-    if (!WeaponHasTemplate(fromUnit) && (toUnit || toCity)) Explode(fromUnit, toUnit, toCity);
-    if (toUnit && toUnit->currentHitPoints() > 0)
+    // The target's hex, where it stood when the replay began (a fallen defender is gone by now).
+    if (!WeaponHasTemplate(fromUnit) && target && fromUnit->type)
+      PlayExplosion(fromUnit->type->explosionType, dest);
+    if (toUnit && InGame(toHeld, toUnit) && toUnit->currentHitPoints() > 0)
       PlayUnitAnimation(toUnit, toUnit->currentAction() == UnitActionEnum::Defend ? UnitActionEnum::Defend
                                                                                   : UnitActionEnum::None);
     fromUnit->currentMovePoints = 0;
@@ -532,6 +568,7 @@ engine::Task Battle::NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitA
   } else {
     bool home = false;
     while (true) {
+      if (!InGame(fromHeld, fromUnit)) co_return;
       if (FlyStep(fromUnit, dest)) {
         if (home) {
           if (fromUnit->transportedInUnit && fromUnit->mainObject) fromUnit->mainObject->SetActive(false);
@@ -584,9 +621,16 @@ engine::Task Battle::PlayAirBombarde(Unit* airUnit, HexData* destHex) {
   Turn(airUnit,
        shared::hex::HexWorld::GetAngleBetweenPoint(HexCentre(airUnit->position, height), _unitDestPos));
   PlayUnitAnimation(airUnit, UnitActionEnum::Move);
+  const std::weak_ptr<Unit> held = shared::game::WorldRules::Shared(airUnit);
   co_await engine::NextFrame();
   bool home = false;
   while (true) {
+    if (!InGame(held, airUnit)) {
+      // Removed on the way: its caller stops waiting, and nothing here reads it again.
+      if (unitSelectedForAnimation == airUnit) unitSelectedForAnimation = nullptr;
+      if (stopMoveSound) stopMoveSound();
+      co_return;
+    }
     if (FlyStep(airUnit, _unitDestPos)) {
       if (home) {
         if (airUnit->transportedInUnit && airUnit->mainObject) airUnit->mainObject->SetActive(false);
@@ -601,6 +645,10 @@ engine::Task Battle::PlayAirBombarde(Unit* airUnit, HexData* destHex) {
       if (const int radius = airUnit->type ? AtomicRadius(airUnit->type->type) : 0; radius > 0) {
         AtomicStrike(airUnit, destHex->worldPosition, radius);
         co_await engine::WaitSeconds(kAtomicWait);
+        if (!InGame(held, airUnit)) {
+          if (unitSelectedForAnimation == airUnit) unitSelectedForAnimation = nullptr;
+          co_return;
+        }
       }
       if (IsBomb(airUnit)) {
         unitSelectedForAnimation = nullptr;

@@ -41,6 +41,9 @@ class Battle : public engine::Component {
   // Starts a battle of the user and returns at once; actions other than Attack and Bombarde only
   // select the attacker.
   void Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHex, UnitActionEnum action);
+  // A unit or city that left the game: the battle and its playback let go of it.
+  void Forget(const Unit* unit);
+  void Forget(const City* city);
   // One frame of the Battle state.
   void Step();
   // Applies the outcome of the battle held below.

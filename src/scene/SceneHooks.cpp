@@ -95,6 +95,7 @@ void WorldSceneHooks::UnitRemoved(Unit* unit) {
   unit->mainObject = unit->sceneObject = unit->unitSymbolObject = nullptr;
   std::erase(world_.lstUnitsNoAction, unit);
   std::erase(world_._attackedUnits, unit);
+  if (auto* battle = world_.gameObject().GetComponent<Battle>()) battle->Forget(unit);
 }
 
 void WorldSceneHooks::UnitOwnerChanged(Unit* unit, Player* previous) {
@@ -143,6 +144,7 @@ void WorldSceneHooks::CityRemoved(City* city) {
   if (city->cityObject) world_.scene().Destroy(city->cityObject);
   city->cityObject = city->houseObject = city->shieldObject = nullptr;
   if (world_.cityToRaze == city) world_.cityToRaze = nullptr;
+  if (auto* battle = world_.gameObject().GetComponent<Battle>()) battle->Forget(city);
 }
 
 void WorldSceneHooks::CityOwnerChanged(City* city, Player* previous) {

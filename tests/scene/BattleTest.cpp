@@ -1,11 +1,13 @@
 // Battles: the outcome of an attack or bombardment with scripted draws, captures, atomic strikes,
 // and the playback waits that must end on their own.
+#include <map>
 #include <optional>
 
 #include "TestWorld.h"
 #include "engine/Effects.h"
 #include "engine/Time.h"
 #include "rules/RulesMath.h"
+#include "rules/WorldRules.h"
 #include "scene/Battle.h"
 
 using namespace scene_test;
@@ -73,6 +75,15 @@ struct Arena {
     battle->selectCity = [this](City* c) { selected.push_back(c); };
     // The outcomes are read with the selection left alone.
     battle->goToNextUnitWithoutAction = nullptr;
+  }
+  // A replayed attack as the network handlers start it; `done` is set once it has ended.
+  void Replay(Unit* from, Unit* to, bool& done) {
+    battle->PlayUnitAnimation(from, UnitActionEnum::Attack, to, nullptr);
+    auto run = [](Battle* b, Unit* f, Unit* t, bool* d) -> tarnwick::engine::Task {
+      co_await b->NetCombat(f, t, nullptr, UnitActionEnum::Attack, 2);
+      *d = true;
+    };
+    battle->StartCoroutine(run(battle, from, to, &done));
   }
   // Fights and runs frames of `dt` until the battle is over; the seconds it took.
   float FightToEnd(Unit* a, Unit* d, City* c, HexPoint target, UnitActionEnum action, double dt = 0.1,
@@ -355,13 +366,8 @@ TEST_F(scene, ComputerAtomicStrikeAndRemoteReplaysEndByThemselves) {
     Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.user, 7);
     ASSERT_TRUE(att && def);
     att->sceneObject->AddComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
-    a.battle->PlayUnitAnimation(att, UnitActionEnum::Attack, def, nullptr);
     bool done = false;
-    auto replay = [&]() -> tarnwick::engine::Task {
-      co_await a.battle->NetCombat(att, def, nullptr, UnitActionEnum::Attack, 2);
-      done = true;
-    };
-    a.battle->StartCoroutine(replay());
+    a.Replay(att, def, done);
     int frames = 0;
     for (; frames < 1000 && !done; ++frames) a.stage.RunFrame(0.1);
     EXPECT_TRUE(done);
@@ -369,5 +375,123 @@ TEST_F(scene, ComputerAtomicStrikeAndRemoteReplaysEndByThemselves) {
     EXPECT_EQ(att->currentHitPoints(), 10);
     EXPECT_EQ(def->currentHitPoints(), 7);
     EXPECT_EQ(Global::gameState, Global::GameStateEnum::Nothing);
+  }
+}
+
+// Whatever a battle removes, it and its playback hold no pointer to afterwards: a village that
+// its capture destroys, a carrier that sinks with the bomb it launched.
+TEST_F(scene, ABattleKeepsNoHoldOnWhatItRemoved) {
+  struct Case {
+    const char* name;
+    bool animated;
+    bool defended;  // a barbarian stands on the village
+  };
+  const std::vector<Case> villages{
+      {"empty village, at once", false, false},
+      {"empty village, animated", true, false},
+      {"last defender of a village, at once", false, true},
+      {"last defender of a village, animated", true, true},
+  };
+  for (const Case& c : villages) {
+    SCOPED_TRACE(c.name);
+    Arena a(*this, c.animated);
+    Player* barbarians = AddPlayer("Barbarians", PlayerControlEnum::Barbarian);
+    City* village = a.w->PlaceBarbarianVillage(a.w->HexToPixel3(4, 3), {4, 3}, CivilizationAgeEnum::Ancient,
+                                               0, "Village", barbarians);
+    ASSERT_NE(village, nullptr);
+    Unit* att = Put(a.w, UnitTypeEnum::Warrior, {3, 3}, a.user, 10);
+    Unit* def = c.defended ? Put(a.w, UnitTypeEnum::Warrior, {4, 3}, barbarians, 1) : nullptr;
+    ASSERT_NE(att, nullptr);
+    // The fight's draws, then the village's reward: a promotion with nobody on the hex to promote.
+    ScriptedRandom draws({2}, {5, 0});
+    ScopedRandomSource scoped(draws);
+    a.FightToEnd(att, def, def ? nullptr : village, {4, 3}, UnitActionEnum::Attack);
+    EXPECT_TRUE(barbarians->cities.empty());
+    EXPECT_EQ(a.w->GetHexData(HexPoint(4, 3))->city, nullptr);
+    EXPECT_EQ(att->position, HexPoint(4, 3));
+    EXPECT_EQ(a.battle->targetBattleCity, nullptr);
+    EXPECT_EQ(a.battle->targetBattleUnit, nullptr);
+    EXPECT_TRUE(a.selected.empty());
+    ExpectConsistent(*a.w);
+  }
+
+  // An atomic bomb launched from a carrier that lies within its own blast.
+  for (bool animated : {false, true}) {
+    SCOPED_TRACE(animated ? "bomb from a carrier, animated" : "bomb from a carrier, at once");
+    Arena a(*this, animated);
+    City* city =
+        a.w->PlaceCity(a.w->HexToPixel3(5, 3), {5, 3}, CivilizationAgeEnum::Ancient, 12, "Big", a.enemy);
+    Unit* carrier = Put(a.w, UnitTypeEnum::Carrier, {7, 3}, a.user, 10);  // 2 hexes from the city
+    Unit* bomb = Put(a.w, UnitTypeEnum::AtomicBomb, {7, 3}, a.user, 10);
+    ASSERT_TRUE(city && carrier && bomb);
+    a.w->GetHexData(HexPoint(7, 3))->RemoveUnit(bomb);
+    bomb->transportedInUnit = carrier;
+    carrier->transportedUnits.push_back(bomb);
+    // Every removal must find its unit still in the game.
+    std::map<const Unit*, std::weak_ptr<Unit>> records;
+    for (const auto& p : Global::players)
+      for (const auto& u : p->units) records[u.get()] = u;
+    int stale = 0;
+    a.battle->deleteUnit = [&](Unit* u, Unit* killer) {
+      const auto it = records.find(u);
+      if (it == records.end() || it->second.expired()) {
+        ++stale;
+        return;
+      }
+      a.w->DeleteUnit(u, killer, false);
+    };
+    ScriptedRandom none;
+    ScopedRandomSource scoped(none);
+    a.FightToEnd(bomb, nullptr, city, {5, 3}, UnitActionEnum::Bombarde);
+    EXPECT_EQ(stale, 0);
+    EXPECT_TRUE(records[carrier].expired());
+    EXPECT_TRUE(records[bomb].expired());
+    EXPECT_EQ(city->size, 1);
+    EXPECT_EQ(a.battle->unitSelected, nullptr);
+    EXPECT_EQ(a.battle->unitSelectedForBattle, nullptr);
+    EXPECT_EQ(a.w->unitSelected, nullptr);
+    ExpectConsistent(*a.w);
+  }
+}
+
+// A replay runs over frames while the attacker's device sends the outcome: a side removed by the
+// network meanwhile is not read again, and the replay still ends by itself.
+TEST_F(scene, AReplayLetsGoOfUnitsRemovedWhileItPlays) {
+  struct Case {
+    const char* name;
+    UnitTypeEnum attacker;
+    bool removeAttacker;
+  };
+  const std::vector<Case> cases{
+      {"the defender falls while the attacker strikes", UnitTypeEnum::Warrior, false},
+      {"the attacker falls while it strikes", UnitTypeEnum::Warrior, true},
+      {"a bomber shot down in flight", UnitTypeEnum::Bomber, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(*this, true);
+    Unit* att = Put(a.w, c.attacker, {2, 3}, a.enemy, 10, [](UnitType& t) { t.attackAnimation = "strike"; });
+    Unit* def = Put(a.w, UnitTypeEnum::Warrior, {5, 3}, a.user, 7);
+    ASSERT_TRUE(att && def && att->sceneObject);
+    att->sceneObject->AddComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
+    att->currentMovePoints = 3;
+    att->currentAction(UnitActionEnum::Bombarde);
+    // The test keeps the removed record readable, to see that the replay left it alone.
+    std::shared_ptr<Unit> keep = tarnwick::shared::game::WorldRules::Shared(c.removeAttacker ? att : def);
+    ASSERT_NE(keep, nullptr);
+    bool done = false;
+    a.Replay(att, def, done);
+    a.stage.RunFrame(0.1);
+    ASSERT_FALSE(done);
+    a.w->DeleteUnit(keep.get(), nullptr, true);
+    for (int frames = 0; frames < 100 && !done; ++frames) a.stage.RunFrame(0.1);
+    EXPECT_TRUE(done);
+    if (c.removeAttacker) {
+      EXPECT_EQ(att->currentMovePoints, 3.0f);
+      EXPECT_EQ(att->currentAction(), UnitActionEnum::Bombarde);
+    } else {
+      EXPECT_EQ(att->currentMovePoints, 0.0f);
+      EXPECT_EQ(att->currentAction(), UnitActionEnum::Nothing);
+    }
   }
 }
