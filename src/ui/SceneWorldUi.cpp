@@ -229,6 +229,8 @@ bool SceneWorldUi::ShowAdvisorEvent(const game::AdvisorEventType& e, const game:
 }
 
 void SceneWorldUi::SelectCity(City* city) {
+  // While the turn ends the world opens no city, and the map stays as it is.
+  if (world_.isEndOfTurn) return;
   miniMapHelper->Hide();
   if (IsLiveCity(city)) world_.SelectCity(city);
 }

@@ -1,11 +1,12 @@
 // The path a new player takes, clicked through the window: main menu, store, settings, set-up,
-// Start, the world, three turns, the game's menu back to the main menu, and Quit. Each screen is
-// saved as a picture beside the test.
+// Start, the world, three turns, a save from the game's menu, back to the main menu, and Quit.
+// Each screen is saved as a picture beside the test.
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@
 #include "scene/HexWorld.h"
 #include "turn/LocalTurn.h"
 #include "ui/UIMessageBoxHelper.h"
+#include "ui/UISettingsHelper.h"
 
 using namespace tarnwick;
 namespace win = engine::window;
@@ -184,6 +186,18 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Click("btnGameMenu");
     EXPECT_EQ(Global::gameState, Global::GameStateEnum::Settings);
     player.Picture("game-menu");
+    // Saved from the game's menu under the name the panel proposes.
+    player.Click("btnGameSettings");
+    auto* savePanel = scene.FindObjectOfType<shared::ui::UISettingsHelper>();
+    ASSERT_NE(savePanel, nullptr);
+    ASSERT_TRUE(savePanel->gameObject().activeInHierarchy());
+    const std::string savedTitle = savePanel->inputNewName->text();
+    EXPECT_NE(savedTitle.find("(4)"), std::string::npos) << savedTitle;
+    player.Picture("game-save");
+    player.Click("buttonSaveGame");
+    EXPECT_FALSE(savePanel->gameObject().activeInHierarchy()) << savePanel->txtLog->text;
+    EXPECT_TRUE(std::filesystem::exists(Global::savedGameFolder + savedTitle + ".vardo"));
+    player.Click("btnGameMenu");
     player.Click("btnQuitToMainMenu");
     player.Frame();
     ASSERT_EQ(scene.activeSceneName(), "MainMenu");
@@ -196,6 +210,9 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_TRUE(Global::mainMenu->panContinue->activeSelf());
     ASSERT_FALSE(Global::savedGames.empty());
     EXPECT_EQ(Global::savedGames.front()->title.rfind("Autosave", 0), 0u);
+    EXPECT_TRUE(std::any_of(Global::savedGames.begin(), Global::savedGames.end(), [&](const auto& info) {
+      return info->title == savedTitle;
+    })) << "the game saved from the game's menu is listed";
     player.Click("btnSavedGame", /*left=*/false, /*first=*/true);
     EXPECT_TRUE(Global::mainMenu->buttonLoadGame->interactable);
     player.Picture("saved-games");

@@ -181,8 +181,10 @@ TEST_F(ui, SceneCityScreenStaysShutWhileTheTurnEnds) {
     SCOPED_TRACE(way);
     Global::gameState = Global::GameStateEnum::World;
     w.world->isEndOfTurn = true;
+    w.ui->miniMapHelper->panelMiniMap->SetActive(true);
     open();
     EXPECT_FALSE(w.ui->inCityUIHelper->IsOpen());
+    EXPECT_TRUE(w.ui->miniMapHelper->panelMiniMap->activeSelf()) << "the map stays";
     EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
     EXPECT_EQ(w.world->citySelected, nullptr);
     // Once the turn is over the same way in opens the screen.
