@@ -28,6 +28,8 @@ namespace {
 // A GL context can be had here (else the test is skipped).
 bool HasGl(std::string& error) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The software renderer starts a thread per core; many window tests run side by side.
+  setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   return win::Window::Open({.width = 64, .height = 64, .offscreen = true}, &error) != nullptr;
 }

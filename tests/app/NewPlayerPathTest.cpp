@@ -84,6 +84,8 @@ class Player {
 
 TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The software renderer starts a thread per core; many window tests run side by side.
+  setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
   auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);

@@ -16,6 +16,8 @@
 struct uiwindow : ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The software renderer starts a thread per core; many window tests run side by side.
+    setenv("LP_NUM_THREADS", "2", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // Every test starts at time 0: what is drawn from the clock (waves, foam) does not depend
     // on the tests that ran before.
