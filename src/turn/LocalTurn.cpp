@@ -13,8 +13,10 @@
 #include "rules/CommercialExchange.h"
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
+#include "rules/RulesMath.h"
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
+#include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/ComputerTurn.h"
@@ -74,6 +76,8 @@ void Autosave(HexWorld& world) {
 }  // namespace
 
 bool EndOfTurnRefused(const HexWorld& world) {
+  // A party's turn may end from anywhere (its timer ends it too); only a turn ending refuses.
+  if (IsNetworkGame()) return world.isEndOfTurn;
   if (world.isEndOfTurn || world.unitIsMoving || TurnWorld().gameOver) return true;
   if (Global::userPlayer && !Global::userPlayer->notifications.empty()) return true;
   return Global::gameState != Global::GameStateEnum::World &&
@@ -82,6 +86,12 @@ bool EndOfTurnRefused(const HexWorld& world) {
 
 bool DoEndOfTurn(HexWorld& world) {
   if (EndOfTurnRefused(world)) return false;
+  if (IsNetworkGame()) {
+    // Set here, not by the task: it stays set until the party gives the turn back.
+    world.isEndOfTurn = true;
+    world.StartCoroutine(EndOfTurn_NetParty(world));
+    return true;
+  }
   world.StartCoroutine(LocalTurn(world));
   return true;
 }
@@ -109,22 +119,19 @@ void DeletePlayer(HexWorld& world, Player* player) {
 
 void ForgetDeletedPlayers() { Deleted().clear(); }
 
-engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
-  ITurnWorld& w = TurnWorld();
+namespace {
+
+// The start of every end of turn: the statistics, the idle list and the notification window
+// emptied, then the user's standing orders, after which his idle units are listed again.
+engine::Task UsersStandingOrders(HexWorld& world, Player* user) {
   ITurnDisplay& display = TurnDisplay();
-  world.isEndOfTurn = true;
   if (Global::turnNumber % 100 == 0) display.SendPlayerStatistics();
-  w.unitsNotifications.clear();
-  w.citiesNotifications.clear();
   std::vector<Unit*> autoImproveUnits;
   world.lstUnitsNoAction.clear();
   display.HideNotificationWindow();
   display.ClearNotificationWindow();
-  Player* user = Global::userPlayer;
-  const bool human = user && user->control == PlayerControlEnum::Human;
-
-  // The user's standing orders; a unit that leaves the list is replaced at its index.
-  for (size_t i = 0; human && i < user->units.size();) {
+  // A unit that leaves the list is replaced at its index.
+  for (size_t i = 0; user && i < user->units.size();) {
     const std::shared_ptr<Unit> unit = user->units[i];
     bool removed = false;
     co_await DoStandingOrder(unit.get(), autoImproveUnits, removed);
@@ -134,6 +141,33 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
       world.lstUnitsNoAction.push_back(unit.get());
     if (i < user->units.size() && user->units[i] == unit) ++i;
   }
+}
+
+}  // namespace
+
+engine::Task EndOfTurn_NetParty(HexWorld& world) {
+  co_await engine::NextFrame();
+  const double end = engine::Time::timeAsDouble() + kMoveWaitSeconds;
+  while (world.unitIsMoving && engine::Time::timeAsDouble() < end) co_await engine::NextFrame();
+  Player* user = Global::userPlayer;
+  co_await UsersStandingOrders(world, user);
+  TurnDisplay().ShowWaitingMessage("");
+  if (!user) co_return;
+  if (world._camHelper) user->cameraPosition = world._camHelper->transform().position();
+  ITurnWorld& w = TurnWorld();
+  w.UpdatePlayerInParty(user);
+  w.EndOfTurn(user);
+}
+
+engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
+  ITurnWorld& w = TurnWorld();
+  ITurnDisplay& display = TurnDisplay();
+  world.isEndOfTurn = true;
+  w.unitsNotifications.clear();
+  w.citiesNotifications.clear();
+  Player* user = Global::userPlayer;
+  const bool human = user && user->control == PlayerControlEnum::Human;
+  co_await UsersStandingOrders(world, human ? user : nullptr);
   display.ShowWaitingMessage("");
   co_await engine::NextFrame();
 

@@ -16,10 +16,17 @@ namespace tarnwick::shared::game {
 class Player;
 
 // True while an end-of-turn request would be refused (a turn runs, a unit walks, messages wait
-// to be shown, or the game is in another state than the map).
+// to be shown, or the game is in another state than the map; in a network party only while a
+// turn is ending).
 bool EndOfTurnRefused(const vardo::HexWorld& world);
-// The user's request: starts the local turn on the world unless refused; true when started.
+// The user's request: starts the local turn on the world, or the party's end of turn in a
+// network game, unless refused; true when started.
 bool DoEndOfTurn(vardo::HexWorld& world);
+
+// The end of the user's turn in a network party: his standing orders and idle units, the
+// camera's place kept in his player, then his state and the end of his turn go to the party.
+// The rest of his next turn comes when the party gives the turn back, which clears isEndOfTurn.
+engine::Task EndOfTurn_NetParty(vardo::HexWorld& world);
 
 // The local turn. Every computer player and the barbarians play in list order (the first
 // player too when a computer plays it); `outcome`, when given, gets the victory check's answer.

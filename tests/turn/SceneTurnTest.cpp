@@ -1,4 +1,6 @@
 // The computer turn on the world scene itself: its cities and units get their scene objects.
+#include <type_traits>
+
 #include "../scene/TestWorld.h"
 #include "TurnFixture.h"
 #include "turn/LocalTurn.h"
@@ -31,8 +33,16 @@ struct RecordingDisplay : ITurnDisplay {
   void SendPlayerStatistics() override { ++statistics; }
 };
 
+// The scene's turn, recording what it sends to the party.
+struct PartySceneTurn : SceneTurnWorld {
+  using SceneTurnWorld::SceneTurnWorld;
+  std::vector<std::string> sent;
+  void UpdatePlayerInParty(Player* p) override { sent.push_back("C30 " + p->name); }
+  void EndOfTurn(Player* p) override { sent.push_back("C25 " + p->name); }
+};
+
 // Runs a test body on a scene world of 12 x 12 hexes with the scene's turn installed.
-template <class Body>
+template <class Turn = SceneTurnWorld, class Body>
 void OnSceneWorld(Body body) {
   GameData::instance = nullptr;
   SetRulesHooks(nullptr);
@@ -43,9 +53,12 @@ void OnSceneWorld(Body body) {
     {
       tarnwick::engine::Scene stage;
       auto* w = s.Land(stage, 12, 12);
-      SceneTurnWorld sceneTurn(*w);
+      Turn sceneTurn(*w);
       sceneTurn.Install();
-      body(stage, *w);
+      if constexpr (std::is_invocable_v<Body, tarnwick::engine::Scene&, tarnwick::vardo::HexWorld&>)
+        body(stage, *w);
+      else
+        body(stage, *w, sceneTurn);
       sceneTurn.Uninstall();
     }
     s.TearDown();
@@ -213,6 +226,40 @@ TEST_F(turn, LocalTurnEndsOnVictoryWithTheUsersOrdersDone) {
     SetTurnDisplay(nullptr);
     Global::turnNumber = 1;
   });
+}
+
+// In a network party the end of the turn carries out the user's orders and then sends his state
+// and the end of his turn; nobody else plays here, and the turn stays ended until the party
+// gives it back.
+TEST_F(turn, PartyEndOfTurnSendsTheUsersStateThenItsEnd) {
+  OnSceneWorld<PartySceneTurn>(
+      [](tarnwick::engine::Scene& stage, tarnwick::vardo::HexWorld& w, PartySceneTurn& party) {
+        auto user = AddPlayer("User", PlayerControlEnum::Human);
+        auto other = AddPlayer("Other", PlayerControlEnum::IA);
+        Global::userPlayer = user.get();
+        Global::gameState = Global::GameStateEnum::InCity;  // a party ends the turn from any state
+        Unit* scout = w.PlaceUnit(UnitTypeEnum::Warrior, {5, 5}, user.get(), nullptr, false);
+        scout->currentAction(UnitActionEnum::Move);
+        scout->targetPosition = HexPoint(6, 5);
+        scout->currentMovePoints = 2;
+        Unit* rival = w.PlaceUnit(UnitTypeEnum::Warrior, {1, 1}, other.get(), nullptr, false);
+        rival->currentMovePoints = 0;
+        Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+
+        ASSERT_TRUE(DoEndOfTurn(w));
+        EXPECT_TRUE(w.isEndOfTurn);
+        EXPECT_FALSE(DoEndOfTurn(w)) << "a turn is ending";
+        ASSERT_TRUE(stage.RunUntil([&] { return party.sent.size() >= 2; }, 2000));
+        for (int i = 0; i < 10; ++i) stage.RunFrame();
+        Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+        Global::gameState = Global::GameStateEnum::World;
+        EXPECT_EQ(party.sent, (std::vector<std::string>{"C30 User", "C25 User"}));
+        EXPECT_EQ(scout->position, HexPoint(6, 5));
+        EXPECT_EQ(w.lstUnitsNoAction, std::vector<Unit*>{scout});
+        EXPECT_TRUE(w.isEndOfTurn) << "until the party gives the turn back";
+        EXPECT_EQ(Global::turnNumber, 1);
+        EXPECT_EQ(rival->currentMovePoints, 0.0f) << "the computer player plays on the party's own turn";
+      });
 }
 
 }  // namespace turn_test
