@@ -297,17 +297,32 @@ BENCHMARK(BM_GeneratedWorldLandPathFailed)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 namespace {
-// Only the pairs that have a land path, one after the other.
-void BM_LandPathFoundPairs(benchmark::State& state) {
+// Only the pairs that have a land path, one after the other: the plain search, and the warrior's.
+template <class Find>
+void FoundPairs(benchmark::State& state, Find&& find) {
   GeneratedWorld& w = World();
   tarnwick::shared::hex::HexWorld::instance = w.world;
   static PairSet set(w);
   std::vector<std::pair<HexData*, HexData*>> found;
   for (auto [a, b] : set.pairs)
-    if (HexPathFinder::FindLandPath(a, b)) found.emplace_back(a, b);
+    if (find(a, b, set.unit.get())) found.emplace_back(a, b);
   for (auto _ : state)
-    for (auto [a, b] : found) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(a, b));
+    for (auto [a, b] : found) benchmark::DoNotOptimize(find(a, b, set.unit.get()));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(found.size()));
 }
+
+void BM_LandPathFoundPairs(benchmark::State& state) {
+  FoundPairs(state, [](HexData* a, HexData* b, tarnwick::shared::game::Unit*) {
+    return HexPathFinder::FindLandPath(a, b);
+  });
+}
 BENCHMARK(BM_LandPathFoundPairs)->Unit(benchmark::kMillisecond);
+
+void BM_UnitLandPathFoundPairs(benchmark::State& state) {
+  FoundPairs(state, [](HexData* a, HexData* b, tarnwick::shared::game::Unit* u) {
+    u->unitHexData = a;
+    return HexPathFinder::FindLandPath(a, b, u);
+  });
+}
+BENCHMARK(BM_UnitLandPathFoundPairs)->Unit(benchmark::kMillisecond);
 }  // namespace

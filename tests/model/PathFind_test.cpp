@@ -262,30 +262,37 @@ TEST(model, PathFindMatchesBreadthFirstOnRandomGrids) {
 }  // namespace
 
 // The land masses and the search over them return what the search over the hex records does,
-// ties included, and nothing when no land path exists.
+// ties included, and nothing when no land path exists: on small broken worlds, and on large
+// open ones where long paths tie at every step and priorities run far from the start's.
 TEST(model, PathFindLandMassesKeepTheSearchResult) {
   std::mt19937 rng(5);
-  const char terrain[] = {'.', '.', '.', '.', '~', '^', 'l'};
-  for (int trial = 0; trial < 60; ++trial) {
-    SCOPED_TRACE(trial);
-    const int w = 4 + static_cast<int>(rng() % 10), h = 4 + static_cast<int>(rng() % 10);
-    std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
-    for (auto& row : rows)
-      for (char& c : row) c = terrain[rng() % sizeof(terrain)];
-    PathWorld world(rows);
-    for (int q = 0; q < 10; ++q) {
-      HexData* from = world.At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
-      HexData* to = world.At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
-      const PathPtr records =
-          tarnwick::shared::hex::pathfinding::detail::FindPathWith(from, to, [](HexData* n, double& cost) {
-            cost = 1.0;
-            return n->biome == BiomeEnum::Plain;
-          });
-      const PathPtr fast = HexPathFinder::FindLandPath(from, to);
-      ASSERT_EQ(fast == nullptr, records == nullptr);
-      EXPECT_EQ(Points(fast), Points(records));
+  struct Kind {
+    int trials, smallest, spread;
+    std::string terrain;  // drawn from evenly
+  } kinds[] = {{60, 4, 10, "....~^l"}, {6, 30, 30, "...........~^"}};
+  int trial = 0;
+  for (const Kind& kind : kinds)
+    for (int t = 0; t < kind.trials; ++t, ++trial) {
+      SCOPED_TRACE(trial);
+      const int w = kind.smallest + static_cast<int>(rng() % static_cast<unsigned>(kind.spread));
+      const int h = kind.smallest + static_cast<int>(rng() % static_cast<unsigned>(kind.spread));
+      std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+      for (auto& row : rows)
+        for (char& c : row) c = kind.terrain[rng() % kind.terrain.size()];
+      PathWorld world(rows);
+      for (int q = 0; q < 10; ++q) {
+        HexData* from = world.At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
+        HexData* to = world.At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
+        const PathPtr records =
+            tarnwick::shared::hex::pathfinding::detail::FindPathWith(from, to, [](HexData* n, double& cost) {
+              cost = 1.0;
+              return n->biome == BiomeEnum::Plain;
+            });
+        const PathPtr fast = HexPathFinder::FindLandPath(from, to);
+        ASSERT_EQ(fast == nullptr, records == nullptr);
+        EXPECT_EQ(Points(fast), Points(records));
+      }
     }
-  }
 }
 
 TEST(model, PathFindLandMassesFollowTerrainChanges) {
