@@ -11,7 +11,7 @@
 // FlatOut: every player sends as fast as the server takes it.
 // Paced: every player sends at a fixed rate; latency from send to delivery.
 // Mixed: 7 parties flat out, one party paced; its latency and the server's memory.
-// DispatchMove: the command handling alone, one move to three others, without sockets.
+// DispatchMove: the command handling alone, a read of moves to three others, without sockets.
 // Idle: 1000 connections that introduced themselves and stay silent; then they leave
 // (heap and stacks measured, after a first crowd of as many came and went).
 
@@ -701,7 +701,7 @@ BENCHMARK(Idle)->Apply(Servers);
 
 namespace {
 
-// The command handling alone, without sockets: one move relayed to three others.
+// The command handling alone, without sockets: moves relayed to three others.
 class NullSink : public IMessageSink {
  public:
   bool SendData(std::string_view, const std::shared_ptr<ClientData>&) override { return true; }
@@ -727,9 +727,12 @@ void DispatchMove(benchmark::State& state) {
   for (int i = 1; i < kPlayersPerParty; ++i) server.Server_DataReceived("<C02 Id=\"D\" />", members[i]);
   server.Server_DataReceived("<C03/>", members[0]);
   for (auto& m : members) server.Server_DataReceived("<C19><Status>Ready</Status></C19>", m);
-  const std::string move = Move(2, 7);
-  for (auto _ : state) server.Server_DataReceived(move, members[1]);
-  state.SetItemsProcessed(state.iterations());
+  // A read's worth of moves, handed over at once as the transport does.
+  std::vector<std::string> moves;
+  for (long id = 0; id < kBatch; ++id) moves.push_back(Move(2, id));
+  const std::vector<std::string_view> batch(moves.begin(), moves.end());
+  for (auto _ : state) server.Server_MessagesReceived(batch, members[1]);
+  state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(DispatchMove);
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace tarnwick::shared::net {
 
-bool FrameAssembler::Feed(std::string_view chunk, std::vector<std::string>& out) {
+template <class Out>
+bool FrameAssembler::FeedInto(std::string_view chunk, Out& out) {
   if (failed_) return false;
   while (!chunk.empty()) {
     const void* zero = std::memchr(chunk.data(), 0, chunk.size());
@@ -25,7 +27,12 @@ bool FrameAssembler::Feed(std::string_view chunk, std::vector<std::string>& out)
       out.emplace_back(chunk.substr(0, take));
     } else {
       partial_.append(chunk.substr(0, take));
-      out.push_back(std::move(partial_));
+      if constexpr (std::is_same_v<typename Out::value_type, std::string>) {
+        out.push_back(std::move(partial_));
+      } else {
+        completed_.swap(partial_);
+        out.emplace_back(completed_);
+      }
       partial_.clear();
     }
     chunk.remove_prefix(take + 1);
@@ -33,8 +40,19 @@ bool FrameAssembler::Feed(std::string_view chunk, std::vector<std::string>& out)
   return true;
 }
 
+bool FrameAssembler::Feed(std::string_view chunk, std::vector<std::string>& out) {
+  return FeedInto(chunk, out);
+}
+
+bool FrameAssembler::Feed(std::string_view chunk, std::vector<std::string_view>& out) {
+  // A large message once assembled keeps no memory past the next chunk.
+  if (completed_.capacity() > 1024) std::string().swap(completed_);
+  return FeedInto(chunk, out);
+}
+
 void FrameAssembler::Reset() {
   partial_.clear();
+  completed_.clear();
   failed_ = false;
 }
 
@@ -61,6 +79,15 @@ Frame Frame::Encode(std::initializer_list<std::string_view> parts) {
     at += part.size();
   }
   *at = '\0';
+  return frame;
+}
+
+Frame Frame::Whole(std::string_view bytes) {
+  if (bytes.empty() || bytes.back() != '\0') return {};
+  Frame frame;
+  frame.data_ = std::make_shared_for_overwrite<char[]>(bytes.size());
+  frame.size_ = bytes.size();
+  std::memcpy(frame.data_.get(), bytes.data(), bytes.size());
   return frame;
 }
 

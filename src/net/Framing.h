@@ -27,6 +27,9 @@ class FrameAssembler {
   // False when a message grows past the limit: the stream is then unusable
   // (the messages completed before it are still appended).
   bool Feed(std::string_view chunk, std::vector<std::string>& out);
+  // The same without copies: the views point into `chunk`, or into the assembler
+  // for a message begun by an earlier chunk, and last until the next Feed or Reset.
+  bool Feed(std::string_view chunk, std::vector<std::string_view>& out);
 
   // Bytes of the message begun but not yet ended.
   std::size_t PendingSize() const { return partial_.size(); }
@@ -35,8 +38,12 @@ class FrameAssembler {
   void Reset();
 
  private:
+  template <class Out>
+  bool FeedInto(std::string_view chunk, Out& out);
+
   std::size_t maxMessageSize_;
   std::string partial_;
+  std::string completed_;  // the message begun by an earlier chunk that the last one ended
   bool failed_ = false;
 };
 
@@ -52,9 +59,11 @@ class Frame {
   // zero byte (it would end the message early).
   static Frame Encode(std::initializer_list<std::string_view> parts);
   static Frame Encode(std::string_view message) { return Encode({message}); }
+  // Several messages in one buffer: `bytes` are whole frames, each with its zero byte.
+  static Frame Whole(std::string_view bytes);
 
   explicit operator bool() const { return data_ != nullptr; }
-  // The text, without the zero byte.
+  // The text, without the zero byte, of a frame of one message.
   std::string_view Text() const { return {data_.get(), size_ ? size_ - 1 : 0}; }
   // The bytes on the wire, zero byte included.
   std::string_view Bytes() const { return {data_.get(), size_}; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <span>
 #include <thread>
 
 #include <asio.hpp>
@@ -112,6 +113,7 @@ void Unblock(const std::weak_ptr<Connection>& waiter);
 thread_local Connection* tl_reading = nullptr;
 // Receivers whose write waits for the end of that connection's read.
 thread_local std::vector<std::shared_ptr<Connection>> tl_toWrite;
+thread_local std::vector<std::string_view> tl_messages;
 
 // One TCP connection: a read loop that assembles messages and a send queue.
 // Everything that touches the socket runs on the socket's strand.
@@ -119,7 +121,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   struct Handlers {
     std::function<void()> started;
-    std::function<void(const std::string&)> message;
+    // Every message of one read, in order; the views last until it returns.
+    std::function<void(std::span<const std::string_view>)> messages;
     std::function<void()> finished;
   };
 
@@ -319,27 +322,33 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
   }
 
-  // Hands out the messages that `n` bytes complete; false when the connection has ended.
+  // Hands out the messages that `n` bytes complete, all in one go; false when the connection has ended.
   bool Deliver(const char* data, std::size_t n) {
-    messages_.clear();
-    const bool ok = assembler_.Feed(std::string_view(data, n), messages_);
+    std::vector<std::string_view> messages;
+    messages.swap(tl_messages);  // the thread's list: an idle connection keeps none
+    messages.clear();
+    const bool ok = assembler_.Feed(std::string_view(data, n), messages);
     if (assembler_.PendingSize() == 0)
       partialSince_ = 0;
-    else if (!messages_.empty() || partialSince_.load() == 0)
+    else if (!messages.empty() || partialSince_.load() == 0)
       partialSince_ = Now();  // a new message has begun
+    std::vector<std::string> sanitized;
+    for (std::string_view& bytes : messages) {
+      if (IsValidUtf8(bytes)) continue;
+      if (sanitized.empty()) sanitized.reserve(messages.size());  // the views below must stay put
+      bytes = sanitized.emplace_back(SanitizeUtf8(bytes));
+    }
     Connection* const outer = tl_reading;
     tl_reading = this;
-    for (std::string& bytes : messages_) {
-      if (finished_) break;
-      if (!IsValidUtf8(bytes)) bytes = SanitizeUtf8(bytes);
-      if (handlers_.message) Guarded([&] { handlers_.message(bytes); });
-    }
+    if (!messages.empty() && handlers_.messages && !finished_)
+      Guarded([&] { handlers_.messages(std::span<const std::string_view>(messages)); });
     tl_reading = outer;
     if (!outer) {
       for (const auto& receiver : tl_toWrite) receiver->PostWrite();
       tl_toWrite.clear();
     }
-    messages_.clear();
+    messages.clear();
+    if (tl_messages.capacity() < messages.capacity()) tl_messages.swap(messages);
     if (finished_) return false;
     if (!ok) {
       Finish();  // past the size limit
@@ -498,7 +507,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::unique_ptr<char[]> readBuffer_;
   std::size_t readSize_ = 0;
   int smallReads_ = 0;
-  std::vector<std::string> messages_;
   bool finished_ = false;
   bool closing_ = false;
   int blockers_ = 0;  // full queues and budgets this connection waits on
@@ -813,7 +821,14 @@ void Server::Serve(const std::shared_ptr<detail::ServerRuntime>& runtime, std::s
   }
   detail::Connection::Handlers handlers;
   handlers.started = [this, cData] { ClientConnected.Raise(cData); };
-  handlers.message = [this, cData](const std::string& message) { DataReceived.Raise(message, cData); };
+  handlers.messages = [this, cData](std::span<const std::string_view> messages) {
+    if (!MessagesReceived.Empty()) MessagesReceived.Raise(messages, cData);
+    if (DataReceived.Empty()) return;
+    for (const std::string_view message : messages) {
+      const std::string text(message);
+      detail::Guarded([&] { DataReceived.Raise(text, cData); });
+    }
+  };
   handlers.finished = [this, cData] {
     {
       std::lock_guard lock(lockObject_);
@@ -929,7 +944,12 @@ bool Client::ConnectRemembered() {
   std::weak_ptr<detail::ClientSession> weak = session;
   detail::Connection::Handlers handlers;
   handlers.started = [this] { LANServerConnected.Raise(); };
-  handlers.message = [this](const std::string& message) { DataReceived.Raise(message); };
+  handlers.messages = [this](std::span<const std::string_view> messages) {
+    for (const std::string_view message : messages) {
+      const std::string text(message);
+      detail::Guarded([&] { DataReceived.Raise(text); });
+    }
+  };
   handlers.finished = [this, weak] {
     auto s = weak.lock();
     if (!s || s->closeReported.exchange(true)) return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,9 @@ class Server {
   int threadCount = 0;  // 0: from the processor count
 
   Event<const std::string&, const std::shared_ptr<ClientData>&> DataReceived;
+  // Every message of one read at once, in order, before DataReceived sees them; the
+  // views last until the handlers return. A handler handles its own failures.
+  Event<std::span<const std::string_view>, const std::shared_ptr<ClientData>&> MessagesReceived;
   Event<> ServerStarted;
   Event<> ServerStopped;
   Event<const std::shared_ptr<ClientData>&> ClientConnected;

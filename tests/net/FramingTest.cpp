@@ -78,6 +78,18 @@ TEST_F(net, FramingEveryByteSplitGivesTheSameMessages) {
       ASSERT_TRUE(assembler.Feed(std::string_view(stream).substr(b), out));
       ASSERT_EQ(out, expected) << a << "," << b;
       EXPECT_EQ(assembler.PendingSize(), 0u);
+
+      // Without copies: each chunk's views are taken before the next chunk comes.
+      FrameAssembler viewer;
+      std::vector<std::string> seen;
+      for (const std::string_view chunk :
+           {std::string_view(stream).substr(0, a), std::string_view(stream).substr(a, b - a),
+            std::string_view(stream).substr(b)}) {
+        std::vector<std::string_view> views;
+        ASSERT_TRUE(viewer.Feed(chunk, views));
+        seen.insert(seen.end(), views.begin(), views.end());
+      }
+      ASSERT_EQ(seen, expected) << a << "," << b;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/server/Seats.h"
 #include "net/server/VardoServer.h"
@@ -30,7 +31,22 @@ struct VardoServer::Context {
   pugi::xml_node root;
   std::string_view text;  // the command as received
   PlayerPtr sender;
-  PartyPtr party;  // the sender's party when the command came in
+  PartyPtr party;           // the sender's party when the command came in
+  RelayRun* run = nullptr;  // none: a relay goes out at once
+};
+
+// Relays of one read that wait to go out together.
+struct VardoServer::RelayRun {
+  struct Item {
+    std::size_t end;  // of its frame in `bytes`
+    std::string_view code;
+    bool reply;
+    bool checksActor;
+    std::optional<int> actor;
+  };
+  PartyPtr party;
+  std::string bytes;  // the forwarded frames, each with its zero byte
+  std::vector<Item> items;
 };
 
 namespace commands {

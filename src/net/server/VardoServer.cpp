@@ -34,8 +34,8 @@ VardoServer::VardoServer()
       sink_(*ownSink_) {
   server_->ClientConnected.Subscribe([this](const Connection& c) { Server_ClientConnected(c); });
   server_->ClientDisconnected.Subscribe([this](const Connection& c) { Server_ClientDisconnected(c); });
-  server_->DataReceived.Subscribe(
-      [this](const std::string& d, const Connection& c) { Server_DataReceived(d, c); });
+  server_->MessagesReceived.Subscribe(
+      [this](std::span<const std::string_view> m, const Connection& c) { Server_MessagesReceived(m, c); });
   server_->ServerStarted.Subscribe([this] { ServerStarted.Raise(); });
   server_->ServerStopped.Subscribe([this] { ServerStopped.Raise(); });
 }
@@ -130,10 +130,14 @@ bool VardoServer::Send(const Connection& cData, const Frame& frame) {
   return cData && sink_.SendFrame(frame, cData);
 }
 
-void VardoServer::Reply(Context& ctx, std::string_view message) { Send(ctx.cData, message); }
+// A reply follows the replies of the relays queued before its command.
+void VardoServer::Reply(Context& ctx, std::string_view message) {
+  if (ctx.run) SendRelays(*ctx.run, ctx.cData, ctx.sender);
+  Send(ctx.cData, message);
+}
 
 void VardoServer::ReplyError(Context& ctx, std::string_view text, ReplyForm form) {
-  Send(ctx.cData, ErrorReply(ctx.code, text, form));
+  Reply(ctx, ErrorReply(ctx.code, text, form));
 }
 
 // ---------------------------------------------------------------- connections
@@ -191,68 +195,95 @@ void VardoServer::Server_ClientDisconnected(const Connection& cData) {
 
 // ---------------------------------------------------------------- dispatch
 
-const std::unordered_map<std::string_view, VardoServer::Handler>& VardoServer::Handlers() {
-  static const std::unordered_map<std::string_view, Handler> table = {
-      {fc_GetOpenParties, &VardoServer::FC_GetOpenParties},
-      {fc_GetPartyDetails, &VardoServer::FC_GetPartyDetails},
-      {fc_JoinParty, &VardoServer::FC_JoinParty},
-      {fc_StartParty, &VardoServer::FC_StartParty},
-      {fc_CreateParty, &VardoServer::FC_CreateParty},
-      {fc_SetPartySettings, &VardoServer::FC_SetPartySettings},
-      {fc_InitPlayer, &VardoServer::FC_InitPlayer},
-      {fc_ExitParty, &VardoServer::FC_ExitParty},
-      {fc_RejectPlayer, &VardoServer::FC_RejectPlayer},
-      {fc_MoveUnit, &VardoServer::FC_MoveUnit},
-      {fc_SendWorldConfig, &VardoServer::FC_SendWorldConfig},
-      {fc_CreateUnit, &VardoServer::FC_CreateUnit},
-      {fc_CreateCity, &VardoServer::FC_CreateCity},
-      {fc_UpdateLand, &VardoServer::FC_UpdateLand},
-      {fc_UpdateCity, &VardoServer::FC_UpdateCity},
-      {fc_UpdateUnit, &VardoServer::FC_UpdateUnit},
-      {fc_DeleteUnit, &VardoServer::FC_DeleteUnit},
-      {fc_DeleteCity, &VardoServer::FC_DeleteCity},
-      {fc_SetPlayerStatus, &VardoServer::FC_SetPlayerStatus},
-      {fc_AddPlayerInParty, &VardoServer::FC_AddPlayerInParty},
-      {fc_UpdateParty, &VardoServer::FC_UpdateParty},
-      {fc_UpdatePlayer, &VardoServer::FC_UpdatePlayer},
-      {fc_SendPartyDetails, &VardoServer::FC_SendPartyDetails},
-      {fc_SetPlayerCivilization, &VardoServer::FC_SetPlayerCivilization},
-      {fc_EndOfTurn, &VardoServer::FC_EndOfTurn},
-      {fc_UpdateDiplomacy, &VardoServer::FC_UpdateDiplomacy},
-      {fc_SendDiplomacyProposition, &VardoServer::FC_SendDiplomacyProposition},
-      {fc_AcceptRejectDiplomacyProposition, &VardoServer::FC_AcceptRejectDiplomacyProposition},
-      {fc_InitBattle, &VardoServer::FC_InitBattle},
-      {fc_UpdatePlayerInParty, &VardoServer::FC_UpdatePlayerInParty},
-      {fc_SendTradeProposition, &VardoServer::FC_SendTradeProposition},
-      {fc_AcceptRejectTradeProposition, &VardoServer::FC_AcceptRejectTradeProposition},
-      {fc_GetLostParty, &VardoServer::FC_GetLostParties},
-      {fc_ReconnectParty, &VardoServer::FC_ReconnectParty},
-      {fc_SendNotification, &VardoServer::FC_SendNotification},
-      {fc_Eliminated, &VardoServer::FC_Eliminated},
-      {fc_SetCitySpy, &VardoServer::FC_SetCitySpy},
-      {fc_SendSpyResult, &VardoServer::FC_SendSpyResult},
+const std::unordered_map<std::string_view, VardoServer::Command>& VardoServer::Handlers() {
+  static const std::unordered_map<std::string_view, Command> table = {
+      {fc_GetOpenParties, {&VardoServer::FC_GetOpenParties, false}},
+      {fc_GetPartyDetails, {&VardoServer::FC_GetPartyDetails, false}},
+      {fc_JoinParty, {&VardoServer::FC_JoinParty, false}},
+      {fc_StartParty, {&VardoServer::FC_StartParty, false}},
+      {fc_CreateParty, {&VardoServer::FC_CreateParty, false}},
+      {fc_SetPartySettings, {&VardoServer::FC_SetPartySettings, false}},
+      {fc_InitPlayer, {&VardoServer::FC_InitPlayer, false}},
+      {fc_ExitParty, {&VardoServer::FC_ExitParty, false}},
+      {fc_RejectPlayer, {&VardoServer::FC_RejectPlayer, false}},
+      {fc_MoveUnit, {&VardoServer::FC_MoveUnit, true}},
+      {fc_SendWorldConfig, {&VardoServer::FC_SendWorldConfig, false}},
+      {fc_CreateUnit, {&VardoServer::FC_CreateUnit, true}},
+      {fc_CreateCity, {&VardoServer::FC_CreateCity, true}},
+      {fc_UpdateLand, {&VardoServer::FC_UpdateLand, true}},
+      {fc_UpdateCity, {&VardoServer::FC_UpdateCity, true}},
+      {fc_UpdateUnit, {&VardoServer::FC_UpdateUnit, true}},
+      {fc_DeleteUnit, {&VardoServer::FC_DeleteUnit, true}},
+      {fc_DeleteCity, {&VardoServer::FC_DeleteCity, true}},
+      {fc_SetPlayerStatus, {&VardoServer::FC_SetPlayerStatus, false}},
+      {fc_AddPlayerInParty, {&VardoServer::FC_AddPlayerInParty, false}},
+      {fc_UpdateParty, {&VardoServer::FC_UpdateParty, false}},
+      {fc_UpdatePlayer, {&VardoServer::FC_UpdatePlayer, false}},
+      {fc_SendPartyDetails, {&VardoServer::FC_SendPartyDetails, false}},
+      {fc_SetPlayerCivilization, {&VardoServer::FC_SetPlayerCivilization, false}},
+      {fc_EndOfTurn, {&VardoServer::FC_EndOfTurn, false}},
+      {fc_UpdateDiplomacy, {&VardoServer::FC_UpdateDiplomacy, true}},
+      {fc_SendDiplomacyProposition, {&VardoServer::FC_SendDiplomacyProposition, false}},
+      {fc_AcceptRejectDiplomacyProposition, {&VardoServer::FC_AcceptRejectDiplomacyProposition, false}},
+      {fc_InitBattle, {&VardoServer::FC_InitBattle, true}},
+      {fc_UpdatePlayerInParty, {&VardoServer::FC_UpdatePlayerInParty, true}},
+      {fc_SendTradeProposition, {&VardoServer::FC_SendTradeProposition, false}},
+      {fc_AcceptRejectTradeProposition, {&VardoServer::FC_AcceptRejectTradeProposition, false}},
+      {fc_GetLostParty, {&VardoServer::FC_GetLostParties, false}},
+      {fc_ReconnectParty, {&VardoServer::FC_ReconnectParty, false}},
+      {fc_SendNotification, {&VardoServer::FC_SendNotification, false}},
+      {fc_Eliminated, {&VardoServer::FC_Eliminated, false}},
+      {fc_SetCitySpy, {&VardoServer::FC_SetCitySpy, true}},
+      {fc_SendSpyResult, {&VardoServer::FC_SendSpyResult, true}},
   };
   return table;
 }
 
 void VardoServer::Server_DataReceived(const std::string& data, const Connection& cData) {
-  // Nothing a peer sends may take the server down: a message that cannot be
-  // handled is dropped and the connection goes on with the next one.
+  const std::string_view message = data;
+  Server_MessagesReceived({&message, 1}, cData);
+}
+
+void VardoServer::Server_MessagesReceived(std::span<const std::string_view> messages,
+                                          const Connection& cData) {
+  const auto dropped = [&](const char* why) {
+    engine::Log::Warning("server: a message from " + (cData ? cData->RemoteAddress() : std::string("?")) +
+                         " was dropped" + why);
+  };
+  RelayRun run;
+  PartyPtr party;  // the sender's, looked up again after any command that may change it
+  bool partyKnown = false;
+  pugi::xml_document doc;
+  for (const std::string_view data : messages) {
+    // Nothing a peer sends may take the server down: a message that cannot be
+    // handled is dropped and the connection goes on with the next one.
+    try {
+      if (!ParseMessage(data, doc)) continue;
+      const pugi::xml_node root = doc.document_element();
+      const auto command = Handlers().find(root.name());
+      if (command == Handlers().end()) continue;
+      const Command& c = command->second;
+      if (!c.relay) {
+        SendRelays(run, cData, PlayerOf(cData));
+        partyKnown = false;
+      }
+      Context ctx{cData, command->first, root, data, PlayerOf(cData), nullptr, &run};
+      if (ctx.sender) {
+        if (!partyKnown) party = PartyOf(*ctx.sender);
+        partyKnown = c.relay;
+        ctx.party = party;
+      }
+      (this->*c.handler)(ctx);
+    } catch (const std::exception& e) {
+      dropped((std::string(": ") + e.what()).c_str());
+    } catch (...) {
+      dropped("");
+    }
+  }
   try {
-    pugi::xml_document doc;
-    if (!ParseMessage(data, doc)) return;
-    const pugi::xml_node root = doc.document_element();
-    const auto handler = Handlers().find(root.name());
-    if (handler == Handlers().end()) return;
-    Context ctx{cData, handler->first, root, data, PlayerOf(cData), nullptr};
-    if (ctx.sender) ctx.party = PartyOf(*ctx.sender);
-    (this->*handler->second)(ctx);
+    SendRelays(run, cData, PlayerOf(cData));
   } catch (const std::exception& e) {
-    engine::Log::Warning("server: a message from " + (cData ? cData->RemoteAddress() : std::string("?")) +
-                         " was dropped: " + e.what());
-  } catch (...) {
-    engine::Log::Warning("server: a message from " + (cData ? cData->RemoteAddress() : std::string("?")) +
-                         " was dropped");
+    dropped((std::string(": ") + e.what()).c_str());
   }
 }
 
@@ -306,8 +337,13 @@ bool VardoServer::MayActFor(const Context& ctx, int actorId) const {
 
 bool VardoServer::MayActForLocked(const Context& ctx, int actorId) const {
   if (actorId == seats::UserId(*ctx.sender)) return true;
-  if (!ctx.party || ctx.party->creator != ctx.sender) return false;
-  const PlayerPtr actor = PartyRoom::SeatOf(*ctx.party, actorId);
+  return ctx.party && MayActForLocked(*ctx.sender, *ctx.party, actorId);
+}
+
+bool VardoServer::MayActForLocked(const Player& sender, const Party& party, int actorId) {
+  if (actorId == seats::UserId(sender)) return true;
+  if (party.creator.get() != &sender) return false;
+  const PlayerPtr actor = PartyRoom::SeatOf(party, actorId);
   return actor && !seats::IsHuman(*actor);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,9 +37,15 @@ class IMessageSink {
   virtual ~IMessageSink() = default;
   // False when the message cannot go out (no such connection, peer gone).
   virtual bool SendData(std::string_view message, const std::shared_ptr<ClientData>& cData) = 0;
-  // The same for a frame encoded once for several connections.
+  // The same for a frame encoded once for several connections; it may hold several messages.
   virtual bool SendFrame(const Frame& frame, const std::shared_ptr<ClientData>& cData) {
-    return SendData(frame.Text(), cData);
+    std::string_view bytes = frame.Bytes();
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\0');
+      if (!SendData(bytes.substr(0, end), cData)) return false;
+      bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+    return true;
   }
   // The connection's peer has introduced itself.
   virtual void Introduced(const std::shared_ptr<ClientData>&) {}
@@ -84,6 +91,9 @@ class VardoServer : private PartyRoom::Members {
   // Transport events.
   void Server_ClientConnected(const Connection& cData);
   void Server_DataReceived(const std::string& data, const Connection& cData);
+  // The messages of one read, handled in order; the relayed ones among them go
+  // out together, under one lock of the party.
+  void Server_MessagesReceived(std::span<const std::string_view> messages, const Connection& cData);
   void Server_ClientDisconnected(const Connection& cData);
 
   // Looks, for the host and tests.
@@ -95,9 +105,14 @@ class VardoServer : private PartyRoom::Members {
  private:
   struct Binding;
   struct Context;
+  struct RelayRun;
   using Handler = void (VardoServer::*)(Context&);
+  struct Command {
+    Handler handler;
+    bool relay;  // only queues on the run: needs no earlier command sent first
+  };
 
-  static const std::unordered_map<std::string_view, Handler>& Handlers();
+  static const std::unordered_map<std::string_view, Command>& Handlers();
 
   // Bindings between connections, players and the party a player sits in.
   PlayerPtr PlayerOf(const Connection& cData) const;
@@ -122,6 +137,7 @@ class VardoServer : private PartyRoom::Members {
   // actor is one of its computer players or its barbarians.
   bool MayActFor(const Context& ctx, int actorId) const;
   bool MayActForLocked(const Context& ctx, int actorId) const;  // the party's lock held
+  static bool MayActForLocked(const game::Player& sender, const Party& party, int actorId);
 
   // Tells every member that the party is gone and clears its slots.
   void DeleteParty(const PartyPtr& party);
@@ -146,9 +162,16 @@ class VardoServer : private PartyRoom::Members {
   void FC_ReconnectParty(Context& ctx);
 
   // In game.
-  void Relay(Context& ctx, const Frame& message, bool reply, const char* actorPath);
+  // Queues the command, forwarded as `code` (or as `text`), for the other members of
+  // the sender's party; the run goes out at the end of the read or before the next
+  // command that is not relayed.
+  void Relay(Context& ctx, std::string_view code, bool reply, const char* actorPath,
+             const std::string* text = nullptr);
+  // Checks and sends the queued relays under one lock of the party, with their replies.
+  void SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender);
   // The command forwarded as server message `code`: its children, nothing else.
   Frame Forward(const Context& ctx, std::string_view code) const;
+  void AppendForward(const Context& ctx, std::string_view code, std::string& out) const;
   void FC_MoveUnit(Context& ctx);
   void FC_SendWorldConfig(Context& ctx);
   void FC_CreateUnit(Context& ctx);

@@ -15,14 +15,21 @@ using namespace commands;
 // ---------------------------------------------------------------- in game
 
 Frame VardoServer::Forward(const Context& ctx, std::string_view code) const {
+  std::string text;
+  AppendForward(ctx, code, text);
+  return Frame::Encode(text);
+}
+
+void VardoServer::AppendForward(const Context& ctx, std::string_view code, std::string& out) const {
   // A command whose root holds nothing but elements is passed on as it came,
   // renamed and without the root's attributes: the same children, not written again.
   const std::string_view text = ctx.text;
   const std::size_t n = ctx.code.size();
   const auto elementsOnly = [&] {
     if (ctx.root.previous_sibling() || ctx.root.next_sibling()) return false;  // one root only
-    return std::all_of(ctx.root.begin(), ctx.root.end(),
-                       [](const pugi::xml_node& child) { return child.type() == pugi::node_element; });
+    for (pugi::xml_node child = ctx.root.first_child(); child; child = child.next_sibling())
+      if (child.type() != pugi::node_element) return false;
+    return true;
   };
   std::size_t open = std::string_view::npos;  // the '>' that ends the root's start tag
   if (code.size() == n && text.size() > 2 * n + 4 && text[0] == '<' && text.compare(1, n, ctx.code) == 0 &&
@@ -44,64 +51,118 @@ Frame VardoServer::Forward(const Context& ctx, std::string_view code) const {
   const bool plain = open != std::string_view::npos && closeAt > open &&
                      text.compare(closeAt, 2, "</") == 0 && text.compare(closeAt + 2, n, ctx.code) == 0 &&
                      text.back() == '>' && elementsOnly();
-  if (!plain) return Frame::Encode(CopyChildren(code, ctx.root));
-  return Frame::Encode({"<", code, ">", text.substr(open + 1, closeAt - open - 1), "</", code, ">"});
+  if (!plain) {
+    out += CopyChildren(code, ctx.root);
+    return;
+  }
+  out += '<';
+  out += code;
+  out += '>';
+  out += text.substr(open + 1, closeAt - open - 1);
+  out += "</";
+  out += code;
+  out += '>';
 }
 
-void VardoServer::Relay(Context& ctx, const Frame& message, bool reply, const char* actorPath) {
+void VardoServer::Relay(Context& ctx, std::string_view code, bool reply, const char* actorPath,
+                        const std::string* text) {
   if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx)) return;
-  std::optional<int> actorId;
+  RelayRun single;
+  RelayRun& run = ctx.run ? *ctx.run : single;
+  if (run.party != ctx.party) SendRelays(run, ctx.cData, ctx.sender);
+  run.party = ctx.party;
+  RelayRun::Item item{0, ctx.code, reply, actorPath != nullptr, std::nullopt};
   if (actorPath) {
     const pugi::xml_node actor = ctx.root.first_element_by_path(actorPath);
-    if (actor) actorId = xml::TryParseInt(xml::Text(actor));
+    if (actor) item.actor = xml::TryParseInt(xml::Text(actor));
   }
-  // One lock for the guards and the relay: the relay is the hot path of a game.
-  std::string_view refusal;
-  {
-    PartyRoom room(*this, ctx.party);
-    if (ctx.party->status == PartyStatusEnum::WaitingOnPlayers) {
-      refusal = errors::PartyIsNotRunning;
-    } else if (actorPath && (!actorId || !MayActForLocked(ctx, *actorId))) {
-      refusal = errors::NotAllowed;
-    } else {
-      room.ToOthers(ctx.sender.get(), message);
-    }
-  }
-  if (!refusal.empty()) return ReplyError(ctx, refusal);
-  if (reply) Reply(ctx, OkReply(ctx.code));
+  if (text)
+    run.bytes += *text;
+  else
+    AppendForward(ctx, code, run.bytes);
+  run.bytes.push_back('\0');
+  item.end = run.bytes.size();
+  run.items.push_back(item);
+  if (&run == &single) SendRelays(run, ctx.cData, ctx.sender);
 }
 
-void VardoServer::FC_MoveUnit(Context& ctx) { Relay(ctx, Forward(ctx, fs_MoveUnit), false, "Owner"); }
-void VardoServer::FC_CreateUnit(Context& ctx) { Relay(ctx, Forward(ctx, fs_CreateUnit), true, nullptr); }
-void VardoServer::FC_CreateCity(Context& ctx) { Relay(ctx, Forward(ctx, fs_CreateCity), true, nullptr); }
-void VardoServer::FC_UpdateLand(Context& ctx) { Relay(ctx, Forward(ctx, fs_UpdateLand), true, nullptr); }
-void VardoServer::FC_UpdateCity(Context& ctx) { Relay(ctx, Forward(ctx, fs_UpdateCity), true, nullptr); }
-void VardoServer::FC_DeleteUnit(Context& ctx) { Relay(ctx, Forward(ctx, fs_DeleteUnit), true, nullptr); }
-void VardoServer::FC_DeleteCity(Context& ctx) { Relay(ctx, Forward(ctx, fs_DeleteCity), true, nullptr); }
-void VardoServer::FC_UpdateDiplomacy(Context& ctx) {
-  Relay(ctx, Forward(ctx, fs_UpdateDiplomacy), true, nullptr);
+void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender) {
+  if (run.items.empty()) return;
+  PartyPtr party = std::move(run.party);
+  // The run was queued for the party the sender sat in; a sender that has left it
+  // since relays to the party it sits in now, if any.
+  for (int attempt = 0; party && sender; ++attempt) {
+    {
+      PartyRoom room(*this, party);
+      const bool seated =
+          std::find(party->players.begin(), party->players.end(), sender) != party->players.end();
+      if (seated || attempt > 0) {
+        const bool running = party->status != PartyStatusEnum::WaitingOnPlayers;
+        std::string replies;
+        std::string kept;  // the frames that pass, when some do not
+        bool allPass = true;
+        std::size_t begin = 0;
+        for (const RelayRun::Item& item : run.items) {
+          const bool allowed =
+              !item.checksActor || (item.actor && MayActForLocked(*sender, *party, *item.actor));
+          const bool pass = running && seated && allowed;
+          if (!pass && allPass) {
+            kept.assign(run.bytes, 0, begin);
+            allPass = false;
+          }
+          if (pass && !allPass) kept.append(run.bytes, begin, item.end - begin);
+          if (!pass) {
+            replies += ErrorReply(item.code, !seated    ? errors::NotInParty
+                                             : !running ? errors::PartyIsNotRunning
+                                                        : errors::NotAllowed);
+            replies.push_back('\0');
+          } else if (item.reply) {
+            replies += OkReply(item.code);
+            replies.push_back('\0');
+          }
+          begin = item.end;
+        }
+        const std::string_view passed = allPass ? std::string_view(run.bytes) : std::string_view(kept);
+        if (!passed.empty()) room.ToOthers(sender.get(), Frame::Whole(passed));
+        if (!replies.empty()) room.Tell(cData, Frame::Whole(replies));
+        break;
+      }
+    }
+    party = PartyOf(*sender);
+  }
+  if (!party) {
+    std::string replies;
+    for (const RelayRun::Item& item : run.items) {
+      replies += ErrorReply(item.code, errors::NotInParty);
+      replies.push_back('\0');
+    }
+    Send(cData, Frame::Whole(replies));
+  }
+  run.items.clear();
+  run.bytes.clear();
 }
-void VardoServer::FC_InitBattle(Context& ctx) {
-  Relay(ctx, Forward(ctx, fs_InitBattle), true, "FromUnit/Owner");
-}
+
+void VardoServer::FC_MoveUnit(Context& ctx) { Relay(ctx, fs_MoveUnit, false, "Owner"); }
+void VardoServer::FC_CreateUnit(Context& ctx) { Relay(ctx, fs_CreateUnit, true, nullptr); }
+void VardoServer::FC_CreateCity(Context& ctx) { Relay(ctx, fs_CreateCity, true, nullptr); }
+void VardoServer::FC_UpdateLand(Context& ctx) { Relay(ctx, fs_UpdateLand, true, nullptr); }
+void VardoServer::FC_UpdateCity(Context& ctx) { Relay(ctx, fs_UpdateCity, true, nullptr); }
+void VardoServer::FC_DeleteUnit(Context& ctx) { Relay(ctx, fs_DeleteUnit, true, nullptr); }
+void VardoServer::FC_DeleteCity(Context& ctx) { Relay(ctx, fs_DeleteCity, true, nullptr); }
+void VardoServer::FC_UpdateDiplomacy(Context& ctx) { Relay(ctx, fs_UpdateDiplomacy, true, nullptr); }
+void VardoServer::FC_InitBattle(Context& ctx) { Relay(ctx, fs_InitBattle, true, "FromUnit/Owner"); }
 void VardoServer::FC_UpdatePlayerInParty(Context& ctx) {
-  Relay(ctx, Forward(ctx, fs_UpdatePlayerInParty), true, "Player/Id");
+  Relay(ctx, fs_UpdatePlayerInParty, true, "Player/Id");
 }
-void VardoServer::FC_SetCitySpy(Context& ctx) {
-  Relay(ctx, Forward(ctx, fs_SetCitySpy), false, "SpiesOwner");
-}
-void VardoServer::FC_SendSpyResult(Context& ctx) {
-  Relay(ctx, Forward(ctx, fs_SendSpyResult), false, nullptr);
-}
+void VardoServer::FC_SetCitySpy(Context& ctx) { Relay(ctx, fs_SetCitySpy, false, "SpiesOwner"); }
+void VardoServer::FC_SendSpyResult(Context& ctx) { Relay(ctx, fs_SendSpyResult, false, nullptr); }
 
 void VardoServer::FC_UpdateUnit(Context& ctx) {
   const pugi::xml_attribute lastOwner = ctx.root.attribute("LastOwner");
-  const std::string open =
-      lastOwner ? "<S16 LastOwner=\"" + xml::Escape(lastOwner.value()) + "\" >" : std::string("<S16>");
-  Relay(
-      ctx,
-      lastOwner ? Frame::Encode(MarkupWithRoot(open, fs_UpdateUnit, ctx.root)) : Forward(ctx, fs_UpdateUnit),
-      true, nullptr);
+  if (!lastOwner) return Relay(ctx, fs_UpdateUnit, true, nullptr);
+  const std::string text =
+      MarkupWithRoot("<S16 LastOwner=\"" + xml::Escape(lastOwner.value()) + "\" >", fs_UpdateUnit, ctx.root);
+  Relay(ctx, fs_UpdateUnit, true, nullptr, &text);
 }
 
 void VardoServer::FC_SendWorldConfig(Context& ctx) {

@@ -146,6 +146,36 @@ TEST_F(server, ActorsMustBeTheSender) {
   EXPECT_EQ(vardo.FindParty("P1")->players.size(), 5u);
 }
 
+// The commands of one read go out together, yet every member hears them in the order
+// they were sent, refusals and the replies of other commands in their place.
+TEST_F(server, CommandsOfOneReadKeepTheirOrder) {
+  Lobby game = MakeGame(kThreeHumans);
+  const Conn& guest = game.guests[2];
+  const auto move = [](int id, int owner) {
+    return "<C10><Id>" + std::to_string(id) + "</Id><Owner>" + std::to_string(owner) + "</Owner></C10>";
+  };
+  const std::string note = "<C35><From>2</From><Type>None</Type></C35>";
+  const std::string read[] = {move(1, 2),   move(2, 3), "<C12><Unit><Id>4</Id></Unit></C12>",
+                              "not markup", "<C99/>",   note,
+                              move(3, 2),   move(4, 2)};
+  const std::vector<std::string_view> batch(std::begin(read), std::end(read));
+  vardo.Server_MessagesReceived(batch, guest);
+  const std::vector<std::string> heard = {
+      "<S10><Id>1</Id><Owner>2</Owner></S10>", "<S12><Unit><Id>4</Id></Unit></S12>",
+      "<S35><From>2</From><Type>None</Type></S35>", "<S10><Id>3</Id><Owner>2</Owner></S10>",
+      "<S10><Id>4</Id><Owner>2</Owner></S10>"};
+  EXPECT_EQ(Take(game.creator), heard);
+  EXPECT_EQ(Take(game.guests[3]), heard);
+  EXPECT_EQ(Take(guest), (std::vector<std::string>{Err("C10", "Not allowed"), Ok("C12"), Ok("C35")}));
+
+  // A command that takes the sender out of its party ends the relays queued before it.
+  const std::string leaving[] = {move(5, 2), "<C07/>", move(6, 2)};
+  vardo.Server_MessagesReceived(std::vector<std::string_view>(std::begin(leaving), std::end(leaving)), guest);
+  EXPECT_EQ(Take(game.guests[3]),
+            (std::vector<std::string>{"<S10><Id>5</Id><Owner>2</Owner></S10>", "<S03 Id=\"2\"/>"}));
+  EXPECT_EQ(Take(guest), (std::vector<std::string>{"<C07 Status=\"OK\" />", Err("C10", "Not in party")}));
+}
+
 TEST_F(server, UpdateUnitKeepsLastOwner) {
   Lobby game = MakeGame(kThreeHumans);
   Say(game.guests[2], "<C16 LastOwner=\"3\"><Unit><Id>4</Id></Unit></C16>");
