@@ -6,6 +6,7 @@
 #include "model/Global.h"
 #include "rules/City.h"
 #include "rules/Player.h"
+#include "rules/RulesMath.h"
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
 #include "scene/CameraHelper.h"
@@ -126,6 +127,20 @@ void UnitController::MoveUnitToHex(const std::vector<HexData*>& hexes) {
   if (!cut.path.empty()) StartWalk(std::move(cut.path), false);
 }
 
+void UnitController::Reveal(HexPoint around) {
+  vardo::HexWorld& w = world();
+  if (unit->owner == Global::userPlayer)
+    w.SetMapVisibility(around.x, around.y, HexVisibility::Visible, unit->distanceVisibility);
+  // The party's saved games keep each player's view: a walk adds to it like any other reveal.
+  if (IsNetworkGame() && unit->owner)
+    w.SetMapVisibilityForParty(around.x, around.y, true, unit->distanceVisibility, unit->owner);
+}
+
+void UnitController::Play(UnitActionEnum action) {
+  if (vardo::HexWorld::instance && world().sceneHooks())
+    world().sceneHooks()->PlayUnitAnimation(unit, action, nullptr, nullptr);
+}
+
 void UnitController::StartWalk(std::vector<HexData*> path, bool fromNet) {
   vardo::HexWorld& w = world();
   if (HexData* here = w.GetHexData(unit->position)) {
@@ -137,11 +152,9 @@ void UnitController::StartWalk(std::vector<HexData*> path, bool fromNet) {
   unitMovingNextIndexPath = 0;
   const float height = unit->mainObject ? unit->mainObject->transform().position().y : 0.0f;
   unitDestPos = w.HexToPixel3(unitPath.front()->worldPosition, height);
-  const HexPoint first = unitPath.front()->worldPosition;
-  if (unit->owner == Global::userPlayer)
-    w.SetMapVisibility(first.x, first.y, HexVisibility::Visible, unit->distanceVisibility);
-  if (!fromNet)
-    w.RotateUnit(unit, vardo::HexWorld::GetAngleBetweenHex(w.GetHexData(unit->position), unitPath.front()));
+  Reveal(unitPath.front()->worldPosition);
+  w.RotateUnit(unit, vardo::HexWorld::GetAngleBetweenHex(w.GetHexData(unit->position), unitPath.front()));
+  if (w.worldParam->isUnitsAnimated) Play(UnitActionEnum::Move);
   isMoving = true;
   w.unitIsMoving = true;
   if (unit->transportedInUnit && unit->mainObject) unit->mainObject->SetActive(true);
@@ -218,6 +231,7 @@ engine::Task UnitController::Walk(bool fromNet) {
     if (!fromNet) {
       if (Player* met = FirstContact(h, fromNet, IsAir(*unit)); met && !IsAir(*unit)) {
         StopAt(h, fromNet, moved);
+        if (w.worldParam->isUnitsAnimated) Play(UnitActionEnum::None);
         unit->currentAction(UnitActionEnum::None);
         unit->improvement = TerrainImprovementTypeEnum::None;
         unit->urbanImprovement = UrbanImprovementTypeEnum::None;
@@ -234,6 +248,7 @@ engine::Task UnitController::Walk(bool fromNet) {
           e->city ? e->city->owner : (!e->units.empty() ? e->units.front()->owner : nullptr);
       if (AtWar(unit->owner, other)) {
         unit->currentAction(UnitActionEnum::None);
+        if (w.worldParam->isUnitsAnimated) Play(UnitActionEnum::None);
         Global::gameState = State::World;
         StopAt(h, fromNet, moved);
         break;
@@ -241,9 +256,7 @@ engine::Task UnitController::Walk(bool fromNet) {
     }
     const float height = unit->mainObject ? unit->mainObject->transform().position().y : 0.0f;
     unitDestPos = w.HexToPixel3(e->worldPosition, height);
-    if (unit->owner == Global::userPlayer)
-      w.SetMapVisibility(e->worldPosition.x, e->worldPosition.y, HexVisibility::Visible,
-                         unit->distanceVisibility);
+    Reveal(e->worldPosition);
     w.RotateUnit(unit, vardo::HexWorld::GetAngleBetweenHex(h, e));
     moved.push_back(e->worldPosition);
     co_await engine::NextFrame();
@@ -257,6 +270,8 @@ void UnitController::Arrive(HexData* a, bool fromNet, const std::vector<HexPoint
   WorldRules::MoveUnit(unit, a->worldPosition);
   if (!fromNet) vardo::SendMoveUnit(unit, moved);
   a->AddUnit(unit);
+  // A received walk ends at rest whatever the settings say.
+  if (fromNet || w.worldParam->isUnitsAnimated) Play(UnitActionEnum::None);
   if (fromNet) {
     Global::gameState = State::World;
     isMoving = false;
@@ -274,10 +289,12 @@ void UnitController::Arrive(HexData* a, bool fromNet, const std::vector<HexPoint
     Global::gameState = State::World;
   }
   Transport(a);
+  bool talking = false;
   if (!IsAir(*unit)) {
     if (Player* met = FirstContact(a, fromNet, false)) {
       if (unit->owner == Global::userPlayer && w.showDiplomacy) {
         isMoving = false;
+        talking = true;
         w.showDiplomacy(Global::userPlayer, met);
       } else {
         Global::gameState = State::World;
@@ -285,10 +302,13 @@ void UnitController::Arrive(HexData* a, bool fromNet, const std::vector<HexPoint
     }
   }
   if (!w.isEndOfTurn) {
-    if (!w.unitSelected || w.unitSelected == unit) {
+    // The diplomacy window that first contact opened keeps the selection away.
+    const bool worker = unit->type && (unit->type->type == UnitTypeEnum::Worker ||
+                                       unit->type->type == UnitTypeEnum::WorkBoat);
+    if (!talking && (!w.unitSelected || w.unitSelected == unit)) {
       if (unit->currentAction() == UnitActionEnum::RoadTo)
         RoadStep(a);
-      else if (unit->currentMovePoints > 0 && unit->owner == Global::userPlayer)
+      else if (unit->owner == Global::userPlayer && (unit->currentMovePoints > 0 || worker))
         w.SelectUnit(unit);
       else
         w.HideUnitPath();

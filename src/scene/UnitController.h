@@ -63,6 +63,9 @@ class UnitController : public engine::Component {
   void StopAt(hex::HexData* hex, bool fromNet, const std::vector<hex::HexPoint>& moved);
   void Transport(hex::HexData* at);
   void RoadStep(hex::HexData* at);
+  // The user's view and, in a network game, the owner's party view around a hex.
+  void Reveal(hex::HexPoint around);
+  void Play(UnitActionEnum action);
   std::weak_ptr<Unit> alive_;
 };
 

@@ -2,11 +2,13 @@
 #include <optional>
 
 #include "TestWorld.h"
+#include "engine/Effects.h"
 #include "model/HexPathFinder.h"
 #include "rules/ComputerPlayerHooks.h"
 #include "rules/PlayerDiplomacy.h"
 #include "rules/RulesHooks.h"
 #include "rules/WorldRules.h"
+#include "scene/Battle.h"
 #include "scene/UnitActionPanel.h"
 #include "scene/UnitController.h"
 #include "scene/UnitNet.h"
@@ -742,4 +744,97 @@ TEST_F(scene, StandingOrdersMoveTheSelectionToTheNextWaitingUnit) {
 }
 TEST_F(scene, ALandUnitEndingOnWaterBoardsOrBecomesABoat) {
   Orders(*this).ALandUnitEndingOnWaterBoardsOrBecomesABoat();
+}
+
+// A walk sets out with the move animation and sound and ends at rest (a received one whatever the
+// settings); in a network party each hex it shows joins its owner's view, which the party's saved
+// games keep.
+TEST_F(scene, WalksAnimateAndKeepTheOwnersPartyView) {
+  struct Case {
+    const char* name;
+    bool received, animated;
+  };
+  const std::vector<Case> cases{
+      {"local, animated", false, true},
+      {"local, not animated", false, false},
+      {"received, animated", true, true},
+      {"received, not animated", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Global::players.clear();
+    Orders o(*this);
+    o.Build();
+    o.Network();
+    o.w->worldParam->useFogOfWar = true;
+    o.w->worldParam->isUnitsAnimated = c.animated;
+    Player* owner = c.received ? o.other : o.user;
+    Unit* u = o.Put(UnitTypeEnum::Scout, {2, 2}, owner);
+    auto type = std::make_shared<UnitType>(*u->type);
+    type->moveAnimation = "walk";
+    type->idleAnimation = "rest";
+    type->moveSound = "MoveLand";
+    u->type = type;
+    auto* clips = u->sceneObject->AddComponent<tarnwick::engine::Animation>();
+    clips->clips = {{"walk", 100.0f}, {"rest", 100.0f}};
+    std::vector<std::string> sounds;
+    tarnwick::vardo::Battle::Of(*o.w).playEffect = [&](const std::string& s) { sounds.push_back(s); };
+    owner->hexVisibility.assign(12, std::vector<bool>(12, false));
+    u->currentMovePoints = 5;
+    if (c.received)
+      ASSERT_TRUE(o.w->ControllerOf(u)->MoveUnitToHexFromNet({{3, 2}, {4, 2}, {5, 2}}, owner));
+    else
+      o.w->ControllerOf(u)->MoveUnitToHex({o.At(3, 2), o.At(4, 2), o.At(5, 2)});
+    EXPECT_EQ(clips->IsPlaying("walk"), c.animated);
+    EXPECT_EQ(sounds, c.animated ? std::vector<std::string>{"MoveLand"} : std::vector<std::string>{});
+    o.Settle();
+    ASSERT_EQ(u->position, HexPoint(5, 2));
+    EXPECT_EQ(clips->IsPlaying("rest"), c.animated || c.received);
+    int unseen = 0;
+    for (HexPoint along : {HexPoint(3, 2), HexPoint(4, 2), HexPoint(5, 2)})
+      for (HexData* h : o.w->GetHexDataInRadius(along, u->distanceVisibility))
+        if (!owner->hexVisibility[static_cast<size_t>(h->worldPosition.x)]
+                                 [static_cast<size_t>(h->worldPosition.y)])
+          ++unseen;
+    EXPECT_EQ(unseen, 0) << "hexes the walk showed but the party view lacks";
+    o.ExpectConsistent(*o.w);
+  }
+}
+
+// After a walk the user's unit is selected again while it can still act (a worker also without
+// points, for its work), but not while the diplomacy window of a first contact is open.
+TEST_F(scene, ArrivalSelectsTheUnitAgainUnlessADiplomacyWindowOpened) {
+  struct Case {
+    const char* name;
+    UnitTypeEnum kind;
+    float points;
+    bool stranger;
+    bool selected;
+  };
+  const std::vector<Case> cases{
+      {"points left", UnitTypeEnum::Scout, 2, false, true},
+      {"a worker without points", UnitTypeEnum::Worker, 1, false, true},
+      {"a warrior without points", UnitTypeEnum::Warrior, 1, false, false},
+      {"points left, a stranger met", UnitTypeEnum::Scout, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Global::players.clear();
+    Orders o(*this);
+    o.Build();
+    Unit* u = o.Put(c.kind, {2, 2}, o.user);
+    u->currentMovePoints = c.points;
+    int windows = 0;
+    o.w->showDiplomacy = [&](Player*, Player*) { ++windows; };
+    if (c.stranger) {
+      Player* stranger = AddPlayer("Stranger");
+      Relate(o.user, stranger, DiplomacyTypeEnum::Unknown);
+      o.Put(UnitTypeEnum::Warrior, {3 + u->distanceVisibility, 2}, stranger);
+    }
+    o.w->ControllerOf(u)->MoveUnitToHex({o.At(3, 2)});
+    o.Settle();
+    ASSERT_EQ(u->position, HexPoint(3, 2));
+    EXPECT_EQ(windows, c.stranger ? 1 : 0);
+    EXPECT_EQ(o.w->unitSelected == u, c.selected);
+  }
 }
