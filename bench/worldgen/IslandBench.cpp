@@ -25,7 +25,9 @@ static void BM_IslandGenerate(benchmark::State& state) {
 BENCHMARK(BM_IslandGenerate)->ArgsProduct({{1, 2, 3, 4}, {1, 2}})->Unit(benchmark::kMillisecond);
 
 // A whole island against a bare textbook triangulation of its own sites, timed side by side in
-// each iteration; "ratio" is island time over triangulation time.
+// each iteration; "ratio" is island time over triangulation time. In a world every island of a
+// size after the first copies that size's lattice graph ("island_us", "ratio"); "cold_us" and
+// "ratio_cold" time the first one, which builds the lattice from its sites.
 static void BM_IslandToTriangulation(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto size = static_cast<HexMapSizeEnum>(state.range(0));
@@ -42,7 +44,8 @@ static void BM_IslandToTriangulation(benchmark::State& state) {
       return;
     }
   }
-  double island = 0, triangulation = 0;
+  double island = 0, triangulation = 0, cold = 0;
+  map.Generate();
   for (auto _ : state) {
     const auto t0 = Clock::now();
     map.Generate();
@@ -51,12 +54,20 @@ static void BM_IslandToTriangulation(benchmark::State& state) {
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(map.centers.data());
     benchmark::DoNotOptimize(bare.triangles.data());
+    Graph::ForgetLattices();
+    const auto t3 = Clock::now();
+    map.Generate();
+    const auto t4 = Clock::now();
+    benchmark::DoNotOptimize(map.centers.data());
     island += std::chrono::duration<double, std::micro>(t1 - t0).count();
     triangulation += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    cold += std::chrono::duration<double, std::micro>(t4 - t3).count();
   }
   state.counters["island_us"] = benchmark::Counter(island, benchmark::Counter::kAvgIterations);
   state.counters["triangulation_us"] = benchmark::Counter(triangulation, benchmark::Counter::kAvgIterations);
+  state.counters["cold_us"] = benchmark::Counter(cold, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = island / triangulation;
+  state.counters["ratio_cold"] = cold / triangulation;
   state.SetLabel(std::string(ToString(size)) + " " + std::string(ToString(shape)));
 }
 BENCHMARK(BM_IslandToTriangulation)->ArgsProduct({{1, 2, 3, 4}, {1, 2}})->Unit(benchmark::kMillisecond);

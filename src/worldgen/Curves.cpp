@@ -1,6 +1,8 @@
 #include "worldgen/Curves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Time.h"
 
@@ -17,15 +19,17 @@ glm::vec2 Bezier::CalculateBezierPoint(float t, glm::vec2 p0, glm::vec2 p1, glm:
   return p;
 }
 
-void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture,
-                      const engine::Color& color) {
+namespace {
+// Bresenham between the truncated end points, with the colour already in bytes: the foam draws
+// millions of pixels and would otherwise convert the same colour at each one.
+void Line(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture, engine::Color32 color) {
   int x0 = static_cast<int>(start.x), y0 = static_cast<int>(start.y);
   const int x1 = static_cast<int>(end.x), y1 = static_cast<int>(end.y);
   const float dx = static_cast<float>(std::abs(x1 - x0)), dy = static_cast<float>(std::abs(y1 - y0));
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   float err = dx - dy;
   for (;;) {
-    texture.SetPixel(x0, y0, color);
+    texture.SetPixel32(x0, y0, color);
     if (x0 == x1 && y0 == y1) break;
     const float e2 = 2.0f * err;
     if (e2 > -dy) {
@@ -39,46 +43,53 @@ void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture
   }
 }
 
-namespace {
-void DrawSideLines(glm::vec2 a, glm::vec2 b, engine::Texture2D& texture, const engine::Color& color,
+// The fading side lines of one piece; their colours depend only on the stroke's colour and width.
+void DrawSideLines(glm::vec2 a, glm::vec2 b, engine::Texture2D& texture, const engine::Color32* colors,
                    int width) {
   const float angle = std::fabs(std::atan((b.y - a.y) / (b.x - a.x))) * 57.29578f;
-  float alpha = color.a;
   float o = 0;
   for (int j = 1; j <= width - 1; ++j) {
-    if (j % 2 == 1) {
-      o = -(o + 1.0f);
-      alpha *= 0.9f;
-    } else {
-      o = -o;
-      alpha *= 0.85f;
-    }
-    const engine::Color c(color.r, color.g, color.b, alpha);
+    o = j % 2 == 1 ? -(o + 1.0f) : -o;
+    const engine::Color32 c = colors[j - 1];
     if (a.x == b.x) {
-      Bezier::DrawLine({a.x + o, a.y}, {b.x + o, b.y}, texture, c);
+      Line({a.x + o, a.y}, {b.x + o, b.y}, texture, c);
     } else if (a.y == b.y) {
-      Bezier::DrawLine({a.x, a.y + o}, {b.x, b.y + o}, texture, c);
+      Line({a.x, a.y + o}, {b.x, b.y + o}, texture, c);
     } else if (angle < 45.0f) {
       const float s = b.y > a.y ? o : -o;
-      Bezier::DrawLine({a.x, a.y + s}, {b.x, b.y + s}, texture, c);
+      Line({a.x, a.y + s}, {b.x, b.y + s}, texture, c);
     } else {
-      Bezier::DrawLine({a.x + o, a.y}, {b.x + o, b.y}, texture, c);
+      Line({a.x + o, a.y}, {b.x + o, b.y}, texture, c);
     }
   }
 }
 }  // namespace
+
+void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture,
+                      const engine::Color& color) {
+  Line(start, end, texture, engine::Color32::From(color));
+}
 
 void Bezier::DrawBezier(int nbSegment, engine::Texture2D& texture, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2,
                         glm::vec2 p3, const engine::Color& color, int width) {
   if (nbSegment < 0) return;
   // Zero pieces would divide by zero; one piece is the nearest sensible curve.
   const int pieces = nbSegment == 0 ? 1 : nbSegment;
+  // Side line j fades by 0.9 on odd and 0.85 on even steps.
+  std::vector<engine::Color32> sides(static_cast<size_t>(std::max(width - 1, 0)));
+  float alpha = color.a;
+  for (int j = 1; j <= width - 1; ++j) {
+    alpha *= j % 2 == 1 ? 0.9f : 0.85f;
+    sides[static_cast<size_t>(j - 1)] =
+        engine::Color32::From(engine::Color(color.r, color.g, color.b, alpha));
+  }
+  const engine::Color32 line = engine::Color32::From(color);
   glm::vec2 prev = p0;
   for (int i = 0; i <= pieces; ++i) {
     const glm::vec2 pt =
         CalculateBezierPoint(static_cast<float>(i) / static_cast<float>(pieces), p0, p1, p2, p3);
-    DrawLine(prev, pt, texture, color);
-    if (width > 1) DrawSideLines(prev, pt, texture, color, width);
+    Line(prev, pt, texture, line);
+    if (width > 1) DrawSideLines(prev, pt, texture, sides.data(), width);
     prev = pt;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <mutex>
 
 #include "worldgen/DetMath.h"
 #include "worldgen/Noise2D.h"
@@ -124,23 +125,225 @@ Graph::Graph(const std::vector<Point2f>& sites, const Voronoi& diagram, int widt
       _mapSize(mapSize),
       width_(width),
       height_(height) {
+  SetShape(seed, islandShape);
+  cornerCells_ = std::max(width, 0) / kCornerCell + 2;
+  cornerCellHead_.assign(static_cast<size_t>(cornerCells_) * static_cast<size_t>(cornerCells_), -1);
+  BuildGraph(sites, diagram);
+  RunTerrain(lakeThreshold);
+}
+
+Graph::Graph(LatticeTag, HexMapSizeEnum mapSize)
+    : rnd(0u), _width(Hex::GetWidthFromHexMapSize(mapSize)), _mapSize(mapSize) {
+  const int S = Hex::GetSizeFromHexMapSize(mapSize);
+  width_ = height_ = S;
+  cornerCells_ = std::max(S, 0) / kCornerCell + 2;
+  cornerCellHead_.assign(static_cast<size_t>(cornerCells_) * static_cast<size_t>(cornerCells_), -1);
+  const std::vector<Point2f> sites = LatticeSites(S, _width, _width);
+  const float fs = static_cast<float>(S);
+  Voronoi diagram(sites, Rect{0.0f, 0.0f, fs, fs});
+  BuildGraph(sites, diagram);
+}
+
+std::vector<Point2f> Graph::LatticeSites(int S, int width, int height) {
+  std::vector<Point2f> sites;
+  sites.reserve(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)));
+  const float fs = static_cast<float>(S), fw = static_cast<float>(width);
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      float x, y;
+      if (c == 0)
+        x = 0.0f;
+      else if (c == width - 1)
+        x = fs;
+      else
+        x = (std::fmod(static_cast<float>(r) * 0.5f, 2.0f) + 0.25f + static_cast<float>(c)) / fw * fs;
+      if (r == 0)
+        y = 0.0f;
+      else if (r == width - 1)
+        y = fs;  // width, which equals height
+      else
+        y = (static_cast<float>(r) + 0.5f) / fw * fs;
+      sites.push_back({x, y});
+    }
+  }
+  return sites;
+}
+
+// A lattice graph as flat lists of indices (-1 for none), which copy without chasing pointers.
+struct Graph::Lattice {
+  int width = 0, height = 0, cornerCells = 0;
+  std::vector<int32_t> cornerCellHead, cornerCellNext;
+  std::vector<glm::vec2> cornerPoints;
+  std::vector<glm::vec2> centerPoints;
+  // Per polygon: neighbours, borders and corners; per corner: touches, protrudes and adjacent.
+  // Lists are runs of `links`, each element's starting at `centerLinks[3i + list]`.
+  std::vector<uint32_t> centerLinks, cornerLinks;
+  std::vector<int32_t> links;
+  std::vector<uint8_t> cornerBorder;
+  struct EdgeEnds {
+    int32_t d0, d1, v0, v1;
+    glm::vec2 midpoint;
+  };
+  std::vector<EdgeEnds> edges;
+};
+
+namespace {
+std::mutex& LatticeMutex() {
+  static std::mutex m;
+  return m;
+}
+constexpr int kLatticeSlots = static_cast<int>(HexMapSizeEnum::ExtraLarge) + 1;
+
+template <class T>
+int32_t IndexOf(const T* p) {
+  return p ? p->index : -1;
+}
+}  // namespace
+
+static std::shared_ptr<const Graph::Lattice>* LatticeSlots() {
+  static std::shared_ptr<const Graph::Lattice> slots[kLatticeSlots];
+  return slots;
+}
+
+std::shared_ptr<const Graph::Lattice> Graph::LatticeOf(HexMapSizeEnum mapSize) {
+  int k = static_cast<int>(mapSize);
+  // A value outside the sizes has no hexes, as Nothing.
+  if (k < 0 || k >= kLatticeSlots) {
+    k = static_cast<int>(HexMapSizeEnum::Nothing);
+    mapSize = HexMapSizeEnum::Nothing;
+  }
+  // Workers building islands of one size wait for the first of them to make the lattice.
+  std::lock_guard lock(LatticeMutex());
+  auto& slot = LatticeSlots()[k];
+  if (slot) return slot;
+  const Graph g(LatticeTag{}, mapSize);
+  auto l = std::make_shared<Lattice>();
+  l->width = g.width_;
+  l->height = g.height_;
+  l->cornerCells = g.cornerCells_;
+  l->cornerCellHead = g.cornerCellHead_;
+  l->cornerCellNext = g.cornerCellNext_;
+  l->cornerPoints = g.cornerPoints_;
+  // Three lists per element, each starting where the one before ended.
+  auto runs = [&](std::vector<uint32_t>& starts, const auto&... lists) {
+    ((starts.push_back(static_cast<uint32_t>(l->links.size())),
+      [&] {
+        for (const auto* p : lists) l->links.push_back(IndexOf(p));
+      }()),
+     ...);
+  };
+  for (const auto& c : g.centers) {
+    l->centerPoints.push_back(c->point);
+    runs(l->centerLinks, c->neighbors, c->borders, c->corners);
+  }
+  l->centerLinks.push_back(static_cast<uint32_t>(l->links.size()));
+  for (const auto& c : g.corners) {
+    l->cornerBorder.push_back(c->border ? 1 : 0);
+    runs(l->cornerLinks, c->touches, c->protrudes, c->adjacent);
+  }
+  l->cornerLinks.push_back(static_cast<uint32_t>(l->links.size()));
+  for (const auto& e : g.edges)
+    l->edges.push_back({IndexOf(e->d0), IndexOf(e->d1), IndexOf(e->v0), IndexOf(e->v1), e->midpoint});
+  slot = std::move(l);
+  return slot;
+}
+
+void Graph::ForgetLattices() {
+  std::lock_guard lock(LatticeMutex());
+  for (int k = 0; k < kLatticeSlots; ++k) LatticeSlots()[k].reset();
+}
+
+Graph::Graph(HexMapSizeEnum mapSize, float lakeThreshold, uint32_t seed, HexMapShapeEnum islandShape,
+             float tile_size, float islandFactor)
+    : rnd(seed),
+      _width(Hex::GetWidthFromHexMapSize(mapSize)),
+      _tile_size(tile_size),
+      _islandFactor(islandFactor),
+      _mapSize(mapSize) {
+  SetShape(seed, islandShape);
+  CopyLinks(*LatticeOf(mapSize));
+  RunTerrain(lakeThreshold);
+}
+
+// Every link of the copy points at the copy's own element of the same index.
+void Graph::CopyLinks(const Lattice& from) {
+  width_ = from.width;
+  height_ = from.height;
+  cornerCells_ = from.cornerCells;
+  cornerCellHead_ = from.cornerCellHead;
+  cornerCellNext_ = from.cornerCellNext;
+  cornerPoints_ = from.cornerPoints;
+  const size_t nc = from.centerPoints.size(), nk = from.cornerBorder.size(), ne = from.edges.size();
+  // The polygons share one allocation; each pointer keeps all of them alive. Corners and edges
+  // fill one block each of the store, so an index is an offset from the first.
+  std::shared_ptr<Center[]> block(new Center[nc]);
+  store->corners.reserve(nk);
+  store->edges.reserve(ne);
+  Corner* k = nk ? &store->corners.emplace_back() : nullptr;
+  for (size_t i = 1; i < nk; ++i) store->corners.emplace_back();
+  Edge* e = ne ? &store->edges.emplace_back() : nullptr;
+  for (size_t i = 1; i < ne; ++i) store->edges.emplace_back();
+  Center* c = block.get();
+  const int32_t* links = from.links.data();
+  auto fill = [links](auto& list, uint32_t first, uint32_t last, auto* base) {
+    list.reserve(last - first);
+    for (uint32_t j = first; j < last; ++j) list.push_back(links[j] < 0 ? nullptr : base + links[j]);
+  };
+  centers.reserve(nc);
+  for (size_t i = 0; i < nc; ++i) {
+    Center& dst = c[i];
+    const uint32_t* at = &from.centerLinks[3 * i];
+    dst.index = static_cast<int>(i);
+    dst.point = from.centerPoints[i];
+    fill(dst.neighbors, at[0], at[1], c);
+    fill(dst.borders, at[1], at[2], e);
+    fill(dst.corners, at[2], at[3], k);
+    centers.emplace_back(block, &dst);
+  }
+  corners.reserve(nk);
+  for (size_t i = 0; i < nk; ++i) {
+    Corner& dst = k[i];
+    const uint32_t* at = &from.cornerLinks[3 * i];
+    dst.index = static_cast<int>(i);
+    dst.point = from.cornerPoints[i];
+    dst.border = from.cornerBorder[i] != 0;
+    fill(dst.touches, at[0], at[1], c);
+    fill(dst.protrudes, at[1], at[2], e);
+    fill(dst.adjacent, at[2], at[3], k);
+    corners.emplace_back(&dst);
+  }
+  edges.reserve(ne);
+  for (size_t i = 0; i < ne; ++i) {
+    Edge& dst = e[i];
+    const Lattice::EdgeEnds& src = from.edges[i];
+    dst.index = static_cast<int>(i);
+    dst.d0 = src.d0 < 0 ? nullptr : c + src.d0;
+    dst.d1 = src.d1 < 0 ? nullptr : c + src.d1;
+    dst.v0 = src.v0 < 0 ? nullptr : k + src.v0;
+    dst.v1 = src.v1 < 0 ? nullptr : k + src.v1;
+    dst.midpoint = src.midpoint;
+    edges.emplace_back(&dst);
+  }
+}
+
+void Graph::SetShape(uint32_t seed, HexMapShapeEnum islandShape) {
   switch (islandShape) {
     case HexMapShapeEnum::Perlin:
-      inside = IslandShape::makePerlin2(seed, mapSize, tile_size);
+      inside = IslandShape::makePerlin2(seed, _mapSize, _tile_size);
       break;
     case HexMapShapeEnum::Radial:
       inside = IslandShape::makeRadial(seed);
       break;
     case HexMapShapeEnum::Round:
-      inside = IslandShape::makeRound(mapSize, tile_size);
+      inside = IslandShape::makeRound(_mapSize, _tile_size);
       break;
     default:
       inside = IslandShape::makeSquare();
       break;
   }
-  cornerCells_ = std::max(width, 0) / kCornerCell + 2;
-  cornerCellHead_.assign(static_cast<size_t>(cornerCells_) * static_cast<size_t>(cornerCells_), -1);
-  BuildGraph(sites, diagram);
+}
+
+void Graph::RunTerrain(float lakeThreshold) {
   AssignCornerElevations();
   AssignOceanCoastAndLand(lakeThreshold);
   RedistributeElevations();

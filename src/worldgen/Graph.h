@@ -188,6 +188,13 @@ class GraphBlocks {
     }
     return blocks_.back()[used_++];
   }
+  // Room for n elements in one block, when nothing is stored yet.
+  void reserve(std::size_t n) {
+    if (!blocks_.empty() || n == 0) return;
+    size_ = n;
+    blocks_.push_back(std::make_unique<T[]>(size_));
+    used_ = 0;
+  }
 
  private:
   std::vector<std::unique_ptr<T[]>> blocks_;
@@ -222,6 +229,16 @@ class Graph {
   Graph(const std::vector<Point2f>& sites, const Voronoi& diagram, int width, int height, float lakeThreshold,
         HexMapSizeEnum mapSize, uint32_t seed, HexMapShapeEnum islandShape, float tile_size,
         float islandFactor);
+  // The graph of an island of `mapSize` on the hex-site lattice of that size: the same polygons,
+  // corners, edges and links as built from its sites, copied from one kept per size.
+  Graph(HexMapSizeEnum mapSize, float lakeThreshold, uint32_t seed, HexMapShapeEnum islandShape,
+        float tile_size, float islandFactor);
+  // Forgets the kept lattice graphs (the next island of each size builds its own again).
+  static void ForgetLattices();
+  struct Lattice;  // one kept lattice graph
+  // The hex sites of a width x height island in an S x S square: staggered rows, the outer rows
+  // and columns pinned to the square's sides.
+  static std::vector<Point2f> LatticeSites(int S, int width, int height);
 
   IslandPredicate inside;
   utils::Random rnd;  // drawn only by the graph rivers
@@ -254,6 +271,14 @@ class Graph {
   std::vector<int32_t> cornerCellNext_;
   std::vector<glm::vec2> cornerPoints_;  // by corner index, for the merge test
   int CornerCell(float v) const;
+
+  struct LatticeTag {};
+  // The lattice graph alone, without terrain.
+  Graph(LatticeTag, HexMapSizeEnum mapSize);
+  static std::shared_ptr<const Lattice> LatticeOf(HexMapSizeEnum mapSize);
+  void CopyLinks(const Lattice& from);
+  void SetShape(uint32_t seed, HexMapShapeEnum islandShape);
+  void RunTerrain(float lakeThreshold);
 
   void BuildGraph(const std::vector<Point2f>& sites, const Voronoi& diagram);
   glm::vec2 Normalised(glm::vec2 p) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "model/HexWorld.h"
 
@@ -55,38 +56,27 @@ void HexMap::reset() {
 }
 
 std::vector<Point2f> HexMap::GeneratePointyHexagon(int S, int width, int height) {
-  std::vector<Point2f> sites;
-  sites.reserve(static_cast<size_t>(width) * static_cast<size_t>(std::max(height, 0)));
-  const float fs = static_cast<float>(S), fw = static_cast<float>(width);
-  for (int r = 0; r < height; ++r) {
-    for (int c = 0; c < width; ++c) {
-      float x, y;
-      if (c == 0)
-        x = 0.0f;
-      else if (c == width - 1)
-        x = fs;
-      else
-        x = (std::fmod(static_cast<float>(r) * 0.5f, 2.0f) + 0.25f + static_cast<float>(c)) / fw * fs;
-      if (r == 0)
-        y = 0.0f;
-      else if (r == width - 1)
-        y = fs;  // width, which equals height
-      else
-        y = (static_cast<float>(r) + 0.5f) / fw * fs;
-      sites.push_back({x, y});
-    }
-  }
-  return sites;
+  return Graph::LatticeSites(S, width, height);
 }
 
 void HexMap::BuildGraph() {
   reset();
   _random = std::make_unique<utils::Random>(_seed);
   _randomMountain = std::make_unique<utils::Random>(_seed);
-  const int S = Hex::GetSizeFromHexMapSize(_mapSize);
-  std::vector<Point2f> sites = GeneratePointyHexagon(S);
-  Voronoi diagram(sites, Rect{0.0f, 0.0f, static_cast<float>(S), static_cast<float>(S)});
-  Graph graph(sites, diagram, S, S, _lakeThreshold, _mapSize, _islandSeed, _shape, _tile_s, _islandFactor);
+  // Every island of a size has the same sites, so the same diagram and links: copied, not rebuilt.
+  // A map drawn at another width makes its own.
+  const int side = Hex::GetWidthFromHexMapSize(_mapSize);
+  std::optional<Graph> built;
+  if (width == side && height == side) {
+    built.emplace(_mapSize, _lakeThreshold, _islandSeed, _shape, _tile_s, _islandFactor);
+  } else {
+    const int S = Hex::GetSizeFromHexMapSize(_mapSize);
+    const std::vector<Point2f> sites = GeneratePointyHexagon(S);
+    Voronoi diagram(sites, Rect{0.0f, 0.0f, static_cast<float>(S), static_cast<float>(S)});
+    built.emplace(sites, diagram, S, S, _lakeThreshold, _mapSize, _islandSeed, _shape, _tile_s,
+                  _islandFactor);
+  }
+  Graph& graph = *built;
   centers = std::move(graph.centers);
   graphStore = std::move(graph.store);
   corners = std::move(graph.corners);

@@ -243,20 +243,30 @@ TEST_F(scene, FailuresEndWithAReason) {
 }
 
 TEST_F(scene, SameSeedSameWorld) {
-  // Pinned: every device and every build makes these worlds from these seeds.
+  // Pinned: every device and every build makes these worlds from these seeds, and draws the
+  // same coast foam for them (a hash of the mask's pixels).
   struct Case {
     bool randomBiome;
     int small;
     const char* summary;
+    uint64_t foam;
   } cases[] = {
       {false, 40,
        "size 64x64 islands 19 land "
        "Marsh=0,Ice=0,Mountain=10,Hill=0,Plain=94,Grassland=253,Forest=99,Jungle=386,"
-       "Desert=62,Tundra=27 rivers 8 hash 84691948010193b9"},
+       "Desert=62,Tundra=27 rivers 8 hash 84691948010193b9",
+       0x5ef084762bd17530ull},
       {true, 3,
        "size 64x64 islands 10 land "
        "Marsh=19,Ice=0,Mountain=77,Hill=0,Plain=149,Grassland=51,Forest=180,Jungle=70,"
-       "Desert=68,Tundra=106 rivers 43 hash 8c412c8ffb645357"},
+       "Desert=68,Tundra=106 rivers 43 hash 8c412c8ffb645357",
+       0x376cd45d37b51edaull},
+  };
+  auto foamHash = [](const tarnwick::engine::Texture2D& mask) {
+    uint64_t h = 1469598103934665603ull;
+    for (const auto& p : mask.pixels32())
+      for (uint8_t byte : {p.r, p.g, p.b, p.a}) h = (h ^ byte) * 1099511628211ull;
+    return h;
   };
   for (const Case& c : cases)
     for (int run = 0; run < 2; ++run) {
@@ -268,6 +278,8 @@ TEST_F(scene, SameSeedSameWorld) {
       World* world = RunWorld(stage, 31337);
       ASSERT_TRUE(world->isInitialized) << world->generationError;
       EXPECT_EQ(tarnwick::vardo::SummarizeWorld(*world), c.summary) << "run " << run;
+      ASSERT_TRUE(world->foamMask);
+      EXPECT_EQ(foamHash(*world->foamMask), c.foam) << std::hex << foamHash(*world->foamMask);
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "model/HexWorld.h"
 #include "worldgen/Graph.h"
@@ -21,6 +23,11 @@ std::unique_ptr<HexMap> Generated(HexMapSizeEnum size, HexMapShapeEnum shape, ui
 }
 
 double Dist(glm::vec2 a, glm::vec2 b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+
+template <class T>
+int IndexOrNone(const T* p) {
+  return p ? p->index : -1;
+}
 
 }  // namespace
 
@@ -331,4 +338,76 @@ TEST(worldgen, GraphEdgeOutsideSquareStillLinksNeighbours) {
   }
   EXPECT_EQ(missing, 1);
   for (const auto& k : g.corners) EXPECT_FALSE(k->touches.empty());
+}
+
+TEST(worldgen, LatticeCopyIsTheGraphOfTheSites) {
+  // An island's graph is copied from the one kept for its size: every element, link order and
+  // terrain value is the graph built from the island's own sites, whether the kept graph is new
+  // (first island of the size) or reused, and for a size outside the table (no hexes).
+  auto indexes = [](const auto& list) {
+    std::vector<int> out;
+    for (const auto* p : list) out.push_back(p ? p->index : -1);
+    return out;
+  };
+  struct Case {
+    HexMapSizeEnum size;
+    HexMapShapeEnum shape;
+    uint32_t seed;
+  } cases[] = {{HexMapSizeEnum::Small, HexMapShapeEnum::Radial, 5},
+               {HexMapSizeEnum::Medium, HexMapShapeEnum::Perlin, 6},
+               {HexMapSizeEnum::Large, HexMapShapeEnum::Radial, 7},
+               {HexMapSizeEnum::Nothing, HexMapShapeEnum::Square, 8},
+               {static_cast<HexMapSizeEnum>(9), HexMapShapeEnum::Square, 9}};
+  for (const Case& c : cases)
+    for (bool fresh : {true, false}) {
+      if (fresh) Graph::ForgetLattices();
+      const int S = Hex::GetSizeFromHexMapSize(c.size), w = Hex::GetWidthFromHexMapSize(c.size);
+      const auto sites = HexMap::GeneratePointyHexagon(S, w, w);
+      Voronoi v(sites, Rect{0, 0, static_cast<float>(S), static_cast<float>(S)});
+      Graph built(sites, v, S, S, 0.3f, c.size, c.seed, c.shape, 20.0f, 1.07f);
+      Graph copied(c.size, 0.3f, c.seed, c.shape, 20.0f, 1.07f);
+      const std::string at = std::string(ToString(c.size)) + (fresh ? " new" : " kept");
+      ASSERT_EQ(copied.centers.size(), built.centers.size()) << at;
+      ASSERT_EQ(copied.corners.size(), built.corners.size()) << at;
+      ASSERT_EQ(copied.edges.size(), built.edges.size()) << at;
+      for (size_t i = 0; i < built.centers.size(); ++i) {
+        const Center &a = *built.centers[i], &b = *copied.centers[i];
+        EXPECT_EQ(b.index, a.index);
+        EXPECT_EQ(b.point, a.point);
+        EXPECT_EQ(indexes(b.neighbors), indexes(a.neighbors)) << at << " center " << i;
+        EXPECT_EQ(indexes(b.borders), indexes(a.borders)) << at << " center " << i;
+        EXPECT_EQ(indexes(b.corners), indexes(a.corners)) << at << " center " << i;
+        EXPECT_EQ(std::tie(b.water, b.ocean, b.coast, b.border, b.elevation, b.moisture),
+                  std::tie(a.water, a.ocean, a.coast, a.border, a.elevation, a.moisture))
+            << at << " center " << i;
+        for (const Center* n : b.neighbors) EXPECT_EQ(n, copied.centers[static_cast<size_t>(n->index)].get());
+      }
+      for (size_t i = 0; i < built.corners.size(); ++i) {
+        const Corner &a = *built.corners[i], &b = *copied.corners[i];
+        EXPECT_EQ(b.point, a.point);
+        EXPECT_EQ(indexes(b.touches), indexes(a.touches)) << at << " corner " << i;
+        EXPECT_EQ(indexes(b.protrudes), indexes(a.protrudes)) << at << " corner " << i;
+        EXPECT_EQ(indexes(b.adjacent), indexes(a.adjacent)) << at << " corner " << i;
+        EXPECT_EQ(std::tie(b.border, b.water, b.ocean, b.coast, b.elevation, b.moisture, b.river),
+                  std::tie(a.border, a.water, a.ocean, a.coast, a.elevation, a.moisture, a.river))
+            << at << " corner " << i;
+        EXPECT_EQ(IndexOrNone(b.downslope), IndexOrNone(a.downslope));
+        EXPECT_EQ(IndexOrNone(b.watershed), IndexOrNone(a.watershed));
+        for (const Corner* n : b.adjacent) EXPECT_EQ(n, copied.corners[static_cast<size_t>(n->index)].get());
+      }
+      for (size_t i = 0; i < built.edges.size(); ++i) {
+        const Edge &a = *built.edges[i], &b = *copied.edges[i];
+        EXPECT_EQ(
+            std::vector<int>({IndexOrNone(b.d0), IndexOrNone(b.d1), IndexOrNone(b.v0), IndexOrNone(b.v1)}),
+            std::vector<int>({IndexOrNone(a.d0), IndexOrNone(a.d1), IndexOrNone(a.v0), IndexOrNone(a.v1)}))
+            << at << " edge " << i;
+        EXPECT_EQ(b.midpoint, a.midpoint);
+        EXPECT_EQ(b.river, a.river);
+      }
+      // Merging still works on a copy: a corner's own point finds it.
+      if (!copied.corners.empty()) {
+        const Point2f p{copied.corners[0]->point.x, copied.corners[0]->point.y};
+        EXPECT_EQ(copied.MakeCorner(&p), copied.corners[0].get());
+      }
+    }
 }
