@@ -33,6 +33,7 @@ struct VardoServer::Context {
   PlayerPtr sender;
   PartyPtr party;           // the sender's party when the command came in
   RelayRun* run = nullptr;  // none: a relay goes out at once
+  const Command* command = nullptr;
 };
 
 // Relays of one read that wait to go out together.

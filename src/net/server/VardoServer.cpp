@@ -1,11 +1,13 @@
 #include "net/server/VardoServer.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 
 #include "engine/Log.h"
 #include "net/server/Commands.h"
+#include "net/server/PlainCommand.h"
 
 namespace tarnwick::shared::net {
 
@@ -195,48 +197,58 @@ void VardoServer::Server_ClientDisconnected(const Connection& cData) {
 
 // ---------------------------------------------------------------- dispatch
 
-const std::unordered_map<std::string_view, VardoServer::Command>& VardoServer::Handlers() {
-  static const std::unordered_map<std::string_view, Command> table = {
-      {fc_GetOpenParties, {&VardoServer::FC_GetOpenParties, false}},
-      {fc_GetPartyDetails, {&VardoServer::FC_GetPartyDetails, false}},
-      {fc_JoinParty, {&VardoServer::FC_JoinParty, false}},
-      {fc_StartParty, {&VardoServer::FC_StartParty, false}},
-      {fc_CreateParty, {&VardoServer::FC_CreateParty, false}},
-      {fc_SetPartySettings, {&VardoServer::FC_SetPartySettings, false}},
-      {fc_InitPlayer, {&VardoServer::FC_InitPlayer, false}},
-      {fc_ExitParty, {&VardoServer::FC_ExitParty, false}},
-      {fc_RejectPlayer, {&VardoServer::FC_RejectPlayer, false}},
-      {fc_MoveUnit, {&VardoServer::FC_MoveUnit, true}},
-      {fc_SendWorldConfig, {&VardoServer::FC_SendWorldConfig, false}},
-      {fc_CreateUnit, {&VardoServer::FC_CreateUnit, true}},
-      {fc_CreateCity, {&VardoServer::FC_CreateCity, true}},
-      {fc_UpdateLand, {&VardoServer::FC_UpdateLand, true}},
-      {fc_UpdateCity, {&VardoServer::FC_UpdateCity, true}},
-      {fc_UpdateUnit, {&VardoServer::FC_UpdateUnit, true}},
-      {fc_DeleteUnit, {&VardoServer::FC_DeleteUnit, true}},
-      {fc_DeleteCity, {&VardoServer::FC_DeleteCity, true}},
-      {fc_SetPlayerStatus, {&VardoServer::FC_SetPlayerStatus, false}},
-      {fc_AddPlayerInParty, {&VardoServer::FC_AddPlayerInParty, false}},
-      {fc_UpdateParty, {&VardoServer::FC_UpdateParty, false}},
-      {fc_UpdatePlayer, {&VardoServer::FC_UpdatePlayer, false}},
-      {fc_SendPartyDetails, {&VardoServer::FC_SendPartyDetails, false}},
-      {fc_SetPlayerCivilization, {&VardoServer::FC_SetPlayerCivilization, false}},
-      {fc_EndOfTurn, {&VardoServer::FC_EndOfTurn, false}},
-      {fc_UpdateDiplomacy, {&VardoServer::FC_UpdateDiplomacy, true}},
-      {fc_SendDiplomacyProposition, {&VardoServer::FC_SendDiplomacyProposition, false}},
-      {fc_AcceptRejectDiplomacyProposition, {&VardoServer::FC_AcceptRejectDiplomacyProposition, false}},
-      {fc_InitBattle, {&VardoServer::FC_InitBattle, true}},
-      {fc_UpdatePlayerInParty, {&VardoServer::FC_UpdatePlayerInParty, true}},
-      {fc_SendTradeProposition, {&VardoServer::FC_SendTradeProposition, false}},
-      {fc_AcceptRejectTradeProposition, {&VardoServer::FC_AcceptRejectTradeProposition, false}},
-      {fc_GetLostParty, {&VardoServer::FC_GetLostParties, false}},
-      {fc_ReconnectParty, {&VardoServer::FC_ReconnectParty, false}},
-      {fc_SendNotification, {&VardoServer::FC_SendNotification, false}},
-      {fc_Eliminated, {&VardoServer::FC_Eliminated, false}},
-      {fc_SetCitySpy, {&VardoServer::FC_SetCitySpy, true}},
-      {fc_SendSpyResult, {&VardoServer::FC_SendSpyResult, true}},
-  };
-  return table;
+const VardoServer::Command* VardoServer::FindCommand(std::string_view code) {
+  static const std::array<Command, 100> table = [] {
+    const Command commands[] = {
+        {fc_GetOpenParties, &VardoServer::FC_GetOpenParties},
+        {fc_GetPartyDetails, &VardoServer::FC_GetPartyDetails},
+        {fc_JoinParty, &VardoServer::FC_JoinParty},
+        {fc_StartParty, &VardoServer::FC_StartParty},
+        {fc_CreateParty, &VardoServer::FC_CreateParty},
+        {fc_SetPartySettings, &VardoServer::FC_SetPartySettings},
+        {fc_InitPlayer, &VardoServer::FC_InitPlayer},
+        {fc_ExitParty, &VardoServer::FC_ExitParty},
+        {fc_RejectPlayer, &VardoServer::FC_RejectPlayer},
+        {fc_MoveUnit, &VardoServer::FC_Relay, fs_MoveUnit, false, "Owner"},
+        {fc_SendWorldConfig, &VardoServer::FC_SendWorldConfig},
+        {fc_CreateUnit, &VardoServer::FC_Relay, fs_CreateUnit, true, nullptr},
+        {fc_CreateCity, &VardoServer::FC_Relay, fs_CreateCity, true, nullptr},
+        {fc_UpdateLand, &VardoServer::FC_Relay, fs_UpdateLand, true, nullptr},
+        {fc_UpdateCity, &VardoServer::FC_Relay, fs_UpdateCity, true, nullptr},
+        {fc_UpdateUnit, &VardoServer::FC_UpdateUnit, fs_UpdateUnit, true, nullptr},
+        {fc_DeleteUnit, &VardoServer::FC_Relay, fs_DeleteUnit, true, nullptr},
+        {fc_DeleteCity, &VardoServer::FC_Relay, fs_DeleteCity, true, nullptr},
+        {fc_SetPlayerStatus, &VardoServer::FC_SetPlayerStatus},
+        {fc_AddPlayerInParty, &VardoServer::FC_AddPlayerInParty},
+        {fc_UpdateParty, &VardoServer::FC_UpdateParty},
+        {fc_UpdatePlayer, &VardoServer::FC_UpdatePlayer},
+        {fc_SendPartyDetails, &VardoServer::FC_SendPartyDetails},
+        {fc_SetPlayerCivilization, &VardoServer::FC_SetPlayerCivilization},
+        {fc_EndOfTurn, &VardoServer::FC_EndOfTurn},
+        {fc_UpdateDiplomacy, &VardoServer::FC_Relay, fs_UpdateDiplomacy, true, nullptr},
+        {fc_SendDiplomacyProposition, &VardoServer::FC_SendDiplomacyProposition},
+        {fc_AcceptRejectDiplomacyProposition, &VardoServer::FC_AcceptRejectDiplomacyProposition},
+        {fc_InitBattle, &VardoServer::FC_Relay, fs_InitBattle, true, "FromUnit/Owner"},
+        {fc_UpdatePlayerInParty, &VardoServer::FC_Relay, fs_UpdatePlayerInParty, true, "Player/Id"},
+        {fc_SendTradeProposition, &VardoServer::FC_SendTradeProposition},
+        {fc_AcceptRejectTradeProposition, &VardoServer::FC_AcceptRejectTradeProposition},
+        {fc_GetLostParty, &VardoServer::FC_GetLostParties},
+        {fc_ReconnectParty, &VardoServer::FC_ReconnectParty},
+        {fc_SendNotification, &VardoServer::FC_SendNotification},
+        {fc_Eliminated, &VardoServer::FC_Eliminated},
+        {fc_SetCitySpy, &VardoServer::FC_Relay, fs_SetCitySpy, false, "SpiesOwner"},
+        {fc_SendSpyResult, &VardoServer::FC_Relay, fs_SendSpyResult, false, nullptr},
+    };
+    std::array<Command, 100> byNumber{};
+    for (const Command& command : commands)
+      byNumber[static_cast<std::size_t>((command.code[1] - '0') * 10 + (command.code[2] - '0'))] = command;
+    return byNumber;
+  }();
+  // Every code is "C" and two digits.
+  if (code.size() != 3 || code[0] != 'C' || code[1] < '0' || code[1] > '9' || code[2] < '0' || code[2] > '9')
+    return nullptr;
+  const Command& command = table[static_cast<std::size_t>((code[1] - '0') * 10 + (code[2] - '0'))];
+  return command.handler ? &command : nullptr;
 }
 
 void VardoServer::Server_DataReceived(const std::string& data, const Connection& cData) {
@@ -246,44 +258,65 @@ void VardoServer::Server_DataReceived(const std::string& data, const Connection&
 
 void VardoServer::Server_MessagesReceived(std::span<const std::string_view> messages,
                                           const Connection& cData) {
-  const auto dropped = [&](const char* why) {
+  const auto dropped = [&](const std::string& why) {
     engine::Log::Warning("server: a message from " + (cData ? cData->RemoteAddress() : std::string("?")) +
                          " was dropped" + why);
   };
   RelayRun run;
-  PartyPtr party;  // the sender's, looked up again after any command that may change it
-  bool partyKnown = false;
+  // The sender and its party, looked up again after any command that may change them.
+  PlayerPtr sender;
+  PartyPtr party;
+  bool known = false;
+  const auto know = [&] {
+    if (known) return;
+    sender = PlayerOf(cData);
+    party = sender ? PartyOf(*sender) : nullptr;
+    known = true;
+  };
+  PlainCommand plain;
   pugi::xml_document doc;
   for (const std::string_view data : messages) {
     // Nothing a peer sends may take the server down: a message that cannot be
     // handled is dropped and the connection goes on with the next one.
     try {
+      if (plain.Read(data)) {
+        // Most of a game's traffic: passed on without building a document.
+        const Command* command = FindCommand(plain.Name());
+        if (!command) continue;
+        if (command->Relayed()) {
+          know();
+          std::optional<int> actor;
+          std::string_view actorText;
+          if (command->actorPath && plain.Find(command->actorPath, actorText))
+            actor = xml::TryParseInt(actorText);
+          const std::string_view as = command->relayAs;
+          QueueRelay(run, cData, sender, party, *command, actor,
+                     {"<", as, ">", plain.Children(), "</", as, ">"});
+          continue;
+        }
+      }
       if (!ParseMessage(data, doc)) continue;
       const pugi::xml_node root = doc.document_element();
-      const auto command = Handlers().find(root.name());
-      if (command == Handlers().end()) continue;
-      const Command& c = command->second;
-      if (!c.relay) {
-        SendRelays(run, cData, PlayerOf(cData));
-        partyKnown = false;
+      const Command* command = FindCommand(root.name());
+      if (!command) continue;
+      if (!command->Relayed()) {
+        SendRelays(run, cData, sender);
+        known = false;
       }
-      Context ctx{cData, command->first, root, data, PlayerOf(cData), nullptr, &run};
-      if (ctx.sender) {
-        if (!partyKnown) party = PartyOf(*ctx.sender);
-        partyKnown = c.relay;
-        ctx.party = party;
-      }
-      (this->*c.handler)(ctx);
+      know();
+      Context ctx{cData, command->code, root, data, sender, party, &run, command};
+      (this->*command->handler)(ctx);
+      if (!command->Relayed()) known = false;
     } catch (const std::exception& e) {
-      dropped((std::string(": ") + e.what()).c_str());
+      dropped(std::string(": ") + e.what());
     } catch (...) {
       dropped("");
     }
   }
   try {
-    SendRelays(run, cData, PlayerOf(cData));
+    SendRelays(run, cData, sender);
   } catch (const std::exception& e) {
-    dropped((std::string(": ") + e.what()).c_str());
+    dropped(std::string(": ") + e.what());
   }
 }
 

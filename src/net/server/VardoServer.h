@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -108,11 +109,18 @@ class VardoServer : private PartyRoom::Members {
   struct RelayRun;
   using Handler = void (VardoServer::*)(Context&);
   struct Command {
-    Handler handler;
-    bool relay;  // only queues on the run: needs no earlier command sent first
+    std::string_view code;
+    Handler handler = nullptr;
+    // A command passed on to the other members as it came: the server message it
+    // becomes, whether its sender hears OK, and where the acting player's id stands.
+    std::string_view relayAs;
+    bool reply = false;
+    const char* actorPath = nullptr;  // none: anyone of the party may send it
+    bool Relayed() const { return !relayAs.empty(); }
   };
 
-  static const std::unordered_map<std::string_view, Command>& Handlers();
+  // The command of that code, or null.
+  static const Command* FindCommand(std::string_view code);
 
   // Bindings between connections, players and the party a player sits in.
   PlayerPtr PlayerOf(const Connection& cData) const;
@@ -162,38 +170,29 @@ class VardoServer : private PartyRoom::Members {
   void FC_ReconnectParty(Context& ctx);
 
   // In game.
-  // Queues the command, forwarded as `code` (or as `text`), for the other members of
-  // the sender's party; the run goes out at the end of the read or before the next
-  // command that is not relayed.
-  void Relay(Context& ctx, std::string_view code, bool reply, const char* actorPath,
-             const std::string* text = nullptr);
+  // Queues the command, forwarded as its server message (or as `text`), for the other
+  // members of the sender's party; the run goes out at the end of the read or before
+  // the next command that is not relayed.
+  void Relay(Context& ctx, const std::string* text = nullptr);
+  void QueueRelay(RelayRun& run, const Connection& cData, const PlayerPtr& sender, const PartyPtr& party,
+                  const Command& command, std::optional<int> actor,
+                  std::initializer_list<std::string_view> forwarded);
   // Checks and sends the queued relays under one lock of the party, with their replies.
   void SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender);
   // The command forwarded as server message `code`: its children, nothing else.
   Frame Forward(const Context& ctx, std::string_view code) const;
   void AppendForward(const Context& ctx, std::string_view code, std::string& out) const;
-  void FC_MoveUnit(Context& ctx);
+  void FC_Relay(Context& ctx);
   void FC_SendWorldConfig(Context& ctx);
-  void FC_CreateUnit(Context& ctx);
-  void FC_CreateCity(Context& ctx);
-  void FC_UpdateLand(Context& ctx);
-  void FC_UpdateCity(Context& ctx);
   void FC_UpdateUnit(Context& ctx);
-  void FC_DeleteUnit(Context& ctx);
-  void FC_DeleteCity(Context& ctx);
   void FC_EndOfTurn(Context& ctx);
-  void FC_UpdateDiplomacy(Context& ctx);
   void Proposition(Context& ctx, std::string_view message, bool answer);
   void FC_SendDiplomacyProposition(Context& ctx);
   void FC_AcceptRejectDiplomacyProposition(Context& ctx);
-  void FC_InitBattle(Context& ctx);
-  void FC_UpdatePlayerInParty(Context& ctx);
   void FC_SendTradeProposition(Context& ctx);
   void FC_AcceptRejectTradeProposition(Context& ctx);
   void FC_SendNotification(Context& ctx);
   void FC_Eliminated(Context& ctx);
-  void FC_SetCitySpy(Context& ctx);
-  void FC_SendSpyResult(Context& ctx);
 
   class TransportSink;
 

@@ -64,26 +64,41 @@ void VardoServer::AppendForward(const Context& ctx, std::string_view code, std::
   out += '>';
 }
 
-void VardoServer::Relay(Context& ctx, std::string_view code, bool reply, const char* actorPath,
-                        const std::string* text) {
-  if (!CheckUserInitialized(ctx) || !IsUserInParty(ctx)) return;
+void VardoServer::Relay(Context& ctx, const std::string* text) {
+  const Command& command = *ctx.command;
+  std::optional<int> actor;
+  if (command.actorPath) {
+    const pugi::xml_node node = ctx.root.first_element_by_path(command.actorPath);
+    if (node) actor = xml::TryParseInt(xml::Text(node));
+  }
+  std::string forwarded;
+  if (text)
+    forwarded = *text;
+  else
+    AppendForward(ctx, command.relayAs, forwarded);
   RelayRun single;
   RelayRun& run = ctx.run ? *ctx.run : single;
-  if (run.party != ctx.party) SendRelays(run, ctx.cData, ctx.sender);
-  run.party = ctx.party;
-  RelayRun::Item item{0, ctx.code, reply, actorPath != nullptr, std::nullopt};
-  if (actorPath) {
-    const pugi::xml_node actor = ctx.root.first_element_by_path(actorPath);
-    if (actor) item.actor = xml::TryParseInt(xml::Text(actor));
-  }
-  if (text)
-    run.bytes += *text;
-  else
-    AppendForward(ctx, code, run.bytes);
-  run.bytes.push_back('\0');
-  item.end = run.bytes.size();
-  run.items.push_back(item);
+  QueueRelay(run, ctx.cData, ctx.sender, ctx.party, command, actor, {forwarded});
   if (&run == &single) SendRelays(run, ctx.cData, ctx.sender);
+}
+
+void VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const PlayerPtr& sender,
+                             const PartyPtr& party, const Command& command, std::optional<int> actor,
+                             std::initializer_list<std::string_view> forwarded) {
+  std::string_view refusal;
+  if (!sender || seats::UserId(*sender) == 0)
+    refusal = errors::NotInitialized;
+  else if (!party)
+    refusal = errors::NotInParty;
+  if (!refusal.empty() || run.party != party) SendRelays(run, cData, sender);
+  if (!refusal.empty()) {
+    Send(cData, ErrorReply(command.code, refusal));
+    return;
+  }
+  run.party = party;
+  for (const std::string_view part : forwarded) run.bytes += part;
+  run.bytes.push_back('\0');
+  run.items.push_back({run.bytes.size(), command.code, command.reply, command.actorPath != nullptr, actor});
 }
 
 void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender) {
@@ -142,27 +157,14 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
   run.bytes.clear();
 }
 
-void VardoServer::FC_MoveUnit(Context& ctx) { Relay(ctx, fs_MoveUnit, false, "Owner"); }
-void VardoServer::FC_CreateUnit(Context& ctx) { Relay(ctx, fs_CreateUnit, true, nullptr); }
-void VardoServer::FC_CreateCity(Context& ctx) { Relay(ctx, fs_CreateCity, true, nullptr); }
-void VardoServer::FC_UpdateLand(Context& ctx) { Relay(ctx, fs_UpdateLand, true, nullptr); }
-void VardoServer::FC_UpdateCity(Context& ctx) { Relay(ctx, fs_UpdateCity, true, nullptr); }
-void VardoServer::FC_DeleteUnit(Context& ctx) { Relay(ctx, fs_DeleteUnit, true, nullptr); }
-void VardoServer::FC_DeleteCity(Context& ctx) { Relay(ctx, fs_DeleteCity, true, nullptr); }
-void VardoServer::FC_UpdateDiplomacy(Context& ctx) { Relay(ctx, fs_UpdateDiplomacy, true, nullptr); }
-void VardoServer::FC_InitBattle(Context& ctx) { Relay(ctx, fs_InitBattle, true, "FromUnit/Owner"); }
-void VardoServer::FC_UpdatePlayerInParty(Context& ctx) {
-  Relay(ctx, fs_UpdatePlayerInParty, true, "Player/Id");
-}
-void VardoServer::FC_SetCitySpy(Context& ctx) { Relay(ctx, fs_SetCitySpy, false, "SpiesOwner"); }
-void VardoServer::FC_SendSpyResult(Context& ctx) { Relay(ctx, fs_SendSpyResult, false, nullptr); }
+void VardoServer::FC_Relay(Context& ctx) { Relay(ctx); }
 
 void VardoServer::FC_UpdateUnit(Context& ctx) {
   const pugi::xml_attribute lastOwner = ctx.root.attribute("LastOwner");
-  if (!lastOwner) return Relay(ctx, fs_UpdateUnit, true, nullptr);
+  if (!lastOwner) return Relay(ctx);
   const std::string text =
       MarkupWithRoot("<S16 LastOwner=\"" + xml::Escape(lastOwner.value()) + "\" >", fs_UpdateUnit, ctx.root);
-  Relay(ctx, fs_UpdateUnit, true, nullptr, &text);
+  Relay(ctx, &text);
 }
 
 void VardoServer::FC_SendWorldConfig(Context& ctx) {

@@ -1,0 +1,105 @@
+#include "net/server/PlainCommand.h"
+
+namespace tarnwick::shared::net {
+
+namespace {
+
+bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// The white space the full parser leaves out when it stands alone between tags.
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Deep enough for any command; deeper ones go to the full parser.
+constexpr std::size_t kMaxDepth = 64;
+
+}  // namespace
+
+bool PlainCommand::Read(std::string_view text) {
+  elements_.clear();
+  open_.clear();
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  const char* textBegin = p;  // of the text since the last tag
+  bool blank = true;          // and whether it is white space only
+  while (p != end) {
+    if (*p != '<') {
+      // Text: only inside the root, and never a reference.
+      if (open_.empty() || *p == '&') return false;
+      if (!Blank(*p)) blank = false;
+      ++p;
+      continue;
+    }
+    const char* const tag = p;
+    if (++p == end) return false;
+    if (*p == '/') {
+      // A closing tag: it closes the innermost open element.
+      if (open_.empty()) return false;
+      const auto index = static_cast<std::size_t>(open_.back());
+      Element& element = elements_[index];
+      const std::size_t n = element.name.size();
+      if (static_cast<std::size_t>(end - p) < n + 2 || std::string_view(p + 1, n) != element.name ||
+          p[n + 1] != '>')
+        return false;
+      if (elements_.size() > index + 1) {
+        if (!blank) return false;  // text beside elements
+      } else if (!blank) {
+        element.text = std::string_view(textBegin, static_cast<std::size_t>(tag - textBegin));
+      }
+      element.end = static_cast<std::int32_t>(elements_.size());
+      open_.pop_back();
+      p += n + 2;
+      if (open_.empty()) {
+        if (p != end) return false;  // something after the root
+        const char* const inside = element.name.data() + n + 1;
+        children_ = std::string_view(inside, static_cast<std::size_t>(tag - inside));
+        return true;
+      }
+    } else {
+      // An opening tag, or an empty element below the root.
+      if (!NameStart(*p)) return false;  // a declaration, comment, CDATA or stray '<'
+      if (!blank) return false;          // text beside elements
+      if (elements_.empty() && tag != begin) return false;
+      const char* const name = p;
+      while (p != end && NameChar(*p)) ++p;
+      if (p == end) return false;
+      const auto index = static_cast<std::int32_t>(elements_.size());
+      const Element element{std::string_view(name, static_cast<std::size_t>(p - name)), {}, index + 1};
+      if (*p == '>') {
+        if (open_.size() == kMaxDepth) return false;
+        elements_.push_back(element);
+        open_.push_back(index);
+        ++p;
+      } else if (*p == '/' && p + 1 != end && p[1] == '>' && !open_.empty()) {
+        elements_.push_back(element);
+        p += 2;
+      } else {
+        return false;  // attributes, white space in the tag, or an empty root
+      }
+    }
+    blank = true;
+    textBegin = p;
+  }
+  return false;  // the root is not closed
+}
+
+bool PlainCommand::Find(const char* path, std::string_view& text) const {
+  return !elements_.empty() && FindIn(0, path, text);
+}
+
+bool PlainCommand::FindIn(std::size_t parent, std::string_view path, std::string_view& text) const {
+  const std::size_t slash = path.find('/');
+  const std::string_view segment = path.substr(0, slash);
+  const auto stop = static_cast<std::size_t>(elements_[parent].end);
+  for (std::size_t i = parent + 1; i < stop; i = static_cast<std::size_t>(elements_[i].end)) {
+    if (elements_[i].name != segment) continue;
+    if (slash == std::string_view::npos) {
+      text = elements_[i].text;
+      return true;
+    }
+    if (FindIn(i, path.substr(slash + 1), text)) return true;
+  }
+  return false;
+}
+
+}  // namespace tarnwick::shared::net

@@ -1,0 +1,42 @@
+#pragma once
+// A quick reading of the commands that make up most of a game's traffic, without
+// building a document: plain markup only, anything else is left to the full parser.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::shared::net {
+
+// Plain markup is one root element holding elements and white space; every element
+// holds either elements (and white space) or text. No attributes, declarations,
+// comments, CDATA or character references, and names of ASCII letters, digits and
+// "_:.-". Every such text is a well-formed document that the full parser reads into
+// the same elements and texts.
+class PlainCommand {
+ public:
+  // False when `text` is not plain markup; the reading then tells nothing.
+  bool Read(std::string_view text);
+
+  std::string_view Name() const { return elements_.front().name; }
+  // The markup between the root's tags, as written.
+  std::string_view Children() const { return children_; }
+  // Whether the first element at `path` ("A/B", below the root; the first match of
+  // the first segment that has a match of the rest, as the full parser searches) exists,
+  // and its text as the full parser gives it (white space alone gives nothing).
+  bool Find(const char* path, std::string_view& text) const;
+
+ private:
+  struct Element {
+    std::string_view name;
+    std::string_view text;
+    std::int32_t end;  // one past its last descendant
+  };
+  bool FindIn(std::size_t parent, std::string_view path, std::string_view& text) const;
+
+  std::vector<Element> elements_;  // in document order; the root first
+  std::vector<std::int32_t> open_;
+  std::string_view children_;
+};
+
+}  // namespace tarnwick::shared::net

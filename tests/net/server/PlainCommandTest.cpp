@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ServerHarness.h"
+#include "net/XmlText.h"
+#include "net/server/PlainCommand.h"
+
+namespace tarnwick::shared::net::testing {
+namespace {
+
+// What the full parser makes of a text the quick reading took: the same root, the same
+// children as written, and at every element's path the same first element and text.
+void ExpectAsTheParserReadsIt(const std::string& text, const PlainCommand& plain) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(ParseMessage(text, doc)) << text;
+  const pugi::xml_node root = doc.document_element();
+  EXPECT_EQ(plain.Name(), root.name()) << text;
+  EXPECT_FALSE(root.first_attribute()) << text;
+  EXPECT_EQ("<" + std::string(plain.Name()) + ">" + std::string(plain.Children()) + "</" +
+                std::string(plain.Name()) + ">",
+            text);
+  // Elements hold elements or text, never both; the root holds elements.
+  std::function<void(const pugi::xml_node&, const std::string&)> visit = [&](const pugi::xml_node& node,
+                                                                             const std::string& path) {
+    const bool holdsElements = node == root || node.find_child([](const pugi::xml_node& n) {
+      return n.type() == pugi::node_element;
+    });
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      EXPECT_EQ(child.type(), holdsElements ? pugi::node_element : pugi::node_pcdata) << text;
+      if (child.type() != pugi::node_element) continue;
+      const std::string at = path.empty() ? child.name() : path + "/" + child.name();
+      std::string_view found;
+      ASSERT_TRUE(plain.Find(at.c_str(), found)) << text << " at " << at;
+      EXPECT_EQ(found, xml::Text(root.first_element_by_path(at.c_str()))) << text << " at " << at;
+      visit(child, at);
+    }
+  };
+  visit(root, "");
+  std::string_view none;
+  EXPECT_FALSE(plain.Find("Missing", none));
+}
+
+TEST_F(server, PlainCommandReadsWhatTheParserReads) {
+  const std::string taken[] = {
+      "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point><Point>2;2</Point></List></C10>",
+      "<C10></C10>",
+      "<C12>\n  <Unit><Id> 4 </Id><Name>a > b ]]></Name><Flag/></Unit>\r\n</C12>",
+      "<C29><FromUnit><Id>4</Id></FromUnit><FromUnit><Id>5</Id><Owner>3</Owner></FromUnit></C29>",
+      "<C30><Player><Id>  </Id><Gold>120</Gold></Player><x.y-z_:1>h\xC3\xA9</x.y-z_:1></C30>",
+  };
+  PlainCommand plain;
+  for (const std::string& text : taken) {
+    ASSERT_TRUE(plain.Read(text)) << text;
+    ExpectAsTheParserReadsIt(text, plain);
+  }
+  // The second FromUnit is the first to hold an Owner, as the parser's search finds it.
+  ASSERT_TRUE(plain.Read(taken[3]));
+  std::string_view owner;
+  ASSERT_TRUE(plain.Find("FromUnit/Owner", owner));
+  EXPECT_EQ(owner, "3");
+}
+
+TEST_F(server, PlainCommandLeavesEverythingElseToTheParser) {
+  const std::string left[] = {
+      "<C12 Junk=\"1\"><Unit/></C12>",              // attributes
+      "<C12><Unit Id='1'/></C12>",                  //
+      "<C12 ><Unit/></C12>",                        // white space in a tag
+      "<C12><Unit/ ></C12>",                        //
+      "<C12><Unit></Unit ></C12>",                  //
+      "<C12/>",                                     // an empty root
+      " <C12><Unit/></C12>",                        // something around the root
+      "<C12><Unit/></C12> ",                        //
+      "<C12><Unit/></C12><C12/>",                   //
+      "<?xml version=\"1.0\"?><C12><Unit/></C12>",  //
+      "<C12><!-- a note --><Unit/></C12>",          // comments, CDATA, references
+      "<C12><Name><![CDATA[a]]></Name></C12>",      //
+      "<C12><Name>Tar &amp; wick</Name></C12>",     //
+      "<C12>stray<Unit/></C12>",                    // text beside elements
+      "<C12><Unit/>stray</C12>",                    //
+      "<C12><Unit><Id>1</Id>4</Unit></C12>",        //
+      "<C12><Unit></C12></Unit>",                   // not well formed
+      "<C12><Unit></Units></C12>",                  //
+      "<C12><Unit></Uni></C12>",                    //
+      "<C12><Unit></Unix></C12>",                   //
+      "<C12><Unit>",                                //
+      "<C12><1/></C12>",                            //
+      "<C12><Na\xC3\xAFve/></C12>",                 // names beyond ASCII
+      "<C12>< Unit/></C12>",                        //
+      "",
+  };
+  PlainCommand plain;
+  for (const std::string& text : left) EXPECT_FALSE(plain.Read(text)) << text;
+  std::string deep;
+  for (int i = 0; i < 100; ++i) deep += "<A>";
+  for (int i = 0; i < 100; ++i) deep += "</A>";
+  EXPECT_FALSE(plain.Read("<C12>" + deep + "</C12>"));
+}
+
+// Whatever a byte more, less or changed does to a command, the quick reading takes it only
+// when the parser reads it the same.
+TEST_F(server, PlainCommandNeverTakesWhatTheParserReadsOtherwise) {
+  const std::string seeds[] = {
+      "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point></List></C10>",
+      "<C29><FromUnit><Owner>2</Owner><X/></FromUnit></C29>",
+  };
+  const char inserts[] = {'<', '>', '/', '&', ' ', '\n', 'A', '1', '!', '?', '"', '='};
+  PlainCommand plain;
+  long taken = 0;
+  for (const std::string& seed : seeds) {
+    std::vector<std::string> variants;
+    for (std::size_t at = 0; at <= seed.size(); ++at) {
+      if (at < seed.size()) variants.push_back(seed.substr(0, at) + seed.substr(at + 1));
+      for (const char c : inserts) {
+        variants.push_back(seed.substr(0, at) + c + seed.substr(at));
+        if (at < seed.size()) variants.push_back(seed.substr(0, at) + c + seed.substr(at + 1));
+      }
+    }
+    for (const std::string& text : variants) {
+      if (!plain.Read(text)) continue;
+      ++taken;
+      ExpectAsTheParserReadsIt(text, plain);
+    }
+  }
+  EXPECT_GT(taken, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::shared::net::testing
