@@ -19,6 +19,7 @@
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
+#include "scene/UnitNet.h"
 
 namespace tarnwick::vardo {
 
@@ -135,6 +136,11 @@ void HexWorld::BuildUnitObjects(Unit* unit, bool fresh) {
 void HexWorld::PlaceUnitFromUnit(Unit* unit) {
   if (!unit) return;
   BuildUnitObjects(unit, false);
+  // A land unit at sea that no ship carries shows as its boat, as a walk onto the water left it.
+  const HexData* at = GetHexData(unit->position);
+  if (unit->type && unit->type->dimension == UnitDimensionEnum::Land && !unit->transportedInUnit && at &&
+      (at->biome == BiomeEnum::Ocean || at->biome == BiomeEnum::Lake))
+    ChangeLandUnitToNavalUnit(unit);
   if (unit->unitHexData) unit->unitHexData->AddUnit(unit);
 }
 
@@ -534,7 +540,7 @@ void HexWorld::PlaceTerrainImprovement(HexPoint pt, TerrainImprovementTypeEnum t
     if (city->manage != CityManageEnum::Custom) city->SetManage(city->manage);
     city->UpdateNumbers();
   }
-  (void)fromNet;  // the game client sends hex changes once it exists
+  if (!fromNet) SendUpdateHexData(*hex);
 }
 
 void HexWorld::PlaceUrbanImprovement(HexPoint pt, UrbanImprovementTypeEnum ut, bool fromNet) {
@@ -543,7 +549,7 @@ void HexWorld::PlaceUrbanImprovement(HexPoint pt, UrbanImprovementTypeEnum ut, b
   if (hex->urbanImprovement && urbanHelper) urbanHelper->RemoveUrban(pt.x, pt.y);
   hex->urbanImprovement = GameData::instance->GetUrbanImprovement(ut);
   if (urbanHelper) urbanHelper->AddUrban(pt.x, pt.y, ut);
-  (void)fromNet;
+  if (!fromNet) SendUpdateHexData(*hex);
 }
 
 void HexWorld::ClearForestToPlain(HexData* mapInfo) {

@@ -19,6 +19,10 @@ void SendDeleteUnit(shared::game::Unit* unit) {
   if (shared::game::IsNetworkGame() && NetUnitSends().deleteUnit) NetUnitSends().deleteUnit(unit);
 }
 
+void SendUpdateHexData(const shared::hex::HexData& hex) {
+  if (shared::game::IsNetworkGame() && NetUnitSends().updateHexData) NetUnitSends().updateHexData(hex);
+}
+
 void SendUpdateUnit(shared::game::Unit* unit) {
   if (shared::game::IsNetworkGame()) shared::game::RulesHooks().SendUpdateUnit(unit, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "engine/Screen.h"
 #include "rules/WorldRules.h"
 #include "scene/CameraHelper.h"
+#include "scene/UnitNet.h"
 
 using namespace scene_test;
 using tarnwick::engine::Color;
@@ -445,4 +446,59 @@ TEST_F(scene, UpgradedUnitKeepsItsPlaceOnTheHex) {
   WorldRules::UpgradeUnit(aboard, UnitTypeEnum::Spearman, false);
   EXPECT_EQ(aboard->type->type, UnitTypeEnum::Spearman);
   EXPECT_EQ(port->units, (std::vector<Unit*>{ship}));
+}
+
+// An improvement made on this device reaches the party's other devices; one received from them,
+// or made outside a party, is not sent.
+TEST_F(scene, ImprovementsMadeHereReachTheParty) {
+  struct Case {
+    const char* name;
+    bool urban, network, fromNet;
+    bool sent;
+  };
+  const std::vector<Case> cases{
+      {"a mine in a party", false, true, false, true}, {"a road in a party", true, true, false, true},
+      {"a mine received", false, true, true, false},   {"a road received", true, true, true, false},
+      {"a mine alone", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene stage;
+    World* w = Land(stage, 6, 6);
+    std::vector<HexPoint> sent;
+    tarnwick::vardo::NetUnitSends().updateHexData = [&](const HexData& h) {
+      sent.push_back(h.worldPosition);
+    };
+    Global::netGameLocation = c.network ? tarnwick::shared::net::NetGameLocationEnum::Lan
+                                        : tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    if (c.urban)
+      w->PlaceUrbanImprovement({2, 3}, UrbanImprovementTypeEnum::Roads, c.fromNet);
+    else
+      w->PlaceTerrainImprovement({2, 3}, TerrainImprovementTypeEnum::Mine, c.fromNet);
+    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    tarnwick::vardo::NetUnitSends() = {};
+    const std::vector<HexPoint> expected = c.sent ? std::vector<HexPoint>{{2, 3}} : std::vector<HexPoint>{};
+    EXPECT_EQ(sent, expected);
+  }
+}
+
+// A unit rebuilt from its record (a loaded game, a received unit, an upgrade) looks as a walk
+// left it: a land unit at sea that no ship carries is a boat.
+TEST_F(scene, ALandUnitRebuiltAtSeaIsABoatUnlessAShipCarriesIt) {
+  Scene stage;
+  World* w = Make(stage, 8, 8, [](int x, int) { return x >= 4 ? BiomeEnum::Ocean : BiomeEnum::Grassland; });
+  Player* p = AddPlayer("Computer");
+  Unit* ashore = w->PlaceUnit(UnitTypeEnum::Warrior, {2, 2}, p, nullptr, false);
+  Unit* afloat = w->PlaceUnit(UnitTypeEnum::Warrior, {5, 2}, p, nullptr, false);
+  Unit* ship = w->PlaceUnit(UnitTypeEnum::Trireme, {5, 5}, p, nullptr, false);
+  Unit* aboard = w->PlaceUnit(UnitTypeEnum::Warrior, {5, 5}, p, nullptr, false);
+  ASSERT_TRUE(ashore && afloat && ship && aboard);
+  w->GetHexData(5, 5)->RemoveUnit(aboard);
+  ship->transportedUnits.push_back(aboard);
+  aboard->transportedInUnit = ship;
+  WorldRules::UpgradeUnit(aboard, UnitTypeEnum::Spearman, false);  // rebuilt while carried
+  EXPECT_FALSE(w->IsBoat(*ashore));
+  EXPECT_TRUE(w->IsBoat(*afloat));
+  EXPECT_FALSE(w->IsBoat(*ship));
+  EXPECT_FALSE(w->IsBoat(*aboard));
 }
