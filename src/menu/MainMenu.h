@@ -210,6 +210,8 @@ class UIMainMenu : public engine::Component {
   static std::string FormatKey(std::string_view key, const std::vector<int>& args);
 
   void StartGame();
+  // Loads the prepared game of the tutorial, which the world scene plays with the tutorial's steps.
+  void StartTutorial();
   // Hands over to the world scene, which takes its world from Global.
   void LoadWorld();
   void QuitGame();

@@ -8,6 +8,7 @@
 #include "saves/SaveFiles.h"
 #include "saves/SavedGameFormat.h"
 #include "saves/WorldLoader.h"
+#include "ui/TutorialSteps.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UiBuild.h"
@@ -103,6 +104,20 @@ void UIMainMenu::LoadGame() {
     return;
   }
   Global::netFileGame.reset();
+  if (panLoading) panLoading->SetActive(true);
+  LoadWorld();
+}
+
+void UIMainMenu::StartTutorial() {
+  Global::savedGameToLoad = shared::ui::TutorialGameFile().string();
+  Global::savedGameSelected.reset();
+  Global::netFileGame.reset();
+  Global::netGameLocation = net::NetGameLocationEnum::Standalone;
+  if (const std::string refused = saves::CheckSavedGameFile(Global::savedGameToLoad); !refused.empty()) {
+    Global::savedGameToLoad.clear();
+    if (messageBoxHelper) messageBoxHelper->ShowMessage(refused, 4, false, nullptr);
+    return;
+  }
   if (panLoading) panLoading->SetActive(true);
   LoadWorld();
 }

@@ -94,6 +94,7 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
   const std::tuple<const char*, const char*, std::function<void()>> buttons[] = {
       {"btnNewGame", "New Game", [&menu] { menu.ShowWorldConfig(); }},
       {"btnContinue", "Continue", [&menu] { menu.ShowContinueMenu(); }},
+      {"btnTutorial", "Tutorial", [&menu] { menu.StartTutorial(); }},
       {"btnSettings", "Settings", [&menu] { menu.ShowSettingsMenu(); }},
       {"btnDonate", "Donate", [&menu] { menu.ShowStore(); }},
       {"btnQuit", "Quit", [&menu] { menu.QuitGame(); }},

@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "model/Global.h"
 #include "scene/HexWorld.h"
+#include "scene/OneFingerCamera.h"
 
 namespace tarnwick::vardo {
 
@@ -17,7 +18,6 @@ using engine::TouchPhase;
 
 namespace {
 
-constexpr float kLongPressSeconds = 0.5f;
 constexpr float kGlideEndSpeed = 0.2f;
 
 // The camera's heading on the ground plane (its yaw), unit length.
@@ -133,53 +133,7 @@ void CameraHelper::HandleTouch() {
   }
   twisting_ = false;
   if (count != 1) return;
-  const Touch touch = Input::GetTouch(0);
-  const float now = engine::Time::time();
-  switch (touch.phase) {
-    case TouchPhase::Began:
-      if (hideTooltip) hideTooltip();
-      _newTouch = true;
-      world_startpoint = GetWorldPoint({touch.position, 0.0f});
-      if (touch.tapCount == 1 && TouchDown)
-        clicked = TouchDown(touch);
-      else if (touch.tapCount == 2 && TouchDouble)
-        clicked = TouchDouble(touch);
-      if (clicked) _newTouch = false;
-      _lastClickTime = now;
-      break;
-    case TouchPhase::Stationary:
-      if (_newTouch) {
-        if (now - _lastClickTime > kLongPressSeconds) {
-          _newTouch = false;
-          _lastClickTime = now;
-          _longPressed = true;
-          clicked = TouchLongPressed ? TouchLongPressed(touch) : false;
-        }
-      } else if (!_longPressed) {
-        // A finger that stopped after a drag may still become a long press.
-        _newTouch = true;
-        _lastClickTime = now;
-      }
-      break;
-    case TouchPhase::Moved:
-      if (!clicked) {
-        if (Input::IsPointerOverUI(touch.fingerId)) break;
-        _longPressed = false;
-        _newTouch = false;
-        world_delta = GetWorldPoint({touch.position, 0.0f}) - world_startpoint;
-        const glm::vec3 p = transform().position();
-        newPos = {p.x - world_delta.x, p.y, p.z - world_delta.z};
-        transform().SetPosition(newPos);
-        break;
-      }
-      [[fallthrough]];
-    case TouchPhase::Ended:
-    case TouchPhase::Canceled:
-      clicked = false;
-      _longPressed = false;
-      _newTouch = false;
-      break;
-  }
+  HandleOneFinger(*this, Input::GetTouch(0), hideTooltip);
 }
 
 void CameraHelper::HandleDesktop() {

@@ -15,6 +15,7 @@
 #include "scene/CombatEffects.h"
 #include "scene/UnitActionPanel.h"
 #include "turn/TurnQueues.h"
+#include "ui/TutorialSteps.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -163,31 +164,87 @@ SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
   return holder->ui.get();
 }
 
+namespace {
+
+// Starts the tutorial once the prepared tutorial game has been loaded and the user plays.
+class TutorialStarter : public engine::Component {
+ public:
+  vardo::HexWorld* world = nullptr;
+  CameraTutorialHelper* tutorial = nullptr;
+  void Update() override {
+    if (!world->isInitialized || !Global::userPlayer || world->isEndOfTurn) return;
+    if (IsTutorialGame()) {
+      tutorial->tutorialSteps = TutorialGameSteps();
+      tutorial->InitTutorial();
+    }
+    SetEnabled(false);
+  }
+};
+
+// A shown widget by object name, or by "parent/name" where the name alone is not unique.
+const eui::Widget* ShownWidget(engine::Scene& scene, const std::string& path) {
+  const size_t slash = path.find('/');
+  const std::string first = path.substr(0, slash);
+  for (eui::Canvas* canvas : scene.FindObjectsOfType<eui::Canvas>()) {
+    const eui::Widget* widget = eui::Find<eui::Widget>(canvas->gameObject(), first);
+    if (widget && slash != std::string::npos)
+      widget = eui::Find<eui::Widget>(widget->gameObject(), path.substr(slash + 1));
+    if (widget && widget->gameObject().activeInHierarchy()) return widget;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void SceneWorldUi::BindTutorial() {
-  tutorial = CameraTutorialHelper::Create(*screenCanvas, *screenCanvas, *bannerCanvas);
+  // On the world camera, which it drives in the map camera's place while it runs.
+  engine::GameObject* camera = world_.scene().Find("WorldCamera");
+  tutorial = CameraTutorialHelper::Create(camera ? *camera : *screenCanvas, *screenCanvas, *bannerCanvas);
   tutorial->SetEnabled(false);
+  auto* starter = world_.gameObject().AddComponent<TutorialStarter>();
+  starter->world = &world_;
+  starter->tutorial = tutorial;
   TutorialWorld& w = tutorial->world;
   vardo::HexWorld* world = &world_;
   w.unitSelected = [world] { return world->unitSelected; };
   w.technologyShown = [this] { return technologyUIHelper->shown(); };
   w.selectedSearch = [this] { return technologyUIHelper->selectedSearch; };
   w.cityScreen = [world] { return world->citySelected; };
-  w.moveStart = [world] { return world->bMoveStart; };
-  w.endOfTurn = [world] { return world->isEndOfTurn; };
-  w.cameraGliding = [] { return vardo::CameraHelper::instance && vardo::CameraHelper::instance->_isMoving; };
-  w.glideTo = [](const glm::vec3& at, float speed) {
-    if (vardo::CameraHelper::instance) vardo::CameraHelper::instance->MoveToPositionSlowly(at, speed);
+  w.buildingListChosen = [this] { return inCityUIHelper->toggleBuildingConstruction->isOn(); };
+  w.unitListChosen = [this] { return inCityUIHelper->toggleUnitConstruction->isOn(); };
+  w.buildingListSelected = [this] {
+    const auto& b = inCityUIHelper->buildingConstructSelected;
+    return b ? b->type : game::BuildingTypeEnum::None;
   };
-  w.unitModelExists = [](const Unit* unit) { return IsLiveUnit(unit); };
-  w.worldPosition = [world](shared::hex::HexPoint p) { return world->HexToPixel3(p); };
-  auto shownNamed = [world](const std::string& name) -> const eui::Widget* {
-    for (eui::Canvas* canvas : world->scene().FindObjectsOfType<eui::Canvas>())
-      if (auto* widget = eui::Find<eui::Widget>(canvas->gameObject(), name);
-          widget && widget->gameObject().activeInHierarchy())
-        return widget;
+  w.unitListSelected = [this] {
+    const auto& u = inCityUIHelper->unitConstructSelected;
+    return u ? u->type : game::UnitTypeEnum::None;
+  };
+  w.improvementListShown = [this] {
+    const UIImprovementHelper* list = unitPanels.uiImprovementHelper;
+    return list && list->gameObject().activeInHierarchy();
+  };
+  w.queueNotification = [this](game::BuildingTypeEnum building,
+                               game::UnitTypeEnum unit) -> const eui::Widget* {
+    for (UINotificationButton* b : notificationHelper->buttons()) {
+      if (b->type != game::NotificationTypeEnum::CityConstructionQueueEmpty || !IsLiveCity(b->city)) continue;
+      bool match = false;
+      if (building != game::BuildingTypeEnum::None) {
+        match = b->city->HasBuilding(building);
+      } else if (b->city->cityHexData) {
+        for (const Unit* u : b->city->cityHexData->units)
+          match = match || (u && u->type && u->type->type == unit);
+      }
+      if (match) return b->GetComponent<eui::Widget>();
+    }
     return nullptr;
   };
-  w.element = shownNamed;
+  w.moveStart = [world] { return world->bMoveStart; };
+  w.embarkStart = [world] { return world->bEmbarkStart; };
+  w.endOfTurn = [world] { return world->isEndOfTurn; };
+  w.unitModelExists = [](const Unit* unit) { return IsLiveUnit(unit); };
+  w.worldPosition = [world](shared::hex::HexPoint p) { return world->HexToPixel3(p); };
+  w.element = [world](const std::string& path) { return ShownWidget(world->scene(), path); };
   w.actionButton = [world](const std::string& name) -> const eui::Widget* {
     if (!world->unitActionPanel) return nullptr;
     auto* button = eui::Find<eui::Widget>(world->unitActionPanel->gameObject(), name);
@@ -203,6 +260,32 @@ void SceneWorldUi::BindTutorial() {
       world->askYesNo(
           message, [] {}, [] {});
   };
+  w.takeCamera = [this] {
+    vardo::CameraHelper* map = vardo::CameraHelper::instance;
+    if (!map) return;
+    map->ReleaseTouchGestures();
+    map->SetEnabled(false);
+    tutorial->fogOfWarCamera = map->fogOfWarCamera;
+    tutorial->unitCamera = map->unitCamera;
+  };
+  w.releaseCamera = [] {
+    vardo::CameraHelper* map = vardo::CameraHelper::instance;
+    if (!map) return;
+    map->SetEnabled(true);
+    map->InitTouchGestures();
+  };
+  w.cameraLimits = [world] {
+    // The whole world: the tutorial's game is small.
+    return glm::vec2(
+        world->_tile_w * static_cast<float>(world->worldHexWidth()),
+        world->_tile_height + 0.75f * world->_tile_height * static_cast<float>(world->worldHexHeight() - 1));
+  };
+  w.clickAt = [world](float x, float z) { return world->ClickAt(x, z); };
+  w.showHexTooltip = [world](float sx, float sy, const glm::vec3& hit) {
+    world->ShowHexTooltip(sx, sy, hit);
+  };
+  w.hideTooltip = [world] { world->HideTooltipHelper(); };
+  w.rayCastAllUI = [] { return eui::IsPointOverInterface(glm::vec2(engine::Input::mousePosition())); };
 }
 
 bool SceneWorldUi::ShowAdvisorEvent(const game::AdvisorEventType& e, const game::Advisor& advisor) {

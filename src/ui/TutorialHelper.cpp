@@ -1,8 +1,13 @@
 #include "ui/TutorialHelper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
+#include "engine/Physics.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UILayout.h"
 #include "model/Global.h"
@@ -11,6 +16,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/OneFingerCamera.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -25,8 +31,58 @@ namespace {
 constexpr float kMarkerHeight = 12;
 constexpr float kGlide = 0.1f;
 constexpr float kBlink = 0.3f;
+constexpr float kGlideEndSpeed = 0.2f;
+// Where a bubble waits, clear of the bars and panels, while what it points at is hidden.
+constexpr glm::vec2 kWaitingPlace{440, 84};
+// The big bubble of a step that points at nothing, in the middle of the screen.
+constexpr glm::vec2 kBigPlace{(1280 - 400) / 2, (720 - 160) / 2};
 
 float Now() { return engine::Time::time(); }
+
+std::string ActionButtonName(UnitActionEnum action) {
+  return action == UnitActionEnum::WaitOnUnit ? "Cancel" : std::string(ToString(action));
+}
+
+std::optional<engine::RaycastHit> CastFromMainCamera(glm::vec2 screen) {
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) return std::nullopt;
+  return engine::Physics::Raycast(camera->ScreenPointToRay({screen, 0.0f}));
+}
+
+// Where a camera of that height and pitch stands to look at the point.
+glm::vec3 AimedAt(const engine::Transform& camera, const glm::vec3& point) {
+  const float height = camera.position().y;
+  const float pitch = camera.eulerAngles().x;
+  return {point.x, height, point.z - height * std::tan(glm::radians(90.0f - pitch))};
+}
+
+bool HasUnitOnHex(const game::City* city, game::UnitTypeEnum type) {
+  if (!city || !city->cityHexData) return false;
+  for (const game::Unit* u : city->cityHexData->units)
+    if (u && u->type && u->type->type == type) return true;
+  return false;
+}
+
+// What a city builds is told by its kind of construction: a finished or bought one may leave
+// the type behind.
+bool Builds(const game::City& city, game::UnitTypeEnum type) {
+  return city.constructType() == game::ConstructTypeEnum::Unit && city.unitInConstruction &&
+         city.unitInConstruction->type == type;
+}
+bool Builds(const game::City& city, game::BuildingTypeEnum type) {
+  return city.constructType() == game::ConstructTypeEnum::Building && city.buildingInConstruction &&
+         city.buildingInConstruction->type == type;
+}
+bool Idle(const game::City& city) {
+  return city.constructType() == game::ConstructTypeEnum::Nothing ||
+         (!city.unitInConstruction && !city.buildingInConstruction);
+}
+
+bool InteractiveState() {
+  const auto s = Global::gameState;
+  return s == Global::GameStateEnum::World || s == Global::GameStateEnum::UnitSelected ||
+         s == Global::GameStateEnum::InCity;
+}
 
 }  // namespace
 
@@ -153,6 +209,17 @@ CameraTutorialHelper* CameraTutorialHelper::Create(engine::GameObject& holder,
   return t;
 }
 
+void CameraTutorialHelper::Start() {
+  _lastClickTime = Now();
+  TouchDown = [this](const engine::Touch& t) { return TouchDownAction(t); };
+  TouchDouble = [this](const engine::Touch& t) { return TouchDoubleAction(t); };
+  TouchLongPressed = [this](const engine::Touch& t) { return TouchLongPressedAction(t); };
+  MouseLeftDown = [this] { return MouseLeftDownAction(); };
+  MouseDoubleClick = [this] { return MouseDoubleClickAction(); };
+  MouseRightDown = [this] { return MouseRightDownAction(); };
+  instance = this;
+}
+
 void CameraTutorialHelper::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
@@ -182,6 +249,13 @@ void CameraTutorialHelper::InitTutorial() {
   tutorialCrashed = false;
   currentTutorialId = 0;
   if (tutorialSteps.empty()) return;
+  if (world.takeCamera) world.takeCamera();
+  if (world.cameraLimits) {
+    const glm::vec2 limits = world.cameraLimits();
+    maxX = limits.x;
+    maxZ = limits.y;
+  }
+  SetEnabled(true);
   currentTutorialStep = &tutorialSteps[0];
   if (Global::userPlayer && !Global::userPlayer->units.empty())
     currentTutorialStep->targetUnit = Global::userPlayer->units.front().get();
@@ -241,15 +315,20 @@ void CameraTutorialHelper::MarkAbove(const std::string& message, const glm::vec3
 void CameraTutorialHelper::ShowBubble(const TutorialStep& step) {
   const bool timed = step.timeToWait > 0;
   if (step.unitAction != UnitActionEnum::None) {
-    const std::string name =
-        step.unitAction == UnitActionEnum::WaitOnUnit ? "Cancel" : std::string(ToString(step.unitAction));
-    if (const eui::Widget* button = world.actionButton ? world.actionButton(name) : nullptr)
+    if (const eui::Widget* button =
+            world.actionButton ? world.actionButton(ActionButtonName(step.unitAction)) : nullptr)
       uiTutorial2DHelper->Show(step.message, *button, step.messageDirection, true, false, false);
   } else if (!step.position2D.empty()) {
-    if (const eui::Widget* element = world.element ? world.element(step.position2D) : nullptr)
+    bubbleOnElement_ = false;
+    if (const eui::Widget* element = world.element ? world.element(step.position2D) : nullptr) {
       uiTutorial2DHelper->Show(step.message, *element, step.messageDirection, timed, !timed, false);
+      bubbleOnElement_ = true;
+    } else if (currentTutorialId != 46) {
+      // Its Next stays in reach until the element shows.
+      uiTutorial2DHelper->Show(step.message, kWaitingPlace, IconVisibilityEnum::None, false, false, false);
+    }
   } else {
-    uiTutorial2DHelper->Show(step.message, glm::vec2(512, 384), IconVisibilityEnum::None, true, false, true);
+    uiTutorial2DHelper->Show(step.message, kBigPlace, IconVisibilityEnum::None, true, false, true);
   }
   if (timed) startTime = Now();
 }
@@ -267,7 +346,7 @@ void CameraTutorialHelper::RunTutorialStep() {
         farmable = true;
     if (!farmable) return Jump(46);
   }
-  const bool gliding = world.cameraGliding && world.cameraGliding();
+  const bool gliding = _isMoving;
   if (currentTutorialId == 44 && gliding) return;
   switch (step.action) {
     case TutorialActionEnum::SelectUnit:
@@ -275,7 +354,7 @@ void CameraTutorialHelper::RunTutorialStep() {
       if (!gliding) {
         const glm::vec3 at = world.worldPosition(step.fromUnit->position);
         MarkAbove(step.message, at);
-        if (world.glideTo) world.glideTo(at, kGlide);
+        MoveToPositionSlowly(at, kGlide);
       }
       break;
     case TutorialActionEnum::ChooseTechnology:
@@ -287,9 +366,8 @@ void CameraTutorialHelper::RunTutorialStep() {
       ShowBubble(step);
       break;
     case TutorialActionEnum::SelectUnitAction: {
-      const std::string name =
-          step.unitAction == UnitActionEnum::WaitOnUnit ? "Cancel" : std::string(ToString(step.unitAction));
-      if (const eui::Widget* button = world.actionButton ? world.actionButton(name) : nullptr) {
+      if (const eui::Widget* button =
+              world.actionButton ? world.actionButton(ActionButtonName(step.unitAction)) : nullptr) {
         const eui::Rect r = button->screenRect();
         uiTutorial2DHelper->Show(step.message, glm::vec2(400 / 2.0f + 170, r.y + 40), step.messageDirection,
                                  false, true, false);
@@ -313,16 +391,17 @@ void CameraTutorialHelper::CheckTutorial() {
   TutorialStep& step = *currentTutorialStep;
   const int id = currentTutorialId;
   game::Unit* selected = world.unitSelected ? world.unitSelected() : nullptr;
-  const bool gliding = world.cameraGliding && world.cameraGliding();
+  const bool gliding = _isMoving;
   game::City* screen = world.cityScreen ? world.cityScreen() : nullptr;
   const bool treeShown = world.technologyShown && world.technologyShown();
   switch (step.action) {
-    case TutorialActionEnum::SelectUnit:
-      if (!step.fromUnit) throw std::logic_error("a unit step names no unit");
-      if (selected == step.fromUnit) return Next();
+    case TutorialActionEnum::SelectUnit: {
+      game::Unit* unit = StepUnit(step);
+      if (selected == unit) return Next();
       if (selected && gliding) return;
-      MarkAbove(step.message, world.worldPosition(step.fromUnit->position));
+      MarkAbove(step.message, world.worldPosition(unit->position));
       return;
+    }
     case TutorialActionEnum::ChooseTechnology:
       if (treeShown) {
         auto chosen = world.selectedSearch ? world.selectedSearch() : nullptr;
@@ -336,8 +415,9 @@ void CameraTutorialHelper::CheckTutorial() {
       if (selected == step.fromUnit) {
         uiTutorial3DHelper->Hide();
       } else {
-        if (step.fromUnit->type && step.fromUnit->type->type != game::UnitTypeEnum::Settler) return Back();
+        // A unit that is gone (the settler founded its city) is not read any more.
         if (world.unitModelExists && !world.unitModelExists(step.fromUnit)) return Next();
+        if (step.fromUnit->type && step.fromUnit->type->type != game::UnitTypeEnum::Settler) return Back();
         MarkAbove(step.message, world.worldPosition(step.fromUnit->position));
       }
       if (id == 45) {
@@ -348,19 +428,19 @@ void CameraTutorialHelper::CheckTutorial() {
       if (id == 43) {
         if (!selected) return Back();
         if (world.moveStart && world.moveStart()) uiTutorial2DHelper->Hide();
-        if (selected->movePoints < 2) return Next();
+        if (selected->currentMovePoints < 2) return Next();
       }
       return;
     }
     case TutorialActionEnum::EndOfTurnWaitCreation: {
       const game::City* city = FirstCity();
       const bool ending = world.endOfTurn && world.endOfTurn();
-      if (!ending && !city->unitInConstruction && !city->buildingInConstruction) {
+      if (!ending && Idle(*city)) {
         if (step.buildingToConstruct != game::BuildingTypeEnum::None) {
           if (city->HasBuilding(step.buildingToConstruct)) return Next();
-        } else if (step.unitToConstruct != game::UnitTypeEnum::None && city->cityHexData) {
-          for (const game::Unit* u : city->cityHexData->units)
-            if (u && u->type && u->type->type == step.unitToConstruct) return Next();
+        } else if (step.unitToConstruct != game::UnitTypeEnum::None &&
+                   HasUnitOnHex(city, step.unitToConstruct)) {
+          return Next();
         }
       }
       if (id == 41) {
@@ -380,9 +460,7 @@ void CameraTutorialHelper::CheckTutorial() {
         switch (id) {
           case 21:
             if (!screen) return Next();
-            if (screen->buildingInConstruction &&
-                screen->buildingInConstruction->type == game::BuildingTypeEnum::Monument)
-              return;
+            if (Builds(*screen, game::BuildingTypeEnum::Monument)) return;
             return Jump(17);
           case 32:
             if (treeShown) return Next();
@@ -391,16 +469,16 @@ void CameraTutorialHelper::CheckTutorial() {
             if (!treeShown) return Next();
             return;
           case 40: {
-            auto builds = [&](const game::City* c) {
-              return c && c->unitInConstruction && c->unitInConstruction->type == step.unitToConstruct;
-            };
+            auto builds = [&](const game::City* c) { return c && Builds(*c, step.unitToConstruct); };
             if (screen) {
               if (builds(screen)) return;
+              // Bought: the unit the step waits for is there already.
+              if (HasUnitOnHex(FirstCity(), step.unitToConstruct)) return Next();
               return Jump(37);
             }
             if (builds(FirstCity())) return Next();
             // Nothing of its own to point at: the camera goes to the first city.
-            if (world.glideTo) world.glideTo(world.worldPosition(FirstCity()->position), kGlide);
+            MoveToPositionSlowly(world.worldPosition(FirstCity()->position), kGlide);
             return;
           }
           case 46:
@@ -412,7 +490,7 @@ void CameraTutorialHelper::CheckTutorial() {
       }
       if (!screen) {
         const glm::vec3 at = world.worldPosition(step.fromCity->position);
-        if (world.glideTo) world.glideTo(at, kGlide);
+        MoveToPositionSlowly(at, kGlide);
         MarkAbove(Tr("Click on city's name to enter"), at);
         return;
       }
@@ -430,8 +508,7 @@ void CameraTutorialHelper::CheckTutorial() {
             return;
           case 19:
             if (!buildings) return Back();
-            if (building == step.buildingToConstruct && city->buildingInConstruction &&
-                city->buildingInConstruction->type == step.buildingToConstruct)
+            if (building == step.buildingToConstruct && Builds(*city, step.buildingToConstruct))
               return Next();
             return;
           case 38:
@@ -439,9 +516,7 @@ void CameraTutorialHelper::CheckTutorial() {
             return;
           case 39:
             if (!units) return Back();
-            if (unit == step.unitToConstruct && city->unitInConstruction &&
-                city->unitInConstruction->type == step.unitToConstruct)
-              return Next();
+            if (unit == step.unitToConstruct && Builds(*city, step.unitToConstruct)) return Next();
             return;
           default:
             return;
@@ -478,13 +553,152 @@ void CameraTutorialHelper::Crash(const std::string& what) {
   tutorialCrashed = true;
 }
 
-void CameraTutorialHelper::Update() {
-  if (tutorialCrashed || !currentTutorialStep) return;
-  try {
-    CheckTutorial();
-  } catch (const std::exception& e) {
-    Crash(e.what());
-  }
+game::Unit* CameraTutorialHelper::StepUnit(TutorialStep& step) const {
+  if (step.fromUnitId < 1) throw std::logic_error("a unit step names no unit");
+  // A unit that left the game gives its place in the list to the next one.
+  if (!step.fromUnit || (world.unitModelExists && !world.unitModelExists(step.fromUnit)))
+    step.fromUnit = UserUnit(step.fromUnitId);
+  return step.fromUnit;
 }
+
+void CameraTutorialHelper::RefreshBubble() {
+  if (!currentTutorialStep || (uiTutorial2DHelper->shown() && bubbleOnElement_)) return;
+  const TutorialStep& step = *currentTutorialStep;
+  if (step.timeToWait > 0 || currentTutorialId == 41) return;
+  if (step.action == TutorialActionEnum::SelectUnitAction) {
+    if (uiTutorial2DHelper->shown() || (world.moveStart && world.moveStart()) || !world.actionButton ||
+        !world.actionButton(ActionButtonName(step.unitAction)))
+      return;
+    RunTutorialStep();
+    return;
+  }
+  if (step.action != TutorialActionEnum::ShowMessage && step.action != TutorialActionEnum::ChooseTechnology &&
+      step.action != TutorialActionEnum::EndOfTurnWaitCreation)
+    return;
+  if (step.unitAction != UnitActionEnum::None || step.position2D.empty() || !world.element ||
+      !world.element(step.position2D))
+    return;
+  ShowBubble(step);
+}
+
+void CameraTutorialHelper::Update() {
+  if (tutorialCrashed) return;
+  if (currentTutorialStep) {
+    try {
+      CheckTutorial();
+      RefreshBubble();
+    } catch (const std::exception& e) {
+      Crash(e.what());
+      return;
+    }
+  }
+  // Ended by its last step: the map camera has the camera back.
+  if (!running()) return;
+  DriveCamera();
+}
+
+// ---- The camera ----
+
+void CameraTutorialHelper::DriveCamera() {
+  if (_isMoving) {
+    const glm::vec3 now = engine::SmoothDamp(transform().position(), _destination, _velocity, _speed,
+                                             engine::Time::deltaTime());
+    transform().SetPosition(now);
+    if (Now() - _time >= _speed && std::abs(_velocity.x) < kGlideEndSpeed &&
+        std::abs(_velocity.y) < kGlideEndSpeed && std::abs(_velocity.z) < kGlideEndSpeed)
+      _isMoving = false;
+    _newTouch = false;
+  } else {
+    if (InteractiveState()) HandleTouch();
+    if (capEnabled) CapCamera();
+  }
+  const glm::vec3 p = transform().position();
+  if (fogOfWarCamera) fogOfWarCamera->transform().SetPosition(p);
+  if (unitCamera) unitCamera->transform().SetPosition(p);
+}
+
+void CameraTutorialHelper::HandleTouch() {
+  using engine::Input;
+  // Two fingers do nothing here, and the mouse is read as the touch it makes.
+  if (Input::touchCount() != 1) return;
+  vardo::HandleOneFinger(*this, Input::GetTouch(0), world.hideTooltip);
+}
+
+void CameraTutorialHelper::MoveToPosition(const glm::vec3& position) {
+  _isMoving = false;
+  transform().SetPosition(AimedAt(transform(), position));
+}
+
+void CameraTutorialHelper::MoveToPosition(engine::GameObject& obj, const glm::vec3& position) {
+  obj.transform().SetPosition(AimedAt(obj.transform(), position));
+}
+
+void CameraTutorialHelper::MovePositionToObject(const engine::GameObject& obj) {
+  MoveToPosition(obj.transform().position());
+}
+
+void CameraTutorialHelper::MoveToPositionSlowly(const glm::vec3& position, float speed) {
+  _time = Now();
+  _speed = speed;
+  _destination = AimedAt(transform(), position);
+  _isMoving = true;
+}
+
+void CameraTutorialHelper::MovePositionToObjectSlowly(const engine::GameObject& obj, float speed) {
+  MoveToPositionSlowly(obj.transform().position(), speed);
+}
+
+glm::vec3 CameraTutorialHelper::GetWorldPoint(const glm::vec3& screenPoint) const {
+  const auto hit = CastFromMainCamera(glm::vec2(screenPoint));
+  return hit ? hit->point : glm::vec3(0.0f);
+}
+
+void CameraTutorialHelper::CapCamera() {
+  const glm::vec3 p = transform().position();
+  glm::vec3 c = p;
+  c.y = std::clamp(c.y, static_cast<float>(minimumHeight), static_cast<float>(maximumHeight));
+  c.x = std::clamp(c.x, minX, std::max(minX, maxX));
+  c.z = std::clamp(c.z, -c.y, std::max(-c.y, maxZ));
+  if (c != p) transform().SetPosition(c);
+}
+
+glm::vec2 CameraTutorialHelper::FixTouchDelta(const engine::Touch& touch) const {
+  const float ratio = engine::Time::deltaTime() / touch.deltaTime;
+  return touch.deltaPosition * (std::isfinite(ratio) ? ratio : 1.0f);
+}
+
+void CameraTutorialHelper::TranslateTargetPosition(const glm::vec3& moveBy) { transform().Translate(moveBy); }
+
+bool CameraTutorialHelper::TouchDownAction(const engine::Touch& touch) {
+  const bool choosing = (world.moveStart && world.moveStart()) || (world.embarkStart && world.embarkStart());
+  if (!choosing && engine::Input::IsPointerOverUI(touch.fingerId)) return true;
+  const auto hit = CastFromMainCamera(touch.position);
+  if (!hit) return false;
+  return world.clickAt ? world.clickAt(hit->point.x, hit->point.z) : false;
+}
+
+bool CameraTutorialHelper::TouchDoubleAction(const engine::Touch& touch) {
+  if (engine::Input::IsPointerOverUI(touch.fingerId)) return true;
+  const auto hit = CastFromMainCamera(touch.position);
+  if (hit && world.showHexTooltip) world.showHexTooltip(touch.position.x, touch.position.y, hit->point);
+  return false;
+}
+
+bool CameraTutorialHelper::TouchLongPressedAction(const engine::Touch& touch) {
+  return engine::Input::IsPointerOverUI(touch.fingerId);
+}
+
+namespace {
+engine::Touch MouseTouch() {
+  engine::Touch t;
+  t.fingerId = -1;
+  t.position = glm::vec2(engine::Input::mousePosition());
+  return t;
+}
+}  // namespace
+
+bool CameraTutorialHelper::MouseLeftDownAction() { return TouchDownAction(MouseTouch()); }
+bool CameraTutorialHelper::MouseDoubleClickAction() { return TouchDoubleAction(MouseTouch()); }
+bool CameraTutorialHelper::MouseRightDownAction() { return world.rayCastAllUI && world.rayCastAllUI(); }
 
 }  // namespace tarnwick::shared::ui

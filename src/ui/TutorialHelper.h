@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/UI.h"
 #include "model/GameEnums.h"
@@ -33,14 +34,14 @@ struct TutorialStep {
   game::BuildingTypeEnum buildingToConstruct = game::BuildingTypeEnum::None;
   game::TechnologyTypeEnum chooseTechnology = game::TechnologyTypeEnum::None;
   bool canMoveCamera = true;
-  std::string message;
+  std::string message{};
   float timeToWait = 0;
   game::Unit* targetUnit = nullptr;
   game::City* targetCity = nullptr;
   game::Unit* fromUnit = nullptr;
   game::City* fromCity = nullptr;
   // The name of the interface element the bubble points at; empty for none.
-  std::string position2D;
+  std::string position2D{};
   IconVisibilityEnum messageDirection = IconVisibilityEnum::None;
 };
 
@@ -97,10 +98,9 @@ struct TutorialWorld {
   std::function<game::BuildingTypeEnum()> buildingListSelected;
   std::function<game::UnitTypeEnum()> unitListSelected;
   std::function<bool()> improvementListShown;
-  std::function<bool()> moveStart;
+  // A move or a landing destination is being chosen.
+  std::function<bool()> moveStart, embarkStart;
   std::function<bool()> endOfTurn;
-  std::function<bool()> cameraGliding;
-  std::function<void(const glm::vec3&, float speed)> glideTo;
   // Whether the unit's model is still in the world (a settler's goes when it founds a city).
   std::function<bool(const game::Unit*)> unitModelExists;
   std::function<glm::vec3(hex::HexPoint)> worldPosition;
@@ -114,13 +114,43 @@ struct TutorialWorld {
   std::function<std::string(const std::string& path, const std::string& title)> saveCrash;
   // The yes/no question of the crash report.
   std::function<void(const std::string& message)> askSendReport;
-  // Gives the camera back to the ordinary map camera.
+  // Takes the camera from the ordinary map camera (its gestures off), and gives it back.
+  std::function<void()> takeCamera;
   std::function<void()> releaseCamera;
+  // The farthest the camera may pan along x and z.
+  std::function<glm::vec2()> cameraLimits;
+  // A tap on the ground at (x, z); whether it was taken.
+  std::function<bool(float x, float z)> clickAt;
+  std::function<void(float screenX, float screenY, const glm::vec3& hit)> showHexTooltip;
+  std::function<void()> hideTooltip;
+  // Whether one of the scene's shown panels lies under the mouse.
+  std::function<bool()> rayCastAllUI;
 };
 
+// The driver of the steps and, while they run, the world camera in place of the map camera: it
+// glides to what a step shows, pans with one finger and keeps within the world.
 class CameraTutorialHelper : public engine::Component {
  public:
+  using TouchActionDelegate = std::function<bool(const engine::Touch&)>;
+  using MouseActionDelegate = std::function<bool()>;
   static inline CameraTutorialHelper* instance = nullptr;
+
+  int scrollMultiplier = 5;
+  int minimumHeight = 15, maximumHeight = 100;
+  glm::vec3 _velocity{0};
+  bool _isMoving = false;
+  glm::vec3 _destination{0};
+  float _time = 0;
+  float _speed = 0;
+  float maxX = 0, maxZ = 0, minX = 0, minZ = 0;
+  float _lastClickTime = 0;
+  glm::vec3 world_startpoint{0}, newPos{0}, world_delta{0};
+  bool _longPressed = false, _newTouch = false;
+  bool capEnabled = true;
+  TouchActionDelegate TouchDown, TouchDouble, TouchLongPressed, TouchUp;
+  MouseActionDelegate MouseLeftDown, MouseLeftUp, MouseRightDown, MouseRightUp, MouseDoubleClick;
+  bool clicked = false;
+  engine::GameObject *fogOfWarCamera = nullptr, *unitCamera = nullptr;
   std::vector<TutorialStep> tutorialSteps;
   TutorialStep* currentTutorialStep = nullptr;
   int currentTutorialId = 0;
@@ -138,6 +168,7 @@ class CameraTutorialHelper : public engine::Component {
   static CameraTutorialHelper* Create(engine::GameObject& holder, engine::GameObject& panelCanvas,
                                       engine::GameObject& worldCanvas);
   void Awake() override { instance = this; }
+  void Start() override;
   void OnDestroy() override;
   void Update() override;
 
@@ -150,6 +181,23 @@ class CameraTutorialHelper : public engine::Component {
   void UpdateTranslations();
   bool running() const { return currentTutorialStep != nullptr; }
 
+  // The camera: each keeps its height and pitch and aims it at the point.
+  void MoveToPosition(const glm::vec3& position);
+  static void MoveToPosition(engine::GameObject& obj, const glm::vec3& position);
+  void MovePositionToObject(const engine::GameObject& obj);
+  void MoveToPositionSlowly(const glm::vec3& position, float speed);
+  void MovePositionToObjectSlowly(const engine::GameObject& obj, float speed);
+  glm::vec3 GetWorldPoint(const glm::vec3& screenPoint) const;
+  void CapCamera();
+  glm::vec2 FixTouchDelta(const engine::Touch& touch) const;
+  void TranslateTargetPosition(const glm::vec3& moveBy);
+  bool TouchDownAction(const engine::Touch& touch);
+  bool TouchDoubleAction(const engine::Touch& touch);
+  bool TouchLongPressedAction(const engine::Touch& touch);
+  bool MouseLeftDownAction();
+  bool MouseDoubleClickAction();
+  bool MouseRightDownAction();
+
  private:
   void Next() { RunNextTutorialStep(); }
   void Back() { RunPrevTutorialStep(); }
@@ -157,6 +205,12 @@ class CameraTutorialHelper : public engine::Component {
   void MarkAbove(const std::string& message, const glm::vec3& at);
   void ShowBubble(const TutorialStep& step);
   void Crash(const std::string& what);
+  // A bubble whose element was hidden when its step began points at it once it shows.
+  void RefreshBubble();
+  void DriveCamera();
+  void HandleTouch();
+  game::Unit* StepUnit(TutorialStep& step) const;
+  bool bubbleOnElement_ = false;
   game::Unit* UserUnit(int id) const;
   game::City* UserCity(int id) const;
   game::City* FirstCity() const;

@@ -265,6 +265,8 @@ void UIMiniMapHelper::Update() {
     return;
   }
   const bool ending = isEndOfTurn && isEndOfTurn();
+  // The end of a turn leaves the big map for the small one.
+  if (ending && !wasEndOfTurn_ && panelBigMap->activeSelf()) SwitchMap();
   if (wasEndOfTurn_ && !ending) UpdateBigMap();
   wasEndOfTurn_ = ending;
 }

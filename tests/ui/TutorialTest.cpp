@@ -105,8 +105,10 @@ TEST_F(ui, TutorialTimedMessageIsABigBlockingBubbleThatGoesOnByItself) {
   s.t->InitTutorial();
   auto* bubble = s.t->uiTutorial2DHelper;
   ASSERT_TRUE(bubble->shown());
-  EXPECT_EQ(bubble->rectTransform->anchoredPosition, glm::vec2(512, 384));
+  // In the middle of the screen.
   EXPECT_EQ(bubble->rectTransform->size, glm::vec2(400, 160));
+  EXPECT_EQ(bubble->rectTransform->anchoredPosition + bubble->rectTransform->size / 2.0f,
+            glm::vec2(640, 360));
   EXPECT_TRUE(bubble->panelBackground->activeSelf());
   s.scene.RunUntil([&] { return s.t->currentTutorialId == 1; }, 1000);
   EXPECT_GT(engine::Time::time(), 3.0f);

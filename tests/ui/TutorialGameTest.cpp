@@ -1,0 +1,231 @@
+// The tutorial's own step list over its prepared game, loaded from the data as the main menu
+// loads it: the steps find the units, the city and the interface elements they name, and the
+// user's actions carry the tutorial from one step to the next.
+#include <memory>
+#include <string>
+
+#include "UiFixture.h"
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "saves/WorldLoader.h"
+#include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
+#include "scene/UnitActionPanel.h"
+#include "turn/SceneTurnWorld.h"
+#include "ui/SceneWorldUi.h"
+#include "ui/TutorialSteps.h"
+#include "ui/UiBuild.h"
+
+using namespace tarnwick;
+using shared::game::BuildingTypeEnum;
+using shared::game::UnitTypeEnum;
+using shared::ui::CameraTutorialHelper;
+using shared::ui::build::Tr;
+using vardo::Global;
+
+namespace eui = tarnwick::engine::ui;
+
+namespace {
+
+struct TutorialGame {
+  engine::Scene scene;
+  vardo::HexWorld* world = nullptr;
+  shared::ui::SceneWorldUi* ui = nullptr;
+  vardo::CameraHelper* mapCamera = nullptr;
+  CameraTutorialHelper* t = nullptr;
+
+  TutorialGame() {
+    if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
+    Global::LoadTranslations();
+    if (Global::civilizations.empty()) Global::LoadCitiesName();
+    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
+    saves::RegisterWorldLoaders();
+    Global::savedGameToLoad = shared::ui::TutorialGameFile().string();
+    engine::GameObject* camera = scene.CreateGameObject("WorldCamera");
+    camera->SetTag("MainCamera");
+    camera->transform().SetRotation(engine::Euler(60, 0, 0));
+    camera->AddComponent<engine::Camera>();
+    mapCamera = camera->AddComponent<vardo::CameraHelper>();
+    world = scene.CreateGameObject("World")->AddComponent<vardo::HexWorld>();
+    shared::game::SceneTurnWorld::Attach(*world);
+    ui = shared::ui::SceneWorldUi::Install(*world);
+    t = ui->tutorial;
+    scene.RunUntil([&] { return t->running() || world->generationFailed; }, 20000);
+  }
+  ~TutorialGame() {
+    Global::players.clear();
+    Global::userPlayer = nullptr;
+    Global::savedGameToLoad.clear();
+  }
+  shared::game::Player& user() const { return *Global::userPlayer; }
+  void Frames(int n = 2) { scene.RunFrames(n); }
+  void Next() {
+    ASSERT_TRUE(t->uiTutorial2DHelper->shown()) << "step " << t->currentTutorialId << " offers no way on";
+    t->uiTutorial2DHelper->btnNext->Click();
+    Frames();
+  }
+  void NextTo(int id) {
+    while (t->currentTutorialId < id && !testing::Test::HasFatalFailure()) Next();
+  }
+};
+
+}  // namespace
+
+TEST_F(ui, TutorialPlaysItsPreparedGameFromTheFirstCityToTheWorker) {
+  TutorialGame g;
+  ASSERT_FALSE(g.world->generationFailed) << g.world->generationError;
+  ASSERT_TRUE(g.t->running()) << "the prepared game starts the tutorial";
+  CameraTutorialHelper& t = *g.t;
+  EXPECT_TRUE(t.isActiveAndEnabled());
+  EXPECT_FALSE(g.mapCamera->enabled()) << "the tutorial drives the camera";
+  EXPECT_GT(t.maxX, 0.0f);
+  EXPECT_EQ(&t.gameObject(), &g.mapCamera->gameObject());
+  ASSERT_EQ(g.user().units.size(), 2u);
+  shared::game::Unit* settler = g.user().units[0].get();
+  ASSERT_EQ(settler->type->type, UnitTypeEnum::Settler);
+
+  // The settler: selected, then it founds the city, which opens its screen.
+  g.Next();
+  EXPECT_EQ(t.currentTutorialId, 1);
+  EXPECT_TRUE(t.uiTutorial3DHelper->shown()) << "the marker over the settler";
+  ASSERT_TRUE(g.world->ClickAt(settler->position));
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 2);
+  auto* found = g.world->unitActionPanel->ButtonNamed("City");
+  ASSERT_TRUE(found && found->gameObject().activeInHierarchy());
+  found->Click();
+  g.Frames();
+  ASSERT_EQ(g.user().cities.size(), 1u);
+  EXPECT_EQ(t.currentTutorialId, 3);
+  shared::game::City* city = g.user().cities[0].get();
+  ASSERT_TRUE(g.ui->inCityUIHelper->IsOpen());
+
+  // The tour of the city screen points at its parts; then the screen is closed.
+  g.Next();
+  const eui::Rect heading =
+      eui::Find<eui::Widget>(g.ui->inCityUIHelper->gameObject(), "panelHeading")->screenRect();
+  EXPECT_GT(t.uiTutorial2DHelper->rectTransform->screenRect().y, heading.y + heading.height)
+      << "the bubble below the heading it points at";
+  g.NextTo(9);
+  g.ui->inCityUIHelper->Close();
+  g.NextTo(18);
+
+  // The Monument: into the city, the buildings list, the Monument, Construct; out again.
+  EXPECT_EQ(t.uiTutorial3DHelper->txtMessage->text, Tr("Click on city's name to enter"));
+  g.ui->SelectCity(city);
+  g.Frames();
+  ASSERT_TRUE(g.ui->inCityUIHelper->IsOpen());
+  EXPECT_FALSE(t.uiTutorial3DHelper->shown());
+  EXPECT_TRUE(t.uiTutorial2DHelper->shown()) << "the bubble shows the list once the screen is open";
+  g.ui->inCityUIHelper->toggleBuildingConstruction->SetIsOn(true);
+  for (auto* row : g.ui->inCityUIHelper->buildingRows())
+    if (row->buildingType && row->buildingType->type == BuildingTypeEnum::Monument)
+      row->UpdateConstructInfo();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 19);
+  g.ui->inCityUIHelper->StartConstruction();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 20);
+  g.Next();
+  g.ui->inCityUIHelper->Close();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 22);
+
+  // The warrior (now the first unit) and the research.
+  g.Next();
+  shared::game::Unit* warrior = g.user().units[0].get();
+  EXPECT_EQ(warrior->type->type, UnitTypeEnum::Warrior);
+  g.world->SelectUnit(warrior);
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 24);
+  g.NextTo(32);
+  g.ui->btnTechnology->Click();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 33);
+  g.Next();
+  ASSERT_EQ(t.currentTutorialId, 34);
+  auto* researches = g.ui->technologyUIHelper->gridSearch;
+  ASSERT_GT(researches->transform().childCount(), 0);
+  researches->transform().GetChild(0)->gameObject().GetComponent<eui::Button>()->Click();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 35);
+  g.ui->technologyUIHelper->btnClose->Click();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 36);
+
+  // The worker, bought rather than waited for: the steps that wait for it go on.
+  g.NextTo(38);
+  g.ui->SelectCity(city);
+  g.ui->inCityUIHelper->toggleUnitConstruction->SetIsOn(true);
+  for (auto* row : g.ui->inCityUIHelper->unitRows())
+    if (row->unitType && row->unitType->type == UnitTypeEnum::Worker) row->UpdateConstructInfo();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 39);
+  g.ui->inCityUIHelper->StartConstruction();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 40);
+  g.ui->inCityUIHelper->BuyConfirmed();
+  g.Frames();
+  ASSERT_EQ(g.user().units.size(), 2u) << "the worker bought with the gold the game gives";
+  // It stands in the city already: the wait for it at the end of turns is over at once.
+  EXPECT_EQ(t.currentTutorialId, 42);
+  g.ui->inCityUIHelper->Close();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 42);
+  shared::game::Unit* worker = g.user().units[1].get();
+  EXPECT_EQ(worker->type->type, UnitTypeEnum::Worker);
+  g.world->SelectUnit(worker);
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 43) << "the first city has farmland: no skip";
+
+  // The worker onto farmland of the city, then a farm there from the improvement list.
+  const shared::hex::HexData* farmland = nullptr;
+  for (const shared::hex::HexData* n : city->cityHexData->neighbors)
+    if (n && !farmland && n->territory == city &&
+        (n->biome == shared::hex::BiomeEnum::Plain || n->biome == shared::hex::BiomeEnum::Grassland))
+      farmland = n;
+  ASSERT_NE(farmland, nullptr);
+  g.world->ApplyUnitAction("Move");
+  g.Frames();
+  ASSERT_TRUE(g.world->bMoveStart);
+  g.world->ClickAt(farmland->worldPosition);
+  g.world->ClickAt(farmland->worldPosition);
+  g.scene.RunUntil([&] { return worker->position == farmland->worldPosition && !g.world->unitIsMoving; },
+                   2000);
+  ASSERT_EQ(worker->position, farmland->worldPosition);
+  g.Frames();
+  // The walk spent its points and ended the selection: the worker is to be selected again.
+  ASSERT_EQ(t.currentTutorialId, 44);
+  EXPECT_TRUE(t.uiTutorial3DHelper->shown());
+  ASSERT_TRUE(g.world->ClickAt(worker->position));
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 45);
+  auto* improve = g.world->unitActionPanel->ButtonNamed("Improve");
+  ASSERT_TRUE(improve && improve->gameObject().activeInHierarchy());
+  EXPECT_TRUE(t.uiTutorial2DHelper->shown()) << "the bubble at the Improve button";
+  improve->Click();
+  g.Frames();
+  ASSERT_EQ(t.currentTutorialId, 46);
+  shared::ui::UIImprovementHelper* list = g.ui->unitPanels.uiImprovementHelper;
+  EXPECT_TRUE(t.uiTutorial2DHelper->shown()) << "the bubble at the list";
+  engine::ui::Button* farm = nullptr;
+  for (auto* b : list->buttons())
+    if (b->improvement->type == shared::game::TerrainImprovementTypeEnum::Farm)
+      farm = b->GetComponent<engine::ui::Button>();
+  ASSERT_NE(farm, nullptr);
+  farm->Click();
+  g.Frames();
+  EXPECT_EQ(t.currentTutorialId, 47);
+  EXPECT_EQ(worker->currentAction(), shared::game::UnitActionEnum::Improve);
+
+  // The last messages; past them the map camera has the camera back.
+  g.NextTo(49);
+  g.Next();
+  EXPECT_FALSE(t.running());
+  EXPECT_TRUE(g.mapCamera->enabled());
+}
