@@ -20,4 +20,10 @@ void AddNotification(Player* player, NotificationTypeEnum type, std::string text
 // gains the woken units and loses those no longer in the game.
 void RaiseTurnNotifications(Player& user, std::vector<Unit*>& unitsNoAction);
 
+// The same at the start of the user's turn in a network party, where the attacks come as their
+// own messages: units on alert woken, cities that build nothing, the spy results the party
+// reported (sabotage and arrests in his and his allies' cities, arrests at his friends'), idle
+// units and research not chosen; the turn world's spy results are consumed.
+void GenerateNotifications(Player& user, std::vector<Unit*>& unitsNoAction);
+
 }  // namespace tarnwick::shared::game

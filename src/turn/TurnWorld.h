@@ -11,13 +11,13 @@
 #include "model/GameRecords.h"
 #include "model/HexData.h"
 #include "model/HexPoint.h"
+#include "rules/SpyResult.h"
 
 namespace tarnwick::shared::game {
 
 class Unit;
 class City;
 class Player;
-class SpyResult;
 struct PlayersDiplomacyProposition;
 
 // A notification the turn raises for the user (the interface shows it).
@@ -90,6 +90,9 @@ struct ITurnWorld {
   // until the turn's notifications are made, so a destroyed unit can still be reported.
   std::vector<std::shared_ptr<Unit>> unitsNotifications;
   std::vector<std::shared_ptr<City>> citiesNotifications;
+  // The spy results the party reported since the user's last turn began; his next turn's
+  // notifications tell of them.
+  std::vector<SpyResult> lastSpyResults;
 
  protected:
   // Drops what the turn keeps about a unit that leaves the game: plans, targets, the list of

@@ -152,4 +152,94 @@ TEST_F(turn, AttackedCityIsReportedByWhatBecameOfIt) {
   }
 }
 
+// At the start of a party turn the spy results the party reported since the last one tell the
+// user of sabotage and arrests in his cities and his allies' ones, and of arrests at his friends'.
+TEST_F(turn, PartyTurnReportsSpyResultsOfTheUserAndHisAllies) {
+  Grid({"........"});
+  Player* user = MakePlayer(PlayerControlEnum::Human, true);
+  Player* spying = MakePlayer();
+  Player* ally = MakePlayer();
+  Player* friendly = MakePlayer();
+  Player* neutral = MakePlayer();
+  spying->user->name = "Boris";
+  ally->user->name = "Alice";
+  friendly->user->name = "Fred";
+  Relation(user, ally, DiplomacyTypeEnum::Ally);
+  Relation(user, friendly, DiplomacyTypeEnum::Friend);
+  auto granary = AddBuildingType(BuildingTypeEnum::Granary, 30);
+  auto barracks = AddBuildingType(BuildingTypeEnum::Barracks, 30);
+  auto warrior = Soldier();
+  City* home = MakeCity(user, 0, 0, 1, 0);
+  City* allied = MakeCity(ally, 2, 0, 1, 0);
+  City* friends = MakeCity(friendly, 4, 0, 1, 0);
+  City* other = MakeCity(neutral, 6, 0, 1, 0);
+
+  using C = ConstructTypeEnum;
+  enum class Builds { Nothing, Granary, Warrior };
+  struct Case {
+    const char* why;
+    City* city;
+    SpyResultEnum result;
+    C recorded;     // what the sabotage hit, as the record says
+    Builds builds;  // what the city builds now
+    int spies;
+    bool notified;
+    std::string message;
+  } cases[] = {
+      {"the user's building under way", home, SpyResultEnum::CitySabotage, C::Building, Builds::Granary, 0,
+       true, "Sabotage happened on Granary at " + home->name()},
+      {"the user's building destroyed", home, SpyResultEnum::CitySabotage, C::Nothing, Builds::Granary, 0,
+       true, "Sabotage happened on Barracks at " + home->name()},
+      {"the user's city builds nothing now", home, SpyResultEnum::CitySabotage, C::Building, Builds::Nothing,
+       0, true, ""},
+      {"the user's spies caught", home, SpyResultEnum::CitySpyDiscovered, C::Nothing, Builds::Nothing, 2,
+       true, "2 spies from Boris have been arrested at " + home->name()},
+      {"a theft tells nothing", home, SpyResultEnum::TechStolen, C::Nothing, Builds::Nothing, 0, false, ""},
+      {"an ally's unit under way", allied, SpyResultEnum::CitySabotage, C::Unit, Builds::Warrior, 0, true,
+       "Sabotage happened on Warrior at " + allied->name() + " (Alice)"},
+      {"an ally's building destroyed", allied, SpyResultEnum::CitySabotage, C::Unit, Builds::Nothing, 0, true,
+       "Sabotage happened on Barracks at " + allied->name() + " (Alice)"},
+      {"an ally's spies caught", allied, SpyResultEnum::CitySpyDiscovered, C::Nothing, Builds::Nothing, 3,
+       true, "3 spies from Boris have been arrested at " + allied->name() + " (Alice)"},
+      {"a friend's spies caught", friends, SpyResultEnum::CitySpyDiscovered, C::Nothing, Builds::Nothing, 3,
+       true, "Spies have been arrested at " + friends->name() + " (Fred)"},
+      {"a friend's sabotage", friends, SpyResultEnum::CitySabotage, C::Building, Builds::Granary, 0, false,
+       ""},
+      {"anybody else's", other, SpyResultEnum::CitySpyDiscovered, C::Nothing, Builds::Nothing, 1, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    turnWorld.notes.clear();
+    c.city->constructType(C::Nothing);
+    if (c.builds == Builds::Granary) c.city->StartBuildingConstruction(granary);
+    if (c.builds == Builds::Warrior) c.city->StartUnitConstruction(warrior);
+    for (City* city : {home, allied, friends, other})
+      if (city != c.city) city->StartBuildingConstruction(granary);  // no empty-queue notification
+    SpyResult r;
+    r.fromPlayer = spying;
+    r.toPlayer = c.city->owner;
+    r.city = c.city;
+    r.nbSpies = c.spies;
+    r.result = c.result;
+    r.constructType = c.recorded;
+    r.buildingType = BuildingTypeEnum::Barracks;
+    turnWorld.lastSpyResults = {r};
+    std::vector<Unit*> idle;
+    GenerateNotifications(*user, idle);
+    EXPECT_TRUE(turnWorld.lastSpyResults.empty());
+    std::vector<TurnNotification> spyNotes;
+    for (const auto& n : turnWorld.notes)
+      if (n.type == N::CitySabotage || n.type == N::CitySpyDiscovered) spyNotes.push_back(n);
+    ASSERT_EQ(spyNotes.size(), c.notified ? 1u : 0u);
+    if (!c.notified) continue;
+    EXPECT_EQ(spyNotes[0].type,
+              c.result == SpyResultEnum::CitySabotage ? N::CitySabotage : N::CitySpyDiscovered);
+    EXPECT_EQ(spyNotes[0].message, c.message);
+    EXPECT_EQ(spyNotes[0].city, c.city);
+    EXPECT_EQ(spyNotes[0].fromPlayer, spying);
+    EXPECT_EQ(spyNotes[0].toPlayer, c.city->owner);
+  }
+  (void)barracks;
+}
+
 }  // namespace turn_test
