@@ -872,7 +872,8 @@ bool StartOfTurn(Player& owner, Unit* unit) {
 }  // namespace
 
 Task EndOfTurn_AI_Unit(Unit* unit) {
-  co_await NextFrame();
+  // A local turn plays the units one after another in the same frame unless one waits.
+  if (IsNetworkGame()) co_await NextFrame();
   if (!unit || !unit->owner) co_return;
   Player& owner = *unit->owner;
   std::shared_ptr<Unit> keep = WorldRules::Shared(unit);  // alive until the task ends

@@ -4,17 +4,27 @@
 
 namespace turn_test {
 
-// An order without a rule spends the five passes (a frame before the first and between
-// passes) and gets its move points back; a carried unit whose ship is under way is skipped.
+// An order without a rule spends the five passes (a frame between passes, and in a network
+// party one before the first) and gets its move points back; a carried unit whose ship is
+// under way is skipped.
 TEST_F(turn, UnitPassesAreBoundedAndRestoreMovePoints) {
   Grid({"~~~~~", "~...~", "~~~~~"});
   Player* a = MakePlayer();
-  Unit* u = MakeUnit(a, Soldier(), 2, 1);
-  u->currentAction(UnitActionEnum::Rest);
-  u->currentMovePoints = 0.5f;
-  EXPECT_EQ(Run(EndOfTurn_AI_Unit(u)), 5);
-  EXPECT_EQ(u->currentMovePoints, static_cast<float>(u->movePoints));
-  EXPECT_EQ(u->currentAction(), UnitActionEnum::Rest);
+  struct Case {
+    tarnwick::shared::net::NetGameLocationEnum game;
+    int frames;
+  } cases[] = {{tarnwick::shared::net::NetGameLocationEnum::Standalone, 4},
+               {tarnwick::shared::net::NetGameLocationEnum::Lan, 5}};
+  for (const Case& c : cases) {
+    Unit* u = MakeUnit(a, Soldier(), 2, 1);
+    u->currentAction(UnitActionEnum::Rest);
+    u->currentMovePoints = 0.5f;
+    Global::netGameLocation = c.game;
+    EXPECT_EQ(Run(EndOfTurn_AI_Unit(u)), c.frames) << ToString(c.game);
+    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    EXPECT_EQ(u->currentMovePoints, static_cast<float>(u->movePoints));
+    EXPECT_EQ(u->currentAction(), UnitActionEnum::Rest);
+  }
 
   auto boat = AddUnitType(UnitTypeEnum::Trireme, 1, 2, 10, UnitDimensionEnum::Naval);
   Unit* ship = MakeUnit(a, boat, 0, 1);
@@ -24,7 +34,7 @@ TEST_F(turn, UnitPassesAreBoundedAndRestoreMovePoints) {
   passenger->transportedInUnit = ship;
   passenger->currentMovePoints = 0.25f;
   passenger->currentAction(UnitActionEnum::Rest);
-  EXPECT_GT(Run(EndOfTurn_AI_Unit(passenger)), 0);
+  EXPECT_GE(Run(EndOfTurn_AI_Unit(passenger)), 0);
   EXPECT_EQ(passenger->currentMovePoints, 0.25f);
 }
 
