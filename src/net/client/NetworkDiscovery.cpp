@@ -29,10 +29,12 @@ struct NetworkDiscovery::Socket {
 NetworkDiscovery::NetworkDiscovery() = default;
 NetworkDiscovery::~NetworkDiscovery() = default;
 
-std::string NetworkDiscovery::Datagram() const {
+std::string NetworkDiscovery::Head() const {
   return std::string(kMagic) + " " + std::to_string(broadcastKey) + " " + std::to_string(broadcastVersion) +
-         " " + std::to_string(broadcastSubVersion) + "\n" + broadcastData;
+         " " + std::to_string(broadcastSubVersion);
 }
+
+std::string NetworkDiscovery::Datagram() const { return Head() + "\n" + broadcastData; }
 
 std::optional<std::string> NetworkDiscovery::ReadDatagram(std::string_view datagram) const {
   const std::size_t end = datagram.find('\n');
