@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "model/HexWorldParam.h"
 #include "net/Party.h"
 #include "net/XmlText.h"
 #include "rules/CommercialExchange.h"
@@ -117,6 +118,26 @@ TEST_F(client, CommandsCarryTheirExactText) {
   EXPECT_EQ(server.received.TakeOrFail("").rfind(
                 "<C27 From=\"11\" To=\"22\" ><FromPlayer><Id>11</Id><Gold>12</Gold>", 0),
             0u);
+
+  // The world's islands, each once, and none of no size.
+  Global::party = std::make_shared<Party>();
+  Global::party->worldParam = std::make_shared<tarnwick::shared::hex::HexWorldParam>();
+  c.hooks.islandMaps = [] {
+    tarnwick::shared::hex::IslandLine a, b, none;
+    a.id = 1;
+    b.id = 2;
+    none.id = 3;
+    none.size = tarnwick::shared::hex::HexMapSizeEnum::Nothing;
+    return std::vector{a, b, a, none};
+  };
+  c.SendWorldConfig();
+  {
+    pugi::xml_document config;
+    tarnwick::shared::net::xml::Load(config, server.received.TakeOrFail("<C11>"));
+    const pugi::xml_node maps = config.child("C11").child("Maps");
+    EXPECT_TRUE(config.child("C11").first_child().name() != std::string("Maps"));
+    EXPECT_EQ(std::distance(maps.children().begin(), maps.children().end()), 2);
+  }
 
   // A text that would end its CDATA section reads back whole.
   c.SendMessageToAllPlayers("a]]>b<c>");

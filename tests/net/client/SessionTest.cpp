@@ -294,9 +294,10 @@ TEST_F(client, ALostConnectionIsReportedAndThePartyTakenBackUp) {
   ASSERT_TRUE(twin.Connect("127.0.0.1"));
   EXPECT_EQ(LinesOf(twin).TakeOrFail("ErrorReceived"), "ErrorReceived C06 Already connected");
 
-  // The server goes away: both clients hear of it.
-  host->Disconnect();
+  // The server program ends: every client hears of it and sends nothing more.
+  server.reset();
   Host().TakeOrFail("ClientDisconnected");
+  Guest().TakeOrFail("ClientDisconnected");
   EXPECT_FALSE(host->GetOpenParties());
 }
 
