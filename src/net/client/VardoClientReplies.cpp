@@ -602,8 +602,9 @@ void VardoClient::Client_DataReceived(const std::string& message) {
     }
     if (raise) raise();
   } catch (const std::exception& e) {
-    // The reason only: the message may carry a player's saved game.
-    engine::Log::Warning(std::string("network: a message from the server was dropped: ") + e.what());
+    // The reason only, and short: the message may carry a player's whole saved game.
+    engine::Log::Warning("network: a message from the server was dropped: " +
+                         std::string(e.what()).substr(0, 160));
   } catch (...) {
     engine::Log::Warning("network: a message from the server was dropped");
   }
