@@ -202,6 +202,35 @@ TEST_F(client, MessagesChangeTheSharedStateTheyName) {
   EXPECT_FALSE(c.CurrentParty());
 }
 
+TEST_F(client, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
+  using S = PlayerStatusEnum;
+  struct Case {
+    std::vector<S> seats;
+    PartyStatusEnum status;
+  };
+  const Case cases[] = {
+      {{}, PartyStatusEnum::Playing},
+      {{S::Ready, S::Playing}, PartyStatusEnum::Playing},
+      {{S::Ready, S::None}, PartyStatusEnum::Paused},
+      {{S::Busy, S::Playing}, PartyStatusEnum::Paused},
+      {{S::Loading}, PartyStatusEnum::Paused},
+  };
+  auto& c = NewClient(11, 0);
+  c.CheckPartyStatus();  // in no party: nothing to change
+  c.Client_DataReceived("<C02 Status=\"OK\"><Id>p</Id></C02>");
+  for (const Case& test : cases) {
+    auto party = c.CurrentParty();
+    party->players.clear();
+    for (S status : test.seats) {
+      party->players.push_back(Seat(22, PlayerControlEnum::Human, CivilizationEnum::None));
+      party->players.back()->status = status;
+    }
+    party->status = PartyStatusEnum::WaitingOnPlayers;
+    c.CheckPartyStatus();
+    EXPECT_EQ(party->status, test.status) << test.seats.size() << " seats";
+  }
+}
+
 TEST_F(client, ResetEventsKeepsTheErrorHandlersUnlessAsked) {
   auto& c = NewClient(11, 0);
   c.ResetEvents(false);
