@@ -89,6 +89,7 @@ struct SendBudget {
   explicit SendBudget(std::size_t limit) : limit(limit) {}
   const std::size_t limit;
   std::atomic<std::size_t> reserved{0};
+  std::atomic<std::size_t> peak{0};  // of `reserved` since the heap was last given back
   std::atomic<bool> hasWaiters{false};
   std::mutex mutex;  // waiters
   Waiters waiters;
@@ -228,10 +229,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!limits_.budget || queuedBytes_ + size <= reserved_) return true;
     const std::size_t need =
         (queuedBytes_ + size - reserved_ + kBudgetSlice - 1) / kBudgetSlice * kBudgetSlice;
-    const std::size_t total = limits_.budget->reserved.fetch_add(need) + need;
-    if (total > limits_.budget->limit && queuedBytes_ > 0) {
-      limits_.budget->reserved.fetch_sub(need);
+    SendBudget& budget = *limits_.budget;
+    const std::size_t total = budget.reserved.fetch_add(need) + need;
+    if (total > budget.limit && queuedBytes_ > 0) {
+      budget.reserved.fetch_sub(need);
       return false;
+    }
+    for (std::size_t peak = budget.peak.load(std::memory_order_relaxed);
+         total > peak && !budget.peak.compare_exchange_weak(peak, total, std::memory_order_relaxed);) {
     }
     reserved_ += need;
     return true;
@@ -593,8 +598,9 @@ struct ServerRuntime {
   asio::steady_timer sweep{asio::make_strand(*io)};
   std::chrono::milliseconds sweepPeriod{1000};
   // Heap given back to the system once a load has passed.
-  std::size_t peakSinceTrim = 0;
-  std::size_t clientsAtTrim = 0, peakClientsSinceTrim = 0;
+  // Connections since the last trim, counted as they come: a crowd that comes and goes
+  // between two sweeps counts as well. Guarded by the server's lockObject_.
+  std::size_t peakClientsSinceTrim = 0;
 };
 
 struct ClientSession {
@@ -781,10 +787,12 @@ void Server::Sweep(const std::shared_ptr<detail::ServerRuntime>& runtime) {
   runtime->sweep.expires_after(runtime->sweepPeriod);
   runtime->sweep.async_wait([this, runtime](const asio::error_code& ec) {
     std::vector<std::shared_ptr<ClientData>> clients;
+    std::size_t peakClients;
     {
       std::lock_guard lock(lockObject_);
       if (ec || runtime->stopping) return;
       clients = allClients_;
+      peakClients = runtime->peakClientsSinceTrim;
     }
     const std::int64_t now = detail::Now();
     for (const auto& client : clients) {
@@ -797,14 +805,12 @@ void Server::Sweep(const std::shared_ptr<detail::ServerRuntime>& runtime) {
     detail::Connection::WakeBudget(budget);
     // After a load, give the freed heap back.
     const std::size_t queued = budget->reserved.load();
-    runtime->peakSinceTrim = std::max(runtime->peakSinceTrim, queued);
-    runtime->peakClientsSinceTrim = std::max(runtime->peakClientsSinceTrim, clients.size());
-    const bool loadPassed =
-        runtime->peakSinceTrim >= 8u * 1024u * 1024u || runtime->peakClientsSinceTrim >= clients.size() + 64;
+    const bool loadPassed = budget->peak.load() >= 8u * 1024u * 1024u || peakClients >= clients.size() + 64;
     if (loadPassed && queued < 1024u * 1024u) {
       malloc_trim(0);
-      runtime->peakSinceTrim = queued;
-      runtime->peakClientsSinceTrim = clients.size();
+      budget->peak = queued;
+      std::lock_guard lock(lockObject_);
+      runtime->peakClientsSinceTrim = allClients_.size();
     }
     Sweep(runtime);
   });
@@ -818,6 +824,7 @@ void Server::Serve(const std::shared_ptr<detail::ServerRuntime>& runtime, std::s
       return;
     }
     allClients_.push_back(cData);
+    runtime->peakClientsSinceTrim = std::max(runtime->peakClientsSinceTrim, allClients_.size());
   }
   detail::Connection::Handlers handlers;
   handlers.started = [this, cData] { ClientConnected.Raise(cData); };
