@@ -207,6 +207,36 @@ TEST_F(client, AnOnlineEndOfTurnSavesTheGameWithTheNextPlayerInIt) {
   EXPECT_EQ(Global::playerTurn, ann);
 }
 
+TEST_F(client, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
+  struct Case {
+    PartyMode mode;
+    Player* attacker;
+    bool seen;
+    bool fog;
+    bool looks;
+  };
+  auto& c = NewClient(11, 0);
+  Global::userPlayer = ann;
+  Global::worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>();
+  ann->hexVisibility.assign(8, std::vector<bool>(8, false));
+  const Case cases[] = {
+      {PartyMode::Created, cid, true, true, true},   {PartyMode::Created, cid, false, true, false},
+      {PartyMode::Created, cid, false, false, true}, {PartyMode::Created, bob, true, true, false},
+      {PartyMode::Joined, cid, true, false, false},
+  };
+  for (const Case& test : cases) {
+    Unit* attacker = AddUnit(test.attacker, 50, HexPoint(2, 3));
+    Unit* looked = nullptr;
+    c.hooks.lookAtUnit = [&looked](Unit* u) { looked = u; };
+    Global::partyMode = test.mode;
+    Global::worldParam->useFogOfWar = test.fog;
+    ann->hexVisibility[2][3] = test.seen;
+    c.InitBattle(attacker, nullptr, nullptr, UnitActionEnum::Attack);
+    EXPECT_EQ(looked, test.looks ? attacker : nullptr) << test.attacker->name << " seen " << test.seen;
+  }
+  Global::worldParam.reset();
+}
+
 TEST_F(client, TheHandshakeGoesAheadOfTheFirstCommand) {
   // The lobby creates its party the moment the connection stands.
   for (int attempt = 0; attempt < 20; ++attempt) {
