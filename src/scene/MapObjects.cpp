@@ -250,8 +250,11 @@ City* HexWorld::PlaceCity(glm::vec3 place, HexPoint pt, CivilizationAgeEnum age,
     if (updateBigMap) updateBigMap(city->ownedTerrains);
   }
   if (IsNetwork()) SetMapVisibilityForParty(pt.x, pt.y, true, 1, owner);
-  if (owner == Global::userPlayer) firstCityConstructed = true;
   if (sceneInterface) sceneInterface->CityPlaced(city);
+  // The domestic advisor greets the user's cities until the first city screen is closed, which
+  // sets the flag and shows the next hint.
+  if (owner == Global::userPlayer && !firstCityConstructed && showAdvisorEvent)
+    showAdvisorEvent(AdvisorTypeEnum::Domestic, "FirstCity");
   return city;
 }
 

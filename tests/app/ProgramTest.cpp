@@ -140,5 +140,5 @@ TEST(app, HeadlessGameIsTheSameInEveryBuild) {
   std::filesystem::remove_all(base);
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
-  EXPECT_EQ(last, "turn 30 players 5 cities 16 units 43 winner none hash 7ec39f1740c86e88\n");
+  EXPECT_EQ(last, "turn 30 players 5 cities 16 units 43 winner none hash 7f05ce806a3bfcae\n");
 }

@@ -502,3 +502,27 @@ TEST_F(scene, ALandUnitRebuiltAtSeaIsABoatUnlessAShipCarriesIt) {
   EXPECT_FALSE(w->IsBoat(*ship));
   EXPECT_FALSE(w->IsBoat(*aboard));
 }
+
+// The domestic advisor greets the user's new cities until a city screen has been closed once (that
+// close sets the flag and shows the next hint); the flag is not the new city's to set.
+TEST_F(scene, TheUsersNewCityIsGreetedUntilACityScreenWasClosed) {
+  Scene stage;
+  World* w = Land(stage, 12, 12);
+  Player* user = AddUser();
+  Player* other = AddPlayer("Other");
+  std::vector<std::pair<AdvisorTypeEnum, std::string>> shown;
+  w->showAdvisorEvent = [&](AdvisorTypeEnum a, const std::string& e) { shown.emplace_back(a, e); };
+  ASSERT_NE(w->PlaceCity(w->HexToPixel3(2, 2), {2, 2}, CivilizationAgeEnum::Ancient, 1, "Theirs", other),
+            nullptr);
+  EXPECT_TRUE(shown.empty());
+  ASSERT_NE(w->PlaceCity(w->HexToPixel3(6, 6), {6, 6}, CivilizationAgeEnum::Ancient, 1, "Mine", user),
+            nullptr);
+  const std::vector<std::pair<AdvisorTypeEnum, std::string>> greeting{
+      {AdvisorTypeEnum::Domestic, "FirstCity"}};
+  EXPECT_EQ(shown, greeting);
+  EXPECT_FALSE(w->firstCityConstructed);
+  w->firstCityConstructed = true;  // the first city screen was closed
+  ASSERT_NE(w->PlaceCity(w->HexToPixel3(9, 9), {9, 9}, CivilizationAgeEnum::Ancient, 1, "Later", user),
+            nullptr);
+  EXPECT_EQ(shown, greeting);
+}
