@@ -146,6 +146,7 @@ void LandMasses::Label() {
 }
 
 bool LandMasses::Apart(const HexData* start, const HexData* goal) {
+  LastSearchEntries() = 0;  // a search answered here enqueues nothing; one that runs sets its own
   if (!start || !goal || start == goal) return false;
   const HexWorld* world = HexWorld::instance;
   if (!world) return false;

@@ -169,7 +169,7 @@ inline int HexDistance(int ax, int ay, const HexPoint& b) {
 }
 
 // The shared search. `enter(n, cost)` says whether neighbour n may be entered and at what
-// cost; it is never asked about `start`. Returns the node of the goal, or -1.
+// cost, from whichever hex; it is never asked about `start`. Returns the node of the goal, or -1.
 //
 // With `settleEarly` (every step the variant can take costs at least 1, so the hex distance
 // never drops by more than a step costs) the search ends as soon as the goal's entry costs no
@@ -181,6 +181,12 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter, bool settleEarly = 
   SearchScratch& s = Scratch();
   s.Begin();
   if (!start || !goal) return -1;
+  if (start != goal) {
+    // The goal is entered as any other hex, whichever neighbour the step comes from: one that
+    // may not be entered is never reached, and the whole search would only find that out.
+    double cost = 0.0;
+    if (!enter(goal, cost)) return -1;
+  }
   const int32_t startSlot = s.Slot(start);
   s.nodes.push_back({start, -1, startSlot, 0.0});
   s.Improves(startSlot, 0.0);
