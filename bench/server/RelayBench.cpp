@@ -128,6 +128,7 @@ class Child {
 };
 
 int ServeVardo() {
+  KeepFreedHeap();                   // as the server program does
   auto* server = new VardoServer();  // lives until the child exits
   server->Transport()->port = 0;
   server->Transport()->bindAddresses = {"127.0.0.1"};

@@ -28,6 +28,13 @@ long RaiseDescriptorLimit() {
   return limit.rlim_cur == RLIM_INFINITY ? -1 : static_cast<long>(limit.rlim_cur);
 }
 
+void KeepFreedHeap() {
+  // The shared buffers of relayed reads are tens of kilobytes each, allocated and freed
+  // all the time: given back and taken again, every one of their pages is faulted in anew.
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+}
+
 namespace detail {
 
 using asio::ip::tcp;

@@ -40,6 +40,10 @@ inline constexpr std::size_t kDefaultSendBudget = 256u * 1024u * 1024u;
 
 // Raises the process's soft limit of open files to the hard one; the limit in force.
 long RaiseDescriptorLimit();
+// For a process that serves: freed heap stays for the next messages instead of going
+// back to the system at every large free (a server gives it back itself once a load
+// has passed). Call before any thread starts.
+void KeepFreedHeap();
 
 namespace detail {
 class Connection;

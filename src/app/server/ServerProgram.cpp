@@ -44,6 +44,7 @@ int RunVardoServer(int argc, char** argv) {
 
   // Every connection takes a descriptor: take all the system allows.
   net::RaiseDescriptorLimit();
+  net::KeepFreedHeap();
 
   net::VardoServer server;
   net::Server& transport = *server.Transport();

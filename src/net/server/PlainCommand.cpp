@@ -9,14 +9,11 @@ bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-
 // The white space the full parser leaves out when it stands alone between tags.
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Deep enough for any command; deeper ones go to the full parser.
-constexpr std::size_t kMaxDepth = 64;
-
 }  // namespace
 
 bool PlainCommand::Read(std::string_view text) {
-  elements_.clear();
-  open_.clear();
+  count_ = 0;
+  depth_ = 0;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
@@ -25,7 +22,7 @@ bool PlainCommand::Read(std::string_view text) {
   while (p != end) {
     if (*p != '<') {
       // Text: only inside the root, and never a reference.
-      if (open_.empty() || *p == '&') return false;
+      if (depth_ == 0 || *p == '&') return false;
       if (!Blank(*p)) blank = false;
       ++p;
       continue;
@@ -34,22 +31,22 @@ bool PlainCommand::Read(std::string_view text) {
     if (++p == end) return false;
     if (*p == '/') {
       // A closing tag: it closes the innermost open element.
-      if (open_.empty()) return false;
-      const auto index = static_cast<std::size_t>(open_.back());
+      if (depth_ == 0) return false;
+      const auto index = static_cast<std::size_t>(open_[depth_ - 1]);
       Element& element = elements_[index];
       const std::size_t n = element.name.size();
-      if (static_cast<std::size_t>(end - p) < n + 2 || std::string_view(p + 1, n) != element.name ||
-          p[n + 1] != '>')
-        return false;
-      if (elements_.size() > index + 1) {
+      if (static_cast<std::size_t>(end - p) < n + 2 || p[n + 1] != '>') return false;
+      for (std::size_t i = 0; i < n; ++i)  // names are short: no call for them
+        if (p[1 + i] != element.name[i]) return false;
+      if (count_ > index + 1) {
         if (!blank) return false;  // text beside elements
       } else if (!blank) {
         element.text = std::string_view(textBegin, static_cast<std::size_t>(tag - textBegin));
       }
-      element.end = static_cast<std::int32_t>(elements_.size());
-      open_.pop_back();
+      element.end = static_cast<std::int32_t>(count_);
+      --depth_;
       p += n + 2;
-      if (open_.empty()) {
+      if (depth_ == 0) {
         if (p != end) return false;  // something after the root
         const char* const inside = element.name.data() + n + 1;
         children_ = std::string_view(inside, static_cast<std::size_t>(tag - inside));
@@ -59,19 +56,20 @@ bool PlainCommand::Read(std::string_view text) {
       // An opening tag, or an empty element below the root.
       if (!NameStart(*p)) return false;  // a declaration, comment, CDATA or stray '<'
       if (!blank) return false;          // text beside elements
-      if (elements_.empty() && tag != begin) return false;
+      if (count_ == 0 && tag != begin) return false;
       const char* const name = p;
       while (p != end && NameChar(*p)) ++p;
       if (p == end) return false;
-      const auto index = static_cast<std::int32_t>(elements_.size());
+      const auto index = static_cast<std::int32_t>(count_);
       const Element element{std::string_view(name, static_cast<std::size_t>(p - name)), {}, index + 1};
       if (*p == '>') {
-        if (open_.size() == kMaxDepth) return false;
-        elements_.push_back(element);
-        open_.push_back(index);
+        if (depth_ == kMaxDepth || count_ == kMaxElements) return false;
+        elements_[count_++] = element;
+        open_[depth_++] = index;
         ++p;
-      } else if (*p == '/' && p + 1 != end && p[1] == '>' && !open_.empty()) {
-        elements_.push_back(element);
+      } else if (*p == '/' && p + 1 != end && p[1] == '>' && !depth_ == 0) {
+        if (count_ == kMaxElements) return false;
+        elements_[count_++] = element;
         p += 2;
       } else {
         return false;  // attributes, white space in the tag, or an empty root
@@ -84,7 +82,7 @@ bool PlainCommand::Read(std::string_view text) {
 }
 
 bool PlainCommand::Find(const char* path, std::string_view& text) const {
-  return !elements_.empty() && FindIn(0, path, text);
+  return count_ != 0 && FindIn(0, path, text);
 }
 
 bool PlainCommand::FindIn(std::size_t parent, std::string_view path, std::string_view& text) const {

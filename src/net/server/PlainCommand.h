@@ -2,9 +2,10 @@
 // A quick reading of the commands that make up most of a game's traffic, without
 // building a document: plain markup only, anything else is left to the full parser.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace tarnwick::shared::net {
 
@@ -18,7 +19,7 @@ class PlainCommand {
   // False when `text` is not plain markup; the reading then tells nothing.
   bool Read(std::string_view text);
 
-  std::string_view Name() const { return elements_.front().name; }
+  std::string_view Name() const { return elements_[0].name; }
   // The markup between the root's tags, as written.
   std::string_view Children() const { return children_; }
   // Whether the first element at `path` ("A/B", below the root; the first match of
@@ -34,8 +35,14 @@ class PlainCommand {
   };
   bool FindIn(std::size_t parent, std::string_view path, std::string_view& text) const;
 
-  std::vector<Element> elements_;  // in document order; the root first
-  std::vector<std::int32_t> open_;
+  // Enough for any command; larger ones go to the full parser.
+  static constexpr std::size_t kMaxElements = 256;
+  static constexpr std::size_t kMaxDepth = 64;
+
+  std::array<Element, kMaxElements> elements_;  // in document order; the root first
+  std::size_t count_ = 0;
+  std::array<std::int32_t, kMaxDepth> open_;
+  std::size_t depth_ = 0;
   std::string_view children_;
 };
 

@@ -263,6 +263,9 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
                          " was dropped" + why);
   };
   RelayRun run;
+  std::size_t bytes = 0;
+  for (const std::string_view data : messages) bytes += data.size() + 1;
+  run.bytes.reserve(bytes + bytes / 8);  // relayed, the read grows by its renamed tags at most
   // The sender and its party, looked up again after any command that may change them.
   PlayerPtr sender;
   PartyPtr party;
