@@ -59,13 +59,15 @@ class Peer {
     }
     return false;
   }
-  // Reads messages until `count` arrived; false when the connection ends first.
+  // Reads messages until `count` arrived; false when the connection ends first
+  // or nothing comes for 10 s.
   // With a pause, at most `chunk` bytes are taken per pause: a slow but steady reader.
   bool Read(int count, const std::function<void(const std::string&)>& each,
             std::chrono::milliseconds pause = 0ms, std::size_t chunk = 65536) {
     char buffer[65536];
-    timeval none{0, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    // A message that never comes fails the test instead of hanging it.
+    timeval patience{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     for (int got = 0; got < count;) {
       if (pause.count() > 0) std::this_thread::sleep_for(pause);
       const ssize_t n = recv(fd_, buffer, std::min(chunk, sizeof buffer), 0);
@@ -100,6 +102,10 @@ class Relay {
       std::lock_guard lock(mutex_);
       clients_.push_back(c);
     });
+    server.ClientDisconnected.Subscribe([this](const std::shared_ptr<ClientData>& c) {
+      std::lock_guard lock(mutex_);
+      std::erase(clients_, c);
+    });
     server.DataReceived.Subscribe(
         [this](const std::string& message, const std::shared_ptr<ClientData>& from) {
           if (message == "hello") return server.MarkIntroduced(from);
@@ -115,15 +121,21 @@ class Relay {
   }
   ~Relay() { server.Stop(); }
   int Port() const { return server.LocalPort(); }
-  // Waits until `n` connections are open.
+  // Waits until `n` connections are open and relayed to: a connection is counted
+  // when accepted, but joins the relay only once its start has run on its strand.
   bool WaitForConnections(std::size_t n) {
-    for (int i = 0; i < 2000 && server.ConnectionCount() != n; ++i) std::this_thread::sleep_for(5ms);
-    return server.ConnectionCount() == n;
+    for (int i = 0; i < 2000 && !Settled(n); ++i) std::this_thread::sleep_for(5ms);
+    return Settled(n);
   }
 
   Server server;
 
  private:
+  bool Settled(std::size_t n) {
+    std::lock_guard lock(mutex_);
+    return server.ConnectionCount() == n && clients_.size() == n;
+  }
+
   std::mutex mutex_;
   std::vector<std::shared_ptr<ClientData>> clients_;
 };
