@@ -1,6 +1,7 @@
 // Writes the prepared game the tutorial plays: a small world of one island where the user and one
 // computer player start, made by the world generation and written by the saved-game writer.
 // Usage: maketutorial <output file>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -29,6 +30,8 @@ constexpr int kMaxFrames = 200000;
 constexpr uint32_t kFirstSeed = 1, kLastSeed = 200;
 // Enough to buy the worker the tutorial asks for rather than wait for it.
 constexpr int kStartGold = 200;
+// The saved camera: the map camera's pitch, at the height a game starts at, over the settler.
+constexpr float kCameraPitch = 55, kCameraHeight = 60;
 
 bool Farmland(const shared::hex::HexData* h) {
   return h && (h->biome == BiomeEnum::Plain || h->biome == BiomeEnum::Grassland);
@@ -91,6 +94,8 @@ int main(int argc, char** argv) {
     Global::turnNumber = 1;
     engine::PlatformRandom::Seed(seed);
     engine::Scene scene;
+    engine::GameObject* camera = scene.CreateGameObject("WorldCamera");
+    camera->transform().SetRotation(engine::Euler(kCameraPitch, 0, 0));
     auto* world = scene.CreateGameObject("World")->AddComponent<HexWorld>();
     world->worldSeed = seed;
     const bool started = scene.RunUntil(
@@ -108,6 +113,9 @@ int main(int argc, char** argv) {
       continue;
     }
     Global::userPlayer->gold += kStartGold;
+    const glm::vec3 settler = world->HexToPixel3(Global::userPlayer->units.front()->position);
+    camera->transform().SetPosition(
+        {settler.x, kCameraHeight, settler.z - kCameraHeight * std::tan(glm::radians(90 - kCameraPitch))});
     try {
       saves::SaveGame(*world, argv[1], "Tutorial", shared::game::FilePlaceEnum::Local);
     } catch (const std::exception& e) {

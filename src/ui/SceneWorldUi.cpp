@@ -173,6 +173,8 @@ class TutorialStarter : public engine::Component {
   CameraTutorialHelper* tutorial = nullptr;
   void Update() override {
     if (!world->isInitialized || !Global::userPlayer || world->isEndOfTurn) return;
+    // The game has started once the map camera has been given the camera.
+    if (vardo::CameraHelper::instance && !vardo::CameraHelper::instance->enabled()) return;
     if (IsTutorialGame()) {
       tutorial->tutorialSteps = TutorialGameSteps();
       tutorial->InitTutorial();

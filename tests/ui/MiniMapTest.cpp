@@ -207,3 +207,26 @@ TEST_F(ui, MiniMapGivesUpOnABadStampAndFreesTheCamera) {
   m.map->UpdateBigMap(m.Hex(5, 4));
   EXPECT_EQ(m.limits, 1) << "every later update returns at once";
 }
+
+TEST_F(ui, MiniMapEndOfTurnLeavesTheBigMapAndRedrawsAfter) {
+  Map m;
+  m.map->worldReady = [] { return true; };
+  m.See(4, 4);
+  m.scene.RunFrame();
+  ASSERT_TRUE(m.map->isInitialized);
+  m.map->ShowHide();
+  m.map->SwitchMap();
+  ASSERT_TRUE(m.map->panelBigMap->activeSelf());
+  m.endOfTurn = true;
+  m.scene.RunFrame();
+  EXPECT_FALSE(m.map->panelBigMap->activeSelf()) << "the turn's end leaves the big map";
+  EXPECT_TRUE(m.map->panelMiniMap->activeSelf());
+  // A small map stays as it is while the turn ends, and the picture is redrawn once it is over.
+  m.See(5, 4);
+  m.scene.RunFrame();
+  EXPECT_TRUE(m.map->panelMiniMap->activeSelf());
+  EXPECT_EQ(m.At(5, 4).a, 0);
+  m.endOfTurn = false;
+  m.scene.RunFrame();
+  EXPECT_EQ(m.At(5, 4).a, 255);
+}

@@ -1,5 +1,6 @@
 // The tutorial's steps over a scripted world: the steps known by their place, timed messages,
 // going back past the start, and a failure that ends in the crash save and the report question.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using shared::ui::CameraTutorialHelper;
+using shared::ui::IconVisibilityEnum;
 using shared::ui::TutorialActionEnum;
 using shared::ui::TutorialStep;
+namespace eui = tarnwick::engine::ui;
 using shared::ui::build::Tr;
 
 namespace {
@@ -28,6 +31,9 @@ struct Tutorial : GameScreen {
   Unit* selected = nullptr;
   City* screen = nullptr;
   bool tree = false, released = false, settlerModel = true;
+  bool buildingList = false, unitList = false, improvementList = false;
+  BuildingTypeEnum buildingPick = BuildingTypeEnum::None;
+  UnitTypeEnum unitPick = UnitTypeEnum::None;
   std::shared_ptr<TechnologyType> chosen;
   std::vector<std::string> saves, questions;
 
@@ -40,6 +46,11 @@ struct Tutorial : GameScreen {
     w.technologyShown = [this] { return tree; };
     w.selectedSearch = [this] { return chosen; };
     w.cityScreen = [this] { return screen; };
+    w.buildingListChosen = [this] { return buildingList; };
+    w.unitListChosen = [this] { return unitList; };
+    w.buildingListSelected = [this] { return buildingPick; };
+    w.unitListSelected = [this] { return unitPick; };
+    w.improvementListShown = [this] { return improvementList; };
     w.worldPosition = [this](HexPoint p) { return game.world.HexToPixel3(p); };
     w.unitModelExists = [this](const Unit*) { return settlerModel; };
     w.saveCrash = [this](const std::string& path, const std::string& title) {
@@ -84,6 +95,113 @@ TEST_F(ui, TutorialStepsKnownByTheirPlaceGoBackWhenTheUserLeaves) {
     s.Frame();
     EXPECT_EQ(s.t->currentTutorialId, c.expected);
   }
+}
+
+// The other steps known by their place, each with what the user has done so far.
+TEST_F(ui, TutorialStepsKnownByTheirPlaceFollowTheUser) {
+  struct Case {
+    const char* what;
+    int start;
+    std::function<void(Tutorial&)> done;
+    int expected;
+  };
+  // A new worker standing in the city.
+  auto worker = [](Tutorial& s) {
+    HexData* hex = s.game.world.GetHexData(6, 4);
+    hex->units.push_back(s.game.AddUnit(s.user, UnitTypeEnum::Worker, 6, 4));
+    s.city->cityHexData = hex;
+  };
+  auto builds = [](Tutorial& s, UnitTypeEnum u) {
+    s.city->StartUnitConstruction(s.game.data->GetUnitType(u));
+  };
+  const Case cases[] = {
+      {"the buildings list left at 19 goes back to 18", 19, [](Tutorial& s) { s.screen = s.city; }, 18},
+      {"the Monument picked and started at 19", 19,
+       [](Tutorial& s) {
+         s.screen = s.city;
+         s.buildingList = true;
+         s.buildingPick = BuildingTypeEnum::Monument;
+         s.city->StartBuildingConstruction(s.game.data->GetBuildingType(BuildingTypeEnum::Monument));
+       },
+       20},
+      {"the Monument picked at 19 but not started waits", 19,
+       [](Tutorial& s) {
+         s.screen = s.city;
+         s.buildingList = true;
+         s.buildingPick = BuildingTypeEnum::Monument;
+       },
+       19},
+      {"the worker picked in the units list at 38", 38,
+       [](Tutorial& s) {
+         s.screen = s.city;
+         s.unitList = true;
+         s.unitPick = UnitTypeEnum::Worker;
+       },
+       39},
+      {"the units list left at 39 goes back to 38", 39, [](Tutorial& s) { s.screen = s.city; }, 38},
+      {"a city screen that does not build the worker at 40 goes back to 38", 40,
+       [](Tutorial& s) { s.screen = s.city; }, 38},
+      {"the worker bought at 40 goes on", 40,
+       [&](Tutorial& s) {
+         s.screen = s.city;
+         worker(s);
+       },
+       41},
+      {"the first city building the worker once its screen is closed at 40", 40,
+       [&](Tutorial& s) { builds(s, UnitTypeEnum::Worker); }, 41},
+      {"the worker built at 41", 41, [&](Tutorial& s) { worker(s); }, 42},
+      {"a worker standing in a city still building something at 41 waits", 41,
+       [&](Tutorial& s) {
+         worker(s);
+         builds(s, UnitTypeEnum::Warrior);
+       },
+       41},
+      {"the research opened at 32", 32, [](Tutorial& s) { s.tree = true; }, 33},
+      {"the research closed at 35", 35, [](Tutorial&) {}, 36},
+      {"the improvement list shown at 45", 45,
+       [](Tutorial& s) {
+         s.selected = s.settler;
+         s.improvementList = true;
+       },
+       46},
+      {"no unit selected at 45 goes back to 44", 45, [](Tutorial&) {}, 44},
+      {"the improvement list closed at 46", 46, [](Tutorial&) {}, 47},
+      {"the city screen closed at 21", 21, [](Tutorial&) {}, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tutorial s;
+    s.Step(19) = s.Step(18) = {.fromCityId = 1, .buildingToConstruct = BuildingTypeEnum::Monument};
+    s.Step(39) = s.Step(38) = {.fromCityId = 1, .unitToConstruct = UnitTypeEnum::Worker};
+    s.Step(40).unitToConstruct = UnitTypeEnum::Worker;
+    s.Step(41) = {.action = TutorialActionEnum::EndOfTurnWaitCreation,
+                  .unitToConstruct = UnitTypeEnum::Worker};
+    s.Step(45) = {.action = TutorialActionEnum::SelectUnitAction, .fromUnitId = 1};
+    s.Step(44) = {.action = TutorialActionEnum::SelectUnit, .fromUnitId = 1};
+    s.StartAt(c.start);
+    c.done(s);
+    s.Frame();
+    EXPECT_EQ(s.t->currentTutorialId, c.expected);
+  }
+}
+
+TEST_F(ui, TutorialBubbleWaitsWithItsNextUntilItsElementShows) {
+  Tutorial s;
+  auto* element = shared::ui::build::Add<eui::Widget>(*s.canvas, "btnLater", {900, 600}, {120, 40});
+  element->gameObject().SetActive(false);
+  s.t->world.element = [&](const std::string& name) -> const eui::Widget* {
+    return name == "btnLater" && element->gameObject().activeInHierarchy() ? element : nullptr;
+  };
+  s.Step(5) = {.message = "Later", .position2D = "btnLater", .messageDirection = IconVisibilityEnum::Right};
+  s.StartAt(5);
+  auto* bubble = s.t->uiTutorial2DHelper;
+  ASSERT_TRUE(bubble->shown()) << "its Next stays in reach";
+  EXPECT_FALSE(bubble->panelBackground->activeSelf());
+  element->gameObject().SetActive(true);
+  s.Frame();
+  const eui::Rect r = bubble->rectTransform->screenRect();
+  EXPECT_LT(r.x + r.width, 900) << "left of the element, its arrow on the right";
+  EXPECT_TRUE(bubble->imgIconRight->gameObject().activeSelf());
 }
 
 TEST_F(ui, TutorialTechnologyStepEndsOnceAResearchIsChosen) {
@@ -178,4 +296,25 @@ TEST_F(ui, TutorialFailureSavesTheGameAsksToReportAndEndsForGood) {
   s.Frame();
   EXPECT_EQ(s.saves.size(), 1u);
   vardo::Global::errorLog.reset();
+}
+
+TEST_F(ui, TutorialCameraGlidesKeepingItsHeightThenKeepsWithinTheWorld) {
+  Tutorial s;
+  s.t->InitTutorial();
+  CameraTutorialHelper& c = *s.t;
+  c.transform().SetRotation(engine::Euler(45, 0, 0));
+  c.transform().SetPosition({0, 40, 0});
+  c.maxX = 500;
+  c.maxZ = 300;
+  c.MoveToPositionSlowly({100, 0, 100}, 0.1f);
+  s.scene.RunUntil([&] { return !c._isMoving; }, 600);
+  ASSERT_FALSE(c._isMoving);
+  // Aimed at the point from its height and pitch: 40 × tan(45°) short of it.
+  EXPECT_NEAR(c.transform().position().x, 100, 0.5f);
+  EXPECT_NEAR(c.transform().position().y, 40, 0.5f);
+  EXPECT_NEAR(c.transform().position().z, 60, 0.5f);
+  // Out of range on every axis: brought back on the next frame.
+  c.transform().SetPosition({900, 200, -400});
+  s.Frame();
+  EXPECT_EQ(c.transform().position(), glm::vec3(500, 100, -100));
 }

@@ -7,7 +7,10 @@
 #include "RunningGame.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "saves/WorldLoader.h"
+#include "scene/UnitActionPanel.h"
 #include "ui/TutorialHelper.h"
+#include "ui/TutorialSteps.h"
 #include "ui/UiBuild.h"
 
 using namespace tarnwick;
@@ -47,4 +50,41 @@ TEST_F(uiwindow, TutorialMarksAUnitThenPointsAtAButton) {
   r.Click(*t.uiTutorial2DHelper->btnNext);
   EXPECT_FALSE(t.running()) << "past the last step";
   EXPECT_FALSE(t.uiTutorial2DHelper->shown());
+}
+
+// The tutorial as the main menu starts it: its prepared game loaded, its first steps shown over
+// the world and the city screen.
+TEST_F(uiwindow, TutorialRunsOverItsPreparedGame) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  saves::RegisterWorldLoaders();
+  vardo::Global::savedGameToLoad = shared::ui::TutorialGameFile().string();
+  Running r(*window);
+  shared::ui::CameraTutorialHelper& t = *r.ui->tutorial;
+  ASSERT_TRUE(r.scene->RunUntil([&] { return t.running() || r.objects.world->generationFailed; }, 20000));
+  ASSERT_TRUE(t.running());
+  for (int i = 0; i < 10; ++i) r.Frame();
+  ASSERT_TRUE(t.uiTutorial2DHelper->shown());
+  r.Shot("tutorial-welcome");
+  r.Click(*t.uiTutorial2DHelper->btnNext);
+  EXPECT_EQ(t.currentTutorialId, 1);
+  for (int i = 0; i < 30; ++i) r.Frame();
+  EXPECT_TRUE(t.uiTutorial3DHelper->shown());
+  r.Shot("tutorial-settler");
+
+  shared::game::Unit* settler = vardo::Global::userPlayer->units.front().get();
+  ASSERT_TRUE(r.objects.world->ClickAt(settler->position));
+  for (int i = 0; i < 5; ++i) r.Frame();
+  ASSERT_EQ(t.currentTutorialId, 2);
+  r.Shot("tutorial-found-city");
+  auto* found = r.objects.world->unitActionPanel->ButtonNamed("City");
+  ASSERT_NE(found, nullptr);
+  r.Click(*found);
+  for (int i = 0; i < 5; ++i) r.Frame();
+  ASSERT_EQ(t.currentTutorialId, 3);
+  r.Click(*t.uiTutorial2DHelper->btnNext);
+  EXPECT_EQ(t.currentTutorialId, 4);
+  r.Shot("tutorial-city-screen");
+  vardo::Global::savedGameToLoad.clear();
 }
