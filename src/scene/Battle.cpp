@@ -110,6 +110,7 @@ void Battle::Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHe
   if (IsNetworkGame() && initBattle) initBattle(attacker, defender, city, action);
   unitSelected = world().unitSelected = attacker;
   unitSelectedForAnimation = world().unitSelectedForAnimation = attacker;
+  attackerType_ = attacker->type;
   if (DimensionOf(attacker) == UnitDimensionEnum::Land && OnWater(world().GetHexData(attacker->position)))
     world().ChangeNavalUnitToLandUnit(attacker);
   if (action != UnitActionEnum::Attack && action != UnitActionEnum::Bombarde) return;
@@ -254,32 +255,35 @@ void Battle::Step() {
   EndBattle(false);
 }
 
-bool Battle::WeaponHasTemplate(const Unit* unit) const {
-  if (!unit || !unit->type || !GameData::instance) return false;
-  const auto row = GameData::instance->GetWeapon(unit->type->weaponType);
+bool Battle::WeaponHasTemplate(const Unit* unit) const { return unit && WeaponHasTemplate(unit->type.get()); }
+
+bool Battle::WeaponHasTemplate(const shared::game::UnitType* type) const {
+  if (!type || !GameData::instance) return false;
+  const auto row = GameData::instance->GetWeapon(type->weaponType);
   // Only weapons that fly have a template: one without a mover would never land.
   return row && WeaponFlies(row->type) && !row->sceneObject.empty() &&
          engine::Prefabs::Exists(row->sceneObject);
 }
 
-void Battle::Explode(Unit* attacker, const Unit* defender, const City* city) {
-  if (!attacker || !attacker->type) return;
+void Battle::Explode(const shared::game::UnitType* attacker, const Unit* defender, const City* city) {
+  if (!attacker) return;
   if (defender)
-    PlayExplosion(attacker->type->explosionType, HexCentre(defender->position, 0));
+    PlayExplosion(attacker->explosionType, HexCentre(defender->position, 0));
   else if (city)
-    PlayExplosion(attacker->type->explosionType, HexCentre(city->position, 0));
+    PlayExplosion(attacker->explosionType, HexCentre(city->position, 0));
   else if (hexBattle)  // the defender fell: it stood on the battle's hex
-    PlayExplosion(attacker->type->explosionType, HexCentre(hexBattle->worldPosition, 0));
+    PlayExplosion(attacker->explosionType, HexCentre(hexBattle->worldPosition, 0));
 }
 
 void Battle::FinishAttack(bool animated) {
+  // Null when the attacker fell: the strike still lands and the defender still answers it.
   Unit* a = unitSelected;
-  if (!a) return;
-  const bool alive = a->currentHitPoints() > 0;
+  const bool alive = a && a->currentHitPoints() > 0;
   if (alive) PlayUnitAnimation(a, UnitActionEnum::None);
   Unit* d = targetBattleUnit;
+  const shared::game::UnitType* type = a ? a->type.get() : attackerType_.get();
   // Without animations the explosion always marks the target; with them only where no weapon flies.
-  if (!animated || !WeaponHasTemplate(a)) Explode(a, d, d ? nullptr : targetBattleCity);
+  if (!animated || !WeaponHasTemplate(type)) Explode(type, d, d ? nullptr : targetBattleCity);
   if (d && d->currentHitPoints() > 0)
     PlayUnitAnimation(
         d, d->currentAction() == UnitActionEnum::Defend ? UnitActionEnum::Defend : UnitActionEnum::None);

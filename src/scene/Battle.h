@@ -13,6 +13,7 @@
 namespace tarnwick::shared::game {
 class City;
 class Unit;
+struct UnitType;
 }  // namespace tarnwick::shared::game
 
 namespace tarnwick::vardo {
@@ -108,10 +109,13 @@ class Battle : public engine::Component {
   void EndBattle(bool selectNext);
   glm::vec3 HexCentre(shared::hex::HexPoint pt, float height) const;
   void Turn(Unit* unit, float angle);
-  void Explode(Unit* attacker, const Unit* defender, const City* city);
+  void Explode(const shared::game::UnitType* attacker, const Unit* defender, const City* city);
   bool WeaponHasTemplate(const Unit* unit) const;
+  bool WeaponHasTemplate(const shared::game::UnitType* type) const;
 
   HexWorld* world_ = nullptr;
+  // The attacker's type, for the strike's explosion once a fallen attacker's record is gone.
+  std::shared_ptr<shared::game::UnitType> attackerType_;
 };
 
 // The entry point of attack and bombard orders.

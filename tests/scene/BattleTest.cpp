@@ -495,3 +495,37 @@ TEST_F(scene, AReplayLetsGoOfUnitsRemovedWhileItPlays) {
     }
   }
 }
+
+// The defender answers the strike by its order (guarding on Defend, else at rest), also when the
+// attacker fell in the fight.
+TEST_F(scene, TheDefenderAnswersTheStrikeEvenWhenTheAttackerFalls) {
+  struct Case {
+    const char* name;
+    int attackerHp;
+    UnitActionEnum order;
+    const char* clip;
+  };
+  const std::vector<Case> cases{
+      {"attacker lives, defender on guard", 10, UnitActionEnum::Defend, "guard"},
+      {"attacker falls, defender on guard", 1, UnitActionEnum::Defend, "guard"},
+      {"attacker falls, defender idle", 1, UnitActionEnum::Nothing, "rest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(*this, false);
+    Unit* att = Put(a.w, UnitTypeEnum::Warrior, {3, 3}, a.user, c.attackerHp);
+    Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.enemy, 10, [](UnitType& t) {
+      t.defendAnimation = "guard";
+      t.idleAnimation = "rest";
+    });
+    ASSERT_TRUE(att && def && def->sceneObject);
+    def->currentAction(c.order);
+    auto* clips = def->sceneObject->AddComponent<tarnwick::engine::Animation>();
+    clips->clips = {{"guard", 100.0f}, {"rest", 100.0f}};
+    ScriptedRandom draws({}, {2, 3});
+    ScopedRandomSource scoped(draws);
+    a.FightToEnd(att, def, nullptr, {4, 3}, UnitActionEnum::Attack);
+    EXPECT_EQ(InGame(a.user, att), c.attackerHp > 3);
+    EXPECT_TRUE(clips->IsPlaying(c.clip));
+  }
+}
