@@ -256,11 +256,11 @@ void SceneWorldUi::BindTutorial() {
     const std::string written = saves::SaveGame(*world, path, title, game::FilePlaceEnum::Local);
     return saves::GetSavedGameContent(written);
   };
-  w.askSendReport = [world](const std::string& message) {
+  w.askSendReport = [this](const std::string& message) {
     // No report service runs here: either answer only closes the question.
-    if (world->askYesNo)
-      world->askYesNo(
-          message, [] {}, [] {});
+    inputBoxHelper->Show(
+        message, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::gameState, "", nullptr,
+        nullptr, [] {}, [] {});
   };
   w.takeCamera = [this] {
     vardo::CameraHelper* map = vardo::CameraHelper::instance;

@@ -1,8 +1,12 @@
 // The tutorial's own step list over its prepared game, loaded from the data as the main menu
 // loads it: the steps find the units, the city and the interface elements they name, and the
 // user's actions carry the tutorial from one step to the next.
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "engine/Physics.h"
@@ -19,6 +23,7 @@
 #include "turn/SceneTurnWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/TutorialSteps.h"
+#include "ui/UIInputBoxHelper.h"
 #include "ui/UiBuild.h"
 
 using namespace tarnwick;
@@ -228,4 +233,40 @@ TEST_F(ui, TutorialPlaysItsPreparedGameFromTheFirstCityToTheWorker) {
   g.Next();
   EXPECT_FALSE(t.running());
   EXPECT_TRUE(g.mapCamera->enabled());
+}
+
+TEST_F(ui, TutorialFailureOverItsPreparedGameWritesTheCrashSaveAndGivesTheCameraBack) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "vardo-tutorial-crash";
+  fs::remove_all(folder);
+  Global::InitPaths(folder);
+  fs::create_directories(Global::savedGameError);
+  TutorialGame g;
+  ASSERT_TRUE(g.t->running());
+  g.t->checkHook = [](int) { throw std::runtime_error("a step failed"); };
+  g.Frames();
+  EXPECT_TRUE(g.t->tutorialCrashed);
+  EXPECT_FALSE(g.t->running());
+  EXPECT_TRUE(g.mapCamera->enabled()) << "the map camera drives again, nothing is frozen";
+  // The game as it was, in the crash folder, titled as a crash.
+  std::vector<fs::path> saved;
+  for (const auto& entry : fs::directory_iterator(Global::savedGameError)) saved.push_back(entry.path());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].extension(), ".vardo");
+  std::ifstream in(saved[0]);
+  std::string title;
+  std::getline(in, title);
+  EXPECT_NE(title.find("CrashedGame"), std::string::npos);
+  ASSERT_TRUE(Global::errorLog);
+  EXPECT_EQ(Global::errorLog->message, "a step failed");
+  EXPECT_NE(Global::errorLog->savedGame.find("CrashedGame###"), std::string::npos);
+  // The question about the report, which either answer closes.
+  shared::ui::UIInputBoxHelper& box = *g.ui->inputBoxHelper;
+  ASSERT_TRUE(box.gameObject().activeInHierarchy());
+  EXPECT_EQ(box.txtMessage->text, Tr("TutorialCrashed"));
+  box.btnNo->Click();
+  g.Frames();
+  EXPECT_FALSE(box.gameObject().activeInHierarchy());
+  Global::errorLog.reset();
+  fs::remove_all(folder);
 }
