@@ -10,6 +10,7 @@
 #include "model/Global.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
+#include "worldgen/IslandPool.h"
 
 namespace tarnwick::vardo::app {
 
@@ -42,6 +43,8 @@ bool PrepareNewWorld(const WorldOptions& world) {
 }
 
 int RunHeadlessNewWorld(const WorldOptions& options) {
+  // The island graphs are made while the game data is read.
+  shared::hex::IslandPool::Shared().Prepare();
   if (!PrepareNewWorld(options)) return 1;
   const uint32_t seed = options.seed.value_or(kHeadlessSeed);
   engine::PlatformRandom::Seed(seed);

@@ -58,15 +58,10 @@ float Utils::Round(float value, int dec) {
   static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const double power = kPowers[dec];
-  double scaled = v * power;
-  double lower = std::floor(scaled);
-  double diff = scaled - lower;
-  double rounded = lower;
-  if (diff > 0.5) {
-    rounded = lower + 1.0;
-  } else if (diff == 0.5) {
-    rounded = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;  // halves to even
-  }
+  const double scaled = v * power;
+  // Halves to even, the default rounding mode's way; a value that rounds up to zero gives +0.
+  double rounded = std::nearbyint(scaled);
+  if (rounded == 0.0 && scaled != 0.0) rounded = 0.0;
   return static_cast<float>(rounded / power);
 }
 

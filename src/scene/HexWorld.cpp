@@ -49,6 +49,8 @@ void HexWorld::OnDestroy() {
 }
 
 engine::Task HexWorld::Init() {
+  // Island graphs of every size, for whichever world comes (generated or loaded).
+  shared::hex::IslandPool::Shared().Prepare();
   co_await engine::WaitForEndOfFrame();
   // 1
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
@@ -349,7 +351,10 @@ bool HexWorld::AddIslandsFromLines(const std::vector<std::string>& section, std:
 }
 
 void HexWorld::BuildHexGrid() {
-  hexGrid_ = std::make_unique<HexGrid>(worldHexWidth(), worldHexHeight(), 15.0f, true, hexSize);
+  if (hexGridAhead_.valid()) hexGrid_ = hexGridAhead_.get();
+  if (!hexGrid_ || hexGrid_->width() != worldHexWidth() || hexGrid_->height() != worldHexHeight() ||
+      hexGrid_->tile_s() != hexSize)
+    hexGrid_ = std::make_unique<HexGrid>(worldHexWidth(), worldHexHeight(), 15.0f, true, hexSize);
   _hexGrid = hexGrid_.get();
 }
 
@@ -482,6 +487,10 @@ engine::Task HexWorld::GenerateWorld() {
   // Island maps are built ahead on worker threads; each island takes its own as it starts.
   shared::hex::IslandPool::Shared().Start(
       this, shared::hex::IslandPool::Plan(_mapSizes, _random, randomBiome, _tile_s));
+  if (shared::hex::IslandPool::Threads() > 0)
+    hexGridAhead_ = std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
+      return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
+    });
   const bool fog = worldParam->useFogOfWar;
   step_ = 100.0f / static_cast<float>(h + (fog ? 1 : 0) + 2 * worldHexWidth() + 3);
   current_ = 0;
@@ -513,6 +522,7 @@ engine::Task HexWorld::GenerateWorld() {
           engine::Log::Warning("World generation: the island at cell " + std::to_string(x) + ", " +
                                std::to_string(y) + " has no terrain");
       }
+    StartMapFoam();
     co_await engine::NextFrame();
 
     // 3: river objects left from the islands' own start.

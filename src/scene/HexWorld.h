@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -422,6 +423,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void SetMinMaxCamera();
   void UpdateCameraMinMax();
   void PrepareForestAndJungleTextures();
+  void StartMapFoam();
   void GenerateMapFoam();
   // The resource icons over the map: a backdrop and an icon quad per hex with a resource.
   void LoadAllUIResources();
@@ -467,6 +469,12 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   std::vector<shared::hex::HexIsland*> islands_;
   std::unique_ptr<shared::hex::HexMap> oceanMap_;
   std::unique_ptr<shared::hex::HexGrid> hexGrid_;
+  // The outline grid of a new world, built on a worker while the islands are made: it depends on
+  // the world's size and hex size alone.
+  std::future<std::unique_ptr<shared::hex::HexGrid>> hexGridAhead_;
+  // The coast foam, drawn on a worker from the coast loops as they are when the last island is
+  // built (nothing after changes them).
+  std::future<std::shared_ptr<engine::Texture2D>> foamAhead_;
   engine::Task NoPlaceAfterMessage();
   // The two kinds of new game's players; false when a start place is not found.
   bool InitLocalPlayers(std::vector<std::shared_ptr<shared::game::Civilization>>& civs,

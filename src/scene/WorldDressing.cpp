@@ -6,6 +6,7 @@
 #include "model/GameData.h"
 #include "model/Utils.h"
 #include "scene/HexWorld.h"
+#include "worldgen/IslandPool.h"
 
 namespace tarnwick::vardo {
 
@@ -140,8 +141,16 @@ void HexWorld::PrepareForestAndJungleTextures() {
   terrainWorld.jungleRects = PackTextures(jungleList, terrainWorld.jungleTexture, 2048);
 }
 
+void HexWorld::StartMapFoam() {
+  if (shared::hex::IslandPool::Threads() <= 0) return;
+  foamAhead_ =
+      std::async(std::launch::async, [loops = shared::hex::FoamLoops(maps), w = worldHexWidth(),
+                                      h = worldHexHeight()] { return shared::hex::DrawFoam(loops, w, h); });
+}
+
 void HexWorld::GenerateMapFoam() {
-  foamMask = shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
+  foamMask = foamAhead_.valid() ? foamAhead_.get()
+                                : shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
   if (auto material = SharedMaterial(_waterObj)) material->SetTexture("_ShoreGray", foamMask);
 }
 

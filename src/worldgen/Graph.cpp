@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <mutex>
 
@@ -82,28 +81,48 @@ IslandPredicate IslandShape::makePerlin2(uint32_t seed, HexMapSizeEnum mapSize, 
   return [sx, sy](glm::vec2 q) { return utils::PerlinNoise2D(q.x + sx, q.y + sy) < 0.35f; };
 }
 
-IslandPredicate IslandShape::makeRadial(uint32_t seed) {
+RadialShape::RadialShape(uint32_t seed) {
   constexpr float kPi = 3.1415927f;
-  constexpr float kTwoPi = 6.2831855f;
   utils::Random r(seed);
-  const int bumps = r.NextIntRange(1, 6);
-  const float startAngle = r.NextFloat() * 2.0f * kPi;
-  const float dipAngle = r.NextFloat() * 2.0f * kPi;
-  const float dipWidth = r.NextFloat() * 0.5f + 0.2f;
-  return [=](glm::vec2 q) {
-    using namespace utils::detmath;
-    const float angle = Atan2f(q.y, q.x);
-    const float len = std::sqrt(q.x * q.x + q.y * q.y);
-    const double length = 0.5 * static_cast<double>(std::max(std::fabs(q.x), std::fabs(q.y)) + len);
-    const float fb = static_cast<float>(bumps);
-    double r1 = 0.5 + 0.4 * static_cast<double>(
-                                Sinf(startAngle + fb * angle + Cosf(static_cast<float>(bumps + 3) * angle)));
-    double r2 = 0.7 - 0.2 * static_cast<double>(
-                                Sinf(startAngle + fb * angle - Sinf(static_cast<float>(bumps + 2) * angle)));
-    const float d = angle - dipAngle;
-    if (std::fabs(d) < dipWidth || std::fabs(d + kTwoPi) < dipWidth || std::fabs(d - kTwoPi) < dipWidth)
-      r1 = r2 = 0.2;
-    return length < r1 || (length > r1 * static_cast<double>(ISLAND_FACTOR) && length < r2);
+  bumps = r.NextIntRange(1, 6);
+  startAngle = r.NextFloat() * 2.0f * kPi;
+  dipAngle = r.NextFloat() * 2.0f * kPi;
+  dipWidth = r.NextFloat() * 0.5f + 0.2f;
+}
+
+float RadialShape::Angle(glm::vec2 q) { return utils::detmath::Atan2f(q.y, q.x); }
+
+double RadialShape::Length(glm::vec2 q) {
+  const float len = std::sqrt(q.x * q.x + q.y * q.y);
+  return 0.5 * static_cast<double>(std::max(std::fabs(q.x), std::fabs(q.y)) + len);
+}
+
+bool RadialShape::Inside(float angle, double length) const {
+  using namespace utils::detmath;
+  constexpr float kTwoPi = 6.2831855f;
+  constexpr double kFactor = static_cast<double>(IslandShape::ISLAND_FACTOR);
+  const float d = angle - dipAngle;
+  if (std::fabs(d) < dipWidth || std::fabs(d + kTwoPi) < dipWidth || std::fabs(d - kTwoPi) < dipWidth) {
+    const double r = 0.2;
+    return length < r || (length > r * kFactor && length < r);
+  }
+  // Both radii are at most 0.9: beyond, neither sine is needed.
+  if (length > 0.95) return false;
+  const float fb = static_cast<float>(bumps);
+  const double r1 =
+      0.5 +
+      0.4 * static_cast<double>(Sinf(startAngle + fb * angle + Cosf(static_cast<float>(bumps + 3) * angle)));
+  if (length < r1) return true;
+  if (!(length > r1 * kFactor)) return false;
+  const double r2 =
+      0.7 -
+      0.2 * static_cast<double>(Sinf(startAngle + fb * angle - Sinf(static_cast<float>(bumps + 2) * angle)));
+  return length < r2;
+}
+
+IslandPredicate IslandShape::makeRadial(uint32_t seed) {
+  return [shape = RadialShape(seed)](glm::vec2 q) {
+    return shape.Inside(RadialShape::Angle(q), RadialShape::Length(q));
   };
 }
 
@@ -180,6 +199,9 @@ struct Graph::Lattice {
   std::vector<uint32_t> centerLinks, cornerLinks;
   std::vector<int32_t> links;
   std::vector<uint8_t> cornerBorder;
+  // Each corner's angle and length for the radial shape.
+  std::vector<float> cornerAngle;
+  std::vector<double> cornerLength;
   struct EdgeEnds {
     int32_t d0, d1, v0, v1;
     glm::vec2 midpoint;
@@ -188,11 +210,13 @@ struct Graph::Lattice {
 };
 
 namespace {
-std::mutex& LatticeMutex() {
-  static std::mutex m;
-  return m;
-}
 constexpr int kLatticeSlots = static_cast<int>(HexMapSizeEnum::ExtraLarge) + 1;
+// One lock per size: workers building islands of one size wait for the first of them to make
+// its lattice, while islands of the other sizes go on.
+std::mutex& LatticeMutex(int k) {
+  static std::mutex m[kLatticeSlots];
+  return m[k];
+}
 
 template <class T>
 int32_t IndexOf(const T* p) {
@@ -212,8 +236,7 @@ std::shared_ptr<const Graph::Lattice> Graph::LatticeOf(HexMapSizeEnum mapSize) {
     k = static_cast<int>(HexMapSizeEnum::Nothing);
     mapSize = HexMapSizeEnum::Nothing;
   }
-  // Workers building islands of one size wait for the first of them to make the lattice.
-  std::lock_guard lock(LatticeMutex());
+  std::lock_guard lock(LatticeMutex(k));
   auto& slot = LatticeSlots()[k];
   if (slot) return slot;
   const Graph g(LatticeTag{}, mapSize);
@@ -239,6 +262,9 @@ std::shared_ptr<const Graph::Lattice> Graph::LatticeOf(HexMapSizeEnum mapSize) {
   l->centerLinks.push_back(static_cast<uint32_t>(l->links.size()));
   for (const auto& c : g.corners) {
     l->cornerBorder.push_back(c->border ? 1 : 0);
+    const glm::vec2 q = g.Normalised(c->point);
+    l->cornerAngle.push_back(RadialShape::Angle(q));
+    l->cornerLength.push_back(RadialShape::Length(q));
     runs(l->cornerLinks, c->touches, c->protrudes, c->adjacent);
   }
   l->cornerLinks.push_back(static_cast<uint32_t>(l->links.size()));
@@ -248,9 +274,13 @@ std::shared_ptr<const Graph::Lattice> Graph::LatticeOf(HexMapSizeEnum mapSize) {
   return slot;
 }
 
+void Graph::PrepareLattice(HexMapSizeEnum mapSize) { LatticeOf(mapSize); }
+
 void Graph::ForgetLattices() {
-  std::lock_guard lock(LatticeMutex());
-  for (int k = 0; k < kLatticeSlots; ++k) LatticeSlots()[k].reset();
+  for (int k = 0; k < kLatticeSlots; ++k) {
+    std::lock_guard lock(LatticeMutex(k));
+    LatticeSlots()[k].reset();
+  }
 }
 
 Graph::Graph(HexMapSizeEnum mapSize, float lakeThreshold, uint32_t seed, HexMapShapeEnum islandShape,
@@ -261,7 +291,8 @@ Graph::Graph(HexMapSizeEnum mapSize, float lakeThreshold, uint32_t seed, HexMapS
       _islandFactor(islandFactor),
       _mapSize(mapSize) {
   SetShape(seed, islandShape);
-  CopyLinks(*LatticeOf(mapSize));
+  lattice_ = LatticeOf(mapSize);
+  CopyLinks(*lattice_);
   RunTerrain(lakeThreshold);
 }
 
@@ -333,6 +364,7 @@ void Graph::SetShape(uint32_t seed, HexMapShapeEnum islandShape) {
       break;
     case HexMapShapeEnum::Radial:
       inside = IslandShape::makeRadial(seed);
+      radial_.emplace(seed);
       break;
     case HexMapShapeEnum::Round:
       inside = IslandShape::makeRound(_mapSize, _tile_size);
@@ -472,8 +504,14 @@ glm::vec2 Graph::Normalised(glm::vec2 p) const {
 }
 
 void Graph::AssignCornerElevations() {
-  std::deque<Corner*> queue;
-  for (auto& c : corners) c->water = !inside(Normalised(c->point));
+  std::vector<Corner*> queue;  // first in, first out: a read position instead of pops
+  queue.reserve(corners.size());
+  if (radial_ && lattice_) {
+    for (size_t i = 0; i < corners.size(); ++i)
+      corners[i]->water = !radial_->Inside(lattice_->cornerAngle[i], lattice_->cornerLength[i]);
+  } else {
+    for (auto& c : corners) c->water = !inside(Normalised(c->point));
+  }
   for (auto& c : corners) {
     if (c->border) {
       c->elevation = 0.0f;
@@ -482,9 +520,8 @@ void Graph::AssignCornerElevations() {
       c->elevation = std::numeric_limits<float>::infinity();
     }
   }
-  while (!queue.empty()) {
-    Corner* c = queue.front();
-    queue.pop_front();
+  for (size_t head = 0; head < queue.size(); ++head) {
+    Corner* c = queue[head];
     for (Corner* a : c->adjacent) {
       float e = c->elevation + 0.01f;
       if (!c->water && !a->water) e = e + 1.0f;
@@ -497,7 +534,8 @@ void Graph::AssignCornerElevations() {
 }
 
 void Graph::AssignOceanCoastAndLand(float lakeThreshold) {
-  std::deque<Center*> queue;
+  std::vector<Center*> queue;
+  queue.reserve(centers.size());
   for (auto& p : centers) {
     int n = 0;
     for (Corner* c : p->corners) {
@@ -511,9 +549,8 @@ void Graph::AssignOceanCoastAndLand(float lakeThreshold) {
     }
     p->water = p->ocean || static_cast<float>(p->corners.size()) * lakeThreshold <= static_cast<float>(n);
   }
-  while (!queue.empty()) {
-    Center* p = queue.front();
-    queue.pop_front();
+  for (size_t head = 0; head < queue.size(); ++head) {
+    Center* p = queue[head];
     for (Center* r : p->neighbors) {
       if (r->water && !r->ocean) {
         r->ocean = true;
@@ -630,7 +667,8 @@ void Graph::CreateRivers() {
 }
 
 void Graph::AssignCornerMoisture() {
-  std::deque<Corner*> queue;
+  std::vector<Corner*> queue;
+  queue.reserve(corners.size());
   for (auto& c : corners) {
     if ((c->water || c->river > 0) && !c->ocean) {
       c->moisture = c->river > 0 ? std::min(3.0f, 0.2f * static_cast<float>(c->river)) : 1.0f;
@@ -639,9 +677,8 @@ void Graph::AssignCornerMoisture() {
       c->moisture = 0.0f;
     }
   }
-  while (!queue.empty()) {
-    Corner* c = queue.front();
-    queue.pop_front();
+  for (size_t head = 0; head < queue.size(); ++head) {
+    Corner* c = queue[head];
     for (Corner* a : c->adjacent) {
       const float m = c->moisture * 0.9f;
       if (a->moisture < m) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -73,7 +74,7 @@ class LinkList {
   const T& back() const { return data_[size_ - 1]; }
 
  private:
-  T inline_[N]{};
+  T inline_[N];  // only the first size_ entries are ever read
   T* data_ = inline_;
   std::size_t size_ = 0;
   std::size_t capacity_ = N;
@@ -216,6 +217,18 @@ using StoredPtr = std::unique_ptr<T, KeptInStore>;
 // Whether land may be at a corner position normalised to [-1, 1]².
 using IslandPredicate = std::function<bool(glm::vec2)>;
 
+// The radial shape: a few bumps around the centre, a dip, and an outer ring. A point is judged
+// by its angle and length, which do not depend on the draws (so a lattice keeps them per corner).
+struct RadialShape {
+  explicit RadialShape(uint32_t seed);
+  static float Angle(glm::vec2 q);
+  static double Length(glm::vec2 q);
+  bool Inside(float angle, double length) const;
+
+  int bumps = 1;
+  float startAngle = 0, dipAngle = 0, dipWidth = 0;
+};
+
 struct IslandShape {
   static constexpr float ISLAND_FACTOR = 1.07f;
   static IslandPredicate makeSquare();
@@ -233,6 +246,8 @@ class Graph {
   // corners, edges and links as built from its sites, copied from one kept per size.
   Graph(HexMapSizeEnum mapSize, float lakeThreshold, uint32_t seed, HexMapShapeEnum islandShape,
         float tile_size, float islandFactor);
+  // Builds the lattice graph of a size, to be kept, unless it is there already.
+  static void PrepareLattice(HexMapSizeEnum mapSize);
   // Forgets the kept lattice graphs (the next island of each size builds its own again).
   static void ForgetLattices();
   struct Lattice;  // one kept lattice graph
@@ -263,6 +278,8 @@ class Graph {
 
  private:
   int width_ = 0, height_ = 0;
+  std::optional<RadialShape> radial_;       // a radial island's draws
+  std::shared_ptr<const Lattice> lattice_;  // what a copied graph came from
   // Corners filed in square cells of kCornerCell units: the head of each cell's chain and,
   // per corner, the next one of its cell (-1 ends a chain).
   static constexpr int kCornerCell = 8;

@@ -16,7 +16,21 @@ IslandPool& IslandPool::Shared() {
   return pool;
 }
 
-IslandPool::~IslandPool() { Clear(); }
+IslandPool::~IslandPool() {
+  Clear();
+  if (lattices_.joinable()) lattices_.join();
+}
+
+void IslandPool::Prepare() {
+  std::lock_guard lock(mutex_);
+  if (lattices_.joinable() || Threads() <= 0) return;
+  // The largest first: it takes longest, and a world often starts with one.
+  lattices_ = std::thread([] {
+    for (HexMapSizeEnum s :
+         {HexMapSizeEnum::ExtraLarge, HexMapSizeEnum::Large, HexMapSizeEnum::Medium, HexMapSizeEnum::Small})
+      generator::map::Graph::PrepareLattice(s);
+  });
+}
 
 void IslandPool::SetThreads(int n) { threadsWanted = std::max(n, -1); }
 

@@ -42,6 +42,10 @@ class IslandPool {
   // and shape that order draws from a copy of `random`.
   static std::vector<Key> Plan(const std::vector<std::vector<HexMapSizeEnum>>& sizes, utils::Random random,
                                bool randomBiome, float tileSize);
+  // Starts building the lattice graph of every island size on a worker, ahead of the first world
+  // (the first island of each size would otherwise build it); nothing when already started or
+  // without workers.
+  void Prepare();
   // Drops what an earlier world left, then builds the given maps for `world`.
   void Start(HexWorld* world, std::vector<Key> keys);
   // The built map for `key` in `world`, waiting for it; null when none was asked for (or it failed).
@@ -61,6 +65,7 @@ class IslandPool {
   std::condition_variable ready_;
   std::vector<Job> jobs_;
   std::vector<std::thread> workers_;
+  std::thread lattices_;
   size_t next_ = 0;
   bool stop_ = false;
   int taken_ = 0;

@@ -31,29 +31,44 @@ glm::vec2 FoamPoint(const HexPoint& p, int worldHexWidth, int worldHexHeight) {
           static_cast<float>(FoamPixel(p.y, worldHexHeight) + 4)};
 }
 
-std::shared_ptr<engine::Texture2D> GenerateMapFoam(const std::vector<HexMap*>& maps, int worldHexWidth,
-                                                   int worldHexHeight) {
-  auto mask = std::make_shared<engine::Texture2D>(kFoamMaskSize, kFoamMaskSize, "ShoreGray");
-  mask->Fill(engine::Color::clear());
+std::vector<std::vector<HexPoint>> FoamLoops(const std::vector<HexMap*>& maps) {
+  std::vector<std::vector<HexPoint>> loops;
   for (const HexMap* map : maps) {
     if (!map) continue;
     for (const auto& loop : map->lstBorders) {
-      for (size_t i = 0; i < loop.size(); ++i) {
-        const HexData* a = loop[i];
-        const HexData* b = loop[(i + 1) % loop.size()];
-        if (!a || !b) continue;
-        const glm::vec2 p0 = FoamPoint(a->worldPosition, worldHexWidth, worldHexHeight);
-        const glm::vec2 p3 = FoamPoint(b->worldPosition, worldHexWidth, worldHexHeight);
-        const float sx = p3.x > p0.x ? 1.0f : -1.0f;
-        const float sy = p3.y > p0.y ? 1.0f : -1.0f;
-        const glm::vec2 c1{p0.x + 2.0f * sx, p3.y + 2.0f * sy};
-        const glm::vec2 c2{p3.x - 2.0f * sx, p3.y - 2.0f * sy};
-        geom::Bezier::DrawBezier(3, *mask, p0, c1, c2, p3, engine::Color::white(), 16);
-      }
+      std::vector<HexPoint>& out = loops.emplace_back();
+      out.reserve(loop.size());
+      for (const HexData* h : loop) out.push_back(h ? h->worldPosition : kMissingHex);
+    }
+  }
+  return loops;
+}
+
+std::shared_ptr<engine::Texture2D> DrawFoam(const std::vector<std::vector<HexPoint>>& loops,
+                                            int worldHexWidth, int worldHexHeight) {
+  auto mask = std::make_shared<engine::Texture2D>(kFoamMaskSize, kFoamMaskSize, "ShoreGray");
+  mask->Fill(engine::Color::clear());
+  for (const auto& loop : loops) {
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const HexPoint& a = loop[i];
+      const HexPoint& b = loop[(i + 1) % loop.size()];
+      if (a == kMissingHex || b == kMissingHex) continue;
+      const glm::vec2 p0 = FoamPoint(a, worldHexWidth, worldHexHeight);
+      const glm::vec2 p3 = FoamPoint(b, worldHexWidth, worldHexHeight);
+      const float sx = p3.x > p0.x ? 1.0f : -1.0f;
+      const float sy = p3.y > p0.y ? 1.0f : -1.0f;
+      const glm::vec2 c1{p0.x + 2.0f * sx, p3.y + 2.0f * sy};
+      const glm::vec2 c2{p3.x - 2.0f * sx, p3.y - 2.0f * sy};
+      geom::Bezier::DrawBezier(3, *mask, p0, c1, c2, p3, engine::Color::white(), 16);
     }
   }
   mask->Apply();
   return mask;
+}
+
+std::shared_ptr<engine::Texture2D> GenerateMapFoam(const std::vector<HexMap*>& maps, int worldHexWidth,
+                                                   int worldHexHeight) {
+  return DrawFoam(FoamLoops(maps), worldHexWidth, worldHexHeight);
 }
 
 void SetMinMaxCamera(const HexWorld& world, CameraBounds& bounds) {

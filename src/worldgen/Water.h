@@ -25,6 +25,13 @@ glm::vec2 FoamPoint(const HexPoint& worldPosition, int worldHexWidth, int worldH
 std::shared_ptr<engine::Texture2D> GenerateMapFoam(const std::vector<HexMap*>& maps, int worldHexWidth,
                                                    int worldHexHeight);
 
+// The world positions of every coast loop of the maps, in order; a missing hex is kMissingHex.
+// All the mask is drawn from, so it can be drawn away from the maps.
+inline const HexPoint kMissingHex{-(1 << 29), -(1 << 29)};
+std::vector<std::vector<HexPoint>> FoamLoops(const std::vector<HexMap*>& maps);
+std::shared_ptr<engine::Texture2D> DrawFoam(const std::vector<std::vector<HexPoint>>& loops,
+                                            int worldHexWidth, int worldHexHeight);
+
 // The box in which the map camera may move on the world plane.
 struct CameraBounds {
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -17,10 +18,24 @@ TEST(model, UtilsRoundHalfToEven) {
     float value;
     int dec;
     float expected;
-  } cases[] = {{2.5f, 0, 2.0f},    {3.5f, 0, 4.0f},    {-2.5f, 0, -2.0f},       {1.005f, 2, 1.0f},
-               {0.125f, 2, 0.12f}, {0.375f, 2, 0.38f}, {17.320507f, 2, 17.32f}, {-3.14159f, 3, -3.142f}};
-  for (const auto& c : cases)
-    EXPECT_FLOAT_EQ(Utils::Round(c.value, c.dec), c.expected) << c.value << " " << c.dec;
+  } cases[] = {{2.5f, 0, 2.0f},
+               {3.5f, 0, 4.0f},
+               {-2.5f, 0, -2.0f},
+               {1.005f, 2, 1.0f},
+               {0.125f, 2, 0.12f},
+               {0.375f, 2, 0.38f},
+               {17.320507f, 2, 17.32f},
+               {-3.14159f, 3, -3.142f},
+               // Small negatives round up to +0; only -0 itself keeps its sign.
+               {-0.004f, 2, 0.0f},
+               {-0.5f, 0, 0.0f},
+               {-0.0f, 2, -0.0f},
+               {0.004f, 2, 0.0f}};
+  for (const auto& c : cases) {
+    const float r = Utils::Round(c.value, c.dec);
+    EXPECT_FLOAT_EQ(r, c.expected) << c.value << " " << c.dec;
+    EXPECT_EQ(std::signbit(r), std::signbit(c.expected)) << c.value << " " << c.dec;
+  }
 }
 
 TEST(model, UtilsExceptionMessageJoinsTheChain) {

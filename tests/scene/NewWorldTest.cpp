@@ -557,19 +557,33 @@ TEST_F(scene, FogViewComesOnWithTheFinishedWorld) {
 
 TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
   // Island maps built ahead on worker threads are the maps the islands would have made
-  // themselves: the world is the same with none, one or several workers, and every island
-  // takes a prebuilt map when there are workers.
+  // themselves: the world, its coast foam and its outline grid are the same with none, one or
+  // several workers (the island graphs of each size made afresh by whichever worker comes
+  // first), and every island takes a prebuilt map when there are workers.
   std::string first;
-  for (int threads : {0, 1, 4}) {
+  std::vector<tarnwick::engine::Color32> firstFoam;
+  std::vector<glm::vec3> firstGrid;
+  for (int threads : {0, 1, 4, 8}) {
     IslandPool::SetThreads(threads);
+    generator::map::Graph::ForgetLattices();
     Global::worldParam = std::make_unique<HexWorldParam>(false);
     Global::worldParam->worldWidth = Global::worldParam->worldHeight = 12;
     Scene stage;
     World* world = RunWorld(stage, 4242);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     const std::string summary = tarnwick::vardo::SummarizeWorld(*world);
-    if (first.empty()) first = summary;
+    ASSERT_TRUE(world->foamMask && world->_hexGrid);
+    std::vector<glm::vec3> grid;
+    for (const auto& column : world->_hexGrid->hexes())
+      for (const auto& hex : column) grid.push_back(hex->vertices[2]->position);
+    if (first.empty()) {
+      first = summary;
+      firstFoam = world->foamMask->pixels32();
+      firstGrid = grid;
+    }
     EXPECT_EQ(summary, first) << threads << " threads";
+    EXPECT_TRUE(world->foamMask->pixels32() == firstFoam) << threads << " threads";
+    EXPECT_EQ(grid, firstGrid) << threads << " threads";
     EXPECT_EQ(IslandPool::Shared().taken(), threads == 0 ? 0 : static_cast<int>(world->islands().size()))
         << threads << " threads";
   }
