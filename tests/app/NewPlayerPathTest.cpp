@@ -1,6 +1,7 @@
 // The path a new player takes, clicked through the window: main menu, store, settings, set-up,
 // Start, the world, three turns, a save from the game's menu, back to the main menu, and Quit.
-// Each screen is saved as a picture beside the test.
+// Each screen is saved as a picture beside the test. The clicks reach the game as the program's
+// own do: through the interface's windows, and on to the map where none of them lies.
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
 
@@ -13,17 +14,23 @@
 
 #include "app/window/GameWindow.h"
 #include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/UI.h"
 #include "engine/window/FramePainter.h"
+#include "engine/window/PointerInput.h"
 #include "engine/window/Window.h"
 #include "menu/MainMenu.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "rules/City.h"
 #include "rules/Player.h"
+#include "rules/Unit.h"
 #include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
+#include "scene/UnitActionPanel.h"
 #include "turn/LocalTurn.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UISettingsHelper.h"
@@ -37,7 +44,16 @@ namespace {
 
 class Player {
  public:
-  Player(win::Window& window, engine::Scene& scene) : window_(window), scene_(scene), painter_(window) {}
+  Player(win::Window& window, engine::Scene& scene) : window_(window), scene_(scene), painter_(window) {
+    window_.SetEventListener([this](const win::WindowEvent& event, bool overUi) {
+      if (event.kind == win::WindowEvent::Kind::Pointer)
+        input_.Feed(event.pointer, window_.logicalWidth(), window_.logicalHeight(), overUi);
+    });
+  }
+  ~Player() {
+    window_.SetEventListener({});
+    engine::Input::Reset();
+  }
 
   void Frame() {
     window_.PollEvents();
@@ -54,6 +70,14 @@ class Player {
       Frame();
     }
     Frame();
+  }
+
+  // A click on the map where a point of the world is drawn.
+  void ClickWorld(const glm::vec3& point) {
+    const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(point);
+    ClickAt({s.x, static_cast<float>(engine::Screen::height()) - s.y});
+    // Longer than a double click, which would ask for the hex's tooltip instead.
+    for (int frame = 0; frame < 15; ++frame) Frame();
   }
 
   // The middle of the shown widget of that name (its left end with `left`).
@@ -78,6 +102,7 @@ class Player {
   win::Window& window_;
   engine::Scene& scene_;
   win::FramePainter painter_;
+  win::PointerInput input_;
 };
 
 }  // namespace
@@ -169,6 +194,27 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     // The game asks the user's name first.
     player.Click("btnOk");
     player.Picture("world-named");
+
+    // The settler, clicked on the map (its hex may show the warrior first), founds the capital
+    // with the City button of its panel.
+    shared::game::Unit* settler = nullptr;
+    for (const auto& u : Global::userPlayer->units)
+      if (u->type->type == shared::game::UnitTypeEnum::Settler) settler = u.get();
+    ASSERT_NE(settler, nullptr);
+    for (int i = 0; i < 3 && world->unitSelected != settler; ++i)
+      player.ClickWorld(world->HexToPixel3(settler->position));
+    ASSERT_EQ(world->unitSelected, settler) << "a click on the map selects the unit there";
+    auto* cityButton = world->unitActionPanel->ButtonNamed("City");
+    ASSERT_NE(cityButton, nullptr);
+    ASSERT_TRUE(cityButton->gameObject().activeInHierarchy());
+    const shared::hex::HexPoint home = settler->position;
+    player.Picture("settler");
+    const eui::Rect city = cityButton->screenRect();
+    player.ClickAt({city.x + city.width / 2, city.y + city.height / 2});
+    ASSERT_EQ(Global::userPlayer->cities.size(), 1u) << "the City button founds the city";
+    EXPECT_EQ(Global::userPlayer->cities[0]->position, home);
+    player.Picture("city");
+    player.Click("btnClose");
 
     // Three turns, each ended with the end-of-turn button; the computers play in between.
     for (int turn = 2; turn <= 4; ++turn) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -46,6 +48,19 @@ ui::Rect Bounds(const ui::Widget& root) {
     }
   }
   return box;
+}
+
+// The widgets drawn each in a window of its own, in drawing order: a shown widget, or the pieces
+// of a bare holder that neither draws nor takes taps itself.
+void CollectWindowRoots(GameObject& object, std::vector<ui::Widget*>& roots) {
+  if (!object.activeSelf()) return;
+  ui::Widget* widget = object.GetComponent<ui::Widget>();
+  if (widget && !widget->enabled()) return;
+  if (widget && (typeid(*widget) != typeid(ui::Widget) || widget->raycastTarget)) {
+    roots.push_back(widget);
+    return;
+  }
+  for (Transform* child : object.transform().children()) CollectWindowRoots(child->gameObject(), roots);
 }
 
 // Scroll offsets last handed to ImGui, to tell a user's scrolling from code's.
@@ -131,12 +146,14 @@ void InterfaceDrawer::Draw(Scene& scene) {
   for (ui::Canvas* canvas : canvases) {
     ui::RebuildLayouts(canvas->gameObject());
     // Each widget right under a canvas is an ImGui window of its own, so the pointer is
-    // "over the interface" only where something is drawn.
-    for (Transform* child : canvas->transform().children()) {
-      GameObject& object = child->gameObject();
-      if (!object.activeSelf()) continue;
-      ui::Widget* root = object.GetComponent<ui::Widget>();
-      if (!root || !root->enabled()) continue;
+    // "over the interface" only where something is drawn. A bare holder that takes no tap
+    // (a bar along the top and another along the bottom) gives each of its pieces its own
+    // window: one window around them all would take every click on the map between them.
+    std::vector<ui::Widget*> roots;
+    for (Transform* child : canvas->transform().children())
+      if (child->gameObject().GetComponent<ui::Widget>()) CollectWindowRoots(child->gameObject(), roots);
+    for (ui::Widget* root : roots) {
+      GameObject& object = root->gameObject();
       // The window holds everything shown of the widget: a box's dark backdrop covers the screen.
       ui::Rect r = Bounds(*root);
       const ImVec2 display = ImGui::GetIO().DisplaySize;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "WindowFixture.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -119,7 +120,8 @@ TEST(scenewindow, SelectMoveAndFoundACityByTaps) {
   painter.Paint(scene);
   ASSERT_TRUE(win::WritePng("unit-panel.png", window->ReadPixels()));
   ASSERT_TRUE(cityButton->gameObject().activeInHierarchy());
-  cityButton->OnPointerClick();
+  // Pressed where it is drawn: nothing else of the interface may lie over it.
+  PressTopmostAt(scene, *cityButton);
   ASSERT_EQ(user->cities.size(), 1u);
   EXPECT_EQ(user->cities[0]->position, goal);
   world->GoOutFromCity();
