@@ -53,7 +53,11 @@ void GameMenu::QuitToMainMenu() {
 void GameMenu::Update() {
   if (!btnMenu || !world) return;
   const bool playing = world->isInitialized && Global::userPlayer;
-  btnMenu->SetActive(playing);
+  // Screens over the map (a city's tabs) have the corner the button stands in.
+  const Global::GameStateEnum state = Global::gameState;
+  const bool onMap = state == Global::GameStateEnum::World || state == Global::GameStateEnum::UnitSelected ||
+                     state == Global::GameStateEnum::Battle;
+  btnMenu->SetActive(playing && onMap);
   btnMenu->interactable = playing && !world->isEndOfTurn;
 }
 

@@ -34,7 +34,7 @@ class GameMenu : public engine::Component {
   void Donate();
   // Leaves the game for the main menu (the world's own way out).
   void QuitToMainMenu();
-  // The button can be pressed only in a running game while no turn is ending.
+  // The button shows over the map of a running game, and can be pressed while no turn is ending.
   void Update() override;
 
  private:

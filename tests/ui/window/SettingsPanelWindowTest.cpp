@@ -1,6 +1,7 @@
 // The game's menu over a started game: its page opens the settings and save panel, a game saved
 // there under a typed name is in the saved-games index the main menu lists, and chosen again
-// from the panel's list it is saved over; pictures go under pictures/.
+// from the panel's list it is saved over; pictures go under pictures/. Its button leaves the
+// corner free for the screens over the map.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <string>
 
 #include "RunningGame.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/UnitActionPanel.h"
 #include "ui/GameMenu.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
@@ -77,4 +81,36 @@ TEST_F(uiwindow, GameMenuSavesTheGameUnderATypedName) {
   Global::savedGames.clear();
   Global::savedGameSelected.reset();
   fs::remove_all(data);
+}
+
+// The menu button stands over the map only: the screens over it (a city's) have that corner.
+TEST_F(uiwindow, GameMenuButtonLeavesTheCityScreensCornerFree) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  Running r(*window);
+  shared::ui::GameMenu* menu = shared::ui::AddGameMenu(*r.scene, *r.objects.world, r.ui, r.ui->soundManager);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  vardo::HexWorld& world = *r.objects.world;
+  shared::game::Unit* settler = nullptr;
+  for (const auto& u : Global::userPlayer->units)
+    if (u->type->type == shared::game::UnitTypeEnum::Settler) settler = u.get();
+  ASSERT_NE(settler, nullptr);
+  world.SelectUnit(settler);
+  r.Frame();
+  r.Click(*world.unitActionPanel->ButtonNamed("City"));
+  ASSERT_EQ(Global::userPlayer->cities.size(), 1u);
+  ASSERT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+  eui::Toggle* buildings = nullptr;
+  for (auto* t : r.scene->FindObjectsOfType<eui::Toggle>())
+    if (t->gameObject().name() == "toggleBuildingConstruction" && Shown(t)) buildings = t;
+  ASSERT_NE(buildings, nullptr);
+  r.Click(*buildings);
+  EXPECT_TRUE(buildings->isOn());
+  EXPECT_FALSE(menu->panMenu->activeSelf());
+  r.Shot("city-buildings-tab");
+  // Back on the map, the button is there again.
+  world.GoOutFromCity();
+  r.Frame();
+  EXPECT_TRUE(Shown(menu->btnMenu));
 }
