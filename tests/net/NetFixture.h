@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "TestUnitTypes.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
@@ -38,16 +39,7 @@ class NetRecords : public ::testing::Test {
       row->name = std::string(ToString(tech));
       data.technologyTypes.push_back(row);
     }
-    for (auto kind : {UnitTypeEnum::Settler, UnitTypeEnum::Warrior, UnitTypeEnum::Caravan}) {
-      auto row = std::make_shared<UnitType>();
-      row->type = kind;
-      row->name = std::string(ToString(kind));
-      row->hp = 10;
-      row->mp = 2;
-      row->attack = 1;
-      row->defense = 1;
-      data.unitTypes.push_back(row);
-    }
+    AddTestUnitTypes(data);
     for (auto kind : {BuildingTypeEnum::Palace, BuildingTypeEnum::Granary, BuildingTypeEnum::Walls}) {
       auto row = std::make_shared<BuildingType>();
       row->type = kind;

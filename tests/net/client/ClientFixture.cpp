@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../TestUnitTypes.h"
 #include "model/HexData.h"
 #include "model/HexWorldParam.h"
 #include "net/Party.h"
@@ -244,16 +245,7 @@ void ClientTest::SetUp() {
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   GameData::instance = &data;
   tarnwick::shared::hex::HexWorld::instance = &world;
-  for (auto kind : {UnitTypeEnum::Settler, UnitTypeEnum::Warrior, UnitTypeEnum::Caravan}) {
-    auto row = std::make_shared<UnitType>();
-    row->type = kind;
-    row->name = std::string(ToString(kind));
-    row->hp = 10;
-    row->mp = 2;
-    row->attack = 1;
-    row->defense = 1;
-    data.unitTypes.push_back(row);
-  }
+  net_test::AddTestUnitTypes(data);
   for (auto race : {CivilizationEnum::French, CivilizationEnum::English, CivilizationEnum::Roman}) {
     auto civ = std::make_shared<Civilization>();
     civ->race = race;
