@@ -48,11 +48,6 @@ std::string Empty(std::string_view code) { return "<" + std::string(code) + "/>"
 
 VardoClient::VardoClient() = default;
 
-VardoClient& VardoClient::Instance() {
-  static VardoClient client;
-  return client;
-}
-
 VardoClient::~VardoClient() {
   // The transport's threads call back into this client: they end first.
   client_.reset();

@@ -148,8 +148,6 @@ class VardoClient {
 
   VardoClient();
   ~VardoClient();
-  // The device's one client, shared by the lobby and the world scene.
-  static VardoClient& Instance();
   VardoClient(const VardoClient&) = delete;
   VardoClient& operator=(const VardoClient&) = delete;
 
