@@ -45,8 +45,6 @@ constexpr auto kFlushTimeout = std::chrono::seconds(2);
 // Bytes taken from the socket by one read; the buffer belongs to the thread, so
 // an idle connection holds none.
 constexpr std::size_t kThreadReadSize = 64u * 1024u;
-// Reads in a row on one connection before the others get their turn.
-constexpr int kReadsPerTurn = 4;
 // Frames and bytes handed to the socket by one write at most.
 constexpr std::size_t kMaxBuffers = 64;
 constexpr std::size_t kMaxBatchBytes = 256u * 1024u;

@@ -24,6 +24,7 @@
 #include "model/IslandLine.h"
 #include "net/Event.h"
 #include "net/Party.h"
+#include "net/ProtocolCodes.h"
 #include "net/Transport.h"
 #include "rules/Spy.h"
 #include "rules/SpyResult.h"
@@ -48,88 +49,89 @@ class VardoClient {
   using City = game::City;
   using PartyList = std::vector<std::shared_ptr<Party>>;
 
-  // Command codes.
-  static constexpr std::string_view fc_GetOpenParties = "C00";
-  static constexpr std::string_view fc_GetPartyDetails = "C01";
-  static constexpr std::string_view fc_JoinParty = "C02";
-  static constexpr std::string_view fc_StartParty = "C03";
-  static constexpr std::string_view fc_CreateParty = "C04";
-  static constexpr std::string_view fc_SetPartySettings = "C05";
-  static constexpr std::string_view fc_InitPlayer = "C06";
-  static constexpr std::string_view fc_ExitParty = "C07";
-  static constexpr std::string_view fc_RejectPlayer = "C08";
-  static constexpr std::string_view fc_SetPartyStatus = "C09";
-  static constexpr std::string_view fc_MoveUnit = "C10";
-  static constexpr std::string_view fc_SendWorldConfig = "C11";
-  static constexpr std::string_view fc_CreateUnit = "C12";
-  static constexpr std::string_view fc_CreateCity = "C13";
-  static constexpr std::string_view fc_UpdateLand = "C14";
-  static constexpr std::string_view fc_UpdateCity = "C15";
-  static constexpr std::string_view fc_UpdateUnit = "C16";
-  static constexpr std::string_view fc_DeleteUnit = "C17";
-  static constexpr std::string_view fc_DeleteCity = "C18";
-  static constexpr std::string_view fc_SetPlayerStatus = "C19";
-  static constexpr std::string_view fc_AddPlayerInParty = "C20";
-  static constexpr std::string_view fc_UpdateParty = "C21";
-  static constexpr std::string_view fc_UpdatePlayer = "C22";
-  static constexpr std::string_view fc_SendPartyDetails = "C23";
-  static constexpr std::string_view fc_SetPlayerCivilization = "C24";
-  static constexpr std::string_view fc_EndOfTurn = "C25";
-  static constexpr std::string_view fc_UpdateDiplomacy = "C26";
-  static constexpr std::string_view fc_SendDiplomacyProposition = "C27";
-  static constexpr std::string_view fc_AcceptRejectDiplomacyProposition = "C28";
-  static constexpr std::string_view fc_InitBattle = "C29";
-  static constexpr std::string_view fc_UpdatePlayerInParty = "C30";
-  static constexpr std::string_view fc_SendTradeProposition = "C31";
-  static constexpr std::string_view fc_AcceptRejectTradeProposition = "C32";
-  static constexpr std::string_view fc_GetLostParty = "C33";
-  static constexpr std::string_view fc_ReconnectParty = "C34";
-  static constexpr std::string_view fc_SendNotification = "C35";
-  static constexpr std::string_view fc_Eliminated = "C36";
-  static constexpr std::string_view fc_ContinueParty = "C37";
-  static constexpr std::string_view fc_GetParty = "C38";
-  static constexpr std::string_view fc_GetPartyStatus = "C39";
-  static constexpr std::string_view fc_SetPartyInvitation = "C40";
-  static constexpr std::string_view fc_GetPartyInvitation = "C41";
-  static constexpr std::string_view fc_SendMessageToAll = "C42";
-  static constexpr std::string_view fc_SetCitySpy = "C43";
-  static constexpr std::string_view fc_SendSpyResult = "C44";
+  // The protocol codes, under the client's own names too.
+  static constexpr std::string_view fc_GetOpenParties = net::fc_GetOpenParties;
+  static constexpr std::string_view fc_GetPartyDetails = net::fc_GetPartyDetails;
+  static constexpr std::string_view fc_JoinParty = net::fc_JoinParty;
+  static constexpr std::string_view fc_StartParty = net::fc_StartParty;
+  static constexpr std::string_view fc_CreateParty = net::fc_CreateParty;
+  static constexpr std::string_view fc_SetPartySettings = net::fc_SetPartySettings;
+  static constexpr std::string_view fc_InitPlayer = net::fc_InitPlayer;
+  static constexpr std::string_view fc_ExitParty = net::fc_ExitParty;
+  static constexpr std::string_view fc_RejectPlayer = net::fc_RejectPlayer;
+  static constexpr std::string_view fc_SetPartyStatus = net::fc_SetPartyStatus;
+  static constexpr std::string_view fc_MoveUnit = net::fc_MoveUnit;
+  static constexpr std::string_view fc_SendWorldConfig = net::fc_SendWorldConfig;
+  static constexpr std::string_view fc_CreateUnit = net::fc_CreateUnit;
+  static constexpr std::string_view fc_CreateCity = net::fc_CreateCity;
+  static constexpr std::string_view fc_UpdateLand = net::fc_UpdateLand;
+  static constexpr std::string_view fc_UpdateCity = net::fc_UpdateCity;
+  static constexpr std::string_view fc_UpdateUnit = net::fc_UpdateUnit;
+  static constexpr std::string_view fc_DeleteUnit = net::fc_DeleteUnit;
+  static constexpr std::string_view fc_DeleteCity = net::fc_DeleteCity;
+  static constexpr std::string_view fc_SetPlayerStatus = net::fc_SetPlayerStatus;
+  static constexpr std::string_view fc_AddPlayerInParty = net::fc_AddPlayerInParty;
+  static constexpr std::string_view fc_UpdateParty = net::fc_UpdateParty;
+  static constexpr std::string_view fc_UpdatePlayer = net::fc_UpdatePlayer;
+  static constexpr std::string_view fc_SendPartyDetails = net::fc_SendPartyDetails;
+  static constexpr std::string_view fc_SetPlayerCivilization = net::fc_SetPlayerCivilization;
+  static constexpr std::string_view fc_EndOfTurn = net::fc_EndOfTurn;
+  static constexpr std::string_view fc_UpdateDiplomacy = net::fc_UpdateDiplomacy;
+  static constexpr std::string_view fc_SendDiplomacyProposition = net::fc_SendDiplomacyProposition;
+  static constexpr std::string_view fc_AcceptRejectDiplomacyProposition =
+      net::fc_AcceptRejectDiplomacyProposition;
+  static constexpr std::string_view fc_InitBattle = net::fc_InitBattle;
+  static constexpr std::string_view fc_UpdatePlayerInParty = net::fc_UpdatePlayerInParty;
+  static constexpr std::string_view fc_SendTradeProposition = net::fc_SendTradeProposition;
+  static constexpr std::string_view fc_AcceptRejectTradeProposition = net::fc_AcceptRejectTradeProposition;
+  static constexpr std::string_view fc_GetLostParty = net::fc_GetLostParty;
+  static constexpr std::string_view fc_ReconnectParty = net::fc_ReconnectParty;
+  static constexpr std::string_view fc_SendNotification = net::fc_SendNotification;
+  static constexpr std::string_view fc_Eliminated = net::fc_Eliminated;
+  static constexpr std::string_view fc_ContinueParty = net::fc_ContinueParty;
+  static constexpr std::string_view fc_GetParty = net::fc_GetParty;
+  static constexpr std::string_view fc_GetPartyStatus = net::fc_GetPartyStatus;
+  static constexpr std::string_view fc_SetPartyInvitation = net::fc_SetPartyInvitation;
+  static constexpr std::string_view fc_GetPartyInvitation = net::fc_GetPartyInvitation;
+  static constexpr std::string_view fc_SendMessageToAll = net::fc_SendMessageToAll;
+  static constexpr std::string_view fc_SetCitySpy = net::fc_SetCitySpy;
+  static constexpr std::string_view fc_SendSpyResult = net::fc_SendSpyResult;
 
-  // Server message codes.
-  static constexpr std::string_view fs_ServerMessage = "S00";
-  static constexpr std::string_view fs_PlayerJoinParty = "S01";
-  static constexpr std::string_view fs_PartyClosed = "S02";
-  static constexpr std::string_view fs_PlayerExitParty = "S03";
-  static constexpr std::string_view fs_PartyChanged = "S04";
-  static constexpr std::string_view fs_PartyStarted = "S05";
-  static constexpr std::string_view fs_PlayerDisconnected = "S06";
-  static constexpr std::string_view fs_PartyStatus = "S09";
-  static constexpr std::string_view fs_MoveUnit = "S10";
-  static constexpr std::string_view fs_WorldConfig = "S11";
-  static constexpr std::string_view fs_CreateUnit = "S12";
-  static constexpr std::string_view fs_CreateCity = "S13";
-  static constexpr std::string_view fs_UpdateLand = "S14";
-  static constexpr std::string_view fs_UpdateCity = "S15";
-  static constexpr std::string_view fs_UpdateUnit = "S16";
-  static constexpr std::string_view fs_DeleteUnit = "S17";
-  static constexpr std::string_view fs_DeleteCity = "S18";
-  static constexpr std::string_view fs_PlayerStatus = "S19";
-  static constexpr std::string_view fs_PartyDetails = "S23";
-  static constexpr std::string_view fs_PlayerTurn = "S25";
-  static constexpr std::string_view fs_UpdateDiplomacy = "S26";
-  static constexpr std::string_view fs_SendDiplomacyProposition = "S27";
-  static constexpr std::string_view fs_AcceptRejectDiplomacyProposition = "S28";
-  static constexpr std::string_view fs_InitBattle = "S29";
-  static constexpr std::string_view fs_UpdatePlayerInParty = "S30";
-  static constexpr std::string_view fs_SendTradeProposition = "S31";
-  static constexpr std::string_view fs_AcceptRejectTradeProposition = "S32";
-  static constexpr std::string_view fs_ReconnectParty = "S34";
-  static constexpr std::string_view fs_SendNotification = "S35";
-  static constexpr std::string_view fs_Eliminated = "S36";
-  static constexpr std::string_view fs_SendMessageToAll = "S42";
-  static constexpr std::string_view fs_SetCitySpy = "S43";
-  static constexpr std::string_view fs_SendSpyResult = "S44";
-  static constexpr std::string_view fs_ChangePartyCreator = "S50";
+  static constexpr std::string_view fs_ServerMessage = net::fs_ServerMessage;
+  static constexpr std::string_view fs_PlayerJoinParty = net::fs_PlayerJoinParty;
+  static constexpr std::string_view fs_PartyClosed = net::fs_PartyClosed;
+  static constexpr std::string_view fs_PlayerExitParty = net::fs_PlayerExitParty;
+  static constexpr std::string_view fs_PartyChanged = net::fs_PartyChanged;
+  static constexpr std::string_view fs_PartyStarted = net::fs_PartyStarted;
+  static constexpr std::string_view fs_PlayerDisconnected = net::fs_PlayerDisconnected;
+  static constexpr std::string_view fs_PartyStatus = net::fs_PartyStatus;
+  static constexpr std::string_view fs_MoveUnit = net::fs_MoveUnit;
+  static constexpr std::string_view fs_WorldConfig = net::fs_WorldConfig;
+  static constexpr std::string_view fs_CreateUnit = net::fs_CreateUnit;
+  static constexpr std::string_view fs_CreateCity = net::fs_CreateCity;
+  static constexpr std::string_view fs_UpdateLand = net::fs_UpdateLand;
+  static constexpr std::string_view fs_UpdateCity = net::fs_UpdateCity;
+  static constexpr std::string_view fs_UpdateUnit = net::fs_UpdateUnit;
+  static constexpr std::string_view fs_DeleteUnit = net::fs_DeleteUnit;
+  static constexpr std::string_view fs_DeleteCity = net::fs_DeleteCity;
+  static constexpr std::string_view fs_PlayerStatus = net::fs_PlayerStatus;
+  static constexpr std::string_view fs_PartyDetails = net::fs_PartyDetails;
+  static constexpr std::string_view fs_PlayerTurn = net::fs_PlayerTurn;
+  static constexpr std::string_view fs_UpdateDiplomacy = net::fs_UpdateDiplomacy;
+  static constexpr std::string_view fs_SendDiplomacyProposition = net::fs_SendDiplomacyProposition;
+  static constexpr std::string_view fs_AcceptRejectDiplomacyProposition =
+      net::fs_AcceptRejectDiplomacyProposition;
+  static constexpr std::string_view fs_InitBattle = net::fs_InitBattle;
+  static constexpr std::string_view fs_UpdatePlayerInParty = net::fs_UpdatePlayerInParty;
+  static constexpr std::string_view fs_SendTradeProposition = net::fs_SendTradeProposition;
+  static constexpr std::string_view fs_AcceptRejectTradeProposition = net::fs_AcceptRejectTradeProposition;
+  static constexpr std::string_view fs_ReconnectParty = net::fs_ReconnectParty;
+  static constexpr std::string_view fs_SendNotification = net::fs_SendNotification;
+  static constexpr std::string_view fs_Eliminated = net::fs_Eliminated;
+  static constexpr std::string_view fs_SendMessageToAll = net::fs_SendMessageToAll;
+  static constexpr std::string_view fs_SetCitySpy = net::fs_SetCitySpy;
+  static constexpr std::string_view fs_SendSpyResult = net::fs_SendSpyResult;
+  static constexpr std::string_view fs_ChangePartyCreator = net::fs_ChangePartyCreator;
 
   // What the client needs of the layers above it; each unset one is left out.
   struct Hooks {
