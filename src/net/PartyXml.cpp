@@ -20,9 +20,6 @@ using vardo::Global;
 
 namespace {
 
-// Far above any real game; a count past it is a broken or hostile record.
-constexpr int32_t kMaxFreeSpies = 10000;
-
 int32_t IntInRange(const pugi::xml_node& node, int32_t min, int32_t max) {
   const int32_t value = xml::ParseInt(node);
   if (value < min || value > max)
@@ -389,7 +386,7 @@ std::shared_ptr<Player> GetPlayerInPartyFromXMLNode(const pugi::xml_node& node) 
       player->cameraPosition = glm::vec3(xml::ParseFloat(parts[0], name), xml::ParseFloat(parts[1], name),
                                          xml::ParseFloat(parts[2], name));
     } else if (name == "NbFreeSpies") {
-      const int32_t count = IntInRange(child, 0, kMaxFreeSpies);
+      const int32_t count = IntInRange(child, 0, kMaxSpies);
       player->freeSpies.clear();
       for (int32_t i = 0; i < count; ++i) {
         auto spy = std::make_shared<game::Spy>();

@@ -2,6 +2,7 @@
 // The party-level records of the game protocol: world parameters, lobby and
 // in-game players, the three party forms, the island map, and the saved game
 // in transit. Readers throw FormatError and return nothing on a bad value.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ std::shared_ptr<Party> GetPartyFromXMLNode(const pugi::xml_node& node);
 
 // The island of a map, from its line (hex::IslandLineOf gives a generated map's).
 std::string GenerateXMLFromMap(const hex::IslandLine& map);
+
+// The spies of one player that a record or message may count; far above any real game, a count
+// past it is a broken or hostile record.
+inline constexpr int32_t kMaxSpies = 10000;
 
 // The in-game player record, root "Player".
 std::string GenerateXMLFromPlayerInParty(const game::Player& player);

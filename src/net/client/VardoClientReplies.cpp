@@ -84,13 +84,22 @@ void OnMainMenu(const std::function<void()>& action) {
 
 }  // namespace
 
-// One function per code; each runs with Global::lockObject held and hands back the event to
-// raise once the lock is released (nothing to raise: an empty function).
+// One function per code; each hands back the event to raise once its locks are released
+// (nothing to raise: an empty function).
 class VardoClient::Handlers {
  public:
   using Handler = Raise (*)(VardoClient&, const pugi::xml_document&, const pugi::xml_node&);
+  // Game: the dispatcher holds Global::lockObject for the handler, which looks up or changes the
+  // game's players, units and cities. Seats: the handler changes a party and takes the party's
+  // lock itself, never inside Global::lockObject, since the main thread takes the party's lock
+  // first and the game's inside it.
+  enum class Guard { Game, Seats };
+  struct Entry {
+    Handler handler;
+    Guard guard = Guard::Game;
+  };
 
-  static const std::unordered_map<std::string_view, Handler>& Table();
+  static const std::unordered_map<std::string_view, Entry>& Table();
 
  private:
   // Reply handlers: an error reply raises ErrorReceived with the command's code, nothing else.
@@ -249,18 +258,27 @@ class VardoClient::Handlers {
   }
 
   static Raise PartyChanged(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {
-    auto party = Utils::GetPartyFromXMLNode(root);
-    if (!party) return {};
-    if (Global::party)
-      Global::party->InitFromParty(*party);
-    else
-      Global::party = party;
+    auto received = Utils::GetPartyFromXMLNode(root);
+    if (!received) return {};
+    std::shared_ptr<Party> party;
+    {
+      std::lock_guard game(Global::lockObject);
+      if (!Global::party) Global::party = received;
+      party = Global::party;
+    }
+    if (party != received) {
+      std::lock_guard seats(party->lockObject);
+      party->InitFromParty(*received);
+    }
     OnMainMenu(c.hooks.partyRefreshed);
     return [&c] { c.PartyChanged.Raise(); };
   }
 
   static Raise PartyStarted(VardoClient& c, const pugi::xml_document&, const pugi::xml_node&) {
-    if (auto party = c.CurrentParty()) party->status = PartyStatusEnum::Initializing;
+    if (auto party = c.CurrentParty()) {
+      std::lock_guard seats(party->lockObject);
+      party->status = PartyStatusEnum::Initializing;
+    }
     return [&c] { c.PartyStarted.Raise(); };
   }
 
@@ -272,19 +290,27 @@ class VardoClient::Handlers {
 
   static Raise PartyStatusMessage(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {
     PartyStatusEnum status = PartyStatusEnum::WaitingOnPlayers;
+    std::vector<std::pair<int32_t, game::PlayerStatusEnum>> players;
     for (const pugi::xml_node& child : root.children()) {
       const std::string_view name = child.name();
       if (name == "Status") {
         status = xml::ParseEnum<PartyStatusEnum>(child);
       } else if (name == "Player") {
-        const int32_t id = ChildInt(child, "Id", -1);
-        const auto playerStatus = ChildEnum(child, "Status", game::PlayerStatusEnum::None);
-        if (Player* player = FindPlayer(id)) player->status = playerStatus;
+        players.emplace_back(ChildInt(child, "Id", -1),
+                             ChildEnum(child, "Status", game::PlayerStatusEnum::None));
       }
     }
-    const std::shared_ptr<Party> party = Global::party ? Global::party : c.CurrentParty();
+    std::shared_ptr<Party> party;
+    {
+      std::lock_guard game(Global::lockObject);
+      for (const auto& [id, playerStatus] : players)
+        if (Player* player = FindPlayer(id)) player->status = playerStatus;
+      party = Global::party;
+    }
+    if (!party) party = c.CurrentParty();
     PartyStatusEnum old = PartyStatusEnum::WaitingOnPlayers;
     if (party) {
+      std::lock_guard seats(party->lockObject);
       old = party->status;
       party->status = status;
     }
@@ -417,7 +443,7 @@ class VardoClient::Handlers {
     Unit* attacker = nullptr;
     Unit* targetUnit = nullptr;
     City* targetCity = nullptr;
-    auto action = game::UnitActionEnum::Nothing;
+    auto action = game::UnitActionEnum::None;
     for (const pugi::xml_node& child : root.children()) {
       const std::string_view name = child.name();
       if (name == "Action") {
@@ -494,6 +520,9 @@ class VardoClient::Handlers {
     const int32_t cityId = ChildInt(root, "City", 0);
     const int32_t spiesOwnerId = ChildInt(root, "SpiesOwner", 0);
     const int32_t nbSpies = ChildInt(root, "NbSpies", 0);
+    // The count becomes as many new spies on this device.
+    if (nbSpies < 0 || nbSpies > Utils::kMaxSpies)
+      throw FormatError("NbSpies " + std::to_string(nbSpies) + " is out of range");
     const int32_t nbTurns = ChildInt(root, "NbTurns", 0);
     const auto action = ChildEnum(root, "Action", game::SpyActionEnum::Nothing);
     if (cityOwnerId == 0 || cityId == 0 || spiesOwnerId == 0) return {};
@@ -517,70 +546,70 @@ class VardoClient::Handlers {
   }
 };
 
-const std::unordered_map<std::string_view, VardoClient::Handlers::Handler>& VardoClient::Handlers::Table() {
-  static const std::unordered_map<std::string_view, Handler> table = [] {
-    std::unordered_map<std::string_view, Handler> t;
+const std::unordered_map<std::string_view, VardoClient::Handlers::Entry>& VardoClient::Handlers::Table() {
+  static const std::unordered_map<std::string_view, Entry> table = [] {
+    std::unordered_map<std::string_view, Entry> t;
     // Replies.
-    t[fc_GetOpenParties] = &Reply<&GetOpenParties>;
-    t[fc_JoinParty] = &Reply<&JoinParty>;
-    t[fc_StartParty] = &Reply<&StartParty>;
-    t[fc_CreateParty] = &Reply<&CreateParty>;
-    t[fc_InitPlayer] = &Reply<&InitPlayer>;
-    t[fc_ExitParty] = &Reply<&ExitParty>;
-    t[fc_RejectPlayer] = &Reply<&RejectPlayer>;
-    t[fc_AddPlayerInParty] = &Reply<&AddPlayerInParty>;
-    t[fc_SetPlayerCivilization] = &Reply<&SetPlayerCivilization>;
-    t[fc_GetLostParty] = &Reply<&GetLostParty>;
-    t[fc_ReconnectParty] = &Reply<&ReconnectParty>;
-    t[fc_ContinueParty] = &Reply<&ContinueParty>;
-    t[fc_GetParty] = &Reply<&GetParty>;
-    t[fc_GetPartyStatus] = &Reply<&GetPartyStatus>;
-    t[fc_SetPartyInvitation] = &Reply<&SetPartyInvitation>;
-    t[fc_GetPartyInvitation] = &Reply<&GetPartyInvitation>;
+    t[fc_GetOpenParties] = {&Reply<&GetOpenParties>};
+    t[fc_JoinParty] = {&Reply<&JoinParty>};
+    t[fc_StartParty] = {&Reply<&StartParty>};
+    t[fc_CreateParty] = {&Reply<&CreateParty>};
+    t[fc_InitPlayer] = {&Reply<&InitPlayer>};
+    t[fc_ExitParty] = {&Reply<&ExitParty>};
+    t[fc_RejectPlayer] = {&Reply<&RejectPlayer>, Guard::Seats};
+    t[fc_AddPlayerInParty] = {&Reply<&AddPlayerInParty>};
+    t[fc_SetPlayerCivilization] = {&Reply<&SetPlayerCivilization>};
+    t[fc_GetLostParty] = {&Reply<&GetLostParty>};
+    t[fc_ReconnectParty] = {&Reply<&ReconnectParty>};
+    t[fc_ContinueParty] = {&Reply<&ContinueParty>};
+    t[fc_GetParty] = {&Reply<&GetParty>};
+    t[fc_GetPartyStatus] = {&Reply<&GetPartyStatus>};
+    t[fc_SetPartyInvitation] = {&Reply<&SetPartyInvitation>};
+    t[fc_GetPartyInvitation] = {&Reply<&GetPartyInvitation>};
     // Only their refusals are reported.
     for (std::string_view code :
          {fc_SendWorldConfig, fc_CreateUnit, fc_SetPlayerStatus, fc_UpdateParty, fc_SendPartyDetails,
           fc_EndOfTurn, fc_UpdateDiplomacy, fc_SendDiplomacyProposition, fc_AcceptRejectDiplomacyProposition,
           fc_InitBattle, fc_UpdatePlayerInParty, fc_SendTradeProposition, fc_AcceptRejectTradeProposition,
           fc_SendNotification, fc_Eliminated, fc_SendMessageToAll, fc_SetCitySpy, fc_SendSpyResult})
-      t[code] = &Reply<&Nothing>;
+      t[code] = {&Reply<&Nothing>};
     // Not even their refusals.
     for (std::string_view code : {fc_MoveUnit, fc_CreateCity, fc_UpdateLand, fc_UpdateCity, fc_UpdateUnit,
                                   fc_DeleteUnit, fc_DeleteCity, fs_WorldConfig})
-      t[code] = &Nothing;
+      t[code] = {&Nothing};
     // Server messages.
-    t[fs_ServerMessage] = &ServerMessage;
-    t[fs_PartyClosed] = &PartyClosed;
-    t[fs_PlayerExitParty] = &PlayerExitParty;
-    t[fs_PartyChanged] = &PartyChanged;
-    t[fs_PartyStarted] = &PartyStarted;
-    t[fs_PlayerDisconnected] = &PlayerDisconnected;
-    t[fs_PartyStatus] = &PartyStatusMessage;
-    t[fs_MoveUnit] = &MoveUnit;
-    t[fs_CreateUnit] = &CreateUnit;
-    t[fs_CreateCity] = &CreateCity;
-    t[fs_UpdateLand] = &UpdateLand;
-    t[fs_UpdateCity] = &UpdateCity;
-    t[fs_UpdateUnit] = &UpdateUnit;
-    t[fs_DeleteUnit] = &DeleteUnit;
-    t[fs_DeleteCity] = &DeleteCity;
-    t[fs_PlayerStatus] = &PlayerStatusMessage;
-    t[fs_PartyDetails] = &PartyDetails;
-    t[fs_PlayerTurn] = &PlayerTurn;
-    t[fs_UpdateDiplomacy] = &UpdateDiplomacy;
-    t[fs_SendDiplomacyProposition] = &SendDiplomacyProposition;
-    t[fs_AcceptRejectDiplomacyProposition] = &AcceptRejectDiplomacyProposition;
-    t[fs_InitBattle] = &InitBattle;
-    t[fs_UpdatePlayerInParty] = &UpdatePlayerInParty;
-    t[fs_SendTradeProposition] = &SendTradeProposition;
-    t[fs_AcceptRejectTradeProposition] = &AcceptRejectTradeProposition;
-    t[fs_ReconnectParty] = &ReconnectPartyMessage;
-    t[fs_SendNotification] = &SendNotification;
-    t[fs_Eliminated] = &Eliminated;
-    t[fs_SendMessageToAll] = &SendMessageToAll;
-    t[fs_SetCitySpy] = &SetCitySpy;
-    t[fs_SendSpyResult] = &SendSpyResult;
-    t[fs_ChangePartyCreator] = &ChangePartyCreator;
+    t[fs_ServerMessage] = {&ServerMessage};
+    t[fs_PartyClosed] = {&PartyClosed};
+    t[fs_PlayerExitParty] = {&PlayerExitParty, Guard::Seats};
+    t[fs_PartyChanged] = {&PartyChanged, Guard::Seats};
+    t[fs_PartyStarted] = {&PartyStarted, Guard::Seats};
+    t[fs_PlayerDisconnected] = {&PlayerDisconnected};
+    t[fs_PartyStatus] = {&PartyStatusMessage, Guard::Seats};
+    t[fs_MoveUnit] = {&MoveUnit};
+    t[fs_CreateUnit] = {&CreateUnit};
+    t[fs_CreateCity] = {&CreateCity};
+    t[fs_UpdateLand] = {&UpdateLand};
+    t[fs_UpdateCity] = {&UpdateCity};
+    t[fs_UpdateUnit] = {&UpdateUnit};
+    t[fs_DeleteUnit] = {&DeleteUnit};
+    t[fs_DeleteCity] = {&DeleteCity};
+    t[fs_PlayerStatus] = {&PlayerStatusMessage};
+    t[fs_PartyDetails] = {&PartyDetails};
+    t[fs_PlayerTurn] = {&PlayerTurn};
+    t[fs_UpdateDiplomacy] = {&UpdateDiplomacy};
+    t[fs_SendDiplomacyProposition] = {&SendDiplomacyProposition};
+    t[fs_AcceptRejectDiplomacyProposition] = {&AcceptRejectDiplomacyProposition};
+    t[fs_InitBattle] = {&InitBattle};
+    t[fs_UpdatePlayerInParty] = {&UpdatePlayerInParty};
+    t[fs_SendTradeProposition] = {&SendTradeProposition};
+    t[fs_AcceptRejectTradeProposition] = {&AcceptRejectTradeProposition};
+    t[fs_ReconnectParty] = {&ReconnectPartyMessage};
+    t[fs_SendNotification] = {&SendNotification};
+    t[fs_Eliminated] = {&Eliminated};
+    t[fs_SendMessageToAll] = {&SendMessageToAll};
+    t[fs_SetCitySpy] = {&SetCitySpy};
+    t[fs_SendSpyResult] = {&SendSpyResult};
+    t[fs_ChangePartyCreator] = {&ChangePartyCreator};
     return t;
   }();
   return table;
@@ -593,12 +622,15 @@ void VardoClient::Client_DataReceived(const std::string& message) {
     xml::Load(doc, message);
     const pugi::xml_node root = doc.document_element();
     const auto& table = Handlers::Table();
-    const auto handler = table.find(root.name());
-    if (handler == table.end()) return;
+    const auto entry = table.find(root.name());
+    if (entry == table.end()) return;
+    const Handlers::Entry& handler = entry->second;
     Raise raise;
-    {
+    if (handler.guard == Handlers::Guard::Game) {
       std::lock_guard lock(Global::lockObject);
-      raise = handler->second(*this, doc, root);
+      raise = handler.handler(*this, doc, root);
+    } else {
+      raise = handler.handler(*this, doc, root);
     }
     if (raise) raise();
   } catch (const std::exception& e) {

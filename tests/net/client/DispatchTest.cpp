@@ -2,6 +2,8 @@
 // hostile input does (nothing, and the next message is handled).
 #include "ClientFixture.h"
 
+#include <functional>
+
 #include "net/Party.h"
 
 namespace client_test {
@@ -85,6 +87,9 @@ TEST_F(client, EachMessageRaisesItsEvent) {
        "<Action>Bombarde</Action></S29>",
        {"CityAttacked 11/1 22/4 Bombarde"}},
       {"<S29><FromUnit><Id>1</Id><Owner>11</Owner></FromUnit></S29>", {}},
+      {"<S29><FromUnit><Id>1</Id><Owner>11</Owner></FromUnit><ToUnit><Id>7</Id><Owner>22</Owner></ToUnit></"
+       "S29>",
+       {"UnitAttacked 11/1 22/7 None"}},
       {"<S34 UserId=\"22\" />", {"PlayerReconnected 22"}},
       // A notification is raised even from an unknown player; its addressee is not read.
       {"<S35><From>98</From><To>11</To><Type>WWConstructedByOther</Type><FromObjId>3</FromObjId><Pt>2;5</"
@@ -98,6 +103,14 @@ TEST_F(client, EachMessageRaisesItsEvent) {
        {"SpyCityReceived 22/4 11 2 Sabotage 4"}},
       {"<S43><CityOwner>22</CityOwner><City>5</City><SpiesOwner>11</SpiesOwner></S43>", {}},
       {"<S43><CityOwner>22</CityOwner><City>4</City></S43>", {}},
+      // The count becomes as many spies on this device: a count no game reaches is refused.
+      {"<S43><CityOwner>22</CityOwner><City>4</City><SpiesOwner>11</SpiesOwner><NbSpies>2000000000</NbSpies>"
+       "</S43>",
+       {}},
+      {"<S43><CityOwner>22</CityOwner><City>4</City><SpiesOwner>11</SpiesOwner><NbSpies>-1</NbSpies></S43>",
+       {}},
+      {"<S43><CityOwner>22</CityOwner><City>4</City><SpiesOwner>11</SpiesOwner></S43>",
+       {"SpyCityReceived 22/4 11 0 Nothing 0"}},
       // Names outside the handled set, and input that is not what it claims.
       {"<S01 Id=\"22\"/>", {}},
       {"<C22 Status=\"OK\"/>", {}},
@@ -200,6 +213,44 @@ TEST_F(client, MessagesChangeTheSharedStateTheyName) {
   c.Client_DataReceived("<S02/>");
   EXPECT_EQ(events.Drain(), Events{"PartyClosed"});
   EXPECT_FALSE(c.CurrentParty());
+}
+
+// The main thread holds a party's lock while it changes the game (removing the players that
+// stayed away): the reader must change the party under that lock, and must not wait for it while
+// holding the game's.
+TEST_F(client, PartyMessagesTakeThePartysLockOutsideTheGames) {
+  struct Case {
+    const char* message;
+    std::function<bool(const Party&)> applied;
+  };
+  const Case cases[] = {
+      {"<S04><Id>mine</Id><Name>Renamed</Name><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
+       "</Player></Players><Status>WaitingOnPlayers</Status></S04>",
+       [](const Party& p) { return p.name == "Renamed"; }},
+      {"<S03 Id=\"22\"/>", [](const Party& p) { return p.players[1]->UserId() == 0; }},
+      {"<C08 Status=\"OK\"><Id>11</Id></C08>", [](const Party& p) { return !p.players[0]->user; }},
+      {"<S05/>", [](const Party& p) { return p.status == PartyStatusEnum::Initializing; }},
+      {"<S09><Status>Paused</Status></S09>",
+       [](const Party& p) { return p.status == PartyStatusEnum::Paused; }},
+  };
+  auto& c = NewClient(11, 0);
+  c.Client_DataReceived(
+      "<C04 Status=\"OK\"><Id>mine</Id><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
+      "</Player></Players><Status>WaitingOnPlayers</Status></C04>");
+  const std::shared_ptr<Party> party = Global::party;
+  ASSERT_TRUE(party);
+  for (const Case& test : cases) {
+    std::unique_lock seats(party->lockObject);
+    std::thread reader([&] { c.Client_DataReceived(test.message); });
+    std::this_thread::sleep_for(100ms);
+    const bool gameFree = Global::lockObject.try_lock();
+    if (gameFree) Global::lockObject.unlock();
+    EXPECT_TRUE(gameFree) << test.message << ": the game's lock is held while waiting for the party's";
+    EXPECT_FALSE(test.applied(*party)) << test.message << ": changed without the party's lock";
+    seats.unlock();
+    reader.join();
+    EXPECT_TRUE(test.applied(*party)) << test.message;
+  }
 }
 
 TEST_F(client, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
