@@ -5,7 +5,8 @@
 // Every event is raised on the transport's reader thread, one message at a time in arrival
 // order; subscribers post their work to the main thread. While a handler looks up or changes
 // the game's players, units and cities it holds Global::lockObject, and it raises its event
-// after releasing it.
+// after releasing it. A party's seats and status are changed under the party's lockObject,
+// never while holding Global::lockObject: code that needs both takes the party's first.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
