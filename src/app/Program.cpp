@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessGame.h"
+#include "app/LanServer.h"
 #include "app/NewWorld.h"
 #include "saves/WorldLoader.h"
 #include "vardo/version.h"
@@ -25,6 +26,8 @@ int RunVardo(int argc, char** argv) {
   const Options& options = *parsed.options;
   // Saved and network saved games are the world scene's other sources.
   saves::RegisterWorldLoaders();
+  // The lobby hosts network parties on this process's server.
+  InstallLanServer();
   switch (options.mode) {
     case Mode::Help:
       std::printf("%s", Usage().c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu's controller: the program's start-up, the settings page, the languages, the
 // new-game set-up and the hand-over to the world scene.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +19,17 @@
 #include "model/HexWorldParam.h"
 #include "model/SaveGameInfo.h"
 
+namespace tarnwick::shared::net {
+class Party;
+class VardoClient;
+class VardoNetworkDiscovery;
+}  // namespace tarnwick::shared::net
+
 namespace tarnwick::shared::ui {
 
 class UIMessageBoxHelper;
+class UIPartyInfoHelper;
+class UICreateParty;
 class UICivAttributeHelper;
 class DonationStore;
 class UIInputBoxHelper;
@@ -232,6 +241,74 @@ class UIMainMenu : public engine::Component {
   // The 139 language codes the language list offers, in order.
   static const std::vector<std::string>& LanguageCodes();
 
+  // ---- The network lobby (local network) ----
+  engine::GameObject* panMultiPlayer = nullptr;
+  engine::GameObject* panCreateJoinParty = nullptr;
+  engine::GameObject* panCreateParty = nullptr;    // the host's set-up
+  engine::GameObject* panWaitOnPlayers = nullptr;  // the host's seat list
+  engine::GameObject* panJoinParty = nullptr;      // the parties heard of
+  engine::GameObject* panPartyChooseCivilization = nullptr;
+  engine::ui::Dropdown* dropDownCreatePartyCivilizations = nullptr;
+  engine::ui::Dropdown* dropDownNumPlayers = nullptr;  // option n: n + 2 humans
+  engine::ui::Dropdown* dropDownNumAI = nullptr;       // option n: n computer players
+  engine::ui::Dropdown* dropDownVisibility = nullptr;
+  engine::ui::Label* txtVisibility = nullptr;
+  engine::ui::Label* txtPartyCivilization = nullptr;  // the civilization card a joiner picked
+  engine::GameObject* lstPartiesObject = nullptr;
+  engine::GameObject* lstPartyChooseCivilization = nullptr;
+  // Makes an empty party row at the end of the list (the layout's row).
+  std::function<UIPartyInfoHelper*(engine::GameObject& list)> makePartyRow;
+  net::VardoNetworkDiscovery* networkDiscovery = nullptr;
+  UIPartyInfoHelper* joinedParty = nullptr;
+  UICreateParty* uiCreateParty = nullptr;
+  // How long the host lets its new server settle before its own client connects.
+  std::chrono::milliseconds serverSettleTime{1000};
+
+  void ShowMultiPlayerMenu();
+  void ReturnFromMultiPlayer();
+  void ShowCreateJoinParty(const std::string& location);
+  void UserNameEntered();
+  void SetPlayerName(const std::string& name);
+  void ReturnFromCreateJoinParty();
+  // Hosting.
+  void ShowCreateParty();
+  void VardoServer_ServerStarted();
+  void PartySetNumPlayers(int value);
+  void PartySetNumAI(int value);
+  void PartySetCivilization(int index);
+  void SetPartyPlayerCivilization();
+  void SetPartyWorldSize(int index);
+  void SetPartyBarbarians(bool on);
+  void SetPartyTurnTime(float value);
+  void ShowWaitOnPlayers();
+  void CreateParty();
+  void ShowWaitOnPlayersAfterPartyCreated();
+  void AddNewPlayer();
+  void StartParty();
+  void ReturnFromWaitOnPlayers();
+  void ReturnFromCreateParty();
+  void VardoClient_ErrorReceived(const std::string& function, const std::string& message);
+  // Joining.
+  void ShowJoinParty();
+  void UPDServerReceived(const std::string& ipAddress);
+  void JoinPlayingParty();
+  void NotJoinPlayingParty();
+  void ClearParties();
+  void GetOpenParties();
+  void ClearPartyCivilizations();
+  void FillPartyCivilizations();
+  void SetCivilization();
+  // The server took the civilization: the joined row waits, the choice closes.
+  void CivilizationAccepted();
+  void VardoClient_PartyDetailsReceived(const std::string& savedGame);
+  void ReturnFromJoinParty();
+
+  // The seats of a new party in their order: the local player, the free human seats, the
+  // computer players (user ids -1, -2, ...) and, with barbarians, their seat (-100).
+  static void AppendPartySeats(net::Party& party, const std::shared_ptr<game::Player>& local);
+  // Why a party cannot start yet (a translation key), or empty when it can.
+  static std::string StartPartyRefusal(const net::Party& party);
+
  private:
   void Step(std::string_view name);
   // Writes the settings file; a failure is shown and the menu goes on.
@@ -242,6 +319,24 @@ class UIMainMenu : public engine::Component {
   // Shows one page of the world set-up (1 to 5) and hides another.
   void SwitchWorldConfigPage(int shown, int hidden);
   void AddSavedGameRow(const std::shared_ptr<game::SaveGameInfo>& info);
+  // Lobby helpers.
+  net::VardoClient* Client() const;
+  // Runs `action` on the main thread at a later frame while this menu is still the live one.
+  void Post(std::function<void()> action);
+  void ShowLobbyMessage(const std::string& text, float seconds, bool block);
+  void SwitchPage(engine::GameObject* shown, engine::GameObject* hidden);
+  void SubscribeHostEvents();
+  void VardoClient_PartyLostReceived(const std::vector<std::shared_ptr<net::Party>>& parties);
+  void VardoClient_PartiesReceived(const std::vector<std::shared_ptr<net::Party>>& parties);
+  void AddPartyRows(const std::vector<std::shared_ptr<net::Party>>& parties, bool running);
+  // The open parties under the list; a message when there is none.
+  void ShowPartiesListed(const std::vector<std::shared_ptr<net::Party>>& parties);
+  void VardoClient_PartyJoined();
+  void SubscribePartyDetails();
+  // The lobby's own subscriptions to the client's events, replaced on each visit.
+  uint64_t errorToken_ = 0;
+  uint64_t partyChangedToken_ = 0;
+  uint64_t partyDetailsToken_ = 0;
 };
 
 // A civilization card of the choice.

@@ -185,7 +185,12 @@ void UICivAttributeHelper::InitFromCiv(std::shared_ptr<game::Civilization> civ, 
 }
 
 void UICivAttributeHelper::Select() {
-  if (!civilization || !mainMenu || inParty) return;
+  if (!civilization || !mainMenu) return;
+  // A party's card only names the choice; the server decides whether it is still free.
+  if (inParty) {
+    if (mainMenu->txtPartyCivilization) mainMenu->txtPartyCivilization->text = civilization->name;
+    return;
+  }
   mainMenu->SelectCivilization(*civilization);
 }
 

@@ -8,7 +8,9 @@
 
 #include "engine/Screen.h"
 #include "menu/DonationStore.h"
+#include "menu/Lobby.h"
 #include "menu/MainMenu.h"
+#include "menu/MenuWidgets.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
 #include "ui/SoundManager.h"
@@ -24,28 +26,7 @@ namespace eui = engine::ui;
 namespace build = shared::ui::build;
 using shared::ui::UIMainMenu;
 
-constexpr glm::vec2 kScreen{1280, 720};
-constexpr glm::vec2 kPage{640, 560};
-constexpr float kRowHeight = 40;
-constexpr float kKeyWidth = 230;
-constexpr float kControlWidth = 260;
-
-// A hidden page in the middle of the screen, its title at the top.
-engine::GameObject* AddPage(engine::GameObject& canvas, std::string name, std::string_view title) {
-  auto* page = build::Add<eui::Image>(canvas, std::move(name), (kScreen - kPage) * 0.5f, kPage);
-  page->color = build::kPanelColor;
-  auto* heading = build::AddLabel(page->gameObject(), page->gameObject().name() + "Title", {30, 16},
-                                  {kPage.x - 60, 40}, 26, build::kTitleColor);
-  heading->text = std::string(title);
-  page->SetActive(false);
-  return &page->gameObject();
-}
-
-eui::Label* AddKey(engine::GameObject& page, const std::string& name, float y, std::string_view key) {
-  auto* label = build::AddLabel(page, name + "Key", {30, y}, {kKeyWidth, 30}, 18);
-  label->text = std::string(key);
-  return label;
-}
+using namespace widgets;
 
 struct SliderRow {
   eui::Slider* slider;
@@ -73,16 +54,6 @@ eui::Toggle* AddToggle(engine::GameObject& page, const std::string& name, glm::v
   return toggle;
 }
 
-eui::Button* AddButton(engine::GameObject& page, const std::string& name, glm::vec2 at, std::string_view key,
-                       std::function<void()> action, glm::vec2 size = {200, 44}) {
-  auto* button = build::AddButton(page, name, at, size, key);
-  button->onClick.AddListener(std::move(action));
-  return button;
-}
-
-// The buttons at the foot of a page: back on the left, on to the next step on the right.
-constexpr float kFootY = kPage.y - 70;
-
 void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
   auto* main = build::Add<eui::Panel>(canvas, "panMain", {0, 0}, kScreen);
   menu.panMain = &main->gameObject();
@@ -94,6 +65,7 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
   const std::tuple<const char*, const char*, std::function<void()>> buttons[] = {
       {"btnNewGame", "New Game", [&menu] { menu.ShowWorldConfig(); }},
       {"btnContinue", "Continue", [&menu] { menu.ShowContinueMenu(); }},
+      {"btnMultiPlayer", "Multiplayer", [&menu] { menu.ShowMultiPlayerMenu(); }},
       {"btnTutorial", "Tutorial", [&menu] { menu.StartTutorial(); }},
       {"btnSettings", "Settings", [&menu] { menu.ShowSettingsMenu(); }},
       {"btnDonate", "Donate", [&menu] { menu.ShowStore(); }},
@@ -102,7 +74,7 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
   float y = 260;
   for (const auto& [name, key, action] : buttons) {
     AddButton(*menu.panMain, name, {x, y}, key, action, {300, 56});
-    y += 72;
+    y += 60;
   }
   menu.txtVersion =
       build::AddLabel(*menu.panMain, "txtVersion", {kScreen.x - 180, kScreen.y - 40}, {160, 30});
@@ -534,6 +506,7 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildHackPage(*menu, root);
   BuildCivilizationPage(*menu, root);
   BuildSavedGamesPage(*menu, root);
+  BuildLobbyPages(*menu, root);
   BuildLoadingPage(*menu, root);
   menu->store = shared::ui::BuildDonationStore(root, nullptr);
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);
