@@ -111,4 +111,6 @@ VARDO_ENUM(TooltipArrow, None, Left, Top, Right, Bottom, TopLeft, TopRight, Bott
 namespace tarnwick::shared::net {
 VARDO_ENUM(NetGameLocationEnum, Standalone, Lan, Wan)
 VARDO_ENUM(PartyMode, Created, Joined)
+// Preset messages to every player of a party, sent by member name and translated on receipt.
+VARDO_ENUM(CustomMessageEnum, CM_QuitGame, CM_GameBlocked)
 }  // namespace tarnwick::shared::net

@@ -153,6 +153,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   std::function<void(HexWorld&)> saveNoPlaceGame;
   // The panels over the world; none headless.
   ISceneInterface* sceneInterface = nullptr;
+  // The party's turn timer; none headless.
+  IPartyTime* partyTime = nullptr;
   // The diplomacy panel and the trade-route board over the world; none headless.
   shared::game::IDiplomacyHooks* diplomacyInterface = nullptr;
   // Stops the network client and the server of this device, when there are any.

@@ -19,4 +19,15 @@ struct ISceneInterface : shared::game::IRulesHooks {
                       const std::string& /*message*/, shared::game::TechnologyTypeEnum /*techStolen*/) {}
 };
 
+// The party's turn timer over the world, built by the interface; none headless.
+struct IPartyTime {
+  virtual ~IPartyTime() = default;
+  // Starts a turn time of that many seconds.
+  virtual void Init(int time) = 0;
+  // Stops counting and shows the message in place of the time.
+  virtual void Pause(const std::string& message) = 0;
+  // Resumes counting with the time that was left at the pause.
+  virtual void Restart() = 0;
+};
+
 }  // namespace tarnwick::vardo

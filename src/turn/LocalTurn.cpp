@@ -89,6 +89,7 @@ bool DoEndOfTurn(HexWorld& world) {
   if (IsNetworkGame()) {
     // Set here, not by the task: it stays set until the party gives the turn back.
     world.isEndOfTurn = true;
+    if (world.partyTime) world.partyTime->Pause("EndOfTurn");
     world.StartCoroutine(EndOfTurn_NetParty(world));
     return true;
   }

@@ -118,6 +118,9 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   soundManager = AddSoundManager(scene, MusicSet::World);
   soundManager->gameObject().AddComponent<AdsServicesInitializer>();
   advertisements = std::make_unique<WorldAdvertisements>(hud);
+  party = PartyWidgets::Install(*panelCanvas, world);
+  advertisements->pausePartyTimer = [this](const std::string& message) { party.partyTime->Pause(message); };
+  advertisements->restartPartyTimer = [this] { party.partyTime->Restart(); };
   vardo::Battle& battle = vardo::Battle::Of(world);
   battle.playEffect = [this](const std::string& name) {
     engine::AudioSource* source = soundManager->PlayEffect(name);
@@ -144,6 +147,7 @@ SceneWorldUi::~SceneWorldUi() {
   if (&game::TurnDisplay() == this) game::SetTurnDisplay(nullptr);
   if (world_.sceneInterface == this) world_.sceneInterface = nullptr;
   if (world_.diplomacyInterface == this) world_.diplomacyInterface = nullptr;
+  if (world_.partyTime == party.partyTime) world_.partyTime = nullptr;
   world_.showDiplomacy = nullptr;
   world_.showTrade = nullptr;
   world_.showMessageBox = nullptr;

@@ -8,6 +8,7 @@
 #include "scene/SceneInterface.h"
 #include "turn/TurnDisplay.h"
 #include "ui/HexTooltipHelper.h"
+#include "ui/PartyWidgets.h"
 #include "ui/SoundManager.h"
 #include "ui/TutorialHelper.h"
 #include "ui/UIDiplomacyHelper.h"
@@ -48,6 +49,8 @@ class SceneWorldUi : public WorldInterface,
   SoundManager* soundManager = nullptr;
   // Rewarded videos (never ready on this platform) and the donation hooks.
   std::unique_ptr<WorldAdvertisements> advertisements;
+  // A network party's turn timer, messages to all and connection indicator.
+  PartyWidgets party;
 
   // The screen's switches of the three lists: each closes the other two and toggles its own;
   // nothing while a turn is ending.
