@@ -372,7 +372,6 @@ void HexWorld::HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget,
 
 void HexWorld::ApplyUnitAction(const std::string& action) {
   if (_camHelper) _camHelper->_newTouch = false;
-  using A = UnitActionEnum;
   static const std::map<std::string, void (HexWorld::*)()> operations = {
       {"Ok", &HexWorld::UnitAction_Ok},
       {"Cancel", &HexWorld::UnitAction_Cancel},

@@ -123,7 +123,9 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     // The game's own scenes and saved-game loaders, as `vardo` makes them; a seed makes the
     // world again.
     saves::RegisterWorldLoaders();
-    auto table = vardo::app::GameScenes({.seed = 11u}, *window);
+    vardo::app::WorldOptions options;
+    options.seed = 11u;
+    auto table = vardo::app::GameScenes(options, *window);
     ASSERT_TRUE(table.has_value());
     for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
     engine::Scene scene;

@@ -105,7 +105,7 @@ inline SavedGame SampleGame(bool network) {
   user.difficulty = AIDifficultyLevelEnum::Hard;
   user.abilities = {{CivilizationAbilityEnum::MilitaryTradition, 1}, {CivilizationAbilityEnum::Merchant, 2}};
   user.diplomacy = {DiplomacyTypeEnum::None, DiplomacyTypeEnum::War};
-  user.diplomacyResults = {{0, false, false}, {11, true, false}};
+  user.diplomacyResults = {{0, false, false, 0, false, {}}, {11, true, false, 0, false, {}}};
   user.technologies = {TechnologyTypeEnum::Agriculture, TechnologyTypeEnum::Mining};
   CityRecord city;
   city.id = 1;
@@ -157,7 +157,7 @@ inline SavedGame SampleGame(bool network) {
   computer.color = {1, 0.9215686f, 0.01568628f};
   computer.gold = 3;
   computer.diplomacy = {DiplomacyTypeEnum::War, DiplomacyTypeEnum::None};
-  computer.diplomacyResults = {{11, false, false}, {0, false, true}};
+  computer.diplomacyResults = {{11, false, false, 0, false, {}}, {0, false, true, 0, false, {}}};
   computer.technologies = {TechnologyTypeEnum::Agriculture};
   CityRecord camp;
   camp.id = 2;

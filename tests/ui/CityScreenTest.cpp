@@ -832,8 +832,9 @@ TEST_F(ui, CityScreenOffersTheFreeHexesNextToItsTerritory) {
     if (!h->territory && h->worldPosition.DistanceTo(s.city->position) == 2) ++ring;
   EXPECT_EQ(static_cast<int>(markers.size()), ring);
   for (HexData* h : s.game.world.GetHexDataInRadius(theirs->position, 2))
-    if (!h->territory && h->worldPosition.DistanceTo(s.city->position) > 2)
+    if (!h->territory && h->worldPosition.DistanceTo(s.city->position) > 2) {
       for (auto* m : markers) EXPECT_NE(m->hex, h);
+    }
 
   // Too little gold: nothing. Enough: the hex joins the territory and the offer grows from it.
   BuyingTerrainHelper* pick = markers.front();

@@ -18,10 +18,6 @@ using shared::ui::UIMiniMapHelper;
 
 namespace {
 
-bool operator==(const Color32& a, const Color32& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
 struct Map : GameScreen {
   UIMiniMapHelper* map = UIMiniMapHelper::Create(*canvas);
   Player* user = game.AddPlayer("Ada", {0.2f, 0.4f, 1, 1}, PlayerControlEnum::Human, true);

@@ -223,7 +223,12 @@ TEST_F(ui, TechTreeCardsSitOnTheirGridJoinedEdgeToEdge) {
     return row;
   };
   s.game.data->technologyTypes = {
-      std::make_shared<TechnologyType>(TechnologyType{.name = "None", .techTreePos = {9, 9}}),
+      [] {
+        auto none = std::make_shared<TechnologyType>();
+        none->name = "None";
+        none->techTreePos = {9, 9};
+        return none;
+      }(),
       tech(TechnologyTypeEnum::Agriculture, {0, 0}, {TechnologyTypeEnum::Pottery}),
       tech(TechnologyTypeEnum::Pottery, {2, 3}, {}),
       tech(TechnologyTypeEnum::Mining, {5, 4}, {}),

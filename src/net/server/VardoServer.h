@@ -113,7 +113,7 @@ class VardoServer : private PartyRoom::Members {
     Handler handler = nullptr;
     // A command passed on to the other members as it came: the server message it
     // becomes, whether its sender hears OK, and where the acting player's id stands.
-    std::string_view relayAs;
+    std::string_view relayAs = {};
     bool reply = false;
     const char* actorPath = nullptr;  // none: anyone of the party may send it
     bool Relayed() const { return !relayAs.empty(); }
