@@ -1,6 +1,7 @@
 // The menu's pages as widgets: a centred column of rows on each page, every label an English
 // translation key, every control bound to its handler.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -42,6 +43,14 @@ SliderRow AddSlider(engine::GameObject& page, const std::string& name, float y, 
   slider->SetMaxValue(max);
   slider->SetValueWithoutNotify(start);
   auto* value = build::AddLabel(page, name + "Value", {50 + kKeyWidth + kControlWidth, y}, {90, 30}, 18);
+  // The number follows the slider; the rows that name their positions write over it.
+  auto number = [slider, value] {
+    const float v = slider->value();
+    value->text = slider->wholeNumbers() ? std::to_string(static_cast<int>(v))
+                                         : std::to_string(static_cast<int>(std::lround(v * 100))) + "%";
+  };
+  number();
+  slider->onValueChanged.AddListener([number](float) { number(); });
   return {slider, value};
 }
 
@@ -225,11 +234,8 @@ void BuildIslandsPage(UIMainMenu& menu, engine::GameObject& canvas) {
       {"sliderSmallIslands", "Small islands", &P::numSmallIslands}};
   for (auto [name, key, count] : islands) {
     auto row = AddSlider(page, name, y, key, 0, 60, 40, true);
-    row.value->text = "40";
-    row.slider->onValueChanged.AddListener([count, value = row.value](float v) {
-      (*vardo::Global::worldParam).*count = static_cast<int>(v);
-      value->text = std::to_string(static_cast<int>(v));
-    });
+    row.slider->onValueChanged.AddListener(
+        [count](float v) { (*vardo::Global::worldParam).*count = static_cast<int>(v); });
     y += kRowHeight;
   }
   auto* biomes = AddToggle(page, "toggleRandomBiome", {30, y += 10}, "Random biomes", false);
@@ -276,10 +282,8 @@ void BuildRaritiesPage(UIMainMenu& menu, engine::GameObject& canvas) {
   float y = 70;
   for (const auto& rarity : UIMainMenu::RaritySliders()) {
     auto row = AddSlider(page, rarity.name, y, rarity.key, 0, 100, 50, true);
-    row.slider->onValueChanged.AddListener([&menu, &rarity, value = row.value](float v) {
-      menu.SetRarity(rarity.resources, v);
-      value->text = std::to_string(static_cast<int>(v));
-    });
+    row.slider->onValueChanged.AddListener(
+        [&menu, &rarity](float v) { menu.SetRarity(rarity.resources, v); });
     y += kRowHeight;
   }
   AddFoot(

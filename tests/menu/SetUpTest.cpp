@@ -91,3 +91,26 @@ TEST_F(menu, StartHandsTheChosenWorldToTheWorldScene) {
   EXPECT_EQ(Global::worldParam->worldHeight, 8);
   EXPECT_EQ(Global::worldParam->nbAI, 3);
 }
+
+TEST_F(menu, EverySetUpSliderShowsItsValue) {
+  StartMenu();
+  Widget<eui::Button>("btnNewGame").Click();
+  for (const char* page : {"panWorldConfig", "panWorldConfig2", "panWorldConfig3", "panWorldConfig4",
+                           "panWorldConfig5", "panHackMode"})
+    for (eui::Slider* slider :
+         Widget<eui::Image>(page).gameObject().GetComponentsInChildren<eui::Slider>(true)) {
+      const std::string name = slider->gameObject().name();
+      SCOPED_TRACE(name);
+      const eui::Label& value = Widget<eui::Label>(name + "Value");
+      const std::string before = value.text;
+      EXPECT_FALSE(before.empty());
+      // To the other end: the text follows.
+      slider->SetValue(slider->value() == slider->maxValue() ? slider->minValue() : slider->maxValue());
+      EXPECT_FALSE(value.text.empty());
+      EXPECT_NE(value.text, before);
+    }
+  // The plain numbers are the sliders' own.
+  EXPECT_EQ(Widget<eui::Label>("sliderResourceAmountValue").text, "6");
+  EXPECT_EQ(Widget<eui::Label>("sliderMountainValue").text, "40");
+  EXPECT_EQ(Widget<eui::Label>("sliderPlainValue").text, "40");
+}
