@@ -20,6 +20,13 @@ namespace {
 constexpr engine::Color kRed{1, 0, 0, 1};
 constexpr engine::Color kGreen{0, 1, 0, 1};
 
+// Marks the card of that civilization among the cards of the list, and only that one.
+void MarkChosenCard(const engine::GameObject* list, const game::Civilization* chosen) {
+  for (UICivAttributeHelper* card : build::RowsOf<UICivAttributeHelper>(list))
+    if (auto* mark = engine::ui::Find<engine::ui::Image>(card->gameObject(), "imgChosen"))
+      mark->SetActive(chosen && card->civilization && card->civilization->race == chosen->race);
+}
+
 }  // namespace
 
 std::string UIMainMenu::FormatKey(std::string_view key, const std::vector<int>& args) {
@@ -95,6 +102,7 @@ void UIMainMenu::SelectCivilization(const game::Civilization& card) {
     if (civ->race == card.race) Global::civSelected = civ;
   if (txtCivilizationChoosen) txtCivilizationChoosen->text = card.name;
   civilizationChosen = true;
+  MarkChosenCard(lstCivilizationObject, &card);
   UpdateCivilizationPoints();
 }
 
@@ -136,6 +144,7 @@ void UIMainMenu::InitCivilizations() {
   for (const auto& civ : civs) {
     if (UICivAttributeHelper* card = makeCivCard(*lstCivilizationObject)) card->InitFromCiv(civ, this);
   }
+  MarkChosenCard(lstCivilizationObject, civilizationChosen ? Global::civSelected.get() : nullptr);
   engine::ui::RebuildLayouts(*lstCivilizationObject);
 }
 
@@ -189,6 +198,7 @@ void UICivAttributeHelper::Select() {
   // A party's card only names the choice; the server decides whether it is still free.
   if (inParty) {
     if (mainMenu->txtPartyCivilization) mainMenu->txtPartyCivilization->text = civilization->name;
+    MarkChosenCard(transform().parent() ? &transform().parent()->gameObject() : nullptr, civilization.get());
     return;
   }
   mainMenu->SelectCivilization(*civilization);

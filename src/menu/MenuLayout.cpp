@@ -366,10 +366,28 @@ void BuildHackPage(UIMainMenu& menu, engine::GameObject& canvas) {
 constexpr glm::vec2 kCivPage{1180, 690};
 constexpr glm::vec2 kCard{160, 76};
 
+// The mark of the chosen card: a gold rim over a light gold wash, under the card's texts.
+std::shared_ptr<engine::Texture2D> ChosenCardMark() {
+  const int w = static_cast<int>(kCard.x), h = static_cast<int>(kCard.y);
+  auto mark = std::make_shared<engine::Texture2D>(w, h);
+  const engine::Color gold = build::kTitleColor;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool rim = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+      mark->SetPixel(x, y, {gold.r, gold.g, gold.b, rim ? 1.0f : 0.22f});
+    }
+  mark->Apply();
+  return mark;
+}
+
 shared::ui::UICivAttributeHelper* AddCivCard(engine::GameObject& container) {
   auto* button = build::Add<eui::Button>(container, "civCard", {0, 0}, kCard);
   auto* card = button->gameObject().AddComponent<shared::ui::UICivAttributeHelper>();
   card->btn = button;
+  auto* chosen = build::Add<eui::Image>(button->gameObject(), "imgChosen", {0, 0}, kCard);
+  chosen->texture = ChosenCardMark();
+  chosen->raycastTarget = false;
+  chosen->SetActive(false);
   card->txtCivilization = build::AddLabel(button->gameObject(), "txtCivilization", {0, 4}, {kCard.x, 22}, 17);
   card->txtLeader =
       build::AddLabel(button->gameObject(), "txtLeader", {0, 25}, {kCard.x, 14}, 12, build::kTitleColor);

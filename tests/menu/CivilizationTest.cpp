@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "MenuFixture.h"
+#include "ui/UiBuild.h"
 
 using namespace tarnwick;
 using vardo::Global;
@@ -101,4 +103,29 @@ TEST_F(menu, CardsListEveryCivilizationOnceSortedByNameAndSurviveALanguageChange
   EXPECT_EQ(names().size(), before.size());
   EXPECT_EQ(Global::civilizationPoints, 5);
   EXPECT_EQ(Widget<eui::Label>("sliderWorkerValue").text, "Ouvrier : +1 production dans chaque ville");
+}
+
+TEST_F(menu, TheChosenCivilizationsCardIsMarkedAndOnlyIt) {
+  auto& menu = StartMenu();
+  menu.ShowCivConfig();
+  auto cards = [&] {
+    return shared::ui::build::RowsOf<shared::ui::UICivAttributeHelper>(menu.lstCivilizationObject);
+  };
+  auto marked = [&] {
+    std::vector<std::string> names;
+    for (auto* card : cards())
+      if (eui::Find<eui::Image>(card->gameObject(), "imgChosen")->active())
+        names.push_back(card->civilization->name);
+    return names;
+  };
+  ASSERT_GE(cards().size(), 3u);
+  EXPECT_TRUE(marked().empty());
+  cards()[2]->btn->Click();
+  EXPECT_EQ(marked(), std::vector<std::string>{cards()[2]->civilization->name});
+  cards()[0]->btn->Click();
+  EXPECT_EQ(marked(), std::vector<std::string>{cards()[0]->civilization->name});
+  // The cards made again in another language keep the mark.
+  menu.RefreshCivAbilitiesTranslation();
+  scene.RunFrame();
+  EXPECT_EQ(marked(), std::vector<std::string>{Global::civSelected->name});
 }
