@@ -388,9 +388,15 @@ std::shared_ptr<engine::Texture2D> UnitSymbolTexture(UnitSymbolEnum symbol) {
         case 0:
           sign = std::abs(u) < 0.14f && std::abs(v) < 0.55f;
           break;  // bar
-        case 1:
-          sign = (std::abs(u) < 0.12f || std::abs(v) < 0.12f) && r < 0.55f;
-          break;  // cross
+        case 1: {
+          // A blade along the diagonal with its guard and grip; an upright cross would read as
+          // the "+" of a place to found a city.
+          const float along = (u + v) * 0.7071f, across = (u - v) * 0.7071f;
+          sign = (std::abs(across) < 0.1f && along > -0.32f && along < 0.62f) ||
+                 (std::abs(along + 0.26f) < 0.07f && std::abs(across) < 0.28f) ||
+                 (std::abs(across) < 0.06f && along >= -0.55f && along <= -0.32f);
+          break;  // blade
+        }
         case 2:
           sign = v > -0.4f && v < 0.5f && std::abs(u) < (0.5f - v) * 0.6f;
           break;  // arrow

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/Image.h"
+#include "render/art/MapModels.h"
 #include "render/art/ProceduralArt.h"
 
 namespace eng = tarnwick::engine;
@@ -85,6 +87,20 @@ TEST(art, UnitShapesFaceOutwardInTheirOwnersColour) {
     EXPECT_TRUE(ownerColour);
     EXPECT_GE(mesh->bounds().min().y, 0.0f);
     EXPECT_LE(mesh->bounds().max().y, 1.0f);
+  }
+}
+
+TEST(art, NoUnitSymbolShowsAnUprightCross) {
+  // A "+" over a unit reads as the place to found a city, and stays over the city with the
+  // warrior that guards it.
+  using tarnwick::shared::game::UnitSymbolEnum;
+  for (int i = 0; i < EnumCount(UnitSymbolEnum{}); ++i) {
+    const auto symbol = static_cast<UnitSymbolEnum>(i);
+    SCOPED_TRACE(std::string(ToString(symbol)));
+    const auto t = art::UnitSymbolTexture(symbol);
+    auto white = [&](int x, int y) { return t->GetPixel(x, y) == eng::Color(1, 1, 1, 1); };
+    const int c = t->width() / 2, arm = t->width() / 4;
+    EXPECT_FALSE(white(c - arm, c) && white(c + arm, c) && white(c, c - arm) && white(c, c + arm));
   }
 }
 
