@@ -8,6 +8,7 @@
 
 #include "engine/Physics.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UILayout.h"
 #include "model/Global.h"
@@ -86,6 +87,34 @@ bool InteractiveState() {
 
 }  // namespace
 
+std::shared_ptr<engine::Texture2D> TutorialArrow(IconVisibilityEnum towards, int size) {
+  auto t = std::make_shared<engine::Texture2D>(size, size);
+  t->wrapMode = engine::TextureWrapMode::Clamp;
+  const engine::Color gold{0.98f, 0.8f, 0.3f, 1}, rim{0.45f, 0.3f, 0.05f, 1};
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // In the arrow's own frame: `ahead` toward its tip, `side` across; -1 to 1. Texture rows
+      // count from the bottom, so up on screen is a growing y.
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
+      float ahead = -v, side = u;
+      if (towards == IconVisibilityEnum::Top) ahead = v;
+      if (towards == IconVisibilityEnum::Left) ahead = -u, side = v;
+      if (towards == IconVisibilityEnum::Right) ahead = u, side = v;
+      // A head from the middle to the tip and a stem behind it.
+      auto inside = [&](float grow) {
+        const bool head =
+            ahead >= -0.05f - grow && ahead <= 0.9f + grow && std::abs(side) <= (0.9f - ahead) * 0.95f + grow;
+        const bool stem = ahead >= -0.9f - grow && ahead < 0 && std::abs(side) <= 0.3f + grow;
+        return head || stem;
+      };
+      const float edge = 3.0f / static_cast<float>(size);
+      t->SetPixel(x, y, inside(0) ? gold : inside(edge) ? rim : engine::Color::clear());
+    }
+  t->Apply();
+  return t;
+}
+
 // ---- The bubble ----
 
 UITutorial2DHelper* UITutorial2DHelper::Create(engine::GameObject& canvas) {
@@ -103,15 +132,16 @@ UITutorial2DHelper* UITutorial2DHelper::Create(engine::GameObject& canvas) {
   b->btnNext = AddButton(*b->panel, "btnNext", {298, 50}, {90, 24}, Tr("Next"));
   // Before the first step there is nothing to go back to.
   for (eui::Button* button : {b->btnPrevious, b->btnNext}) Caption(*button)->fontSize = 14;
-  auto arrow = [&](const char* name, glm::vec2 at) {
+  auto arrow = [&](const char* name, glm::vec2 at, IconVisibilityEnum towards) {
     auto* image = Add<eui::Image>(*b->panel, name, at, {24, 24});
-    image->color = {0.98f, 0.8f, 0.3f, 1};
+    image->texture = TutorialArrow(towards);
     image->raycastTarget = false;
     return image;
   };
-  b->imgIconLeft = arrow("imgIconLeft", {-28, 28});
-  b->imgIconRight = arrow("imgIconRight", {404, 28});
-  b->imgIconTop = arrow("imgIconTop", {188, -28});
+  b->imgIconLeft = arrow("imgIconLeft", {-28, 28}, IconVisibilityEnum::Left);
+  b->imgIconRight = arrow("imgIconRight", {404, 28}, IconVisibilityEnum::Right);
+  b->imgIconTop = arrow("imgIconTop", {188, -28}, IconVisibilityEnum::Top);
+  b->imgIconBottom = arrow("imgIconBottom", {188, 84}, IconVisibilityEnum::Bottom);
   b->Hide();
   return b;
 }
@@ -122,6 +152,8 @@ void UITutorial2DHelper::Init(const std::string& message, IconVisibilityEnum ico
   txtMessage->size = {376, rectTransform->size.y - 36};
   for (eui::Button* button : {btnPrevious, btnNext}) button->anchoredPosition.y = rectTransform->size.y - 30;
   imgIconLeft->anchoredPosition.y = imgIconRight->anchoredPosition.y = rectTransform->size.y / 2 - 12;
+  imgIconTop->anchoredPosition.x = imgIconBottom->anchoredPosition.x = rectTransform->size.x / 2 - 12;
+  imgIconBottom->anchoredPosition.y = rectTransform->size.y + 4;
   txtMessage->text = message;
   isAnimated = animated;
   iconVisibility = icons;
@@ -129,6 +161,7 @@ void UITutorial2DHelper::Init(const std::string& message, IconVisibilityEnum ico
   imgIconLeft->gameObject().SetActive(icons == IconVisibilityEnum::Left);
   imgIconRight->gameObject().SetActive(icons == IconVisibilityEnum::Right);
   imgIconTop->gameObject().SetActive(icons == IconVisibilityEnum::Top);
+  imgIconBottom->gameObject().SetActive(icons == IconVisibilityEnum::Bottom);
   panelBackground->SetActive(blockBackground);
   panel->SetActive(true);
 }
@@ -145,11 +178,23 @@ void UITutorial2DHelper::Show(const std::string& message, const eui::Widget& des
   const eui::Rect r = destRect.screenRect();
   const glm::vec2 size = rectTransform->size;
   glm::vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  const glm::vec2 target = centre;
   // Screen y grows downwards: "down" adds.
   if (icons == IconVisibilityEnum::Top) centre.y += size.y / 2 + r.height / 2 + 50;
+  if (icons == IconVisibilityEnum::Bottom) centre.y -= size.y / 2 + r.height / 2 + 50;
   if (icons == IconVisibilityEnum::Right) centre.x -= size.x / 2 + r.width / 2 + 50;
   if (icons == IconVisibilityEnum::Left) centre.x += size.x / 2 + r.width / 2 + 50;
-  rectTransform->anchoredPosition = centre - size / 2.0f;
+  // On screen whole, its arrow still at the element: an element near an edge moves the arrow
+  // along the bubble instead of the bubble off the screen.
+  const glm::vec2 screen{static_cast<float>(engine::Screen::width()),
+                         static_cast<float>(engine::Screen::height())};
+  const glm::vec2 at =
+      glm::clamp(centre - size / 2.0f, glm::vec2(8), glm::max(glm::vec2(8), screen - size - 8.0f));
+  rectTransform->anchoredPosition = at;
+  const float alongX = std::clamp(target.x - at.x - 12, 8.0f, size.x - 32);
+  const float alongY = std::clamp(target.y - at.y - 12, 4.0f, size.y - 28);
+  imgIconTop->anchoredPosition.x = imgIconBottom->anchoredPosition.x = alongX;
+  imgIconLeft->anchoredPosition.y = imgIconRight->anchoredPosition.y = alongY;
 }
 
 void UITutorial2DHelper::Hide() {
@@ -159,9 +204,10 @@ void UITutorial2DHelper::Hide() {
 
 void UITutorial2DHelper::Update() {
   if (!isAnimated || iconVisibility == IconVisibilityEnum::None || Now() - startTime <= kBlink) return;
-  eui::Image* arrow = iconVisibility == IconVisibilityEnum::Left    ? imgIconLeft
-                      : iconVisibility == IconVisibilityEnum::Right ? imgIconRight
-                                                                    : imgIconTop;
+  eui::Image* arrow = iconVisibility == IconVisibilityEnum::Left     ? imgIconLeft
+                      : iconVisibility == IconVisibilityEnum::Right  ? imgIconRight
+                      : iconVisibility == IconVisibilityEnum::Bottom ? imgIconBottom
+                                                                     : imgIconTop;
   arrow->gameObject().SetActive(!arrow->gameObject().activeSelf());
   startTime = Now();
 }
@@ -178,8 +224,8 @@ UITutorial3DHelper* UITutorial3DHelper::Create(engine::GameObject& canvas) {
   o.AddComponent<eui::WorldAnchor>()->screenOffset = {0, -24};
   m->txtMessage = AddLabel(o, "txtMessage", {10, 4}, {240, 56}, 15, {0.1f, 0.1f, 0.12f, 1});
   m->txtMessage->alignment = eui::TextAlignment::MiddleCenter;
-  m->imgIconDown = Add<eui::Image>(o, "imgIconDown", {118, 64}, {24, 20});
-  m->imgIconDown->color = {0.98f, 0.8f, 0.3f, 1};
+  m->imgIconDown = Add<eui::Image>(o, "imgIconDown", {118, 64}, {24, 24});
+  m->imgIconDown->texture = TutorialArrow(IconVisibilityEnum::Bottom);
   m->imgIconDown->raycastTarget = false;
   o.SetActive(false);
   return m;
@@ -368,9 +414,10 @@ void CameraTutorialHelper::RunTutorialStep() {
     case TutorialActionEnum::SelectUnitAction: {
       if (const eui::Widget* button =
               world.actionButton ? world.actionButton(ActionButtonName(step.unitAction)) : nullptr) {
-        const eui::Rect r = button->screenRect();
-        uiTutorial2DHelper->Show(step.message, glm::vec2(400 / 2.0f + 170, r.y + 40), step.messageDirection,
-                                 false, true, false);
+        // Over the row of buttons, not on it: the user has to reach the one it points at.
+        const auto towards = step.messageDirection == IconVisibilityEnum::None ? IconVisibilityEnum::Bottom
+                                                                               : step.messageDirection;
+        uiTutorial2DHelper->Show(step.message, *button, towards, false, true, false);
       }
       break;
     }

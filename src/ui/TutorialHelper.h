@@ -23,7 +23,7 @@ namespace eui = engine::ui;
 VARDO_ENUM(TutorialActionEnum, SelectUnit, ShowUnitsAvailableInCity, ShowBuildingsAvailableInCity,
            ConstructUnit, ConstructBuilding, ClickTechnologyButton, ChooseTechnology, SelectUnitAction,
            AttackUnit, BombardUnit, EndOfTurn, EndOfTurnWaitCreation, ShowMessage, ClickOnNotification)
-VARDO_ENUM(IconVisibilityEnum, None, Left, Right, Top)
+VARDO_ENUM(IconVisibilityEnum, None, Left, Right, Top, Bottom)
 
 struct TutorialStep {
   TutorialActionEnum action = TutorialActionEnum::ShowMessage;
@@ -49,7 +49,7 @@ struct TutorialStep {
 class UITutorial2DHelper : public engine::Component {
  public:
   eui::Label* txtMessage = nullptr;
-  eui::Image *imgIconLeft = nullptr, *imgIconRight = nullptr, *imgIconTop = nullptr;
+  eui::Image *imgIconLeft = nullptr, *imgIconRight = nullptr, *imgIconTop = nullptr, *imgIconBottom = nullptr;
   engine::GameObject* panel = nullptr;
   engine::GameObject* panelBackground = nullptr;
   eui::Widget* rectTransform = nullptr;
@@ -74,6 +74,9 @@ class UITutorial2DHelper : public engine::Component {
   void Init(const std::string& message, IconVisibilityEnum icons, bool blockBackground, bool animated,
             bool bigger);
 };
+
+// A golden arrow pointing that way (None: down), drawn in code.
+std::shared_ptr<engine::Texture2D> TutorialArrow(IconVisibilityEnum towards, int size = 32);
 
 // The marker over a unit or city.
 class UITutorial3DHelper : public engine::Component {

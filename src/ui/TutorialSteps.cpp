@@ -40,7 +40,7 @@ std::vector<TutorialStep> TutorialGameSteps() {
                .fromUnitId = 1,
                .unitAction = UnitActionEnum::City,
                .message = "TutorialFoundCity",
-               .messageDirection = I::Left});
+               .messageDirection = I::Bottom});
   // 3-9: the city screen the new city opens.
   s.push_back(Say("TutorialCityFounded"));
   s.push_back(Say("TutorialCityHeading", "panelHeading", I::Top));

@@ -103,6 +103,19 @@ TEST_F(ui, TutorialPlaysItsPreparedGameFromTheFirstCityToTheWorker) {
   ASSERT_EQ(t.currentTutorialId, 2);
   auto* found = g.world->unitActionPanel->ButtonNamed("City");
   ASSERT_TRUE(found && found->gameObject().activeInHierarchy());
+  // The bubble stands clear of the panel's buttons, its arrow over the one it names.
+  const eui::Rect bubble = t.uiTutorial2DHelper->rectTransform->screenRect();
+  for (auto* button : g.world->unitActionPanel->gameObject().GetComponentsInChildren<eui::Button>()) {
+    const eui::Rect b = button->screenRect();
+    EXPECT_FALSE(bubble.x < b.x + b.width && b.x < bubble.x + bubble.width && bubble.y < b.y + b.height &&
+                 b.y < bubble.y + bubble.height)
+        << button->gameObject().name();
+  }
+  const eui::Image* arrow = t.uiTutorial2DHelper->imgIconBottom;
+  ASSERT_TRUE(arrow->gameObject().activeInHierarchy());
+  const eui::Rect a = arrow->screenRect(), cityButton = found->screenRect();
+  EXPECT_NEAR(a.x + a.width / 2, cityButton.x + cityButton.width / 2, 1);
+  EXPECT_LT(a.y + a.height, cityButton.y);
   found->Click();
   g.Frames();
   ASSERT_EQ(g.user().cities.size(), 1u);

@@ -318,3 +318,29 @@ TEST_F(ui, TutorialCameraGlidesKeepingItsHeightThenKeepsWithinTheWorld) {
   s.Frame();
   EXPECT_EQ(c.transform().position(), glm::vec3(500, 100, -100));
 }
+
+TEST_F(ui, TutorialArrowsPointTheirWay) {
+  using I = IconVisibilityEnum;
+  struct Case {
+    I towards;
+    glm::ivec2 tip;  // the unit step toward the tip, in texture pixels (rows from the bottom)
+  };
+  for (const Case& c :
+       {Case{I::Left, {-1, 0}}, Case{I::Right, {1, 0}}, Case{I::Top, {0, 1}}, Case{I::Bottom, {0, -1}}}) {
+    SCOPED_TRACE(std::string(ToString(c.towards)));
+    const auto t = shared::ui::TutorialArrow(c.towards, 32);
+    // Not a square: its corners are clear.
+    for (glm::ivec2 corner : {glm::ivec2{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+      EXPECT_EQ(t->GetPixel(corner.x, corner.y).a, 0) << corner.x << "," << corner.y;
+    // Wider a little ahead of the middle (the head) than behind it (the stem).
+    auto across = [&](int along) {
+      int n = 0;
+      for (int side = -16; side < 16; ++side) {
+        const glm::ivec2 p = glm::ivec2(16) + c.tip * along + glm::ivec2(c.tip.y, c.tip.x) * side;
+        n += t->GetPixel(p.x, p.y).a > 0;
+      }
+      return n;
+    };
+    EXPECT_GT(across(4), across(-8) + 6);
+  }
+}
