@@ -160,7 +160,7 @@ std::shared_ptr<engine::Texture2D> Blank(int width, int height) {
 
 // Eight dots on a ring, the brightest one turning clockwise from the top as `turn` goes 0 to 1.
 void Ring(engine::Texture2D& t, int x0, int y0, int size, float turn, engine::Color color) {
-  const float c = static_cast<float>(size) / 2, radius = static_cast<float>(size) * 0.34f;
+  const float c = static_cast<float>(size) / 2, radius = static_cast<float>(size) * 0.32f;
   for (int i = 0; i < 8; ++i) {
     const float angle = (static_cast<float>(i) / 8 + turn) * 2 * kPi;
     // The dot at the head is full, those behind it fade.
@@ -168,7 +168,7 @@ void Ring(engine::Texture2D& t, int x0, int y0, int size, float turn, engine::Co
     const float fade = 1 - behind * 0.8f;
     Dot(t, static_cast<float>(x0) + c + radius * std::sin(angle),
         static_cast<float>(y0) + c + radius * std::cos(angle),
-        static_cast<float>(size) * (0.06f + 0.04f * fade), {color.r, color.g, color.b, fade});
+        static_cast<float>(size) * (0.08f + 0.05f * fade), {color.r, color.g, color.b, fade});
   }
 }
 
@@ -249,13 +249,15 @@ PartyWidgets PartyWidgets::Install(engine::GameObject& canvas, vardo::HexWorld& 
   if (Global::netGameLocation != net::NetGameLocationEnum::Wan) return w;
   w.btnSendMessageToAll = AddButton(canvas, "btnSendMessageToAll", {kAt.x, kAt.y + kSize.y + 6},
                                     {kSize.x, 34}, Tr("MessageToAll"));
-  constexpr glm::vec2 kListSize{320, 150};
+  // Narrow enough to leave the notification strip on the right uncovered.
+  constexpr glm::vec2 kListSize{276, 150};
   auto* list = Add<eui::Panel>(canvas, "panelMessagesToAll", {kAt.x, kAt.y + kSize.y + 46}, kListSize);
   w.panelMessagesToAll = &list->gameObject();
   AddFace(*w.panelMessagesToAll, kListSize);
-  AddLabel(*w.panelMessagesToAll, "txtMessagesToAll", {12, 6}, {296, 28}, 18, kTitleColor)->text =
-      Tr("MessageToAll");
-  w.lstMessagesToAll = &AddColumn(*w.panelMessagesToAll, "lstMessagesToAll", {10, 40}, 300)->gameObject();
+  AddLabel(*w.panelMessagesToAll, "txtMessagesToAll", {12, 6}, {kListSize.x - 24, 28}, 18, kTitleColor)
+      ->text = Tr("MessageToAll");
+  w.lstMessagesToAll =
+      &AddColumn(*w.panelMessagesToAll, "lstMessagesToAll", {10, 40}, kListSize.x - 20)->gameObject();
   w.panelMessagesToAll->SetActive(false);
   engine::GameObject* shown = w.panelMessagesToAll;
   w.btnSendMessageToAll->onClick.AddListener([shown] { shown->SetActive(!shown->activeSelf()); });
@@ -266,7 +268,8 @@ PartyWidgets PartyWidgets::Install(engine::GameObject& canvas, vardo::HexWorld& 
 void PartyWidgets::InitCustomMessages(const TranslationManager& trans) {
   if (!lstMessagesToAll) return;
   for (int i = 0; i < EnumCount(net::CustomMessageEnum{}); ++i) {
-    auto* row = AddButton(*lstMessagesToAll, "MessageToAll", {0, 0}, {300, 44});
+    const float width = lstMessagesToAll->GetComponent<eui::Widget>()->size.x;
+    auto* row = AddButton(*lstMessagesToAll, "MessageToAll", {0, 0}, {width, 44});
     auto* entry = row->gameObject().AddComponent<UIMessageToAllHelper>();
     entry->txtMessage = Caption(*row);
     entry->Init(static_cast<net::CustomMessageEnum>(i), trans, panelMessagesToAll);

@@ -44,6 +44,9 @@ TEST_F(uiwindow, PartyTimerAndMessagesToAllStandOverTheMap) {
   const eui::Rect bar = r.ui->hud->bar->screenRect();
   EXPECT_GE(timer.x, bar.x + bar.width);
   EXPECT_LE(timer.x + timer.width, 1280 - 132);
+  // The open list leaves the notification strip uncovered.
+  const eui::Rect list = party.panelMessagesToAll->GetComponent<eui::Panel>()->screenRect();
+  EXPECT_LT(list.x + list.width, r.ui->notificationHelper->GetComponent<eui::Widget>()->screenRect().x);
 
   party.connectionWatch->connected = [] { return true; };
   party.partyTime->Pause("Waiting on Players");
