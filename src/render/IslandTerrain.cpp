@@ -312,6 +312,10 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
   trees->maxX = metrics_._tile_w;
   trees->maxZ = metrics_._tile_height;
   trees->nbTrees = param_.nbTrees;
+  // From the island's saved seeds and the hex's place: a reload draws the same trees.
+  trees->seed = map_._seed ^ (map_._islandSeed * 2654435761u) ^
+                (static_cast<uint32_t>(hex.position.x) * 73856093u) ^
+                (static_cast<uint32_t>(hex.position.y) * 19349663u);
   trees->nbBillBoards = param_.nbBillBoards;
   if (beach_) {
     trees->createShadow = param_.shadow;

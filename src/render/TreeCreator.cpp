@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "engine/PlatformRandom.h"
 #include "render/TerrainCommon.h"
+#include "worldgen/Random.h"
 
 namespace tarnwick::shared::hex::generator {
 
@@ -110,10 +110,12 @@ int TreeCreator::CreateMixedForest() {
   const int pictureCount =
       std::min(static_cast<int>(rects.size()) - (createShadow ? 1 : 0), static_cast<int>(forests.size()));
   TreeLists lists;
+  // Never started at 0, where the stream would stay.
+  utils::Random random(seed % 2147483646u + 1u);
 
   for (int handled = 0; handled < nbTrees && pictureCount > 0;) {
-    const float theta = engine::PlatformRandom::Range(0.0f, 360.0f);
-    const int m = engine::PlatformRandom::Range(0, pictureCount);
+    const float theta = random.NextFloatRange(0.0f, 360.0f);
+    const int m = static_cast<int>(random.NextUIntRange(0, pictureCount - 1));
     const auto& picture = forests[static_cast<size_t>(m)];
     const float w = (static_cast<float>(picture ? picture->width() : 0) / ratio1) * width;
     const float h = (static_cast<float>(picture ? picture->height() : 0) / ratio1) * height;
@@ -122,8 +124,8 @@ int TreeCreator::CreateMixedForest() {
     if (isRandom) {
       bool accepted = false;
       for (int attempt = 0; attempt < detectCollisionRetry && !accepted; ++attempt) {
-        x = engine::PlatformRandom::Range(minX, maxX);
-        z = engine::PlatformRandom::Range(minZ, maxZ);
+        x = random.NextFloatRange(minX, maxX);
+        z = random.NextFloatRange(minZ, maxZ);
         accepted = (!TreeMap || IsInsideMap(x, z)) && (!detectCollision || PlaceIsFree(x, z));
       }
       if (!accepted) break;

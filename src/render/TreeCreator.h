@@ -26,7 +26,8 @@ struct Rect {
 };
 
 // Builds the billboards of all trees of one forest or jungle hex on its object's mesh. Placement and
-// picture choice use the platform's unseeded random source: only looks depend on them.
+// picture choice draw from the builder's own stream, started at `seed`: a hex rebuilt from the same
+// seed (a loaded game's) has the same trees, whatever the game drew before.
 class TreeCreator : public engine::Component {
  public:
   std::shared_ptr<engine::Material> material;
@@ -37,6 +38,7 @@ class TreeCreator : public engine::Component {
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
   float ratio1 = 256;
   bool isRandom = false;
+  uint32_t seed = 0;
   bool detectCollision = false;
   int detectCollisionRetry = 0;
   float minDistanceCollision = 0;

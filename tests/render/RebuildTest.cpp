@@ -46,7 +46,9 @@ struct Built {
   uint64_t meshes = 0;
 };
 
-Built Build(HexMapSizeEnum size, uint32_t seed, uint32_t islandSeed, int level, bool beach = true) {
+// platformSeed: where the engine's own stream stands, as whatever the game drew before leaves it.
+Built Build(HexMapSizeEnum size, uint32_t seed, uint32_t islandSeed, int level, bool beach = true,
+            uint32_t platformSeed = 99) {
   Island island;
   island.param.resourcesAmount = 30;
   island.world.gameData = &Data();
@@ -55,7 +57,7 @@ Built Build(HexMapSizeEnum size, uint32_t seed, uint32_t islandSeed, int level, 
   HexMap map(20.0f, glm::vec2(640.0f, 320.0f), HexPoint(16, 8), nullptr, seed, islandSeed,
              HexMapShapeEnum::Radial, 1.07f, size, nullptr, false);
   map.Generate();
-  tarnwick::engine::PlatformRandom::Seed(99);
+  tarnwick::engine::PlatformRandom::Seed(platformSeed);
   auto terrain = beach ? GenerateMapWithBeach(map, *island.object, nullptr, island.world)
                        : GenerateMap(map, *island.object, nullptr, island.world);
   Built b;
@@ -100,7 +102,7 @@ TEST(render, RebuildFromTheSameSeedsIsIdentical) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToString(c.size));
     const Built first = Build(c.size, c.seed, c.islandSeed, 2);
-    const Built again = Build(c.size, c.seed, c.islandSeed, 2);
+    const Built again = Build(c.size, c.seed, c.islandSeed, 2, true, 7);
     ExpectSameContent(first, again);
     EXPECT_EQ(first.meshes, again.meshes);
     // The island is not trivial: it has land, resources, mountains and a coast.

@@ -152,3 +152,23 @@ TEST(render, TreeGroupSplitsAtTheBudget) {
   EXPECT_EQ(island.MeshOf(groups[1])->vertexCount(), (196 - 159) * 400);
   for (const HexData* hex : forest) EXPECT_EQ(hex->forestjungleNbVertices, 400);
 }
+
+TEST(render, TreesFollowTheirSeedNotThePlatformStream) {
+  // A loaded game has drawn other numbers before its islands are built: its trees stay the same.
+  auto build = [](uint32_t seed, uint32_t platform) {
+    PlatformRandom::Seed(platform);
+    Forest f;
+    f.trees->isRandom = true;
+    f.trees->detectCollision = true;
+    f.trees->detectCollisionRetry = 40;
+    f.trees->nbBillBoards = 2;
+    f.trees->nbTrees = 12;
+    f.trees->seed = seed;
+    f.trees->CreateMixedForest();
+    return f.mesh().vertices();
+  };
+  const auto first = build(7, 1);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, build(7, 2));
+  EXPECT_NE(first, build(8, 1)) << "another hex has other trees";
+}

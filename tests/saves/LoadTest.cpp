@@ -1,7 +1,10 @@
 // A seeded world with players saved, loaded by the world scene's loader, and saved again.
+#include <map>
 #include <memory>
 
 #include "SavesFixture.h"
+#include "engine/Mesh.h"
+#include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
@@ -199,6 +202,89 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   const auto again = folder / "again.vardo";
   SaveGame(*world, again.string(), "Round trip", FilePlaceEnum::Local);
   EXPECT_EQ(ReadBytes(again), first);
+}
+
+namespace {
+
+// A forest or jungle hex's trees: where its billboards stand and which pictures they show.
+struct Trees {
+  std::vector<glm::vec3> corners;
+  std::vector<glm::vec2> pictures;
+};
+
+void GiveTreePictures(World& world) {
+  auto picture = [](int w, int h) { return std::make_shared<tarnwick::engine::Texture2D>(w, h); };
+  world.forests = {picture(32, 64), picture(48, 96), picture(32, 32)};
+  world.jungles = {picture(16, 32), picture(32, 32)};
+}
+
+std::map<std::pair<int, int>, Trees> TreesOf(World& world) {
+  std::map<std::pair<int, int>, Trees> out;
+  for (int y = 0; y < world.worldHexHeight(); ++y)
+    for (int x = 0; x < world.worldHexWidth(); ++x) {
+      const HexData* h = world.GetHexData(x, y);
+      if (!h || !h->forestjungleObject || h->forestjungleNbVertices == 0 ||
+          (h->biome != BiomeEnum::Forest && h->biome != BiomeEnum::Jungle))
+        continue;
+      const auto& mesh = *h->forestjungleObject->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
+      const auto first = static_cast<size_t>(h->forestjungleStartVertex);
+      const auto last = first + static_cast<size_t>(h->forestjungleNbVertices);
+      Trees& t = out[{x, y}];
+      t.corners.assign(mesh.vertices().begin() + first, mesh.vertices().begin() + last);
+      t.pictures.assign(mesh.uv().begin() + first, mesh.uv().begin() + last);
+    }
+  return out;
+}
+
+}  // namespace
+
+// The trees are rebuilt from the saved seeds: whatever the game drew before, a loaded game shows
+// the forests it was saved with.
+TEST_F(saves, LoadedGameHasTheTreesItWasSavedWith) {
+  const auto file = folder / "trees.vardo";
+  std::map<std::pair<int, int>, Trees> before;
+  {
+    tarnwick::engine::PlatformRandom::Seed(1);
+    Scene stage;
+    World* world = stage.CreateGameObject("World")->AddComponent<World>();
+    world->worldSeed = 77;
+    GiveTreePictures(*world);
+    world->initPlayers = [](World&) {};
+    stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    Populate(*world);
+    before = TreesOf(*world);
+    SaveGame(*world, file.string(), "Trees", FilePlaceEnum::Local);
+    Global::players.clear();
+  }
+  ASSERT_GT(before.size(), 3u) << "the island has forests or jungles";
+  Reset();
+  tarnwick::engine::PlatformRandom::Seed(2);
+  Global::savedGameToLoad = file.string();
+  Scene stage;
+  World* world = stage.CreateGameObject("World")->AddComponent<World>();
+  GiveTreePictures(*world);
+  stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  const auto after = TreesOf(*world);
+  size_t cities = 0;
+  for (const auto& [at, trees] : before) {
+    SCOPED_TRACE(testing::Message() << at.first << "," << at.second);
+    // The sample's cities were put down by hand over their trees; the loader founds them as the
+    // game does, on a cleared hex.
+    if (world->GetHexData(at.first, at.second)->city) {
+      ++cities;
+      continue;
+    }
+    ASSERT_TRUE(after.contains(at));
+    const Trees& loaded = after.at(at);
+    EXPECT_EQ(loaded.pictures, trees.pictures);
+    ASSERT_EQ(loaded.corners.size(), trees.corners.size());
+    // The file keeps an island's place to seven digits: the whole island may move by a hair.
+    for (size_t i = 0; i < trees.corners.size(); ++i)
+      ASSERT_LT(glm::distance(loaded.corners[i], trees.corners[i]), 0.01f) << "corner " << i;
+  }
+  EXPECT_EQ(after.size() + cities, before.size());
 }
 
 TEST_F(saves, DamagedFilesEndTheStartUpWithAReason) {

@@ -30,16 +30,12 @@ namespace win = engine::window;
 namespace eui = engine::ui;
 using shared::hex::HexPoint;
 using vardo::Global;
+using vardo::testing::Land;
 using State = Global::GameStateEnum;
 
 namespace {
 
 bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
-
-bool Land(const shared::hex::HexData* h) {
-  using shared::hex::BiomeEnum;
-  return h && h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake && h->biome != BiomeEnum::Mountain;
-}
 
 }  // namespace
 
@@ -113,6 +109,12 @@ TEST_F(uiwindow, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   Unit* enemy = world.PlaceUnit(UnitTypeEnum::Warrior, to, ai, nullptr, false);
   ASSERT_TRUE(catapult && enemy);
   catapult->currentMovePoints = static_cast<float>(catapult->movePoints);
+  // The enemy outlives the rock whatever the strike draws (at most half again the estimate), so
+  // a tap shows what the battle cost it.
+  const int estimate = catapult->EstimateAttackToUnit(enemy, UnitActionEnum::Bombarde).damageToDefender;
+  ASSERT_GT(estimate, 0);
+  enemy->hitPoints(2 * estimate);
+  enemy->currentHitPoints(2 * estimate);
   objects.cameraHelper->MoveToPosition((world.HexToPixel3(from) + world.HexToPixel3(to)) * 0.5f);
   for (int i = 0; i < 3; ++i) frame();
 

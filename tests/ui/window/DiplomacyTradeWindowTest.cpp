@@ -8,6 +8,7 @@
 
 #include "RunningGame.h"
 #include "model/Global.h"
+#include "model/HexPathFinder.h"
 #include "rules/City.h"
 #include "rules/Diplomacy.h"
 #include "rules/Player.h"
@@ -20,6 +21,7 @@ using namespace tarnwick;
 using namespace tarnwick::shared::game;
 using shared::hex::HexPoint;
 using shared::ui::DiplomacyItemType;
+using tarnwick::vardo::testing::Land;
 using tarnwick::vardo::testing::Running;
 using tarnwick::vardo::testing::Shown;
 using vardo::Global;
@@ -120,11 +122,19 @@ TEST_F(uiwindow, DiplomacyAndTradeWithAComputerPlayer) {
   r.Shot("diplomacy-board");
   r.Click(*eui::Find<eui::Button>(ui.diplomacyBoard->gameObject(), "btnClose"));
 
-  // Trade: a caravan in the user's town, the computer player's city within reach.
+  // Trade: a caravan in the user's town, the computer player's city a few hexes off by land,
+  // well within a caravan's reach wherever the players started.
   const HexPoint home = user->units.front()->position;
   City* town =
       world.PlaceCity(world.HexToPixel3(home), home, CivilizationAgeEnum::Ancient, 3, "Adaville", user);
-  const HexPoint away = ai->units.front()->position;
+  HexPoint away{-1, -1};
+  for (shared::hex::HexData* h : world.GetHexDataInRadius(home, 5, 6)) {
+    if (away.x >= 0) break;
+    if (!Land(h) || h->city || !h->units.empty()) continue;
+    const auto path = shared::hex::pathfinding::HexPathFinder::FindLandPath(world.GetHexData(home), h);
+    if (path && path->Count() <= 10) away = h->worldPosition;
+  }
+  ASSERT_GE(away.x, 0) << "no land hex a few steps from the town";
   City* theirs =
       world.PlaceCity(world.HexToPixel3(away), away, CivilizationAgeEnum::Ancient, 3, "Tintagel", ai);
   ASSERT_TRUE(town && theirs);
@@ -169,10 +179,7 @@ TEST_F(uiwindow, DiplomacyAndTradeWithAComputerPlayer) {
   // A second caravan joins the town to another of the user's cities: no one is asked.
   shared::hex::HexData* near = nullptr;
   for (shared::hex::HexData* h : world.GetHexDataInRadius(home, 3))
-    if (h && !h->city && h->biome != shared::hex::BiomeEnum::Ocean &&
-        h->biome != shared::hex::BiomeEnum::Lake && h->biome != shared::hex::BiomeEnum::Mountain &&
-        home.DistanceTo(h->worldPosition) >= 2)
-      near = h;
+    if (Land(h) && !h->city && home.DistanceTo(h->worldPosition) >= 2) near = h;
   ASSERT_TRUE(near);
   City* port = world.PlaceCity(world.HexToPixel3(near->worldPosition), near->worldPosition,
                                CivilizationAgeEnum::Ancient, 2, "Adaport", user);

@@ -15,6 +15,7 @@
 #include "engine/window/Window.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/HexData.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/window/WorldScene.h"
 
@@ -27,6 +28,12 @@ using shared::hex::HexPoint;
 using UIInputBox = shared::ui::UIInputBoxHelper;
 
 inline bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+// A hex a land unit can stand on.
+inline bool Land(const shared::hex::HexData* h) {
+  using shared::hex::BiomeEnum;
+  return h && h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake && h->biome != BiomeEnum::Mountain;
+}
 
 // The data, texts and civilizations a game needs, and a small world of one island with the
 // given computer players and no barbarians.
