@@ -364,6 +364,8 @@ void ValidateSavedGame(const SavedGame& g) {
     for (const UnitRecord& u : p.units) {
       if (!unitIds.insert(u.id).second) Refuse("unit id " + std::to_string(u.id) + " is not unique");
       if (!inside(u.position)) Refuse("the unit " + std::to_string(u.id) + " lies outside the world");
+      if (u.targetPosition && !inside(*u.targetPosition))
+        Refuse("the unit " + std::to_string(u.id) + " is sent outside the world");
       if (!data->GetUnitType(u.type))
         Refuse(std::string("the unit type ") + std::string(ToString(u.type)) + " is unknown");
       for (int carried : u.carried)

@@ -9,7 +9,9 @@ namespace tarnwick::saves {
 
 namespace {
 
-constexpr int kMaxWorldSide = 1024;
+// The largest world the game builds: 16 blocks of 8 hexes a side. A larger one would have every
+// device that loads the file build a grid no game plays on.
+constexpr int kMaxWorldSide = 128;
 constexpr int kMaxPlayers = 64;
 
 // Which records a file holds, from its form and version.
@@ -277,8 +279,8 @@ void WriteTail(LineWriter& w, const SavedGame& g) {
   }
 }
 
-// The record after the tutorial flags: one line of unit counters and one line of relations per
-// player, in the file's order of players, units and relations.
+// The record after the tutorial flags (after the trade routes in the network form): one line of
+// city maxima, one of unit counters and one of relations per player, in the file's order.
 constexpr std::string_view kMoreMarker = "Vardo.More;1";
 
 bool HasMore(const SavedGame& g) {
@@ -469,7 +471,13 @@ class Reader {
         g_.tradeRoutes.push_back(std::move(r));
       }
     }
-    if (layout_.network || !layout_.advisors) return;
+    if (layout_.network) {
+      // Other readers stop after the trade routes: the record that follows is ours alone.
+      if (layout_.hacks)
+        if (const auto line = in_.TryLine(); line && *line == kMoreMarker) More();
+      return;
+    }
+    if (!layout_.advisors) return;
     std::vector<AdvisorRecord> advisors;
     const int nAdvisors = in_.Count("number of advisors");
     for (int i = 0; i < nAdvisors; ++i) {
@@ -935,6 +943,8 @@ std::string WriteNetSavedGame(const SavedGame& g) {
     WritePlayerBody(w, p);
   }
   WriteTail(w, g);
+  // The same record as the local form's, so that every device of a party keeps the same game.
+  if (HasMore(g)) WriteMore(w, g);
   return std::move(w.text());
 }
 

@@ -229,6 +229,27 @@ TEST_F(saves, RefusesMalformedAndTruncatedFiles) {
   EXPECT_EQ(shortened.tutorial[0], false);
 }
 
+// Worlds are at most 128 hexes a side; both forms refuse a larger one before any grid is made,
+// however well its lines agree with its size.
+TEST_F(saves, WorldsLargerThanTheGameBuildsAreRefused) {
+  const struct {
+    int side;
+    bool reads;
+  } cases[] = {{64, true}, {128, true}, {136, false}, {1024, false}};
+  for (const auto& c : cases)
+    for (const bool network : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.side << (network ? " network" : " local"));
+      SavedGame g = SampleGame(network);
+      g.width = g.height = c.side;
+      const std::string text = network ? WriteNetSavedGame(g) : WriteSavedGame(g);
+      const auto read = [&] { return network ? ReadNetSavedGame(text) : ReadSavedGame(text); };
+      if (c.reads)
+        EXPECT_EQ(read().width, c.side);
+      else
+        EXPECT_THROW(read(), SaveFormatError);
+    }
+}
+
 // What the lines cannot hold goes in a record after the tutorial flags, written only when there is
 // something to hold; a reader of the lines alone never reaches it, and anything else there is left.
 TEST_F(saves, TheGamesOwnRecordFollowsTheLines) {

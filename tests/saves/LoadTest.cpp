@@ -359,6 +359,29 @@ TEST_F(saves, UnitsCarryingOneAnotherAreRefused) {
   }
 }
 
+// A unit's goal is a place of the world like any other: one outside it is refused with the file.
+TEST_F(saves, UnitGoalsOutsideTheWorldAreRefused) {
+  const struct {
+    const char* what;
+    std::optional<HexPoint> goal;
+    bool loads;
+  } cases[] = {
+      {"no goal", std::nullopt, true},
+      {"the last hex", HexPoint(7, 7), true},
+      {"past the last column", HexPoint(8, 0), false},
+      {"above the first row", HexPoint(0, -1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedGame g = SampleGame(false);
+    g.players[1].units[0].targetPosition = c.goal;
+    const auto file = folder / "goal.vardo";
+    WriteBytes(file, WriteSavedGame(g));
+    const std::string refused = CheckSavedGameFile(file);
+    EXPECT_EQ(refused.empty(), c.loads) << refused;
+  }
+}
+
 // The main menu's load: the file is named to the world scene, which the menu then loads.
 TEST_F(saves, MenuStartsTheWorldSceneFromASavedGame) {
   const auto file = folder / "menu.vardo";
@@ -387,6 +410,7 @@ TEST_F(saves, MenuStartsTheWorldSceneFromASavedGame) {
 TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   const auto file = folder / "party.vdxn";
   std::string first;
+  int homeHpMax = 0;
   {
     Scene stage;
     World* world = Run(stage, 77);
@@ -397,6 +421,7 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
     for (const auto& p : Global::players) p->hexVisibility.assign(64, std::vector<bool>(64, false));
     Global::players[0]->hexVisibility[3][4] = true;
     Global::players[0]->cameraPosition = {5, 60, 7};
+    homeHpMax = Global::players[0]->cities[0]->hpMax();
     Global::playerTurn = nullptr;
     const std::string transit = SaveNetGame(*world, file);
     // No player in turn: the first one is named and becomes the one in turn.
@@ -432,6 +457,15 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   EXPECT_EQ(Global::playerTurn, Global::players[0].get());
   EXPECT_TRUE(Global::players[0]->hexVisibility[3][4]);
   EXPECT_EQ(world->GetHexData(3, 4)->visibility, HexVisibility::Visible);
+  // What the lines cannot hold comes back too, so that the devices of a party keep the same game.
+  Player& bot = *Global::players[1];
+  EXPECT_EQ(Global::players[0]->cities[0]->hpMax(), homeHpMax);
+  EXPECT_EQ(Global::players[0]->units[0]->nbTurnDefending, 2);
+  EXPECT_EQ(bot.units[0]->nbTimesFindingNoPlace, 4);
+  EXPECT_EQ(bot.units[0]->unitHexData->units, (std::vector<Unit*>{bot.units[1].get(), bot.units[0].get()}));
+  EXPECT_EQ(bot.diplomacy[0]->nbSame, 3);
+  ASSERT_TRUE(bot.diplomacy[0]->lastProposition && bot.diplomacy[0]->lastProposition->player1);
+  EXPECT_EQ(bot.diplomacy[0]->lastProposition->player1->gold, 25);
   const auto again = folder / "again.vdxn";
   SaveNetGame(*world, again);
   // Each player's id counters drew once per unit and city loaded.
