@@ -126,8 +126,13 @@ bool SaveCrashedGame(const vardo::HexWorld& world) {
 }
 
 void SaveNoPlaceGame(vardo::HexWorld& world) {
+  // Each on its own: a log that cannot be written must not cost the game its crash save.
   try {
     SaveWorldBiomeLog(world, fs::path(SavedGameFolder()).parent_path().parent_path() / "NoPlaceWorld.log");
+  } catch (const std::exception& e) {
+    Global::WriteLog(std::string("SaveWorldBiomeLog failed : ") + e.what());
+  }
+  try {
     SaveGame(world, SavedGameFolder() + "CrashNoPlace.vardo", "CrashNoPlace", FilePlaceEnum::Local);
   } catch (const std::exception& e) {
     Global::WriteLog(std::string("SaveNoPlaceGame failed : ") + e.what());

@@ -118,6 +118,12 @@ TEST_F(saves, UploadTextNetworkTestAndBiomeLog) {
   EXPECT_TRUE(ReadBytes(folder / "SavedGames" / "CrashNoPlace.vardo")
                   .starts_with("\xEF\xBB\xBF"
                                "CrashNoPlace\n"));
+  // A log that cannot be written (a folder holds its name) still leaves the crash save.
+  std::filesystem::remove(folder / "NoPlaceWorld.log");
+  std::filesystem::create_directories(folder / "NoPlaceWorld.log");
+  std::filesystem::remove(folder / "SavedGames" / "CrashNoPlace.vardo");
+  SaveNoPlaceGame(*world);
+  EXPECT_TRUE(std::filesystem::exists(folder / "SavedGames" / "CrashNoPlace.vardo"));
 }
 
 TEST_F(saves, LoadFailuresSpeakTheUsersLanguage) {
