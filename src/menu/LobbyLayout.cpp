@@ -154,10 +154,11 @@ shared::ui::UIPartyInfoHelper* AddPartyRow(engine::GameObject& list) {
   row->txtJoin = build::Caption(*join);
   join->onClick.AddListener([row] { row->Join(); });
   auto* waiting = build::Add<eui::Image>(o, "panelWaiting", {0, 0}, kPartyRow);
-  waiting->color = {0, 0, 0, 0.75f};
+  waiting->color = {0.05f, 0.06f, 0.08f, 0.92f};
   row->panelWaiting = &waiting->gameObject();
-  row->txtWaiting = build::AddLabel(waiting->gameObject(), "txtWaiting", {kPartyRow.x * 0.5f - 120, 26},
-                                    {400, 30}, 20, build::kTitleColor);
+  row->txtWaiting = build::AddLabel(waiting->gameObject(), "txtWaiting", {0, 26}, {kPartyRow.x, 30}, 20,
+                                    build::kTitleColor);
+  row->txtWaiting->alignment = eui::TextAlignment::MiddleCenter;
   waiting->SetActive(false);
   return row;
 }
@@ -178,7 +179,9 @@ void BuildJoinPartyPages(UIMainMenu& menu, engine::GameObject& canvas) {
   constexpr glm::vec2 kCivPage{1180, 600};
   auto* background =
       build::Add<eui::Image>(canvas, "panPartyChooseCivilization", (kScreen - kCivPage) * 0.5f, kCivPage);
+  // Opaque: the party list lies under it.
   background->color = build::kPanelColor;
+  background->color.a = 1;
   engine::GameObject& civPage = background->gameObject();
   menu.panPartyChooseCivilization = &civPage;
   build::AddLabel(civPage, "panPartyChooseCivilizationTitle", {30, 12}, {600, 40}, 26, build::kTitleColor)

@@ -1,0 +1,154 @@
+// The lobby's pages drawn in an offscreen window and used by taps, as a player goes through them
+// on the host and on a joining device; pictures go under pictures/.
+#include <gtest/gtest.h>
+#ifdef VARDO_HAS_WINDOW
+#include <filesystem>
+#include <memory>
+
+#include "../ui/window/WindowFixture.h"
+#include "LobbyRig.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/Window.h"
+
+namespace lobby_test {
+namespace {
+
+namespace win = tarnwick::engine::window;
+namespace eui = tarnwick::engine::ui;
+
+// The rig's scene drawn in a window.
+struct Drawn {
+  explicit Drawn(LobbyRig& rig, win::Window& w) : rig(rig), window(w), painter(w) {
+    std::filesystem::create_directories("pictures");
+  }
+  void Frame() {
+    window.PollEvents();
+    rig.scene.RunFrame();
+    painter.Paint(rig.scene);
+    window.Present();
+  }
+  void Shot(const std::string& name) {
+    Frame();
+    Frame();
+    rig.scene.RunFrame();
+    painter.Paint(rig.scene);
+    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", window.ReadPixels()));
+    window.Present();
+  }
+  void Click(const eui::Widget& widget) {
+    Frame();
+    PressTopmostAt(rig.scene, widget);
+    Frame();
+  }
+  void Click(const std::string& name) {
+    for (auto* button : rig.scene.FindObjectsOfType<eui::Button>())
+      if (button->gameObject().name() == name && button->gameObject().activeInHierarchy())
+        return Click(*button);
+    ADD_FAILURE() << "no button " << name << " shown";
+  }
+  bool Until(const std::function<bool()>& condition) {
+    return rig.Until([&] {
+      Frame();
+      return condition();
+    });
+  }
+  LobbyRig& rig;
+  win::Window& window;
+  win::FramePainter painter;
+};
+
+std::unique_ptr<win::Window> OpenWindow(std::string& error) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (window) tarnwick::engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
+  return window;
+}
+
+// The menu up and its discovery on this machine, through the main page's buttons.
+UIMainMenu& OpenLobby(LobbyRig& t, Drawn& d, int32_t userId, const std::string& name) {
+  if (!t.scene.FindObjectOfType<UIMainMenu>()) {
+    t.scene.LoadScene("MainMenu");
+    t.scene.RunFrame();
+  }
+  UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
+  menu.serverSettleTime = {};
+  menu.networkDiscovery->broadcastPort = 0;
+  menu.networkDiscovery->broadcastAddresses = {"127.0.0.1"};
+  menu.networkDiscovery->wait = nullptr;
+  Global::playerId = userId;
+  d.Click("btnMultiPlayer");
+  EXPECT_TRUE(menu.panMultiPlayer->activeSelf());
+  d.Click("btnLocalNetwork");
+  d.Click(*menu.inputBox->inputField);
+  menu.inputBox->inputField->SetText("");
+  menu.inputBox->inputField->Type(name);
+  d.Click(*menu.inputBox->btnOk);
+  EXPECT_TRUE(menu.panCreateJoinParty->activeSelf());
+  return menu;
+}
+
+TEST(app, LobbyWindowHostsAndWaitsOnItsPlayers) {
+  std::string error;
+  auto window = OpenWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  LobbyRig t;
+  Drawn d(t, *window);
+  t.scene.LoadScene("MainMenu");
+  d.Shot("lobby-main-page");
+  UIMainMenu& menu = OpenLobby(t, d, 11, "Ann");
+  d.Shot("lobby-host-or-join");
+
+  d.Click("btnCreateParty");
+  ASSERT_TRUE(d.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
+  d.Shot("lobby-party-set-up");
+  d.Click("btnShowWaitOnPlayers");
+  ASSERT_TRUE(d.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
+  t.Connect(t.peer, 22, "Bob", t.peerHeard);
+  t.peer.JoinParty(Global::party->id);
+  ASSERT_TRUE(d.Until([&] { return t.SeatNames(menu) == std::vector<std::string>{"Ann", "Bob"}; }));
+  d.Shot("lobby-seat-list");
+  d.Click("btnStartParty");
+  EXPECT_EQ(t.Message(menu), Tr("SomePlayersNotChooseCiv"));
+  d.Shot("lobby-start-refused");
+  EXPECT_EQ(t.worldLoads, 0);
+}
+
+TEST(app, LobbyWindowJoinsAPartyAndPicksACivilization) {
+  std::string error;
+  auto window = OpenWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  LobbyRig t;
+  Drawn d(t, *window);
+  t.HostAnnsParty();
+  UIMainMenu& menu = OpenLobby(t, d, 22, "Bob");
+  d.Click("btnJoinParty");
+  auto* announcer =
+      t.scene.CreateGameObject("announcer")->AddComponent<tarnwick::shared::net::VardoNetworkDiscovery>();
+  announcer->broadcastAddresses = {"127.0.0.1"};
+  announcer->broadcastPort = menu.networkDiscovery->LocalPort();
+  announcer->StartDiscovery(true);
+  ASSERT_TRUE(d.Until([&] { return t.PartyRows(menu).size() == 1; }));
+  announcer->StopBroadcast();
+  d.Shot("lobby-party-list");
+
+  d.Click("btnJoin");
+  ASSERT_TRUE(d.Until([&] { return menu.panPartyChooseCivilization->activeSelf(); }));
+  d.Shot("lobby-joined-choose");
+  // The choice waits until the message has gone.
+  ASSERT_TRUE(d.Until([&] { return !menu.messageBoxHelper->_isVisible; }));
+  UICivAttributeHelper* german = t.Card(menu, CivilizationEnum::German);
+  ASSERT_NE(german, nullptr);
+  d.Click(*german->btn);
+  EXPECT_EQ(menu.txtPartyCivilization->text, german->civilization->name);
+  d.Shot("lobby-civilizations");
+  d.Click("btnSetCivilization");
+  ASSERT_TRUE(d.Until([&] { return !menu.panPartyChooseCivilization->activeSelf(); }));
+  d.Shot("lobby-joined-waiting");
+}
+
+}  // namespace
+}  // namespace lobby_test
+#endif
