@@ -617,6 +617,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     // The user acts once the party says it is his turn.
     world.isEndOfTurn = true;
     SaveHooks().NetworkGameReady();
+    if (world.resumeNetworkParty) world.resumeNetworkParty(world);
   }
   if (world._camObj) {
     world._camObj->transform().SetPosition(s.g.network ? s.userCamera : s.g.camera);
@@ -719,6 +720,9 @@ void RegisterWorldLoaders() {
   vardo::HexWorld::loadNetGame = LoadNetGameFile;
   vardo::HexWorld::isNetSavedGame = IsNetFile;
   vardo::HexWorld::autosave = [](vardo::HexWorld& world) { return SaveAutosave(world); };
+  vardo::HexWorld::saveNetGame = [](const vardo::HexWorld& world, const std::optional<std::string>& file) {
+    return SaveNetGame(world, file ? std::optional<std::filesystem::path>(*file) : std::nullopt);
+  };
   vardo::HexWorld::saveCrashedGame = [](vardo::HexWorld& world) {
     SaveCrashedGame(world);
     // The interface's question box replaces this message once it asks (its OK leaves the game).

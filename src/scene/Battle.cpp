@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/client/VardoClient.h"
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
@@ -19,6 +20,7 @@
 #include "scene/CombatEffects.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitController.h"
+#include "scene/UnitNet.h"
 
 namespace tarnwick::vardo {
 
@@ -107,7 +109,10 @@ void Battle::Turn(Unit* unit, float angle) {
 
 void Battle::Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHex, UnitActionEnum action) {
   if (!attacker || !targetHex) return;
-  if (IsNetworkGame() && initBattle) initBattle(attacker, defender, city, action);
+  if (IsNetworkGame() && initBattle)
+    initBattle(attacker, defender, city, action);
+  else if (auto* client = NetClient())
+    client->InitBattle(attacker, defender, city, action);
   unitSelected = world().unitSelected = attacker;
   unitSelectedForAnimation = world().unitSelectedForAnimation = attacker;
   attackerType_ = attacker->type;

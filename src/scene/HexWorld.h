@@ -329,6 +329,12 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // A network party's set-up continues with the game client (its events, the party's details,
   // the turn timer); the client registers it.
   std::function<void(HexWorld&)> startNetworkParty;
+  // The loader of a network saved game hands the party over to the same client side.
+  std::function<void(HexWorld&)> resumeNetworkParty;
+  // The network saved game in its one-line transit form, also written to `file` when given (the
+  // saved games register it; it throws when the file cannot be written).
+  static inline std::function<std::string(const HexWorld&, const std::optional<std::string>& file)>
+      saveNetGame;
   // A hex for a local computer or network player; none when the search gives up.
   std::optional<shared::hex::HexPoint> GetRandomStartPlace();
   void SetStartTechnologiesForPlayer(shared::game::Player* pl);

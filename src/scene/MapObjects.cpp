@@ -162,6 +162,8 @@ void HexWorld::DeleteUnit(Unit* unit, bool fromNet) {
   ComputerPlayerHooks().UnitRemoved(unit);
   if (Player* owner = unit->owner) {
     std::shared_ptr<Unit> keep = WorldRules::Shared(unit);  // alive until this call returns
+    // The game client's reader thread looks units up under this lock.
+    std::lock_guard lock(Global::lockObject);
     if (keep) std::erase(owner->units, keep);
   }
 }
@@ -250,6 +252,7 @@ City* HexWorld::PlaceCity(glm::vec3 place, HexPoint pt, CivilizationAgeEnum age,
     if (updateBigMap) updateBigMap(city->ownedTerrains);
   }
   if (IsNetwork()) SetMapVisibilityForParty(pt.x, pt.y, true, 1, owner);
+  SendCreateCity(city);
   if (sceneInterface) sceneInterface->CityPlaced(city);
   // The domestic advisor greets the user's cities until the first city screen is closed, which
   // sets the flag and shows the next hint.

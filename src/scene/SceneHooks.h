@@ -54,6 +54,16 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void HideFogOfWar() override;
   void BarbarianVillageCaptured(shared::game::City* city, shared::game::Player* newOwner) override;
   void UpdateBigMap(shared::hex::HexData* hex) override;
+  // The rules' network sends go to the game client (WorldNetSends.cpp).
+  void SendUpdateCity(shared::game::City* city) override;
+  void SendCreateUnit(shared::game::Unit* unit) override;
+  void SendUpdateUnit(shared::game::Unit* unit, shared::game::Player* previousOwner) override;
+  void SendDeleteCity(shared::game::City* city) override;
+  void SendNotification(shared::game::NotificationTypeEnum type, shared::game::Player* from,
+                        shared::game::City* city, int cityId, int unitId, shared::hex::HexPoint position,
+                        shared::game::BuildingTypeEnum building) override;
+  void SendUpdateDiplomacy(shared::game::Player* from, shared::game::Player* to,
+                           shared::game::DiplomacyTypeEnum diplomacy) override;
 
   // Diplomacy: a used-up trading unit leaves the map.
   void DeleteUnit(shared::game::Unit* unit, bool fromNet) override;

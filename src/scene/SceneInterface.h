@@ -1,6 +1,8 @@
 #pragma once
 // What the world scene tells the panels drawn over it: the rules' refreshes and the arrival of
 // players and cities. The window's interface installs one; headless there is none.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "model/GameEnums.h"
@@ -17,6 +19,18 @@ struct ISceneInterface : shared::game::IRulesHooks {
   virtual void Notify(shared::game::NotificationTypeEnum, shared::game::Unit*, shared::game::City*,
                       shared::game::Player* /*from*/, shared::game::Player* /*to*/,
                       const std::string& /*message*/, shared::game::TechnologyTypeEnum /*techStolen*/) {}
+
+  // A network party's boxes. The timed message box: a blocking one covers the screen; `end`
+  // runs when its time is over, unless another message or HidePartyMessage replaced it first.
+  virtual void ShowPartyMessage(const std::string& /*text*/, float /*seconds*/, bool /*blocking*/,
+                                std::function<void()> /*end*/) {}
+  virtual void HidePartyMessage() {}
+  // The question box: with `no` empty it has the single button Ok, which runs `yes`.
+  virtual void AskParty(const std::string& /*text*/, std::function<void()> /*yes*/,
+                        std::function<void()> /*no*/) {}
+  // The whole big map drawn again; the trade dialog on a route another device proposed.
+  virtual void UpdateWholeBigMap() {}
+  virtual void ShowTradeFromNet(std::shared_ptr<shared::game::CommercialExchange>) {}
 };
 
 // The party's turn timer over the world, built by the interface; none headless.

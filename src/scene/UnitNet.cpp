@@ -1,7 +1,11 @@
 #include "scene/UnitNet.h"
 
+#include "model/Global.h"
+#include "net/client/VardoClient.h"
+#include "rules/City.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
+#include "rules/Unit.h"
 
 namespace tarnwick::vardo {
 
@@ -10,17 +14,40 @@ UnitSends& NetUnitSends() {
   return sends;
 }
 
+shared::net::VardoClient* NetClient() {
+  return shared::game::IsNetworkGame() ? Global::vardoClient : nullptr;
+}
+
 void SendMoveUnit(shared::game::Unit* unit, const std::vector<shared::hex::HexPoint>& points) {
-  if (!shared::game::IsNetworkGame() || points.empty() || !NetUnitSends().moveUnit) return;
-  NetUnitSends().moveUnit(unit, points);
+  if (!shared::game::IsNetworkGame() || points.empty() || !unit) return;
+  if (NetUnitSends().moveUnit)
+    NetUnitSends().moveUnit(unit, points);
+  else if (auto* client = NetClient())
+    client->MoveUnit(*unit, points);
 }
 
 void SendDeleteUnit(shared::game::Unit* unit) {
-  if (shared::game::IsNetworkGame() && NetUnitSends().deleteUnit) NetUnitSends().deleteUnit(unit);
+  if (!shared::game::IsNetworkGame() || !unit) return;
+  if (NetUnitSends().deleteUnit)
+    NetUnitSends().deleteUnit(unit);
+  else if (auto* client = NetClient())
+    client->DeleteUnit(*unit);
 }
 
 void SendUpdateHexData(const shared::hex::HexData& hex) {
-  if (shared::game::IsNetworkGame() && NetUnitSends().updateHexData) NetUnitSends().updateHexData(hex);
+  if (!shared::game::IsNetworkGame()) return;
+  if (NetUnitSends().updateHexData)
+    NetUnitSends().updateHexData(hex);
+  else if (auto* client = NetClient())
+    client->UpdateHexData(hex);
+}
+
+void SendCreateCity(shared::game::City* city) {
+  if (!shared::game::IsNetworkGame() || !city) return;
+  if (NetUnitSends().createCity)
+    NetUnitSends().createCity(city);
+  else if (auto* client = NetClient())
+    client->CreateCity(*city);
 }
 
 void SendUpdateUnit(shared::game::Unit* unit) {

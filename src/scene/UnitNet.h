@@ -1,9 +1,10 @@
 #pragma once
-// The world scene's unit and hex messages to the other devices of a party: one place, filled in
-// by the game client when it exists; until then nothing is sent.
+// The world scene's messages to the other devices of a party: one place, with a slot per kind
+// that tests may fill; an empty slot goes to the game client when there is one.
 #include <functional>
 #include <vector>
 
+#include "model/GameEnums.h"
 #include "model/HexPoint.h"
 
 namespace tarnwick::shared::hex {
@@ -11,9 +12,14 @@ class HexData;
 }
 
 namespace tarnwick::shared::game {
+class City;
 class Unit;
 class Player;
 }  // namespace tarnwick::shared::game
+
+namespace tarnwick::shared::net {
+class VardoClient;
+}
 
 namespace tarnwick::vardo {
 
@@ -23,14 +29,20 @@ struct UnitSends {
   std::function<void(shared::game::Unit*)> deleteUnit;
   // A hex whose terrain or urban improvement changed here.
   std::function<void(const shared::hex::HexData&)> updateHexData;
+  // A city founded here.
+  std::function<void(shared::game::City*)> createCity;
 };
 
 UnitSends& NetUnitSends();
 
-// Each sends only in a network game, and only when the client has filled its slot.
+// The game client of a running network game; none in a local game or before the lobby made one.
+shared::net::VardoClient* NetClient();
+
+// Each sends only in a network game, through its slot or else the client.
 void SendMoveUnit(shared::game::Unit* unit, const std::vector<shared::hex::HexPoint>& points);
 void SendDeleteUnit(shared::game::Unit* unit);
 void SendUpdateUnit(shared::game::Unit* unit);
 void SendUpdateHexData(const shared::hex::HexData& hex);
+void SendCreateCity(shared::game::City* city);
 
 }  // namespace tarnwick::vardo

@@ -7,8 +7,10 @@
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitController.h"
+#include "scene/UnitNet.h"
 #include "turn/ComputerTurn.h"
 #include "turn/LocalTurn.h"
+#include "turn/NetParty.h"
 #include "turn/TurnDisplay.h"
 
 namespace tarnwick::shared::game {
@@ -23,6 +25,11 @@ void SceneTurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool fromNet) {
   if (!unit) return;
   for (Unit* carried : unit->transportedUnits) ForgetUnit(carried);
   ForgetUnit(unit);
+  // The other devices of a party delete it too; the messages name the units, so they go first.
+  if (!fromNet) {
+    for (Unit* carried : unit->transportedUnits) vardo::SendDeleteUnit(carried);
+    vardo::SendDeleteUnit(unit);
+  }
   world_.DeleteUnit(unit, fromNet);
 }
 
@@ -91,6 +98,7 @@ SceneTurnWorld* SceneTurnWorld::Attach(vardo::HexWorld& world) {
   auto* holder = world.gameObject().AddComponent<TurnWorldHolder>();
   holder->turn = std::make_unique<SceneTurnWorld>(world);
   holder->turn->Install();
+  NetParty::Attach(world);
   // A game of computers only ends its turns by itself.
   world.doEndOfTurn = [](vardo::HexWorld& w) { DoEndOfTurn(w); };
   return holder->turn.get();

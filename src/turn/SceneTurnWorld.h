@@ -39,6 +39,15 @@ class SceneTurnWorld : public ITurnWorld {
   // The user's events go to the notification strip, when the scene has one.
   void Notify(const TurnNotification& notification) override;
   bool DiplomacyWindowOpen() override { return diplomacyWindowOpen && diplomacyWindowOpen(); }
+  // The network sends go to the game client of a network game (NetPartySends.cpp).
+  void InitBattle(Unit* unit, Unit* targetUnit, City* targetCity, UnitActionEnum action) override;
+  void SendUpdateUnit(Unit* unit) override;
+  void SendUpdateCity(City* city) override;
+  void SendSpyResult(const SpyResult& result) override;
+  void SendSetCitySpy(City* city) override;
+  void SendDiplomacyProposition(PlayersDiplomacyProposition& prop) override;
+  void UpdatePlayerInParty(Player* player) override;
+  void EndOfTurn(Player* player) override;
 
   // Whether the diplomacy window is open; the interface registers it.
   std::function<bool()> diplomacyWindowOpen;

@@ -84,6 +84,8 @@ struct ITurnWorld {
   virtual void EndOfTurn(Player*) {}
 
   bool waitingOnLanDiplomacy = false;
+  // A computer player of this device waits for a human's answer to its trade proposition.
+  bool waitingOnLanTrade = false;
   // Set by the victory check: the game is over and no turn starts again.
   bool gameOver = false;
   // The user's units and cities computer units went for in this local turn, each once; held

@@ -106,6 +106,18 @@ class SceneWorldUi : public WorldInterface,
   void CityOwnerChanged(game::City* city, game::Player* previous) override;
   void Notify(game::NotificationTypeEnum type, game::Unit* unit, game::City* city, game::Player* from,
               game::Player* to, const std::string& message, game::TechnologyTypeEnum techStolen) override;
+  // A network party's boxes and dialogs, and the user's answers to the party (SceneWorldNet.cpp).
+  void ShowPartyMessage(const std::string& text, float seconds, bool blocking,
+                        std::function<void()> end) override;
+  void HidePartyMessage() override;
+  void AskParty(const std::string& text, std::function<void()> yes, std::function<void()> no) override;
+  void UpdateWholeBigMap() override;
+  void ShowTradeFromNet(std::shared_ptr<game::CommercialExchange> comm) override;
+  void SetCitySpy(game::City* city) override;
+  void SendDiplomacyProposition(game::PlayersDiplomacyProposition& prop) override;
+  void SendResponseForDiplomacyProposition(bool accept, game::PlayersDiplomacyProposition& prop) override;
+  void SendTradeProposition(game::CommercialExchange& comm) override;
+  void SendResponseForTradeProposition(bool accept, game::CommercialExchange& comm) override;
 
   // What the turn shows between turns.
   void ShowWaitingMessage(const std::string& text) override { hud->ShowWaitingMessage(text); }

@@ -1,0 +1,532 @@
+// The party's flow on this device: the hand-over at the start, the posting rule, whose turn it
+// is, the party's status, eliminations, messages, errors and disconnected players.
+#include "turn/NetParty.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "model/Global.h"
+#include "model/MainThreadDispatcher.h"
+#include "net/client/VardoClient.h"
+#include "rules/City.h"
+#include "rules/CommercialExchange.h"
+#include "rules/Player.h"
+#include "rules/RulesHooks.h"
+#include "rules/RulesMath.h"
+#include "rules/Unit.h"
+#include "rules/User.h"
+#include "rules/WorldRules.h"
+#include "scene/HexWorld.h"
+#include "scene/UnitController.h"
+#include "turn/ComputerPlayer.h"
+#include "turn/ComputerTurn.h"
+#include "turn/LocalTurn.h"
+#include "turn/TurnDisplay.h"
+#include "turn/TurnNotifications.h"
+#include "turn/TurnQueues.h"
+#include "turn/TurnText.h"
+#include "turn/TurnWorld.h"
+
+namespace tarnwick::shared::game {
+
+using net::NetGameLocationEnum;
+using net::PartyMode;
+using net::PartyStatusEnum;
+using vardo::Global;
+using vardo::HexWorld;
+
+namespace {
+
+constexpr int kPartyWaitSeconds = 1000;
+constexpr float kDisconnectedHostSeconds = 60.0f;
+constexpr float kDisconnectedSeconds = 600.0f;
+const char* const kSomeDisconnected = "Some players are disconnected. Please wait ...";
+
+bool IsComputer(const Player* p) {
+  return p && (p->control == PlayerControlEnum::IA || p->control == PlayerControlEnum::Barbarian);
+}
+bool Created() { return Global::partyMode == PartyMode::Created; }
+bool UsersTurn() { return Global::playerTurn && Global::playerTurn == Global::userPlayer; }
+bool HasCityOrUnit(const Player& p) { return !p.cities.empty() || !p.units.empty(); }
+PartyStatusEnum CurrentStatus() {
+  return Global::party ? Global::party->status : PartyStatusEnum::WaitingOnPlayers;
+}
+
+}  // namespace
+
+bool InGame(const Player* player) {
+  return player && std::any_of(Global::players.begin(), Global::players.end(),
+                               [&](const auto& p) { return p.get() == player; });
+}
+
+namespace {
+template <class T>
+bool Listed(const T* record, std::vector<std::shared_ptr<T>> Player::*list) {
+  if (!record) return false;
+  for (const auto& p : Global::players)
+    for (const auto& entry : (*p).*list)
+      if (entry.get() == record) return true;
+  return false;
+}
+}  // namespace
+
+bool InGame(const Unit* unit) { return Listed(unit, &Player::units); }
+bool InGame(const City* city) { return Listed(city, &Player::cities); }
+
+// ---------------------------------------------------------------- set-up
+
+NetParty* NetParty::Attach(HexWorld& world) {
+  auto* party = world.gameObject().AddComponent<NetParty>();
+  party->world_ = &world;
+  party->events_->party_ = party;
+  world.startNetworkParty = [party](HexWorld&) { party->StartParty(); };
+  world.resumeNetworkParty = [party](HexWorld&) { party->ResumeParty(); };
+  HexWorld::stopNetwork = &NetParty::StopNetwork;
+  auto& network = utils::MainThreadDispatcher::network;
+  if (!network.disconnectClient) network.disconnectClient = &NetParty::StopNetwork;
+  if (!network.sendPlayerStatus)
+    network.sendPlayerStatus = [](PlayerStatusEnum status) {
+      if (auto* client = Client(); client && client->player) {
+        client->player->status = status;
+        client->SendPlayerStatus();
+      }
+    };
+  // Whatever the menu subscribed is gone with the menu's scene.
+  if (IsNetworkGame() && Global::vardoClient) {
+    net::VardoClient& client = *Global::vardoClient;
+    client.ResetEvents(true);
+    client.hooks.saveNetGame = [&world] {
+      return HexWorld::saveNetGame ? HexWorld::saveNetGame(world, std::nullopt) : std::string();
+    };
+  }
+  return party;
+}
+
+net::VardoClient* NetParty::Client() { return IsNetworkGame() ? Global::vardoClient : nullptr; }
+
+void NetParty::StopNetwork() {
+  // Subscribers first, so the end of the connection reaches nobody.
+  if (net::VardoClient* client = Global::vardoClient) {
+    client->ResetEvents(true);
+    client->hooks.saveNetGame = nullptr;
+    client->Disconnect();
+  }
+  Global::vardoClient = nullptr;
+  // The program registers how this device's server stops.
+  if (Global::vardoServer && utils::MainThreadDispatcher::network.stopServer)
+    utils::MainThreadDispatcher::network.stopServer();
+  Global::vardoServer = nullptr;
+}
+
+void NetParty::InitVardoClientEvents(bool partyStatus) {
+  if (net::VardoClient* client = Client()) events_->Subscribe(*client, partyStatus);
+}
+
+void NetParty::StartParty() {
+  HexWorld& w = world();
+  InitVardoClientEvents(true);
+  net::VardoClient* client = Client();
+  if (client) {
+    std::string save;
+    try {
+      if (HexWorld::saveNetGame) save = HexWorld::saveNetGame(w, std::nullopt);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Network party: the world cannot be handed over: ") + e.what());
+    }
+    client->SendPartyDetails(save, 0);
+  }
+  if (w.partyTime) {
+    w.partyTime->Init(kPartyWaitSeconds);
+    w.partyTime->Pause("Waiting on Players");
+  }
+  w.isEndOfTurn = true;
+  if (client && client->player) {
+    client->player->status = PlayerStatusEnum::Ready;
+    client->SendPlayerStatus();
+    client->GetPartyStatus();
+  }
+}
+
+void NetParty::ResumeParty() {
+  // A party resumed from a local saved game asks for the party's status too.
+  InitVardoClientEvents(true);
+  world().isEndOfTurn = true;
+  net::VardoClient* client = Client();
+  if (client && client->player) {
+    client->player->status = PlayerStatusEnum::Ready;
+    client->SendPlayerStatus();
+    client->GetPartyStatus();
+  }
+}
+
+void NetParty::OnDestroy() {
+  events_->party_ = nullptr;
+  if (world_) {
+    world_->startNetworkParty = nullptr;
+    world_->resumeNetworkParty = nullptr;
+  }
+  queue_.clear();
+}
+
+// ---------------------------------------------------------------- posting
+
+void NetPartyEvents::Post(std::function<void(NetParty&)> work, std::function<Unit*()> walker) {
+  utils::MainThreadDispatcher::Enqueue([self = shared_from_this(), work = std::move(work), walker] {
+    if (NetParty* party = self->party_) party->Enter({work, walker, -1});
+  });
+}
+
+void NetParty::Enter(Item item) {
+  queue_.push_back(std::move(item));
+  RunQueue();
+}
+
+void NetParty::Update() {
+  if (!queue_.empty()) RunQueue();
+}
+
+void NetParty::RunQueue() {
+  while (!queue_.empty()) {
+    Item& head = queue_.front();
+    if (head.walker) {
+      // The walk waits for the unit's previous one; a unit gone from the game waits for nothing,
+      // and a walk that never reports its end holds the messages no longer than the bound.
+      const double now = engine::Time::timeAsDouble();
+      if (head.since < 0) head.since = now;
+      Unit* walker = head.walker();
+      const bool moving = InGame(walker) && walker->unitController && walker->unitController->isMoving.load();
+      if (moving && now - head.since < kWalkWaitSeconds) return;
+    }
+    Item item = std::move(head);
+    queue_.pop_front();
+    try {
+      // The client's reader thread looks the game's records up under this lock.
+      std::lock_guard lock(Global::lockObject);
+      item.work(*this);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Network party: a message could not be applied: ") + e.what());
+    }
+  }
+}
+
+// ---------------------------------------------------------------- boxes
+
+void NetParty::Message(const std::string& text, float seconds, bool blocking, std::function<void()> end) {
+  if (auto* ui = world().sceneInterface)
+    ui->ShowPartyMessage(text, seconds, blocking, std::move(end));
+  else
+    engine::Log::Info("Network party: " + text);
+}
+
+void NetParty::HideMessage() {
+  if (auto* ui = world().sceneInterface) ui->HidePartyMessage();
+}
+
+void NetParty::Ask(const std::string& text, std::function<void()> yes, std::function<void()> no) {
+  if (auto* ui = world().sceneInterface)
+    ui->AskParty(text, std::move(yes), std::move(no));
+  else
+    engine::Log::Info("Network party: " + text);
+}
+
+// ---------------------------------------------------------------- turns
+
+void NetParty::NextPlayerTurn(Player* player) {
+  if (!InGame(player)) return;
+  HexWorld& w = world();
+  Global::playerTurn = player;
+  Player* user = Global::userPlayer;
+  if (player != user) {
+    if (IsComputer(player) && Created()) {
+      StartComputerTurn(player);
+      return;
+    }
+    std::string name = player->name;
+    if (player->control != PlayerControlEnum::Barbarian && user &&
+        user->GetDiplomacy(player) == DiplomacyTypeEnum::Unknown)
+      name = w.strUnknown;
+    TurnDisplay().ShowWaitingMessage(name + Translate("AI is playing, please wait ..."));
+    return;
+  }
+  if (Global::players.size() == 1) {
+    TurnDisplay().HideWaitingMessage();
+    Message(Translate("YouWonCongratulations"), 5, true, [&w] { w.QuitGame(); });
+    w.isEndOfTurn = false;
+    return;
+  }
+  if (HasCityOrUnit(*user)) {
+    StartUsersTurn();
+    return;
+  }
+  // The user has lost everything.
+  TurnDisplay().HideWaitingMessage();
+  if (Created() && Global::netGameLocation == NetGameLocationEnum::Lan)
+    w.ShowMessageBox(Translate("HaveBeenEliminatedButServer"), 5);  // its server serves the others
+  else
+    Message(Translate("HaveBeenEliminated"), 5, true, [&w] { w.QuitGame(); });
+  if (auto* client = Client()) client->EliminatePlayer(*user);
+  w.isEndOfTurn = true;
+}
+
+void NetParty::StartComputerTurn(Player* player) {
+  if (!HasCityOrUnit(*player)) {
+    if (auto* client = Client()) client->EliminatePlayer(*player);
+    return;
+  }
+  world().StartCoroutine(EndOfTurn_AI_New(player));
+}
+
+void NetParty::StartUsersTurn() {
+  HexWorld& w = world();
+  Player& user = *Global::userPlayer;
+  w.ShowMessageBox(Translate("It is your turn"), 2);
+  w.ResetUnitMovement();
+  WorldRules::DoCitiesActions(&user);
+  WorldTrade::CheckCommercialExchanges();
+  EndOfTurnResourcesUpdate(w, user);
+  ++Global::turnNumber;
+  TurnDisplay().UpdateResources();
+  if (w.sceneInterface) w.sceneInterface->UpdateWholeBigMap();
+  CheckSpiesAction(user);
+  GenerateNotifications(user, w.lstUnitsNoAction);
+  w.GoFirstUnit();
+  if (!user.notifications.empty()) w.StartCoroutine(ShowPlayerNotifications(w));
+  TurnDisplay().HideWaitingMessage();
+  if (w.partyTime) w.partyTime->Init(Global::party ? Global::party->turnTime : 0);
+  w.isEndOfTurn = false;
+  for (const auto& city : user.cities) RulesHooks().CityInfoChanged(city.get());
+  if (HexWorld::saveNetGame) {
+    try {
+      HexWorld::saveNetGame(w, Global::savedGameFolder + "AutoSaveParty.vdxn");
+    } catch (const std::exception& e) {
+      engine::Log::Warning(std::string("The party's autosave failed; the turn goes on: ") + e.what());
+    }
+  }
+}
+
+void NetParty::PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
+  HexWorld& w = world();
+  if (now == PartyStatusEnum::Paused) {
+    w.isEndOfTurn = true;
+    if (UsersTurn() && w.partyTime) w.partyTime->Pause("Paused");
+    return;
+  }
+  if (now != PartyStatusEnum::Playing) return;
+  if (UsersTurn()) {
+    w.isEndOfTurn = false;
+    w.GoFirstUnit();
+    if (w.partyTime) {
+      if (old == PartyStatusEnum::Paused)
+        w.partyTime->Restart();
+      else
+        w.partyTime->Init(Global::party ? Global::party->turnTime : 0);
+    }
+  } else if (InGame(Global::playerTurn) && IsComputer(Global::playerTurn) && Created()) {
+    StartComputerTurn(Global::playerTurn);
+  }
+  // Also the end of any wait for disconnected players.
+  HideMessage();
+}
+
+// ---------------------------------------------------------------- players and messages
+
+void NetParty::PlayerEliminated(Player* player) {
+  if (!InGame(player)) return;
+  Player* user = Global::userPlayer;
+  std::string text;
+  if (player->control == PlayerControlEnum::Barbarian)
+    text = "Barbarians have been eliminated";
+  else if (user && user->GetDiplomacy(player) == DiplomacyTypeEnum::Unknown)
+    text = "An unknown nation has been eliminated";
+  else
+    text = player->name + " has been eliminated";
+  if (user) AddNotification(user, NotificationTypeEnum::None, text);
+  DeletePlayer(world(), player);
+}
+
+void NetParty::MessageFromPlayer(Player* player, const std::string& text) {
+  if (!InGame(player)) return;
+  std::string shown = text;
+  if (text == "CM_QuitGame" || text == "CM_GameBlocked") shown = Translate(text);
+  Message("Message received from <color=black>" + player->name + "</color>: " + shown, 4, true, {});
+}
+
+void NetParty::ServerError(const std::string& message) {
+  Message("Error from Server: " + message, 3, false, {});
+}
+
+void NetParty::PartyClosed() { Message("Party closed", 3, true, {}); }
+
+void NetParty::PlayerReconnected(int32_t userId) {
+  if (!Created() && Global::netGameLocation != NetGameLocationEnum::Wan) return;
+  net::VardoClient* client = Client();
+  if (!client || !HexWorld::saveNetGame) return;
+  client->SendPartyDetails(HexWorld::saveNetGame(world(), std::nullopt), userId);
+}
+
+void NetParty::ConnectionLost() {
+  HexWorld& w = world();
+  Ask(Translate("DisconnectedServer"), [&w] { w.QuitGame(); }, {});
+}
+
+void NetParty::SomePlayersDisconnected() { Message(kSomeDisconnected, kDisconnectedSeconds, true, {}); }
+
+void NetParty::PlayerDisconnected() {
+  const std::string text = Translate("SomePlayersDisconnected");
+  if (Global::netGameLocation == NetGameLocationEnum::Lan && Created())
+    Message(text, kDisconnectedHostSeconds, true, [this] { PlayerDisconnectedAfterLongTime(); });
+  else
+    Message(text, kDisconnectedSeconds, true, {});
+}
+
+void NetParty::PlayerDisconnectedAfterLongTime() {
+  if (!Created()) return;
+  Ask(
+      "Do you want to wait more time ?", [this] { PlayerDisconnectedWaitMoreTime(); },
+      [this] { DontWaitDisconnectedPlayers(); });
+}
+
+void NetParty::PlayerDisconnectedWaitMoreTime() {
+  if (CurrentStatus() == PartyStatusEnum::Playing) return;
+  Message(kSomeDisconnected, kDisconnectedHostSeconds, true, [this] { PlayerDisconnectedAfterLongTime(); });
+}
+
+void NetParty::DontDeleteDisconnectedPlayers() { PlayerDisconnectedWaitMoreTime(); }
+
+void NetParty::DontWaitDisconnectedPlayers() {
+  if (CurrentStatus() == PartyStatusEnum::Playing) return;
+  Ask(
+      "Do you want to delete disconnected players ?", [this] { DeleteDisconnectedPlayers(); },
+      [this] { DontDeleteDisconnectedPlayers(); });
+}
+
+void NetParty::DeleteDisconnectedPlayers() {
+  if (CurrentStatus() == PartyStatusEnum::Playing) return;
+  std::vector<Player*> rejected;
+  {
+    // The party's lock, released also when a deletion fails; the game's lock for the lists.
+    std::unique_lock partyLock = Global::party ? std::unique_lock(Global::party->lockObject)
+                                               : std::unique_lock<std::recursive_mutex>();
+    std::lock_guard lock(Global::lockObject);
+    for (const std::shared_ptr<Player>& p : std::vector<std::shared_ptr<Player>>(Global::players)) {
+      if (p->control != PlayerControlEnum::Human || p->status != PlayerStatusEnum::None) continue;
+      DeleteEverythingFromPlayer(p.get());
+      rejected.push_back(p.get());
+    }
+    if (net::VardoClient* client = Client())
+      for (Player* p : rejected) client->RejectPlayer(p);
+  }
+}
+
+void NetParty::DeleteEverythingFromPlayer(Player* player) {
+  if (!player) return;
+  HexWorld& w = world();
+  // Each deletion takes the record out of the list, so the lists are consumed until empty.
+  while (!player->units.empty()) {
+    Unit* unit = player->units.front().get();
+    TurnWorld().DeleteUnit(unit, nullptr, false);
+    if (!player->units.empty() && player->units.front().get() == unit)
+      player->units.erase(player->units.begin());
+  }
+  while (!player->cities.empty()) {
+    City* city = player->cities.front().get();
+    w.DestroyCity(city, false);
+    if (!player->cities.empty() && player->cities.front().get() == city)
+      player->cities.erase(player->cities.begin());
+  }
+}
+
+// ---------------------------------------------------------------- subscriptions
+
+void NetPartyEvents::Subscribe(net::VardoClient& c, bool partyStatus) {
+  const std::shared_ptr<NetPartyEvents> s = shared_from_this();
+  c.ClientDisconnected.Subscribe([s] { s->VardoClient_ClientDisconnected(); });
+  c.PartyStatusChanged.Subscribe([s](auto old, auto now) { s->VardoClient_PartyStatusChanged(old, now); });
+  c.NextPlayerTurn.Subscribe([s](Player* p) { s->VardoClient_NextPlayerTurn(p); });
+  c.CityCreated.Subscribe([s](City* city) { s->VardoClient_CityCreated(city); });
+  c.UnitCreated.Subscribe([s](Unit* unit) { s->VardoClient_UnitCreated(unit); });
+  c.UnitMoved.Subscribe([s](Unit* unit, const auto& pts) { s->VardoClient_UnitMoved(unit, pts); });
+  c.UnitDeleted.Subscribe([s](Unit* unit) { s->VardoClient_UnitDeleted(unit); });
+  c.CityUpdated.Subscribe([s](const auto& city) { s->VardoClient_CityUpdated(city); });
+  c.CityDeleted.Subscribe([s](City* city) { s->VardoClient_CityDeleted(city); });
+  c.PartyChanged.Subscribe([s] { s->VardoClient_PartyChanged(); });
+  c.HexDataUpdated.Subscribe([s](const auto& hex) { s->VardoClient_HexDataUpdated(hex); });
+  c.UnitUpdated.Subscribe([s](const auto& unit, auto last) { s->VardoClient_UnitUpdated(unit, last); });
+  c.DiplomacyUpdated.Subscribe(
+      [s](Player* from, Player* to, DiplomacyTypeEnum d) { s->VardoClient_DiplomacyUpdated(from, to, d); });
+  c.DiplomacyPropositionReceived.Subscribe(
+      [s](const auto& prop) { s->VardoClient_DiplomacyPropositionReceived(prop); });
+  c.DiplomacyPropositionAcceptedRejected.Subscribe([s](bool accept, const auto& prop) {
+    s->VardoClient_DiplomacyPropositionAcceptedRejected(accept, prop);
+  });
+  c.UnitAttacked.Subscribe(
+      [s](Unit* from, Unit* to, UnitActionEnum action) { s->VardoClient_UnitAttacked(from, to, action); });
+  c.CityAttacked.Subscribe(
+      [s](Unit* from, City* to, UnitActionEnum action) { s->VardoClient_CityAttacked(from, to, action); });
+  c.PlayerInPartyUpdated.Subscribe([s](const auto& p) { s->VardoClient_PlayerInPartyUpdated(p); });
+  c.TradePropositionReceived.Subscribe(
+      [s](const auto& comm) { s->VardoClient_TradePropositionReceived(comm); });
+  c.TradePropositionAcceptedRejected.Subscribe(
+      [s](bool accept, const auto& comm) { s->VardoClient_TradePropositionAcceptedRejected(accept, comm); });
+  c.NotificationReceived.Subscribe(
+      [s](NotificationTypeEnum type, Player* from, int32_t fromObj, int32_t toObj, hex::HexPoint pt,
+          int32_t obj) { s->VardoClient_NotificationReceived(type, from, fromObj, toObj, pt, obj); });
+  c.PlayerDisconnected.Subscribe([s](Player* p) { s->VardoClient_PlayerDisconnected(p); });
+  c.PlayerReconnected.Subscribe([s](int32_t id) { s->VardoClient_PlayerReconnected(id); });
+  c.PartyClosed.Subscribe([s] { s->VardoClient_PartyClosed(); });
+  c.PlayerEliminated.Subscribe([s](Player* p) { s->VardoClient_PlayerEliminated(p); });
+  c.MessageReceivedFromPlayer.Subscribe(
+      [s](Player* p, const std::string& text) { s->VardoClient_MessageReceivedFromPlayer(p, text); });
+  c.ErrorReceived.Subscribe(
+      [s](const std::string& code, const std::string& text) { s->VardoClient_ErrorReceived(code, text); });
+  c.SpyCityReceived.Subscribe(
+      [s](City* city, Player* owner, int32_t nb, SpyActionEnum action, int32_t turns) {
+        s->VardoClient_SpyCityReceived(city, owner, nb, action, turns);
+      });
+  c.SpyResultReceived.Subscribe([s](const auto& result) { s->VardoClient_SpyResultReceived(result); });
+  if (partyStatus)
+    c.PartyStatusReceived.Subscribe(
+        [s](const net::PartyStatus& st) { s->VardoClient_PartyStatusReceived(st); });
+}
+
+// ---------------------------------------------------------------- flow handlers
+
+void NetPartyEvents::VardoClient_ClientDisconnected() {
+  Post([](NetParty& p) { p.ConnectionLost(); });
+}
+void NetPartyEvents::VardoClient_PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
+  Post([old, now](NetParty& p) { p.PartyStatusChanged(old, now); });
+}
+void NetPartyEvents::VardoClient_NextPlayerTurn(Player* player) {
+  Post([player](NetParty& p) { p.NextPlayerTurn(player); });
+}
+void NetPartyEvents::VardoClient_PlayerDisconnected(Player* player) {
+  Post([player](NetParty& p) {
+    if (InGame(player)) p.PlayerDisconnected();
+  });
+}
+void NetPartyEvents::VardoClient_PlayerReconnected(int32_t userId) {
+  Post([userId](NetParty& p) { p.PlayerReconnected(userId); });
+}
+void NetPartyEvents::VardoClient_PartyClosed() {
+  Post([](NetParty& p) { p.PartyClosed(); });
+}
+void NetPartyEvents::VardoClient_PlayerEliminated(Player* player) {
+  Post([player](NetParty& p) { p.PlayerEliminated(player); });
+}
+void NetPartyEvents::VardoClient_MessageReceivedFromPlayer(Player* player, const std::string& text) {
+  Post([player, text](NetParty& p) { p.MessageFromPlayer(player, text); });
+}
+void NetPartyEvents::VardoClient_ErrorReceived(const std::string&, const std::string& message) {
+  Post([message](NetParty& p) { p.ServerError(message); });
+}
+void NetPartyEvents::VardoClient_PartyStatusReceived(const net::PartyStatus& status) {
+  const bool someone = std::any_of(status.players.begin(), status.players.end(),
+                                   [](const net::PlayerStatus& s) { return !s.isConnected; });
+  if (someone) Post([](NetParty& p) { p.SomePlayersDisconnected(); });
+}
+
+}  // namespace tarnwick::shared::game

@@ -1,0 +1,399 @@
+// The world scene's side of a network party: whose turn it is, the party's status, the
+// disconnected players, the lost connection, and the other devices' changes applied here in
+// the order of the server's messages.
+#include "NetPartyFixture.h"
+#include "TurnFixture.h"
+#include "net/GameObjectXml.h"
+#include "rules/City.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/UnitController.h"
+#include "turn/LocalTurn.h"
+
+namespace turn_test {
+
+using namespace party_test;
+
+namespace {
+std::string Id(const Player* p) { return std::to_string(p->UserId()); }
+}  // namespace
+
+// S25 for each kind of player, on the creating device and on a joined one.
+TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
+  enum class Who { User, UserAlone, UserWithNothing, Computer, ComputerWithNothing };
+  const struct {
+    const char* name;
+    Who who;
+    PartyMode mode;
+    // What the screen must show (in order, among its lines), what goes to the server.
+    std::vector<std::string> shown;
+    std::string sent;
+    bool userMayAct;
+  } cases[] = {
+      {"the user's turn",
+       Who::User,
+       PartyMode::Joined,
+       {"message " + Translate("It is your turn") + " 2", "timer Init 60"},
+       "",
+       true},
+      {"the last player left",
+       Who::UserAlone,
+       PartyMode::Joined,
+       {"box " + Translate("YouWonCongratulations") + " 5 blocking"},
+       "",
+       true},
+      {"the user lost everything, on the host",
+       Who::UserWithNothing,
+       PartyMode::Created,
+       {"message " + Translate("HaveBeenEliminatedButServer") + " 5"},
+       "<C36 Player=\"22\"",
+       false},
+      {"the user lost everything, joined",
+       Who::UserWithNothing,
+       PartyMode::Joined,
+       {"box " + Translate("HaveBeenEliminated") + " 5 blocking"},
+       "<C36 Player=\"22\"",
+       false},
+      {"a computer player, on the host", Who::Computer, PartyMode::Created, {}, "<C25", false},
+      {"a computer player left without anything",
+       Who::ComputerWithNothing,
+       PartyMode::Created,
+       {},
+       "<C36 Player=\"-1\"",
+       false},
+      {"a computer player, joined",
+       Who::Computer,
+       PartyMode::Joined,
+       {"wait Unknown" + Translate("AI is playing, please wait ...")},
+       "",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInDevice d(c.mode);
+    Player* cid = d.AddPlayer("Cid", -1, PlayerControlEnum::IA);
+    if (c.who == Who::Computer) d.Place(cid, {8, 8});
+    if (c.who == Who::User || c.who == Who::UserAlone) d.Place(d.bob, {3, 3});
+    if (c.who == Who::UserAlone) {
+      std::erase_if(Global::players, [&](const auto& p) { return p.get() != d.bob; });
+    }
+    d.world->isEndOfTurn = true;
+    const int turn = Global::turnNumber;
+    Player* named = (c.who == Who::Computer || c.who == Who::ComputerWithNothing) ? cid : d.bob;
+    d.Hear("<S25><Player>" + Id(named) + "</Player></S25>");
+    if (c.who == Who::Computer && c.mode == PartyMode::Created)
+      EXPECT_TRUE(d.RunUntil([&] { return d.server->received.Take("<C25", 0ms).has_value(); }, 10s))
+          << "the computer player's turn did not end";
+    EXPECT_EQ(Global::playerTurn, named);
+    size_t at = 0;
+    for (const std::string& line : c.shown) {
+      const auto found =
+          std::find(d.screen.lines.begin() + static_cast<long>(at), d.screen.lines.end(), line);
+      EXPECT_NE(found, d.screen.lines.end()) << "not shown: " << line;
+      if (found != d.screen.lines.end()) at = static_cast<size_t>(found - d.screen.lines.begin());
+    }
+    if (!c.sent.empty() && c.sent != "<C25") d.server->received.TakeOrFail(c.sent);
+    if (c.sent.empty()) EXPECT_EQ(d.server->received.Take("<C36", 50ms), std::nullopt);
+    EXPECT_EQ(!d.world->isEndOfTurn, c.userMayAct);
+    // Only the user's own turn moves the turn on and starts the timer.
+    EXPECT_EQ(Global::turnNumber, c.who == Who::User ? turn + 1 : turn);
+    if (c.who != Who::User) EXPECT_FALSE(d.screen.Has("timer Init 60"));
+  }
+}
+
+// The party's status during the user's turn: a pause stops the timer, play goes on with what
+// was left, and play after a wait on the players starts a full turn. Play also ends the wait
+// for disconnected players, whose question then never comes.
+TEST_F(turn, PartyStatusPausesAndGoesOnWithTheTurn) {
+  StandInDevice d(PartyMode::Created);
+  Global::playerTurn = d.bob;
+  d.party->status = PartyStatusEnum::Playing;
+  d.Hear("<S09><Status>Paused</Status></S09>");
+  EXPECT_TRUE(d.world->isEndOfTurn);
+  EXPECT_TRUE(d.screen.Has("timer Pause Paused"));
+  d.Hear("<S09><Status>Playing</Status></S09>");
+  EXPECT_FALSE(d.world->isEndOfTurn);
+  EXPECT_TRUE(d.screen.Has("timer Restart"));
+  EXPECT_FALSE(d.screen.Has("timer Init 60"));
+  d.Hear("<S09><Status>WaitingOnPlayers</Status></S09>");
+  d.Hear("<S09><Status>Playing</Status></S09>");
+  EXPECT_TRUE(d.screen.Has("timer Init 60"));
+
+  // A player leaves: the host's 60 s box; play comes back before it ends.
+  d.Hear("<S06 Id=\"11\" />");
+  EXPECT_EQ(d.screen.lines.back(), "box " + Translate("SomePlayersDisconnected") + " 60 blocking");
+  EXPECT_TRUE(d.screen.boxEnd);
+  d.Hear("<S09><Status>Playing</Status></S09>");
+  EXPECT_EQ(d.screen.lines.back(), "hidden");
+  EXPECT_FALSE(d.screen.boxEnd);
+}
+
+// The host's dialogue about a disconnected player, through every branch, ending with his
+// three units and two cities deleted here and on the other devices, and the player rejected.
+TEST_F(turn, HostDeletesDisconnectedPlayersAfterAsking) {
+  StandInDevice d(PartyMode::Created);
+  d.party->status = PartyStatusEnum::Paused;
+  for (HexPoint at : {HexPoint(1, 1), HexPoint(2, 1), HexPoint(3, 1)}) d.Place(d.ann, at);
+  ASSERT_NE(d.Found(d.ann, {6, 6}, "Lyon"), nullptr);
+  ASSERT_NE(d.Found(d.ann, {9, 9}, "Nice"), nullptr);
+  d.Place(d.bob, {5, 2});
+  d.ann->status = PlayerStatusEnum::None;
+  d.bob->status = PlayerStatusEnum::Ready;
+  d.server->received.Drain();
+
+  d.Hear("<S06 Id=\"11\" />");
+  d.screen.EndBox();
+  ASSERT_EQ(d.screen.lines.back(), "ask Do you want to wait more time ? yes/no");
+  d.screen.yes();  // wait more: the box again, and the question at its end
+  EXPECT_EQ(d.screen.lines.back(), "box Some players are disconnected. Please wait ... 60 blocking");
+  d.screen.EndBox();
+  ASSERT_EQ(d.screen.lines.back(), "ask Do you want to wait more time ? yes/no");
+  d.screen.no();
+  ASSERT_EQ(d.screen.lines.back(), "ask Do you want to delete disconnected players ? yes/no");
+  d.screen.no();  // do not delete: waiting again
+  EXPECT_EQ(d.screen.lines.back(), "box Some players are disconnected. Please wait ... 60 blocking");
+  d.screen.EndBox();
+  d.screen.no();
+  d.screen.yes();
+
+  EXPECT_TRUE(d.ann->units.empty());
+  EXPECT_TRUE(d.ann->cities.empty());
+  EXPECT_EQ(d.bob->units.size(), 1u);  // a connected player keeps everything
+  for (const char* head : {"<C17", "<C17", "<C17", "<C18", "<C18", "<C08 Id=\"11\""})
+    d.server->received.TakeOrFail(head);
+  EXPECT_EQ(d.server->received.Take("<C08", 50ms), std::nullopt);
+  scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
+// The dialogue stops at any answer once the party plays again.
+TEST_F(turn, DisconnectedPlayersDialogueEndsWhenThePartyPlays) {
+  StandInDevice d(PartyMode::Created);
+  d.Place(d.ann, {1, 1});
+  d.ann->status = PlayerStatusEnum::None;
+  d.party->status = PartyStatusEnum::Playing;
+  d.netParty->DeleteDisconnectedPlayers();
+  d.netParty->DontWaitDisconnectedPlayers();
+  d.netParty->PlayerDisconnectedWaitMoreTime();
+  EXPECT_EQ(d.ann->units.size(), 1u);
+  EXPECT_TRUE(d.screen.lines.empty());
+  // A joined device only ever shows the long box.
+  Global::partyMode = PartyMode::Joined;
+  d.party->status = PartyStatusEnum::Paused;
+  d.netParty->PlayerDisconnectedAfterLongTime();
+  d.Hear("<S06 Id=\"11\" />");
+  EXPECT_EQ(d.screen.lines,
+            std::vector<std::string>{"box " + Translate("SomePlayersDisconnected") + " 600 blocking"});
+  EXPECT_FALSE(d.screen.boxEnd);
+}
+
+// Messages, errors, eliminations and a returning player.
+TEST_F(turn, PartyMessagesErrorsAndEliminations) {
+  StandInDevice d(PartyMode::Joined);
+  d.Hear("<S42 fromPlayer=\"11\"><Message><![CDATA[CM_GameBlocked]]></Message></S42>");
+  EXPECT_EQ(d.screen.lines.back(), "box Message received from <color=black>Ann</color>: " +
+                                       Translate("CM_GameBlocked") + " 4 blocking");
+  d.Hear("<S42 fromPlayer=\"11\"><Message><![CDATA[Hello Bob]]></Message></S42>");
+  EXPECT_EQ(d.screen.lines.back(),
+            "box Message received from <color=black>Ann</color>: Hello Bob 4 blocking");
+  d.Hear("<C12 Status=\"ERR\"><Error>Not allowed</Error></C12>");
+  EXPECT_EQ(d.screen.lines.back(), "box Error from Server: Not allowed 3 open");
+  d.Hear("<S02 />");
+  EXPECT_EQ(d.screen.lines.back(), "box Party closed 3 blocking");
+
+  // A joined device of a local party hands nobody the game.
+  d.Hear("<S34 UserId=\"11\" />");
+  EXPECT_EQ(d.server->received.Take("<C23", 50ms), std::nullopt);
+
+  // Ann is not met: an unknown nation. Her record leaves the game.
+  d.Hear("<S36 Player=\"11\" />");
+  ASSERT_EQ(d.bob->notifications.size(), 1u);
+  EXPECT_EQ(d.bob->notifications[0]->name, "An unknown nation has been eliminated");
+  EXPECT_EQ(std::count_if(Global::players.begin(), Global::players.end(),
+                          [&](const auto& p) { return p.get() == d.ann; }),
+            0);
+  // Later news of the player that left changes nothing.
+  const size_t shown = d.screen.lines.size();
+  d.Hear("<S26><From>11</From><To>22</To><Diplomacy>War</Diplomacy></S26>");
+  d.Hear("<S25><Player>11</Player></S25>");
+  EXPECT_EQ(d.screen.lines.size(), shown);
+}
+
+// The server goes away: the user is told and can only leave, which drops the client.
+TEST_F(turn, LostServerConnectionLeavesTheGame) {
+  auto d = std::make_unique<StandInDevice>(PartyMode::Joined);
+  d->server.reset();
+  ASSERT_TRUE(d->RunUntil([&] { return !d->screen.lines.empty(); }));
+  EXPECT_EQ(d->screen.lines.back(), "ask " + Translate("DisconnectedServer") + " ok");
+  ASSERT_TRUE(d->screen.yes);
+  d->screen.yes();
+  EXPECT_EQ(Global::vardoClient, nullptr);
+  EXPECT_FALSE(d->client.IsConnected());
+}
+
+}  // namespace turn_test
+
+namespace turn_test {
+
+namespace {
+std::string Walk(const Unit& unit, const std::vector<HexPoint>& points) {
+  std::string out = "<S10><Id>" + std::to_string(unit.id) + "</Id><Owner>" +
+                    std::to_string(unit.owner->UserId()) + "</Owner><List>";
+  for (const HexPoint& p : points) out += "<HexPoint>" + p.ToSimpleString() + "</HexPoint>";
+  return out + "</List></S10>";
+}
+std::string Gone(const Unit& unit) {
+  return "<S17><Id>" + std::to_string(unit.id) + "</Id><Owner>" + std::to_string(unit.owner->UserId()) +
+         "</Owner></S17>";
+}
+}  // namespace
+
+// The other device's messages apply on the main thread in the order they came: a second walk
+// of a unit waits for its first, and what came after it waits too; messages about a unit that
+// has left the game by the time they apply change nothing.
+TEST_F(turn, ReceivedChangesApplyInMessageOrder) {
+  party_test::StandInDevice d(PartyMode::Joined);
+  Unit* scout = d.Place(d.ann, {2, 2});
+  Unit* doomed = d.Place(d.ann, {6, 6});
+  ASSERT_NE(scout, nullptr);
+  const int hp = scout->currentHitPoints();
+  // The update the other device sends after the walks: a wounded scout where they ended.
+  scout->currentHitPoints(hp - 3);
+  std::string update = "<S16>" + tarnwick::shared::net::Utils::GenerateXMLFromUnit(*scout) + "</S16>";
+  scout->currentHitPoints(hp);
+  const std::string at = "<Position>2;2</Position>";
+  ASSERT_NE(update.find(at), std::string::npos);
+  update.replace(update.find(at), at.size(), "<Position>4;4</Position>");
+
+  d.server->Send(Walk(*scout, {{3, 2}, {4, 2}}));
+  d.server->Send(Walk(*scout, {{4, 3}, {4, 4}}));
+  d.server->Send(update);
+  d.server->Send(Gone(*doomed));
+  d.server->Send(Walk(*doomed, {{6, 7}}));
+  d.server->Send("<S29><FromUnit><Id>" + std::to_string(doomed->id) +
+                 "</Id><Owner>11</Owner></FromUnit><ToUnit><Id>" + std::to_string(scout->id) +
+                 "</Id><Owner>11</Owner></ToUnit><Action>Attack</Action></S29>");
+  ASSERT_TRUE(d.RunUntil([&] { return d.netParty->Waiting() > 0; })) << "the second walk did not wait";
+  // The first walk is under way; the second and everything after it wait.
+  EXPECT_TRUE(scout->unitController->isMoving);
+  EXPECT_EQ(scout->currentHitPoints(), hp);
+  ASSERT_TRUE(
+      d.RunUntil([&] { return d.netParty->Waiting() == 0 && !scout->unitController->isMoving; }, 20s));
+  EXPECT_EQ(scout->position, HexPoint(4, 4));
+  EXPECT_EQ(scout->currentHitPoints(), hp - 3);
+  EXPECT_EQ(d.ann->units.size(), 1u);
+  scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
+// A walk that never reports its end holds the messages behind it for the bound only.
+TEST_F(turn, ReceivedWalkWaitsNoLongerThanItsBound) {
+  party_test::StandInDevice d(PartyMode::Joined);
+  Unit* stuck = d.Place(d.ann, {2, 2});
+  d.world->ControllerOf(stuck)->isMoving = true;
+  d.Hear(Walk(*stuck, {{3, 2}}));
+  d.Hear("<S36 Player=\"11\" />");
+  ASSERT_EQ(d.netParty->Waiting(), 2u);
+  for (int s = 0; s < 28; ++s) d.stage->RunFrame(1.0);
+  EXPECT_EQ(d.netParty->Waiting(), 2u);
+  EXPECT_TRUE(InGame(d.ann));
+  for (int s = 0; s < 4; ++s) d.stage->RunFrame(1.0);
+  EXPECT_EQ(d.netParty->Waiting(), 0u);
+  EXPECT_FALSE(InGame(d.ann));
+}
+
+}  // namespace turn_test
+
+namespace turn_test {
+
+// Two devices through the real server: the other device (a bare client here) moves a unit,
+// founds a city, declares war, reports its player and ends its turn; this device's world shows
+// each change and the turn passes to its user, whose end of turn goes back to the other device.
+TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
+  client_test::Lines hostLines, localLines;
+  party_test::PartyDevice d(PartyMode::Joined);
+  client_test::ServerProcess server;
+  ASSERT_GT(server.port(), 0) << "the server program did not start";
+  Unit* scout = d.Place(d.ann, {2, 2});
+  d.Place(d.bob, {9, 3});
+
+  VardoClient host;
+  host.port = server.port();
+  host.player = std::make_shared<Player>();
+  host.player->user->id = 11;
+  host.player->user->name = "Ann";
+  client_test::RecordEvents(host, hostLines);
+  host.StartClient();
+  ASSERT_TRUE(host.Connect("127.0.0.1"));
+  hostLines.TakeOrFail("ClientConnected");
+  client_test::RecordEvents(d.client, localLines);
+  d.Connect(server.port());
+  localLines.TakeOrFail("ClientConnected");
+
+  auto lobby = std::make_shared<tarnwick::shared::net::Party>();
+  lobby->id = "party-1";
+  lobby->name = "Ann's";
+  lobby->worldParam = std::make_shared<HexWorldParam>();
+  lobby->players = {client_test::Seat(11, PlayerControlEnum::Human, CivilizationEnum::French),
+                    client_test::Seat(0, PlayerControlEnum::Human, CivilizationEnum::None)};
+  host.CreateParty(*lobby, false);
+  hostLines.TakeOrFail("PartyCreated C04");
+  d.client.JoinParty("party-1");
+  localLines.TakeOrFail("PartyJoined");
+  d.client.SetCivilization(CivilizationEnum::English);
+  hostLines.TakeOrFail("PartyChanged");
+  host.StartParty();
+  localLines.TakeOrFail("PartyStarted");
+
+  // Both worlds are loaded: the host is ready, this device resumes the party it received.
+  Global::playerTurn = d.ann;
+  host.player->status = PlayerStatusEnum::Ready;
+  host.SendPlayerStatus();
+  d.netParty->ResumeParty();
+  hostLines.TakeOrFail("PartyStatusChanged", " Playing");
+  ASSERT_TRUE(d.RunUntil([&] { return d.screen.Has("hidden"); })) << "the party did not start here";
+  EXPECT_TRUE(d.world->isEndOfTurn);  // Ann's turn
+
+  host.MoveUnit(*scout, std::vector<HexPoint>{{3, 2}, {4, 2}});
+  ASSERT_TRUE(
+      d.RunUntil([&] { return scout->position == HexPoint(4, 2) && !scout->unitController->isMoving; }));
+
+  auto lyon = std::make_shared<City>();
+  lyon->id = 77;
+  lyon->size = 1;
+  lyon->name("Lyon");
+  lyon->owner = d.ann;
+  lyon->position = {8, 8};
+  lyon->cityHexData = d.world->GetHexData(lyon->position);
+  host.CreateCity(*lyon);
+  ASSERT_TRUE(d.RunUntil([&] { return !d.ann->cities.empty() && d.ann->cities[0]->cityObject; }))
+      << localLines.Dump() << hostLines.Dump();
+  EXPECT_EQ(d.ann->cities[0]->name(), "Lyon");
+
+  host.UpdateDiplomacy(*d.ann, *d.bob, DiplomacyTypeEnum::War);
+  ASSERT_TRUE(d.RunUntil([&] { return d.bob->GetDiplomacy(d.ann) == DiplomacyTypeEnum::War; }));
+  EXPECT_TRUE(d.RunUntil([&] { return d.screen.Has("message Ann declared war on Bob 2"); }));
+
+  Player state;
+  state.user->id = 11;
+  state.gold = 321;
+  host.UpdatePlayerInParty(state);
+  ASSERT_TRUE(d.RunUntil([&] { return d.ann->gold == 321; }));
+
+  const int turn = Global::turnNumber;
+  host.EndOfTurn(*host.player);
+  ASSERT_TRUE(d.RunUntil([&] { return !d.world->isEndOfTurn; })) << "the turn did not come to the user";
+  EXPECT_EQ(Global::playerTurn, d.bob);
+  EXPECT_EQ(Global::turnNumber, turn + 1);
+  EXPECT_TRUE(d.screen.Has("timer Init 60"));
+
+  ASSERT_TRUE(DoEndOfTurn(*d.world));
+  EXPECT_TRUE(d.RunUntil([&] { return hostLines.Take("PlayerInPartyUpdated 22", 0ms).has_value(); }));
+  EXPECT_TRUE(d.RunUntil([&] { return hostLines.Take("NextPlayerTurn 11", 0ms).has_value(); }));
+  EXPECT_TRUE(
+      d.RunUntil([&] { return d.screen.Has("wait Ann" + Translate("AI is playing, please wait ...")); }));
+  EXPECT_TRUE(d.world->isEndOfTurn);
+  host.ResetEvents(true);
+  host.Disconnect();
+  scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
+}  // namespace turn_test
