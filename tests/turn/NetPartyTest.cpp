@@ -5,7 +5,9 @@
 #include "TurnFixture.h"
 #include "net/GameObjectXml.h"
 #include "rules/City.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
+#include "rules/SpyResult.h"
 #include "rules/Unit.h"
 #include "scene/UnitController.h"
 #include "turn/LocalTurn.h"
@@ -394,6 +396,155 @@ TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
   host.ResetEvents(true);
   host.Disconnect();
   scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
+}  // namespace turn_test
+
+namespace turn_test {
+
+// The news of a changed treaty names only the players the user has met, and says nothing of
+// friendship or alliance offered to the user himself.
+TEST_F(turn, TreatyNewsNamesOnlyPlayersTheUserHasMet) {
+  party_test::PartyDevice d(PartyMode::Joined);
+  Player* cid = d.AddPlayer("Cid", 33, PlayerControlEnum::Human);
+  const struct {
+    Player* from;
+    Player* to;
+    DiplomacyTypeEnum treaty;
+    bool metFrom, metTo;
+    std::string news;
+  } cases[] = {
+      {d.ann, cid, DiplomacyTypeEnum::Friend, true, true, "Ann and Cid are now friends"},
+      {d.ann, cid, DiplomacyTypeEnum::Friend, true, false, ""},
+      {d.ann, cid, DiplomacyTypeEnum::Ally, true, true, "Ann and Cid are now allied"},
+      {d.ann, cid, DiplomacyTypeEnum::Ally, true, false, "Ann and an unknown civilization are now allied"},
+      {d.ann, cid, DiplomacyTypeEnum::Ally, false, true, "An unknown civilization is now allied with Cid"},
+      {d.ann, cid, DiplomacyTypeEnum::War, true, false, "Ann declared war on a unknown civilization"},
+      {d.ann, cid, DiplomacyTypeEnum::War, false, true, "An unknown civilization declared war on Cid"},
+      {d.ann, cid, DiplomacyTypeEnum::War, false, false, ""},
+      {d.ann, d.bob, DiplomacyTypeEnum::Ally, false, true, ""},
+      {d.ann, d.bob, DiplomacyTypeEnum::Friend, true, true, ""},
+      // The user meets whoever declares war on him; he always knows himself.
+      {d.ann, d.bob, DiplomacyTypeEnum::War, false, true, "Ann declared war on Bob"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.news.empty() ? std::string(ToString(c.treaty)) + " without news" : c.news);
+    d.bob->SetDiplomacy(d.ann, c.metFrom ? DiplomacyTypeEnum::None : DiplomacyTypeEnum::Unknown, true);
+    d.bob->SetDiplomacy(cid, c.metTo ? DiplomacyTypeEnum::None : DiplomacyTypeEnum::Unknown, true);
+    d.screen.lines.clear();
+    d.netParty->DiplomacyUpdated(c.from, c.to, c.treaty);
+    EXPECT_EQ(c.from->GetDiplomacy(c.to), c.treaty);
+    EXPECT_EQ(c.to->GetDiplomacy(c.from), c.treaty);
+    if (c.news.empty())
+      EXPECT_TRUE(d.screen.lines.empty()) << d.screen.lines.front();
+    else
+      EXPECT_EQ(d.screen.lines, std::vector<std::string>{"message " + c.news + " 2"});
+  }
+}
+
+// An answered proposition carries the proposer's treaty, else the addressee's, else the one the
+// user has toward the addressee; a computer proposer stops waiting, the user is told.
+TEST_F(turn, AnsweredPropositionCarriesItsTreaty) {
+  party_test::PartyDevice d(PartyMode::Created);
+  Player* cid = d.AddPlayer("Cid", -1, PlayerControlEnum::IA);
+  using T = std::optional<DiplomacyTypeEnum>;
+  const struct {
+    Player* proposer;
+    bool accept;
+    T offered, asked;
+    DiplomacyTypeEnum applied;
+    const char* told;
+  } cases[] = {
+      {d.bob, true, DiplomacyTypeEnum::Friend, std::nullopt, DiplomacyTypeEnum::Friend, "Accepted"},
+      {d.bob, true, std::nullopt, DiplomacyTypeEnum::Ally, DiplomacyTypeEnum::Ally, "Accepted"},
+      {d.bob, true, std::nullopt, std::nullopt, DiplomacyTypeEnum::War, "Accepted"},
+      {d.bob, false, DiplomacyTypeEnum::Friend, std::nullopt, DiplomacyTypeEnum::War, "Rejected"},
+      {cid, true, DiplomacyTypeEnum::Friend, std::nullopt, DiplomacyTypeEnum::Friend, nullptr},
+      {cid, false, DiplomacyTypeEnum::Friend, std::nullopt, DiplomacyTypeEnum::War, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.proposer->name) + (c.accept ? " accepted " : " rejected ") +
+                 std::string(ToString(c.applied)));
+    d.bob->SetDiplomacy(d.ann, DiplomacyTypeEnum::War, true);
+    cid->SetDiplomacy(d.ann, DiplomacyTypeEnum::War, true);
+    PlayersDiplomacyProposition prop;
+    prop.player1 = std::make_shared<DiplomacyProposition>();
+    prop.player1->player = c.proposer;
+    prop.player1->treaty = c.offered;
+    prop.player2 = std::make_shared<DiplomacyProposition>();
+    prop.player2->player = d.ann;
+    prop.player2->treaty = c.asked;
+    TurnWorld().waitingOnLanDiplomacy = true;
+    d.screen.lines.clear();
+    d.netParty->DiplomacyPropositionAnswered(c.accept, prop);
+    EXPECT_EQ(c.proposer->GetDiplomacy(d.ann), c.applied);
+    if (c.told) {
+      EXPECT_EQ(d.screen.lines, std::vector<std::string>{std::string("message ") + c.told + " 2"});
+    } else {
+      EXPECT_FALSE(TurnWorld().waitingOnLanDiplomacy);
+      EXPECT_TRUE(d.screen.lines.empty());
+    }
+  }
+}
+
+// Hexes only gain what a record adds; spies in a city are replaced by the count received; a
+// spy result about a building the city lacks is only recorded.
+TEST_F(turn, ReceivedHexesAndSpiesKeepTheLocalState) {
+  party_test::PartyDevice d(PartyMode::Joined);
+  City* lyon = d.Found(d.ann, {6, 6}, "Lyon");
+  ASSERT_NE(lyon, nullptr);
+  HexData* farm = d.world->GetHexData({7, 6});
+  d.world->PlaceTerrainImprovement(farm->worldPosition, TerrainImprovementTypeEnum::Farm, true);
+  ASSERT_TRUE(farm->terrainImprovement);
+  HexData bare(7, 6, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Grassland);
+  bare.urbanImprovement = GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads);
+  d.netParty->HexDataUpdated(bare);
+  EXPECT_TRUE(farm->terrainImprovement);
+  ASSERT_TRUE(farm->urbanImprovement);
+  EXPECT_EQ(farm->urbanImprovement->type, UrbanImprovementTypeEnum::Roads);
+  HexData outside(40, 40, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Grassland);
+  d.netParty->HexDataUpdated(outside);  // nothing, and no fault
+
+  d.netParty->SpyCityReceived(lyon, d.bob, 2, SpyActionEnum::StealTech, 3);
+  ASSERT_EQ(lyon->spies[22].size(), 2u);
+  EXPECT_EQ(d.bob->spies.size(), 2u);
+  EXPECT_EQ(lyon->spies[22][0]->nbTurns, 3);
+  d.netParty->SpyCityReceived(lyon, d.bob, 0, SpyActionEnum::Nothing, 0);
+  EXPECT_TRUE(lyon->spies[22].empty());
+  EXPECT_TRUE(d.bob->spies.empty());
+
+  const size_t buildings = lyon->buildings.size();
+  SpyResult result;
+  result.fromPlayer = d.bob;
+  result.toPlayer = d.ann;
+  result.city = lyon;
+  result.buildingType = BuildingTypeEnum::Library;
+  TurnWorld().lastSpyResults.clear();
+  d.netParty->SpyResultReceived(result);
+  EXPECT_EQ(lyon->buildings.size(), buildings);
+  EXPECT_EQ(TurnWorld().lastSpyResults.size(), 1u);
+}
+
+// The creator hands the new world to everyone, waits on the players and reports itself ready.
+TEST_F(turn, CreatorHandsTheNewWorldOver) {
+  party_test::StandInDevice d(PartyMode::Created);
+  tarnwick::vardo::HexWorld::saveNetGame = [](const tarnwick::vardo::HexWorld&,
+                                              const std::optional<std::string>& file) {
+    return std::string(file ? "file" : "the whole world");
+  };
+  d.netParty->StartParty();
+  tarnwick::vardo::HexWorld::saveNetGame = nullptr;
+  const std::string handOver = d.server->received.TakeOrFail("<C23");
+  EXPECT_NE(handOver.find("the whole world"), std::string::npos) << handOver;
+  EXPECT_NE(d.server->received.TakeOrFail("<C19").find("Ready"), std::string::npos);
+  d.server->received.TakeOrFail("<C39");
+  EXPECT_EQ(d.screen.lines, (std::vector<std::string>{"timer Init 1000", "timer Pause Waiting on Players"}));
+  EXPECT_TRUE(d.world->isEndOfTurn);
+  // Its C39 answer: someone is not there.
+  d.Hear(
+      "<C39 Status=\"OK\"><Status>Playing</Status><Player><Id>11</Id><Status>Ready</Status>"
+      "<IsConnected>False</IsConnected></Player></C39>");
+  EXPECT_EQ(d.screen.lines.back(), "box Some players are disconnected. Please wait ... 600 blocking");
 }
 
 }  // namespace turn_test
