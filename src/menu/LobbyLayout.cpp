@@ -68,6 +68,8 @@ void BuildMultiPlayerPages(UIMainMenu& menu, engine::GameObject& canvas) {
   AddButton(choice, "btnCreateParty", {x, 120}, "Host a party", [&menu] { menu.ShowCreateParty(); },
             {300, 56});
   AddButton(choice, "btnJoinParty", {x, 200}, "Join a party", [&menu] { menu.ShowJoinParty(); }, {300, 56});
+  AddButton(choice, "btnContinueParty", {x, 280}, "Continue a party", [&menu] { menu.ShowContinueParty(); },
+            {300, 56});
   AddButton(choice, "btnReturnFromCreateJoinParty", {30, kFootY}, "Back",
             [&menu] { menu.ReturnFromCreateJoinParty(); });
 }

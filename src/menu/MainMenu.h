@@ -302,6 +302,11 @@ class UIMainMenu : public engine::Component {
   void CivilizationAccepted();
   void VardoClient_PartyDetailsReceived(const std::string& savedGame);
   void ReturnFromJoinParty();
+  // Continuing a saved network party on this device's server.
+  void ShowContinueParty();
+  void VardoServer_ServerStarted_LoadLan();
+  void VardoClient_PartyCreated();
+  void VardoClient_PlayerReconnected(int32_t userId);
 
   // The seats of a new party in their order: the local player, the free human seats, the
   // computer players (user ids -1, -2, ...) and, with barbarians, their seat (-100).
@@ -333,6 +338,10 @@ class UIMainMenu : public engine::Component {
   void ShowPartiesListed(const std::vector<std::shared_ptr<net::Party>>& parties);
   void VardoClient_PartyJoined();
   void SubscribePartyDetails();
+  // The chosen network saved game continues as a party; false when the menu is not in the lobby.
+  bool LoadNetworkGame();
+  // The network saved games of the saved-games folder.
+  void InitNetworkSavedGamesList();
   // The lobby's own subscriptions to the client's events, replaced on each visit.
   uint64_t errorToken_ = 0;
   uint64_t partyChangedToken_ = 0;

@@ -36,6 +36,10 @@ void UIMainMenu::ClearSaveGameList() {
 void UIMainMenu::InitSavedGamesList() {
   ClearSaveGameList();
   if (dropBoxLog) dropBoxLog->text.clear();
+  if (Global::netGameLocation != net::NetGameLocationEnum::Standalone) {
+    InitNetworkSavedGamesList();
+    return;
+  }
   if (Global::savedGames.empty()) {
     if (dropBoxLog) dropBoxLog->text = Tr("Folder is empty");
     return;
@@ -75,6 +79,11 @@ void UIMainMenu::ShowContinueMenu() {
 }
 
 void UIMainMenu::ReturnFromContinue() {
+  // From the lobby's continue button, back to the lobby.
+  if (Global::netGameLocation == net::NetGameLocationEnum::Lan) {
+    SwitchPage(panCreateJoinParty, panContinue);
+    return;
+  }
   if (panMain) panMain->SetActive(true);
   if (panContinue) panContinue->SetActive(false);
 }
@@ -104,6 +113,7 @@ void UIMainMenu::LoadGame() {
     return;
   }
   Global::netFileGame.reset();
+  if (LoadNetworkGame()) return;
   if (panLoading) panLoading->SetActive(true);
   LoadWorld();
 }

@@ -184,5 +184,96 @@ TEST(app, LobbyAsksToTakeBackARunningSeat) {
   EXPECT_EQ(t.PartyRows(menu).size(), 1u);
 }
 
+// A saved network party of Ada (11) and the computer Bot (12), in the saved-games folder; with
+// `botHuman`, Bot is a human who must come back.
+std::filesystem::path SavedParty(bool botHuman) {
+  std::ifstream in(std::filesystem::path(VARDO_FIXTURES_DIR) / "saves" / "sample.vdxn", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string bytes = text.str();
+  if (botHuman) {
+    const std::string computer = "12;Bot;Human;Health;0;False;None;IA;";
+    const auto at = bytes.find(computer);
+    EXPECT_NE(at, std::string::npos);
+    bytes.replace(at, computer.size(), "12;Bot;Human;Health;0;False;None;Human;");
+  }
+  std::filesystem::create_directories(Global::savedGameFolder);
+  const auto file = std::filesystem::path(Global::savedGameFolder) / "Harbour party.vdxn";
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file;
+}
+
+namespace eui = tarnwick::engine::ui;
+
+// The lobby's continue page, the saved party chosen and loaded.
+void ContinueParty(LobbyRig& t, UIMainMenu& menu) {
+  menu.ShowContinueParty();
+  ASSERT_TRUE(menu.panContinue->activeSelf());
+  auto rows = tarnwick::shared::ui::build::RowsOf<eui::Widget>(menu.lstSavedGamesObject);
+  ASSERT_EQ(rows.size(), 1u);
+  tarnwick::engine::ui::Find<eui::Button>(rows[0]->gameObject(), "btnSavedGame")->onClick.Invoke();
+  EXPECT_EQ(menu.dropBoxLog->text, "Harbour party");
+  menu.LoadGame();
+  EXPECT_TRUE(Global::vardoServer) << t.Message(menu);
+}
+
+TEST(app, LobbyContinuesAPartyOfOneHumanAtOnce) {
+  LobbyRig t;
+  UIMainMenu& menu = t.StartLobby(11, "Ada");
+  const auto file = SavedParty(false);
+  ContinueParty(t, menu);
+  ASSERT_TRUE(t.Until([&] { return t.worldLoads == 1; }));
+  EXPECT_EQ(Global::savedGameToLoad, file.string());
+  EXPECT_EQ(Global::partyMode, PartyMode::Created);
+  ASSERT_TRUE(Global::party);
+  auto held = t.server.FindParty(Global::party->id);
+  ASSERT_TRUE(held);
+  EXPECT_NE(held->status, PartyStatusEnum::WaitingOnPlayers) << "the party was started";
+}
+
+TEST(app, LobbyContinuesAPartyOnceItsPlayersAreBack) {
+  LobbyRig t;
+  UIMainMenu& menu = t.StartLobby(11, "Ada");
+  SavedParty(true);
+  ContinueParty(t, menu);
+  ASSERT_TRUE(t.Until([&] { return t.Message(menu) == Tr("Waiting on players ..."); }));
+  EXPECT_EQ(t.worldLoads, 0);
+
+  // Bot's device finds the party that holds its seat and takes it back.
+  std::vector<std::shared_ptr<Party>> lost;
+  std::mutex lostMutex;
+  t.peer.PartyLostReceived.Subscribe([&](const std::vector<std::shared_ptr<Party>>& parties) {
+    std::lock_guard lock(lostMutex);
+    lost = parties;
+  });
+  std::string world;
+  t.peer.PartyDetailsReceived.Subscribe([&](const std::string& text) {
+    std::lock_guard lock(lostMutex);
+    world = text;
+  });
+  t.Connect(t.peer, 12, "Bot", t.peerHeard);
+  t.peer.GetLostParty();
+  ASSERT_TRUE(t.Until([&] {
+    std::lock_guard lock(lostMutex);
+    return lost.size() == 1;
+  }));
+  t.peer.ReconnectParty(lost.front()->id);
+  ASSERT_TRUE(t.Until([&] { return t.worldLoads == 1; }));
+  EXPECT_TRUE(t.Until([&] {
+    std::lock_guard lock(lostMutex);
+    return world.find("###N###") != std::string::npos;
+  })) << "Bot receives the saved world";
+}
+
+TEST(app, LobbyRefusesToContinueAPartyWithoutItsSeat) {
+  LobbyRig t;
+  UIMainMenu& menu = t.StartLobby(33, "Cid");
+  SavedParty(false);
+  ContinueParty(t, menu);
+  EXPECT_TRUE(t.Until([&] { return t.Message(menu) == Tr("This party has no seat for you"); }));
+  EXPECT_EQ(t.server.PartyCount(), 0u);
+  EXPECT_EQ(t.worldLoads, 0);
+}
+
 }  // namespace
 }  // namespace lobby_test
