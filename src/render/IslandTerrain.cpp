@@ -7,12 +7,15 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "render/Beach.h"
 #include "render/MeshConvert.h"
 #include "render/Relief.h"
 #include "render/ReliefLattice.h"
 #include "render/TerrainCommon.h"
+#include "worldgen/CustomTiles.h"
+#include "worldgen/HexIsland.h"
 
 namespace tarnwick::shared::hex {
 
@@ -66,6 +69,8 @@ class IslandBuilder {
         level_(world.tessellationLevel) {}
 
   std::shared_ptr<engine::Mesh> Build();
+  // An island drawn in the map editor, in world coordinates on a world-sized grid.
+  std::shared_ptr<engine::Mesh> BuildCustom(const std::vector<CustomMapHex>& tiles);
 
  private:
   static const HexWorldParam& DefaultParam() {
@@ -88,6 +93,8 @@ class IslandBuilder {
   void BuildCoastPieces(Center& c, const glm::vec3& center);
   void DiscardTry();
   void Finish();
+  void CutPart(size_t from, size_t to);
+  void BuildHexTerrain(int x, int y, HexData& hex, Center& c);
 
   HexMap& map_;
   GameObject& island_;
@@ -95,6 +102,7 @@ class IslandBuilder {
   const TerrainWorld& world_;
   const HexWorldParam& param_;
   const bool beach_;
+  bool custom_ = false;
   const int level_;
   HexMetrics metrics_;
 
@@ -222,14 +230,20 @@ void IslandBuilder::BuildHex(int x, int y, Center& c) {
   map_.lstHexes.push_back(hex);
   if (static_cast<size_t>(x) < map_.ptHexes.size() && static_cast<size_t>(y) < map_.ptHexes[x].size())
     map_.ptHexes[x][y] = hex;
+  BuildHexTerrain(x, y, *hex, c);
+}
+
+void IslandBuilder::BuildHexTerrain(int x, int y, HexData& h, Center& c) {
+  HexData* hex = &h;
   const glm::vec3 center = metrics_.Center(x, y);
   if (beach_)
     for (int k = 0; k < 6; ++k)
-      hex->vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), hex.get());
+      hex->vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), hex);
 
   if (beach_) {
     const uint32_t roll = map_._random->NextUIntRange(0, 100);
-    if (static_cast<int64_t>(roll) < param_.resourcesAmount) {
+    // Open water of a drawn map never gets a resource.
+    if (static_cast<int64_t>(roll) < param_.resourcesAmount && (!custom_ || !IsWater(c.biome) || c.coast)) {
       const game::GameData* data = world_.gameData ? world_.gameData : game::GameData::instance;
       if (data) hex->resourceType = data->GetResourceFromBiome(c.biome, *map_._random);
     }
@@ -320,6 +334,8 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
   if (beach_) {
     trees->createShadow = param_.shadow;
     trees->shadowTexture = world_.treeShadowTexture;
+  }
+  if (beach_ && !custom_) {
     switch (param_.nbTrees / 6) {
       case 1:
         trees->minDistanceCollision = 15;
@@ -414,6 +430,110 @@ void IslandBuilder::Finish() {
   if (beach_) GenerateBeach(map_, island_, world_);
 }
 
+std::shared_ptr<engine::Mesh> IslandBuilder::BuildCustom(const std::vector<CustomMapHex>& tiles) {
+  custom_ = true;
+  map_.parent = islandComponent_;
+  map_._random = std::make_unique<utils::Random>(map_._seed);
+  map_._randomMountain = std::make_unique<utils::Random>(map_._islandSeed);
+  map_.lstBorders.clear();
+  metrics_ = MetricsOf(map_);
+  const int W = world_.worldHexWidth, H = world_.worldHexHeight;
+  map_.width = W;
+  map_.height = H;
+  map_.centersCoord.assign(static_cast<size_t>(W),
+                           std::vector<std::shared_ptr<Center>>(static_cast<size_t>(H)));
+  map_.ptHexes.assign(static_cast<size_t>(W), std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(H)));
+  map_.centers.clear();
+  map_.lstHexes.clear();
+  forest_.object = NewGroup(forest_.name);
+  jungle_.object = NewGroup(jungle_.name);
+  mountain_.object = NewGroup(mountain_.name);
+  int minX = 128, minY = 128, maxX = 0, maxY = 0;
+  for (const CustomMapHex& t : tiles) {
+    if (t.x < 0 || t.y < 0 || t.x >= W || t.y >= H) continue;  // checked by the readers
+    auto c = std::make_shared<Center>();
+    c->biome = t.biome;
+    c->x = t.x;
+    c->y = t.y;
+    c->point = {static_cast<float>(t.x), static_cast<float>(t.y)};
+    map_.centersCoord[static_cast<size_t>(t.x)][static_cast<size_t>(t.y)] = c;
+    minX = std::min(minX, t.x);
+    minY = std::min(minY, t.y);
+    maxX = std::max(maxX, t.x);
+    maxY = std::max(maxY, t.y);
+  }
+  const auto ocean = [](int x, int y) {
+    auto c = std::make_shared<Center>();
+    c->biome = BiomeEnum::Ocean;
+    c->x = x;
+    c->y = y;
+    c->point = {static_cast<float>(x), static_cast<float>(y)};
+    return c;
+  };
+  // The box round the listed hexes, one hex wider on each side within the world.
+  for (int y = std::max(0, minY - 1); y <= std::min(H - 1, maxY + 1); ++y)
+    for (int x = std::max(0, minX - 1); x <= std::min(W - 1, maxX + 1); ++x) {
+      auto& c = map_.centersCoord[static_cast<size_t>(x)][static_cast<size_t>(y)];
+      if (!c) c = ocean(x, y);
+      auto hex = std::make_shared<HexData>(x, y, &map_, HexTypeEnum::SevenVertices, c->biome);
+      hex->island = islandComponent_;
+      map_.lstHexes.push_back(hex);
+      map_.centers.push_back(c);
+      map_.ptHexes[static_cast<size_t>(x)][static_cast<size_t>(y)] = hex;
+    }
+  for (int x = 0; x < W; ++x)
+    for (int y = 0; y < H; ++y) {
+      auto& hex = map_.ptHexes[static_cast<size_t>(x)][static_cast<size_t>(y)];
+      if (!hex) hex = std::make_shared<HexData>(x, y, nullptr, HexTypeEnum::SevenVertices, BiomeEnum::Ocean);
+      auto& c = map_.centersCoord[static_cast<size_t>(x)][static_cast<size_t>(y)];
+      if (!c) c = ocean(x, y);
+      c->isOdd = y % 2 != 0;
+    }
+  for (const auto& c : map_.centers) {
+    if (!IsWater(c->biome)) continue;
+    for (int k = 0; k < 6; ++k) {
+      const HexPoint p = c->GetNeighbor(k);
+      const Center* n = map_.GetCenter(p.x, p.y);
+      c->isCoast[k] = n && !IsWater(n->biome);
+      if (c->isCoast[k]) c->coast = true;
+    }
+  }
+  SetTextureSplattingForCustomMap(map_);
+  size_t partStart = 0;
+  for (size_t i = 0; i < map_.lstHexes.size(); ++i) {
+    if (lists_.VertexCount() > kMaxMeshVertices - 1) {
+      CutPart(partStart, i);
+      partStart = i;
+    }
+    HexData& hex = *map_.lstHexes[i];
+    const int x = hex.position.x, y = hex.position.y;
+    BuildHexTerrain(x, y, hex, *map_.centersCoord[static_cast<size_t>(x)][static_cast<size_t>(y)]);
+  }
+  for (size_t i = partStart; i < map_.lstHexes.size(); ++i) map_.lstHexes[i]->meshFilter = terrain_.get();
+  Finish();
+  return terrain_;
+}
+
+// The terrain so far becomes a "PartIsland" child; the hexes it holds point at its mesh.
+void IslandBuilder::CutPart(size_t from, size_t to) {
+  auto mesh = std::make_shared<engine::Mesh>();
+  FillMesh(*mesh, lists_);
+  if (param_.bumpMapping) {
+    CreateTangents(*mesh);
+    mesh->RecalculateNormals();
+  }
+  GameObject* part = scene().CreateGameObject("PartIsland");
+  part->transform().SetParent(&island_.transform(), false);
+  part->AddComponent<MeshFilter>()->mesh = mesh;
+  auto* renderer = part->AddComponent<MeshRenderer>();
+  if (const auto* own = island_.GetComponent<MeshRenderer>(); own && own->material())
+    renderer->SetMaterial(std::make_shared<engine::Material>(*own->material()));
+  part->AddComponent<engine::MeshCollider>()->sharedMesh = mesh;
+  for (size_t i = from; i < to; ++i) map_.lstHexes[i]->meshFilter = mesh.get();
+  last_ = -1;
+  lists_.Clear();
+}
+
 }  // namespace
 
 void GetCoasts(HexMap& map) {
@@ -471,6 +591,26 @@ std::shared_ptr<engine::Mesh> GenerateMapWithBeach(HexMap& map, GameObject& isla
 std::shared_ptr<engine::Mesh> GenerateMap(HexMap& map, GameObject& islandObject, HexIsland* island,
                                           const TerrainWorld& world) {
   return IslandBuilder(map, islandObject, island, world, false).Build();
+}
+
+std::shared_ptr<engine::Mesh> GenerateCustomMap(HexIsland& island, float tile_size,
+                                                const TerrainWorld& world) {
+  if (!island.hexMap) island.hexMap = std::make_unique<HexMap>();
+  HexMap& map = *island.hexMap;
+  const HexMetrics m = HexMetrics::FromSize(tile_size);
+  map._tile_s = m._tile_s;
+  map._tile_s_med = m._tile_s_med;
+  map._tile_w = m._tile_w;
+  map._tile_w_med = m._tile_w_med;
+  map._tile_h_75 = m._tile_h_75;
+  map._tile_height = m._tile_height;
+  map.world = island.hexWorld;
+  map._seed = island.seed;
+  map._islandSeed = island.islandSeed;
+  map.offset = glm::vec2(0.0f);
+  map.hexOffset = HexPoint(0, 0);
+  const auto tiles = ParseIslandTiles(island.mapTiles, std::max(world.worldHexWidth, world.worldHexHeight));
+  return IslandBuilder(map, island.gameObject(), &island, world, true).BuildCustom(tiles);
 }
 
 }  // namespace tarnwick::shared::hex

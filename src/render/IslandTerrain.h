@@ -67,4 +67,11 @@ std::shared_ptr<engine::Mesh> GenerateMapWithBeach(HexMap& map, engine::GameObje
 std::shared_ptr<engine::Mesh> GenerateMap(HexMap& map, engine::GameObject& islandObject, HexIsland* island,
                                           const TerrainWorld& world);
 
+// An island drawn in the map editor, built from its tile strings in world coordinates on a
+// world-sized grid: the hexes of its box (one hex round the listed ones), ocean fillers elsewhere,
+// its own coast flags, resources on land and coastal water only. Terrain of 64000 vertices or more
+// is cut into "PartIsland" children; the last part is returned. Throws CustomMapError on bad tiles.
+std::shared_ptr<engine::Mesh> GenerateCustomMap(HexIsland& island, float tile_size,
+                                                const TerrainWorld& world);
+
 }  // namespace tarnwick::shared::hex

@@ -22,7 +22,9 @@
 #include "saves/SaveState.h"
 #include "saves/SavedGameFormat.h"
 #include "scene/CameraHelper.h"
+#include "scene/CustomMapWorld.h"
 #include "scene/HexWorld.h"
+#include "worldgen/CustomTiles.h"
 
 namespace tarnwick::saves {
 
@@ -514,7 +516,13 @@ void RestoreLinks(LoadState& s) {
 // All a loader relies on, checked before the world is touched.
 void CheckLoadable(const SavedGame& g) {
   ValidateSavedGame(g);
-  if (g.customMap) throw SaveFormatError(0, "worlds built from a custom map cannot be loaded yet");
+  for (const CustomIslandRecord& island : g.customIslands) {
+    try {
+      shared::hex::ParseIslandTiles(island.tiles, std::min(g.width, g.height));
+    } catch (const shared::hex::CustomMapError& e) {
+      throw SaveFormatError(0, "custom island " + std::to_string(island.id) + ": " + e.what());
+    }
+  }
 }
 
 // Both loaders: the world, then the players, then what links them.
@@ -536,7 +544,19 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     ApplyHead(s);
     s.step = LoadingStep(s.g);
     s.current = 0;
-    // Islands, one per frame; each rebuilds its hexes from its line when its object starts.
+    // Islands, one per frame; each rebuilds its hexes from its line (or a drawn map's tiles)
+    // when its object starts.
+    for (const CustomIslandRecord& record : s.g.customIslands) {
+      auto* island =
+          world.AddCustomIsland(record.tiles, record.seed, record.islandSeed)->GetComponent<HexIsland>();
+      island->hexMap = std::make_unique<shared::hex::HexMap>();
+      island->hexMap->id = record.id;
+      island->hexMap->_mapSize = shared::hex::HexMapSizeEnum::Small;
+      co_await engine::NextFrame();
+      if (!world.TakeCustomIsland(*island))
+        throw SaveFormatError(0, "the custom island " + std::to_string(record.id) + " could not be built");
+      s.Advance();
+    }
     for (const IslandLine& line : s.g.islands) {
       std::string error;
       if (!world.AddIslandsFromLines({"1", line.ToString()}, error)) throw SaveFormatError(0, error);
@@ -548,7 +568,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
       s.Advance();
     }
     world.FillOcean();
-    const int w = s.g.width, h = s.g.height;
+    const int w = s.g.width;
     if (s.g.useFogOfWar) {
       world.CreateFogOfWar();
       s.Advance();
@@ -567,28 +587,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
       for (auto& column : world._hexes)
         for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
     }
-    for (int y = 0; y < h; ++y) {
-      world.LinkRow(y);
-      s.Advance();
-      co_await engine::NextFrame();
-    }
-    for (int y = 0; y < h; ++y) {
-      world.DrainLakesRow(y);
-      s.Advance();
-      co_await engine::NextFrame();
-    }
-    for (HexIsland* island : world.islands()) {
-      island->CreateRivers();
-      island->hexMap->ClearVariables();
-      if (island->rivers) island->rivers->Clean();
-      co_await engine::NextFrame();
-    }
-    world.BuildHexGrid();
-    s.Advance();
-    co_await engine::NextFrame();
-    world.GenerateMapFoam();
-    s.Advance();
-    co_await engine::NextFrame();
+    co_await world.LinkRiversAndFoam([&s] { s.Advance(); });
     for (int m = 0; m < static_cast<int>(s.g.players.size()); ++m) {
       RestorePlayer(s, m);
       s.Advance();
@@ -719,6 +718,7 @@ void RegisterWorldLoaders() {
   vardo::HexWorld::loadWorld = LoadWorldFile;
   vardo::HexWorld::loadNetGame = LoadNetGameFile;
   vardo::HexWorld::isNetSavedGame = IsNetFile;
+  vardo::HexWorld::loadCustomMap = vardo::LoadCustomMap;
   vardo::HexWorld::autosave = [](vardo::HexWorld& world) { return SaveAutosave(world); };
   vardo::HexWorld::saveNetGame = [](const vardo::HexWorld& world, const std::optional<std::string>& file) {
     return SaveNetGame(world, file ? std::optional<std::filesystem::path>(*file) : std::nullopt);

@@ -286,7 +286,7 @@ int HexWorld::riverCount() const {
   return n;
 }
 
-std::shared_ptr<engine::Mesh> HexWorld::BuildTerrain(HexIsland& island) {
+void HexWorld::FillTerrainWorld() {
   terrainWorld.param = worldParam.get();
   terrainWorld.gameData = shared::game::GameData::instance;
   terrainWorld.hooks = sceneHooks();
@@ -295,6 +295,10 @@ std::shared_ptr<engine::Mesh> HexWorld::BuildTerrain(HexIsland& island) {
   terrainWorld.worldHexHeight = worldHexHeight();
   terrainWorld.coast = coastObject;
   terrainWorld.isDebug = isDebug;
+}
+
+std::shared_ptr<engine::Mesh> HexWorld::BuildTerrain(HexIsland& island) {
+  FillTerrainWorld();
   return generateBeach ? GenerateMapWithBeach(*island.hexMap, island.gameObject(), &island, terrainWorld)
                        : GenerateMap(*island.hexMap, island.gameObject(), &island, terrainWorld);
 }
@@ -358,7 +362,7 @@ void HexWorld::BuildHexGrid() {
   _hexGrid = hexGrid_.get();
 }
 
-GameObject* HexWorld::AddIsland(float x, float z, int xStart, int yStart, HexMapSizeEnum size) {
+GameObject* HexWorld::NewIslandObject(float x, float z) {
   const GameObject* templ = worldParam->bumpMapping && islandBumpObject ? islandBumpObject : islandObject;
   GameObject* object = templ ? scene().Instantiate(*templ, {x, 0.0f, z}, glm::quat(1, 0, 0, 0), &transform())
                              : scene().CreateGameObject("Island", &transform());
@@ -372,15 +376,21 @@ GameObject* HexWorld::AddIsland(float x, float z, int xStart, int yStart, HexMap
   island->rivers = rivers;
   island->builders = this;
   island->hexSize = _tile_s;
+  island->hexWorld = this;
+  island->randiomBiome = randomBiome;
+  return object;
+}
+
+GameObject* HexWorld::AddIsland(float x, float z, int xStart, int yStart, HexMapSizeEnum size) {
+  GameObject* object = NewIslandObject(x, z);
+  auto* island = object->GetComponent<HexIsland>();
   island->offset = {x, z};
   island->hexOffset = HexPoint(xStart, yStart);
-  island->hexWorld = this;
   island->seed = _random.NextInt();
   island->islandSeed = _random.NextInt();
   island->islandShape = _random.NextIntRange(1, 2) == 1 ? HexMapShapeEnum::Perlin : HexMapShapeEnum::Radial;
   island->islandFactor = island->islandShape == HexMapShapeEnum::Perlin ? 0.35f : 1.07f;
   island->islandSize = size;
-  island->randiomBiome = randomBiome;
   island->mapTiles.clear();
   return object;
 }
@@ -439,6 +449,32 @@ void HexWorld::DrainLakesRow(int y) {
         break;
       }
   }
+}
+
+engine::Task HexWorld::LinkRiversAndFoam(std::function<void()> advance) {
+  for (int y = 0; y < worldHexHeight(); ++y) {
+    LinkRow(y);
+    advance();
+    co_await engine::NextFrame();
+  }
+  // Lakes that touch the ocean drain, in scan order only.
+  for (int y = 0; y < worldHexHeight(); ++y) {
+    DrainLakesRow(y);
+    advance();
+    co_await engine::NextFrame();
+  }
+  for (HexIsland* island : islands_) {
+    island->CreateRivers();
+    island->hexMap->ClearVariables();
+    if (island->rivers) island->rivers->Clean();
+    co_await engine::NextFrame();
+  }
+  BuildHexGrid();
+  advance();
+  co_await engine::NextFrame();
+  GenerateMapFoam();
+  advance();
+  co_await engine::NextFrame();
 }
 
 engine::Task HexWorld::GenerateWorld() {
@@ -542,35 +578,8 @@ engine::Task HexWorld::GenerateWorld() {
         for (auto& hex : column) hex->visibility = HexVisibility::Visible;
     }
 
-    // 5: neighbours, one row per frame.
-    for (int y = 0; y < worldHexHeight(); ++y) {
-      LinkRow(y);
-      Advance();
-      co_await engine::NextFrame();
-    }
-
-    // 6: lakes that touch the ocean drain, in scan order only.
-    for (int y = 0; y < worldHexHeight(); ++y) {
-      DrainLakesRow(y);
-      Advance();
-      co_await engine::NextFrame();
-    }
-
-    // 7: rivers, one island per frame.
-    for (HexIsland* island : islands_) {
-      island->CreateRivers();
-      island->hexMap->ClearVariables();
-      if (island->rivers) island->rivers->Clean();
-      co_await engine::NextFrame();
-    }
-
-    // 8-10: outline grid, foam, and the last advance.
-    BuildHexGrid();
-    Advance();
-    co_await engine::NextFrame();
-    GenerateMapFoam();
-    Advance();
-    co_await engine::NextFrame();
+    // 5-9: neighbours, drained lakes, rivers, outline grid and foam; 10: the last advance.
+    co_await LinkRiversAndFoam([this] { Advance(); });
     Advance();
     co_await engine::NextFrame();
     // 11

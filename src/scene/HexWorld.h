@@ -450,11 +450,22 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The passes that finish every world, for the loaders that rebuild islands too.
   // Adds a built island's map to `maps` and its hexes to the grid; false when it has none.
   bool TakeIsland(shared::hex::HexIsland& island);
+  // An island of a custom map: its hexes are listed in world coordinates, so its object stands at
+  // the origin. Draws nothing from the world's stream.
+  engine::GameObject* AddCustomIsland(const std::vector<std::string>& tiles, uint32_t seed,
+                                      uint32_t islandSeed);
+  // Adds a built custom island's map to `maps` and merges its hexes: a land hex of a later island
+  // replaces what is there; a later ocean hex only hands on its resource. False when it has none.
+  bool TakeCustomIsland(shared::hex::HexIsland& island);
   // Every empty place of the grid becomes an ocean hex of the ocean map.
   void FillOcean();
   void LinkRow(int y);
   // Lakes beside the ocean drain; a lake drained earlier in the scan counts as ocean.
   void DrainLakesRow(int y);
+  // The passes after the ocean and the fog: neighbours and drained lakes one row per frame, the
+  // rivers one island per frame, the outline grid and the foam; `advance` moves the display on
+  // after each row and after the grid and the foam.
+  engine::Task LinkRiversAndFoam(std::function<void()> advance);
 
   // The islands in creation order, and the ocean map around them.
   const std::vector<shared::hex::HexIsland*>& islands() const { return islands_; }
@@ -463,11 +474,14 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
 
   // Island builders.
   std::shared_ptr<engine::Mesh> BuildTerrain(shared::hex::HexIsland& island) override;
+  std::shared_ptr<engine::Mesh> BuildCustomTerrain(shared::hex::HexIsland& island) override;
   void BuildRiverRibbon(engine::GameObject& river, const std::vector<glm::vec3>& points,
                         const std::vector<float>& widths) override;
   void FreezeRiverRibbon(engine::GameObject& river) override;
 
  private:
+  engine::GameObject* NewIslandObject(float x, float z);
+  void FillTerrainWorld();
   void Fail(std::string reason);
   void Advance();
 
