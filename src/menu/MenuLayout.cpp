@@ -85,6 +85,8 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
     AddButton(*menu.panMain, name, {x, y}, key, action, {300, 56});
     y += 60;
   }
+  AddButton(*menu.panMain, "btnMapEditor", {kScreen.x - 250, kScreen.y - 100}, "Map editor",
+            [&menu] { menu.scene().LoadScene("MapEditor"); }, {220, 48});
   menu.txtVersion =
       build::AddLabel(*menu.panMain, "txtVersion", {kScreen.x - 180, kScreen.y - 40}, {160, 30});
   menu.txtIconCopyright =

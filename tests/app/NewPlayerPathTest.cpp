@@ -35,77 +35,14 @@
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UISettingsHelper.h"
 
+#include "WindowPlayer.h"
+
 using namespace tarnwick;
 namespace win = engine::window;
 namespace eui = engine::ui;
 using vardo::Global;
 
-namespace {
-
-class Player {
- public:
-  Player(win::Window& window, engine::Scene& scene) : window_(window), scene_(scene), painter_(window) {
-    window_.SetEventListener([this](const win::WindowEvent& event, bool overUi) {
-      if (event.kind == win::WindowEvent::Kind::Pointer)
-        input_.Feed(event.pointer, window_.logicalWidth(), window_.logicalHeight(), overUi);
-    });
-  }
-  ~Player() {
-    window_.SetEventListener({});
-    engine::Input::Reset();
-  }
-
-  void Frame() {
-    window_.PollEvents();
-    engine::Screen::SetSize(window_.logicalWidth(), window_.logicalHeight());
-    scene_.RunFrame(1.0 / 30);
-    painter_.Paint(scene_);
-  }
-
-  // Moves the mouse to the point, presses and releases it, a frame apart as a hand would.
-  void ClickAt(glm::vec2 at) {
-    using Kind = win::PointerEvent::Kind;
-    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
-      window_.PostMouseEvent({.kind = kind, .position = at});
-      Frame();
-    }
-    Frame();
-  }
-
-  // A click on the map where a point of the world is drawn.
-  void ClickWorld(const glm::vec3& point) {
-    const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(point);
-    ClickAt({s.x, static_cast<float>(engine::Screen::height()) - s.y});
-    // Longer than a double click, which would ask for the hex's tooltip instead.
-    for (int frame = 0; frame < 15; ++frame) Frame();
-  }
-
-  // The middle of the shown widget of that name (its left end with `left`).
-  // The first shown with `first`, else the last.
-  void Click(std::string_view name, bool left = false, bool first = false) {
-    eui::Widget* widget = nullptr;
-    for (auto* w : scene_.FindObjectsOfType<eui::Widget>())
-      if (w->gameObject().name() == name && w->gameObject().activeInHierarchy() && !(first && widget))
-        widget = w;
-    ASSERT_NE(widget, nullptr) << name;
-    const eui::Rect r = widget->screenRect();
-    ClickAt({left ? r.x + 4 : r.x + r.width / 2, r.y + r.height / 2});
-  }
-
-  void Picture(const std::string& name) {
-    Frame();
-    const auto file = std::filesystem::current_path() / ("menu-" + name + ".png");
-    EXPECT_TRUE(win::WritePng(file, window_.ReadPixels())) << file;
-  }
-
- private:
-  win::Window& window_;
-  engine::Scene& scene_;
-  win::FramePainter painter_;
-  win::PointerInput input_;
-};
-
-}  // namespace
+using app_test::Player;
 
 TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/NewWorld.h"
+#include "editor/HexMapEditor.h"
 #include "engine/Analytics.h"
 #include "menu/DonationStore.h"
 #include "menu/MainMenu.h"
@@ -76,6 +77,9 @@ std::optional<SceneTable> GameScenes(const WorldOptions& options, engine::window
   ShellScene menu;
   menu.build = [](engine::Scene& into) { menu::BuildMainMenu(into); };
   table.emplace("MainMenu", std::move(menu));
+  ShellScene editor;
+  editor.build = [](engine::Scene& into) { shared::hex::BuildMapEditor(into); };
+  table.emplace("MapEditor", std::move(editor));
   return table;
 }
 

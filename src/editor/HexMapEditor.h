@@ -1,0 +1,133 @@
+#pragma once
+// The map editor scene's controller: the whole world drawn flat under an orthographic camera,
+// painted by touch or mouse, cleared, generated, loaded and saved as a custom map.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/EditorGrid.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Mesh.h"
+#include "engine/Physics.h"
+#include "engine/Task.h"
+#include "engine/UI.h"
+
+namespace tarnwick::shared::hex {
+
+class HexMapEditor;
+
+// The component of one drawn hex object: which hex of the grid it shows.
+class HexDataEditorObject : public engine::Component {
+ public:
+  HexMapEditor* editor = nullptr;
+  HexDataEditor* hex = nullptr;
+};
+
+// One entry of the brush drop-down: its name and the hexes it reaches round the touched one.
+struct HexBrush {
+  std::string name;
+  int radius = 0;
+};
+
+class HexMapEditor : public engine::Component {
+ public:
+  static constexpr float kHexSize = 20;
+  static constexpr float kMinZoom = 100, kMaxZoom = 2000;
+
+  WorldSizeEnum worldSize = WorldSizeEnum::Small;
+  EditorGrid hexes;
+  BiomeEnum biomeSelected = BiomeEnum::Ocean;
+  bool isMoving = false;
+  bool canMove = true;
+  engine::Camera* mainCamera = nullptr;
+  glm::vec3 startVec{0};
+  // The terrain to draw, [column, row]; none where nothing was given.
+  std::vector<std::vector<std::optional<BiomeEnum>>> hexData;
+  int worldWidth = 0, worldHeight = 0, worldHexWidth = 0, worldHexHeight = 0;
+  int scrollMultiplier = 100;
+  std::vector<HexBrush> brushes{{"Single hex", 0}, {"Small brush", 1}, {"Medium brush", 2}, {"Big brush", 3}};
+  const HexBrush* brushObj = nullptr;
+  WorldSizeEnum newWorldSize = WorldSizeEnum::Small;
+  bool isAction = false;
+  bool clearIsDone = false, generationIsDone = false, shapeIsDone = false;
+  std::string currentAction = "Clear";
+  std::string fileName;
+  float progress = 0;  // the loading display, 0 to 100
+  // What the last load or save said; empty when it went well.
+  std::string lastError;
+
+  // The scene's controls.
+  engine::ui::Dropdown* dropTerrain = nullptr;
+  engine::ui::Dropdown* dropDownBrush = nullptr;
+  engine::GameObject* uiMapSizeObj = nullptr;
+  engine::ui::Label* uiMapSizeAction = nullptr;
+  engine::GameObject* uiLoading = nullptr;
+  engine::ui::Label* uiLoadingText = nullptr;
+  engine::GameObject* uiLoadSave = nullptr;
+  engine::ui::InputField* inputMapName = nullptr;
+  engine::ui::Dropdown* dropMaps = nullptr;
+  engine::ui::Label* txtMessage = nullptr;
+
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void SetNewWorldSmall(bool on);
+  void SetNewWorldMedium(bool on);
+  void SetNewWorldBig(bool on);
+  void Clear();
+  void GenerateWorld();
+  void ShowUIMapSize(const std::string& title);
+  void Action();
+  void LoadMap(const std::string& path);
+  // Extracts the islands and writes the map; false (with lastError) when it cannot be written.
+  bool SaveMap(const std::string& path);
+  std::string GetMapFileContent(const std::string& path);
+  void SelectBiomeFromDropDown(int index);
+  void SelectBrushFromDropDown(int index);
+  void Pan();
+  void GoBackToMainMenu();
+  HexDataEditor* GetHexData(int x, int y) { return hexes.GetHexData(x, y); }
+  std::shared_ptr<engine::Material> GetMaterialFromBiome(BiomeEnum biome) const;
+  void DeleteAllHexes();
+
+  // The load and save panel: a typed name is refused unless it is a plain file name.
+  void ShowLoadSave();
+  void SaveTypedMap();
+  void LoadChosenMap();
+  // Maps folder + name + ".vdxmap", or none when the name is no plain file name.
+  static std::optional<std::string> MapPath(const std::string& name);
+
+  // Paints the hex at a screen point (bottom-left origin), with the brush when one is chosen.
+  void PaintAt(glm::vec2 screenPoint);
+  // The centre of drawn hex (i, j).
+  static glm::vec3 HexCentre(int i, int j);
+  engine::GameObject* HexObject(int x, int y) const;
+
+ private:
+  void OnTouchStart(const engine::Gesture& g);
+  void OnSwipe(const engine::Gesture& g);
+  void OnTouchUp(const engine::Gesture& g);
+  void OnPinch(const engine::Gesture& g, float sign);
+  void SetBiome(HexDataEditor& hex);
+  glm::vec3 WorldPoint(glm::vec2 screenPoint) const;
+  void ShowProgress(float percent);
+  void BuildInterface();
+  void ResizeGrids();
+  engine::Task DeleteTask();
+  engine::Task ShapeTask();
+  engine::Task GenerateTask();
+  engine::Task LoadMapRoutine();
+
+  std::vector<engine::GameObject*> objects_;  // row by row, as the grid
+  std::shared_ptr<engine::Mesh> hexMesh_;
+  std::vector<std::pair<BiomeEnum, std::shared_ptr<engine::Material>>> materials_;
+  std::vector<std::pair<engine::Event<const engine::Gesture&>*, engine::ListenerId>> gestures_;
+};
+
+// Fills the scene "MapEditor".
+void BuildMapEditor(engine::Scene& scene);
+
+}  // namespace tarnwick::shared::hex

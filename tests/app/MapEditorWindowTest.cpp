@@ -1,0 +1,169 @@
+// The map editor as a player meets it at the window: entered from the main menu, painted with
+// the mouse, saved as a map, loaded again, a damaged map refused, and left to the main menu.
+#include <gtest/gtest.h>
+#ifdef VARDO_HAS_WINDOW
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "WindowPlayer.h"
+#include "app/window/GameWindow.h"
+#include "editor/HexMapEditor.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "saves/WorldLoader.h"
+
+using namespace tarnwick;
+using app_test::Player;
+namespace win = engine::window;
+using shared::hex::BiomeEnum;
+using shared::hex::HexMapEditor;
+using vardo::Global;
+
+namespace {
+
+HexMapEditor* Editor(engine::Scene& scene) {
+  auto editors = scene.FindObjectsOfType<HexMapEditor>();
+  return editors.empty() ? nullptr : editors.front();
+}
+
+// Frames until the editor's action cycle is over.
+void Idle(Player& player, HexMapEditor& editor) {
+  for (int frame = 0; frame < 400 && editor.isAction; ++frame) player.Frame();
+  EXPECT_FALSE(editor.isAction);
+}
+
+// A press, a drag through the points and a release, as a hand paints.
+void Drag(Player& player, win::Window& window, const std::vector<glm::vec2>& points) {
+  using Kind = win::PointerEvent::Kind;
+  window.PostMouseEvent({.kind = Kind::MouseMove, .position = points.front()});
+  player.Frame();
+  window.PostMouseEvent({.kind = Kind::MouseDown, .position = points.front()});
+  player.Frame();
+  for (const glm::vec2& p : points) {
+    window.PostMouseEvent({.kind = Kind::MouseMove, .position = p});
+    player.Frame();
+  }
+  window.PostMouseEvent({.kind = Kind::MouseUp, .position = points.back()});
+  player.Frame();
+}
+
+// Where the centre of drawn hex (x, y) is on the window, from the top-left corner.
+glm::vec2 OnScreen(int x, int y) {
+  const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(HexMapEditor::HexCentre(x, y));
+  return {s.x, static_cast<float>(engine::Screen::height()) - s.y};
+}
+
+}  // namespace
+
+TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  const auto data =
+      std::filesystem::temp_directory_path() / ("vardo-editorwindow-" + std::to_string(getpid()));
+  std::filesystem::create_directories(data);
+  Global::InitPaths(data);
+  engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
+  {
+    saves::RegisterWorldLoaders();
+    vardo::app::WorldOptions options;
+    options.seed = 11u;
+    auto table = vardo::app::GameScenes(options, *window);
+    ASSERT_TRUE(table.has_value());
+    for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
+    engine::Scene scene;
+    Player player(*window, scene, "editor-");
+    scene.LoadScene("MainMenu");
+    player.Frame();
+    player.Click("btnMapEditor");
+    for (int frame = 0; frame < 5; ++frame) player.Frame();
+    ASSERT_EQ(scene.activeSceneName(), "MapEditor");
+    HexMapEditor* editor = Editor(scene);
+    ASSERT_NE(editor, nullptr);
+    // The first cycle draws an empty small ocean.
+    Idle(player, *editor);
+    EXPECT_EQ(editor->worldHexWidth, 64);
+    player.Picture("empty");
+
+    // Pan mode at first: a drag moves the camera and paints nothing.
+    const glm::vec3 before = engine::Camera::main()->transform().position();
+    Drag(player, *window, {{640, 400}, {600, 380}, {560, 360}});
+    EXPECT_NE(engine::Camera::main()->transform().position(), before);
+    EXPECT_EQ(editor->GetHexData(30, 30)->biome, BiomeEnum::Ocean);
+
+    // Grassland with the medium brush, painted by a drag across the map.
+    editor->dropTerrain->SetValue(3);
+    editor->dropDownBrush->SetValue(2);
+    Drag(player, *window, {OnScreen(28, 30), OnScreen(32, 30), OnScreen(36, 31)});
+    EXPECT_EQ(editor->GetHexData(32, 30)->biome, BiomeEnum::Grassland);
+    EXPECT_EQ(editor->GetHexData(32, 32)->biome, BiomeEnum::Grassland);  // the brush reaches two hexes
+    // Mountains by single hexes, clicked.
+    editor->dropTerrain->SetValue(8);
+    editor->dropDownBrush->SetValue(0);
+    player.ClickAt(OnScreen(31, 30));
+    EXPECT_EQ(editor->GetHexData(31, 30)->biome, BiomeEnum::Mountain);
+    // A tap on the tool bar paints nothing under it.
+    const auto under = editor->GetHexData(40, 40)->biome;
+    player.Click("txtTerrain");
+    EXPECT_EQ(editor->GetHexData(40, 40)->biome, under);
+    player.Picture("painted");
+
+    // Saved under a name; a name that is not a plain file name is refused.
+    player.Click("btnLoadSave");
+    editor->inputMapName->SetText("../Isles");
+    player.Click("btnSaveMap");
+    EXPECT_NE(editor->txtMessage->text.find("cannot"), std::string::npos) << editor->txtMessage->text;
+    EXPECT_FALSE(std::filesystem::exists(data / "Isles.vdxmap"));
+    editor->inputMapName->SetText("Isles");
+    player.Click("btnSaveMap");
+    player.Picture("saved");
+    const auto file = std::filesystem::path(Global::mapsFolder) / "Isles.vdxmap";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto map = shared::hex::ReadCustomMapFile(file);
+    ASSERT_EQ(map.islands.size(), 1u);
+    EXPECT_GT(map.islands[0].hexes.size(), 20u);
+    player.Click("btnCloseLoadSave");
+
+    // Cleared to a medium ocean, then the map loaded back.
+    player.Click("btnClear");
+    player.Click("tglMedium world");
+    player.Picture("clear");
+    player.Click("btnMapSizeOk");
+    Idle(player, *editor);
+    EXPECT_EQ(editor->worldHexWidth, 96);
+    EXPECT_EQ(editor->GetHexData(32, 30)->biome, BiomeEnum::Ocean);
+    player.Click("btnLoadSave");
+    player.Click("btnLoadMap");
+    Idle(player, *editor);
+    EXPECT_EQ(editor->worldHexWidth, 64);
+    EXPECT_EQ(editor->GetHexData(32, 30)->biome, BiomeEnum::Grassland);
+    EXPECT_EQ(editor->GetHexData(31, 30)->biome, BiomeEnum::Mountain);
+
+    // A damaged map does not hold the editor behind its loading box.
+    {
+      std::ofstream(std::filesystem::path(Global::mapsFolder) / "Broken.vdxmap")
+          << "1.0\n1\nSmall\n1;Lava;1;1;\n";
+    }
+    editor->LoadMap(Global::mapsFolder + "Broken.vdxmap");
+    Idle(player, *editor);
+    EXPECT_NE(editor->lastError.find("Lava"), std::string::npos) << editor->lastError;
+    EXPECT_TRUE(editor->uiLoadSave->activeSelf());
+    EXPECT_EQ(editor->txtMessage->text, editor->lastError);
+    player.Picture("damaged");
+    player.Click("btnCloseLoadSave");
+
+    player.Click("btnMainMenu");
+    for (int frame = 0; frame < 5; ++frame) player.Frame();
+    EXPECT_EQ(scene.activeSceneName(), "MainMenu");
+  }
+  std::filesystem::remove_all(data);
+}
+
+#endif

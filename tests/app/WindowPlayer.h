@@ -1,0 +1,91 @@
+#pragma once
+// A player at the offscreen window: frames, clicks through the window's own mouse events, and
+// pictures saved beside the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/Input.h"
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/UI.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/PointerInput.h"
+#include "engine/window/Window.h"
+
+namespace app_test {
+
+namespace win = tarnwick::engine::window;
+namespace eui = tarnwick::engine::ui;
+namespace engine = tarnwick::engine;
+
+class Player {
+ public:
+  Player(win::Window& window, engine::Scene& scene, std::string prefix = "menu-")
+      : window_(window), scene_(scene), painter_(window), prefix_(std::move(prefix)) {
+    window_.SetEventListener([this](const win::WindowEvent& event, bool overUi) {
+      if (event.kind == win::WindowEvent::Kind::Pointer)
+        input_.Feed(event.pointer, window_.logicalWidth(), window_.logicalHeight(), overUi);
+    });
+  }
+  ~Player() {
+    window_.SetEventListener({});
+    engine::Input::Reset();
+  }
+
+  void Frame() {
+    window_.PollEvents();
+    engine::Screen::SetSize(window_.logicalWidth(), window_.logicalHeight());
+    scene_.RunFrame(1.0 / 30);
+    painter_.Paint(scene_);
+  }
+
+  // Moves the mouse to the point, presses and releases it, a frame apart as a hand would.
+  void ClickAt(glm::vec2 at) {
+    using Kind = win::PointerEvent::Kind;
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+      window_.PostMouseEvent({.kind = kind, .position = at});
+      Frame();
+    }
+    Frame();
+  }
+
+  // A click on the map where a point of the world is drawn.
+  void ClickWorld(const glm::vec3& point) {
+    const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(point);
+    ClickAt({s.x, static_cast<float>(engine::Screen::height()) - s.y});
+    // Longer than a double click, which would ask for the hex's tooltip instead.
+    for (int frame = 0; frame < 15; ++frame) Frame();
+  }
+
+  // The middle of the shown widget of that name (its left end with `left`).
+  // The first shown with `first`, else the last.
+  void Click(std::string_view name, bool left = false, bool first = false) {
+    eui::Widget* widget = nullptr;
+    for (auto* w : scene_.FindObjectsOfType<eui::Widget>())
+      if (w->gameObject().name() == name && w->gameObject().activeInHierarchy() && !(first && widget))
+        widget = w;
+    ASSERT_NE(widget, nullptr) << name;
+    const eui::Rect r = widget->screenRect();
+    ClickAt({left ? r.x + 4 : r.x + r.width / 2, r.y + r.height / 2});
+  }
+
+  void Picture(const std::string& name) {
+    Frame();
+    const auto file = std::filesystem::current_path() / (prefix_ + name + ".png");
+    EXPECT_TRUE(win::WritePng(file, window_.ReadPixels())) << file;
+  }
+
+ private:
+  win::Window& window_;
+  engine::Scene& scene_;
+  win::FramePainter painter_;
+  win::PointerInput input_;
+  std::string prefix_;
+};
+
+}  // namespace app_test
