@@ -155,6 +155,8 @@ class ToggleGroup : public Component {
 class Slider : public Widget {
  public:
   Event<float> onValueChanged;
+  // The number drawn on the slider; off where a text beside it shows the value.
+  bool showValue = true;
   float minValue() const { return min_; }
   float maxValue() const { return max_; }
   float value() const { return value_; }

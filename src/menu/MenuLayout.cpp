@@ -43,7 +43,9 @@ SliderRow AddSlider(engine::GameObject& page, const std::string& name, float y, 
   slider->SetMaxValue(max);
   slider->SetValueWithoutNotify(start);
   auto* value = build::AddLabel(page, name + "Value", {50 + kKeyWidth + kControlWidth, y}, {90, 30}, 18);
-  // The number follows the slider; the rows that name their positions write over it.
+  // The text beside the slider shows its value, once: the number follows the slider, and the
+  // rows that name their positions write over it.
+  slider->showValue = false;
   auto number = [slider, value] {
     const float v = slider->value();
     value->text = slider->wholeNumbers() ? std::to_string(static_cast<int>(v))

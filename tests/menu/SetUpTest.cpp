@@ -104,6 +104,7 @@ TEST_F(menu, EverySetUpSliderShowsItsValue) {
       const eui::Label& value = Widget<eui::Label>(name + "Value");
       const std::string before = value.text;
       EXPECT_FALSE(before.empty());
+      EXPECT_FALSE(slider->showValue) << "shown once, beside it";
       // To the other end: the text follows.
       slider->SetValue(slider->value() == slider->maxValue() ? slider->minValue() : slider->maxValue());
       EXPECT_FALSE(value.text.empty());

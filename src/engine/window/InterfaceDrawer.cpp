@@ -348,11 +348,12 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     if (slider->wholeNumbers()) {
       int value = static_cast<int>(slider->value());
       if (ImGui::SliderInt("##slider", &value, static_cast<int>(slider->minValue()),
-                           static_cast<int>(slider->maxValue())))
+                           static_cast<int>(slider->maxValue()), slider->showValue ? "%d" : ""))
         slider->SetValue(static_cast<float>(value));
     } else {
       float value = slider->value();
-      if (ImGui::SliderFloat("##slider", &value, slider->minValue(), slider->maxValue()))
+      if (ImGui::SliderFloat("##slider", &value, slider->minValue(), slider->maxValue(),
+                             slider->showValue ? "%.3f" : ""))
         slider->SetValue(value);
     }
     ImGui::EndDisabled();
