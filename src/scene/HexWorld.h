@@ -228,7 +228,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void GoToNextUnit();
   void GoToNextUnitWithoutAction();
   void GoFirstUnit();
-  void CheckUnitsNoAction() {}
+  // The strip's button of idle units goes once no unit of the user waits for an order.
+  void CheckUnitsNoAction();
   void SelectCity(shared::game::City* city);
   void GoOutFromCity();
   void RestoreTransportedModels();

@@ -19,6 +19,8 @@ struct ISceneInterface : shared::game::IRulesHooks {
   virtual void Notify(shared::game::NotificationTypeEnum, shared::game::Unit*, shared::game::City*,
                       shared::game::Player* /*from*/, shared::game::Player* /*to*/,
                       const std::string& /*message*/, shared::game::TechnologyTypeEnum /*techStolen*/) {}
+  // A standing event of the strip is over: its buttons go.
+  virtual void Withdraw(shared::game::NotificationTypeEnum) {}
 
   // A network party's boxes. The timed message box: a blocking one covers the screen; `end`
   // runs when its time is over, unless another message or HidePartyMessage replaced it first.

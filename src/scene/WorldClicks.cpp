@@ -507,6 +507,11 @@ void HexWorld::GoToNextUnitWithoutAction() {
   }
 }
 
+void HexWorld::CheckUnitsNoAction() {
+  if (lstUnitsNoAction.empty() && sceneInterface)
+    sceneInterface->Withdraw(shared::game::NotificationTypeEnum::UnitNoAction);
+}
+
 void HexWorld::GoFirstUnit() {
   Global::gameState = State::World;
   if (!Global::userPlayer) return;

@@ -456,6 +456,10 @@ void SceneWorldUi::Notify(game::NotificationTypeEnum type, Unit* unit, City* cit
   button->techStolen = techStolen;
 }
 
+void SceneWorldUi::Withdraw(game::NotificationTypeEnum type) {
+  notificationHelper->RemoveNotifications(type);
+}
+
 void SceneWorldUi::ShowAdvisorEvent(game::AdvisorTypeEnum advisor, std::string_view key, bool replay) {
   game::ShowAdvisorEvent(world_, advisor, std::string(key), replay);
 }

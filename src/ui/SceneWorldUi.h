@@ -106,6 +106,7 @@ class SceneWorldUi : public WorldInterface,
   void CityOwnerChanged(game::City* city, game::Player* previous) override;
   void Notify(game::NotificationTypeEnum type, game::Unit* unit, game::City* city, game::Player* from,
               game::Player* to, const std::string& message, game::TechnologyTypeEnum techStolen) override;
+  void Withdraw(game::NotificationTypeEnum type) override;
   // A network party's boxes and dialogs, and the user's answers to the party (SceneWorldNet.cpp).
   void ShowPartyMessage(const std::string& text, float seconds, bool blocking,
                         std::function<void()> end) override;

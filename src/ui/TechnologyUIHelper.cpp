@@ -324,9 +324,7 @@ void TechnologyUIHelper::Close() {
   ClearSearchList();
   ClearUnitBuildList();
   if (InProgress(player) && notificationHelper)
-    for (UINotificationButton* button : notificationHelper->buttons())
-      if (button->type == game::NotificationTypeEnum::SearchNothing)
-        button->gameObject().scene().DestroyImmediate(&button->gameObject());
+    notificationHelper->RemoveNotifications(game::NotificationTypeEnum::SearchNothing);
   gameObject().SetActive(false);
 }
 

@@ -147,6 +147,11 @@ void UINotificationHelper::RemoveNotificationForCity(game::City* city) {
     }
 }
 
+void UINotificationHelper::RemoveNotifications(NotificationTypeEnum type) {
+  for (UINotificationButton* button : buttons())
+    if (button->type == type) gameObject().scene().DestroyImmediate(&button->gameObject());
+}
+
 UINotificationButton* UINotificationHelper::GetCityNotification(game::City* city) {
   std::lock_guard lock(lockObj);
   for (const CityEntry& entry : citiesNotif)

@@ -62,6 +62,8 @@ class UINotificationHelper : public engine::Component {
                                            game::City* city, game::Player* fromPlayer, game::Player* toPlayer,
                                            int position);
   void RemoveNotificationForCity(game::City* city);
+  // Every button of a kind goes (a standing kind whose cause is over).
+  void RemoveNotifications(NotificationTypeEnum type);
   // The first live button of the city, or null.
   UINotificationButton* GetCityNotification(game::City* city);
   void ClearList();

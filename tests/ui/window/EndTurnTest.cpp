@@ -1,13 +1,15 @@
 // The world window's end-of-turn button: a tap on it, found as the engine finds what a pointer
 // hits, ends the user's turn, the computer players play theirs, the turn number advances, and
 // the new turn's notifications stand in the strip; an enemy beside a unit on alert wakes it, and
-// the notification's tap takes the camera to that unit.
+// the notification's tap takes the camera to that unit. The idle units' button stands until
+// every unit has an order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "RunningGame.h"
 #include "WindowFixture.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -19,6 +21,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
+#include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/window/EndTurnButton.h"
 #include "ui/window/WorldScene.h"
@@ -140,4 +143,35 @@ TEST_F(uiwindow, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   ASSERT_TRUE(win::WritePng("pictures/turn-notification-tapped.png", window->ReadPixels()));
   Global::players.clear();
   Global::userPlayer = nullptr;
+}
+
+TEST_F(uiwindow, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  vardo::testing::Running r(*window);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  shared::ui::SceneWorldUi& ui = *r.ui;
+  vardo::HexWorld& world = *r.objects.world;
+  r.Click(*ui.hud->btnEndTurn);
+  ASSERT_TRUE(r.scene->RunUntil([] { return Global::turnNumber == 2; }, 200000));
+  for (int i = 0; i < 3; ++i) r.Frame();
+  const auto idleButton = [&]() -> shared::ui::UINotificationButton* {
+    for (auto* b : ui.notificationHelper->buttons())
+      if (b->type == NotificationTypeEnum::UnitNoAction) return b;
+    return nullptr;
+  };
+  ASSERT_TRUE(idleButton());
+  ASSERT_FALSE(world.lstUnitsNoAction.empty());
+  // Each tap selects a waiting unit, which is told to do nothing this turn.
+  for (size_t i = 0; i <= Global::userPlayer->units.size() && idleButton(); ++i) {
+    r.Click(*idleButton()->GetComponent<eui::Widget>());
+    ASSERT_TRUE(world.unitSelected) << "the tap selects a unit that waits";
+    auto* nothing = world.unitActionPanel->ButtonNamed("Nothing");
+    ASSERT_TRUE(nothing);
+    r.Click(*nothing);
+  }
+  EXPECT_TRUE(world.lstUnitsNoAction.empty());
+  EXPECT_FALSE(idleButton()) << "no unit waits any more";
+  r.Shot("idle-units-ordered");
 }
