@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include "engine/Log.h"
+#include "engine/window/KeyboardFrames.h"
 #include "engine/window/SdlInput.h"
 
 namespace tarnwick::engine::window {
@@ -28,6 +29,43 @@ const ImWchar kGlyphRanges[] = {
     0x20A0, 0x20CF,  // Currency Symbols
     0,
 };
+
+// Keys that act in a text field, as opposed to keys that only type.
+bool IsEditingKey(const SDL_Keysym& key) {
+  if (key.mod & (KMOD_CTRL | KMOD_GUI)) return true;
+  switch (key.scancode) {
+    case SDL_SCANCODE_TAB:
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_DELETE:
+    case SDL_SCANCODE_BACKSPACE:
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_KP_ENTER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+KeyboardStep StepOf(const SDL_Event& event) {
+  KeyboardStep step;
+  if (event.type == SDL_TEXTINPUT) {
+    step.kind = KeyboardStep::Kind::Text;
+  } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    step.kind = event.type == SDL_KEYDOWN ? KeyboardStep::Kind::KeyDown : KeyboardStep::Kind::KeyUp;
+    step.key = event.key.keysym.scancode;
+    step.editing = IsEditingKey(event.key.keysym);
+  }
+  return step;
+}
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -65,6 +103,8 @@ struct Window::Impl {
   std::vector<PointerEvent> posted;
   std::optional<ImVec2> postedMouse;
   bool postedDown = false;
+  // Platform events that wait for a later frame (see KeyboardFrames.h).
+  std::vector<SDL_Event> pending;
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -189,9 +229,25 @@ bool Window::HasGlyph(char32_t character) const {
 void Window::SetEventListener(EventListener listener) { impl_->listener = std::move(listener); }
 
 bool Window::PollEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  std::vector<SDL_Event>& pending = impl_->pending;
+  SDL_Event polled;
+  while (SDL_PollEvent(&polled)) pending.push_back(polled);
+  std::vector<KeyboardStep> steps;
+  steps.reserve(pending.size());
+  for (const SDL_Event& event : pending) steps.push_back(StepOf(event));
+  const size_t taken = EventsForThisFrame(steps);
+  for (size_t i = 0; i < taken; ++i) {
+    const SDL_Event& event = pending[i];
     ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+      // The modifiers as they were with this key, not as they are now that the events are read.
+      ImGuiIO& io = ImGui::GetIO();
+      const Uint16 mod = event.key.keysym.mod;
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
          event.window.windowID == SDL_GetWindowID(impl_->window)))
@@ -205,6 +261,7 @@ bool Window::PollEvents() {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED)
       impl_->listener({WindowEvent::Kind::Restored, {}}, overUi);
   }
+  pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));
   for (const PointerEvent& pointer : std::exchange(impl_->posted, {})) {
     impl_->postedMouse = ImVec2(pointer.position.x, pointer.position.y);
     if (pointer.kind != PointerEvent::Kind::MouseMove)

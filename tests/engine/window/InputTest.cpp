@@ -1,8 +1,9 @@
-// Platform pointer events as the game's Input sees them.
+// Platform pointer events as the game's Input sees them, and the keyboard events a frame takes.
 #include <gtest/gtest.h>
 
 #include "GlFixture.h"
 #include "engine/Input.h"
+#include "engine/window/KeyboardFrames.h"
 #include "engine/window/PointerInput.h"
 
 namespace eng = tarnwick::engine;
@@ -113,4 +114,29 @@ TEST_F(window, PointerOverTheDrawnInterfaceIsOverUi) {
   feed(Mouse(Kind::MouseMove, {10, 10}), /*overUi=*/true);
   eng::Input::BeginFrame();
   EXPECT_TRUE(eng::Input::IsPointerOverUI());
+}
+
+TEST_F(window, KeystrokesOfOneFrameAreSpreadSoNoneIsLost) {
+  using Step = win::KeyboardStep;
+  using K = Step::Kind;
+  constexpr int kA = 4, kB = 5, kShift = 225, kBackspace = 42;
+  const Step downA{K::KeyDown, kA}, upA{K::KeyUp, kA}, downB{K::KeyDown, kB}, text{K::Text};
+  const Step downBack{K::KeyDown, kBackspace, true}, upBack{K::KeyUp, kBackspace, true};
+  const Step downShift{K::KeyDown, kShift}, upShift{K::KeyUp, kShift}, other{K::Other};
+  struct Case {
+    const char* what;
+    std::vector<Step> pending;
+    size_t taken;
+  };
+  const Case cases[] = {
+      {"nothing pending", {}, 0},
+      {"typed text and other events", {text, other, text, other}, 4},
+      {"two letters pressed", {downA, text, downB, text}, 4},
+      {"a backspace pressed and let go: the press stands a frame", {downBack, upBack}, 1},
+      {"a letter pressed and let go", {downA, text, upA, downB}, 2},
+      {"text after a backspace waits for it", {text, downBack, text}, 2},
+      {"a capital", {downShift, downA, text, upA, upShift}, 3},
+      {"a key let go from an earlier frame, then pressed again", {upA, downA}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(win::EventsForThisFrame(c.pending), c.taken) << c.what;
 }
