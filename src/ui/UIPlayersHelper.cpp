@@ -262,7 +262,10 @@ void UIScoreHelper::ShowScore(const char* titleKey, Measure measure) {
   for (const auto& p : Global::players) {
     if (!p || p->control == game::PlayerControlEnum::Barbarian) continue;
     const int v = measure(*p);
-    if (p->scoreHelper) p->scoreHelper->UpdateInfo(std::to_string(v), v);
+    if (!p->scoreHelper) continue;
+    p->scoreHelper->UpdateInfo(std::to_string(v), v);
+    // The user's row was made before the user gave a name.
+    if (p.get() == Global::userPlayer) p->scoreHelper->txtLeaderName->text = p->name;
   }
   SortAndShow(Tr(titleKey));
 }

@@ -112,6 +112,7 @@ TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   r.Shot("game-players");
   r.Click(*eui::Find<eui::Button>(ui.uiPlayersHelper->gameObject(), "btnScore"));
   EXPECT_TRUE(Shown(ui.uiScoreHelper));
+  EXPECT_EQ(user->scoreHelper->txtLeaderName->text, "Ada") << "the user's row bears the name given";
   r.Shot("game-rankings");
   r.Click(*eui::Find<eui::Button>(ui.uiScoreHelper->gameObject(), "btnClose"));
 
