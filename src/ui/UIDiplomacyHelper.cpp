@@ -661,8 +661,10 @@ std::vector<ExchangeItemHelper*> UIDiplomacyHelper::proposition(int side) const 
 
 namespace {
 
-constexpr glm::vec2 kBoardPanel{820, 636};
-constexpr glm::vec2 kGrid{780, 500};
+// Between the bar at the top of the world screen and the buttons at its foot.
+constexpr glm::vec2 kBoardPanel{820, 596};
+constexpr float kBoardTop = 58;
+constexpr glm::vec2 kGrid{780, 464};
 
 bool IsBarbarian(const Player* p) { return p && p->control == game::PlayerControlEnum::Barbarian; }
 
@@ -746,7 +748,8 @@ void UIDiplomacyCellHelper::Bind() {
 
 UIDiplomacyBoardHelper* UIDiplomacyBoardHelper::Create(engine::GameObject& canvas) {
   RegisterDiplomacyIcons();
-  auto* root = Add<eui::Panel>(canvas, "DiplomacyBoard", {(1280 - kBoardPanel.x) / 2, 14}, kBoardPanel);
+  auto* root =
+      Add<eui::Panel>(canvas, "DiplomacyBoard", {(1280 - kBoardPanel.x) / 2, kBoardTop}, kBoardPanel);
   engine::GameObject& object = root->gameObject();
   auto* self = object.AddComponent<UIDiplomacyBoardHelper>();
   AddFace(object, kBoardPanel);

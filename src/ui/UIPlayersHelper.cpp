@@ -222,10 +222,13 @@ void UIScoreTable::SortAndShow(const std::string& title) {
   std::vector<CivilizationScoreHelper*> sorted;
   for (CivilizationScoreHelper* row : rows()) {
     // A row of a player gone from the game is never shown stale.
-    if (row->player && !IsLivePlayer(row->player))
+    if (row->player && !IsLivePlayer(row->player)) {
       gameObject().scene().DestroyImmediate(&row->gameObject());
-    else
-      sorted.push_back(row);
+      continue;
+    }
+    // The user's row was made before the user gave a name.
+    if (row->player && row->player == Global::userPlayer) row->txtLeaderName->text = row->player->name;
+    sorted.push_back(row);
   }
   std::sort(
       sorted.begin(), sorted.end(),
@@ -262,10 +265,7 @@ void UIScoreHelper::ShowScore(const char* titleKey, Measure measure) {
   for (const auto& p : Global::players) {
     if (!p || p->control == game::PlayerControlEnum::Barbarian) continue;
     const int v = measure(*p);
-    if (!p->scoreHelper) continue;
-    p->scoreHelper->UpdateInfo(std::to_string(v), v);
-    // The user's row was made before the user gave a name.
-    if (p.get() == Global::userPlayer) p->scoreHelper->txtLeaderName->text = p->name;
+    if (p->scoreHelper) p->scoreHelper->UpdateInfo(std::to_string(v), v);
   }
   SortAndShow(Tr(titleKey));
 }

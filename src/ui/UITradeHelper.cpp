@@ -757,7 +757,7 @@ void UICommInfoHelper::OnDestroy() {
 }
 
 UICommBoardHelper* UICommBoardHelper::Create(engine::GameObject& canvas) {
-  auto* root = Add<eui::Panel>(canvas, "TradeRoutesPanel", {(1280 - kBoard.x) / 2, 40}, kBoard);
+  auto* root = Add<eui::Panel>(canvas, "TradeRoutesPanel", {(1280 - kBoard.x) / 2, 58}, kBoard);
   engine::GameObject& object = root->gameObject();
   auto* self = object.AddComponent<UICommBoardHelper>();
   AddFace(object, kBoard);

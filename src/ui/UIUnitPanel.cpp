@@ -212,8 +212,8 @@ void UIUnitBoardInfo::Close() { gameObject().SetActive(false); }
 // ---- Selected unit ----
 
 UIUnitInfoHelper* UIUnitInfoHelper::Create(engine::GameObject& canvas) {
-  // Bottom right, over the turn's number and its button.
-  auto* root = Add<eui::Panel>(canvas, "UnitInfo", {1280 - kInfo.x - 12, 600 - kInfo.y}, kInfo);
+  // Bottom right, left of the small map and over the row of the unit's orders.
+  auto* root = Add<eui::Panel>(canvas, "UnitInfo", {1280 - 240 - 8 - kInfo.x, 570 - kInfo.y}, kInfo);
   engine::GameObject& o = root->gameObject();
   auto* self = o.AddComponent<UIUnitInfoHelper>();
   self->txtUnitName = Shadowed(o, "txtUnitName", {14, 6}, {kInfo.x - 28, 30}, 20, &self->txtUnitNameShadow);

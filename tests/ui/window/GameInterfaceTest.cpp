@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UiBuild.h"
 #include "ui/window/WorldScene.h"
@@ -137,4 +139,64 @@ TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   world.ShowMessageBox("Ada Harbour grows", 2.0f);
   EXPECT_TRUE(ui.messageBoxHelper->_isVisible);
   EXPECT_EQ(ui.messageBoxHelper->txtMessage->text, "Ada Harbour grows");
+}
+
+// Every panel that the world screen's buttons open lies between the bar at the top and the
+// row of switches at the foot: no title, close button or row of it hides under them.
+TEST_F(uiwindow, PanelsOpenedFromTheWorldScreenLieClearOfItsBars) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  Running r(*window);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  shared::ui::SceneWorldUi& ui = *r.ui;
+  const auto meets = [](const eui::Rect& a, const eui::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const auto fromPlayers = [&](const char* button) {
+    return [&r, &ui, button] {
+      r.Click(*ui.btnPlayers);
+      r.Click(*eui::Find<eui::Button>(ui.uiPlayersHelper->gameObject(), button));
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    engine::Component* panel;
+  };
+  const Case cases[] = {
+      {"players", [&] { r.Click(*ui.btnPlayers); }, ui.uiPlayersHelper},
+      {"troops", [&] { r.Click(*ui.btnTroops); }, ui.uiTroopsHelper},
+      {"cities", [&] { r.Click(*ui.btnCities); }, ui.uiCitiesHelper},
+      {"trade routes", [&] { r.Click(*ui.btnTradeRoutes); }, ui.uiCommBoardHelper},
+      {"research", [&] { r.Click(*ui.btnTechnology); }, ui.technologyUIHelper},
+      {"rankings", fromPlayers("btnScore"), ui.uiScoreHelper},
+      {"relations", fromPlayers("btnDiplomacyBoard"), ui.diplomacyBoard},
+      {"spy protection", fromPlayers("btnSpyProtection"), ui.spyHelper},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    ASSERT_TRUE(Shown(c.panel)) << c.what;
+    const eui::Rect panel = c.panel->GetComponent<eui::Widget>()->screenRect();
+    EXPECT_FALSE(meets(panel, ui.hud->bar->screenRect())) << c.what << " under the top bar";
+    for (const eui::Button* foot : {ui.btnPlayers, ui.btnTradeRoutes, ui.btnMiniMap})
+      EXPECT_FALSE(meets(panel, foot->screenRect())) << c.what << " under the switches";
+    r.Shot(std::string("panel-") + c.what);
+    c.panel->gameObject().SetActive(false);
+  }
+
+  // A selected unit's information, with the small map shown: clear of the map and of the orders.
+  vardo::HexWorld& world = *r.objects.world;
+  r.Click(*ui.btnMiniMap);
+  ASSERT_TRUE(ui.miniMapHelper->panelMiniMap->activeInHierarchy());
+  world.GoFirstUnit();
+  r.Frame();
+  const eui::Widget* info = ui.unitPanels.unitInfoHelper->GetComponent<eui::Widget>();
+  ASSERT_TRUE(Shown(info));
+  ASSERT_TRUE(Shown(world.unitActionPanel));
+  EXPECT_FALSE(
+      meets(info->screenRect(), ui.miniMapHelper->panelMiniMap->GetComponent<eui::Widget>()->screenRect()));
+  EXPECT_FALSE(meets(info->screenRect(), world.unitActionPanel->screenRect()));
+  EXPECT_FALSE(meets(info->screenRect(), ui.hud->btnEndTurn->screenRect()));
+  r.Shot("unit-info-and-small-map");
 }
