@@ -142,6 +142,8 @@ void HexWorld::PlaceUnitFromUnit(Unit* unit) {
       (at->biome == BiomeEnum::Ocean || at->biome == BiomeEnum::Lake))
     ChangeLandUnitToNavalUnit(unit);
   if (unit->unitHexData) unit->unitHexData->AddUnit(unit);
+  // A unit of the user joins the troop list, a loaded one too.
+  if (sceneInterface) sceneInterface->UnitPlaced(unit, false);
 }
 
 void HexWorld::DeleteUnit(Unit* unit, bool fromNet) {

@@ -83,9 +83,9 @@ void WorldSceneHooks::PlayerInfoChanged(Player* player) {
   if (auto* p = Panels()) p->PlayerInfoChanged(player);
 }
 
-void WorldSceneHooks::UnitPlaced(Unit* unit, bool init) {
+void WorldSceneHooks::UnitPlaced(Unit* unit, bool) {
+  // The objects, and the panels' rows with them.
   world_.PlaceUnitFromUnit(unit);
-  if (auto* p = Panels()) p->UnitPlaced(unit, init);
 }
 
 void WorldSceneHooks::UnitRemoved(Unit* unit) {
