@@ -109,6 +109,10 @@ void UIMainMenu::Start() {
   InitCivilizations();
   InitCustomMaps();
   InitLanguages();
+  if (!pendingMessage.empty() && messageBoxHelper) {
+    messageBoxHelper->ShowMessage(pendingMessage, 6, false, nullptr);
+    pendingMessage.clear();
+  }
 }
 
 void UIMainMenu::OnDestroy() {

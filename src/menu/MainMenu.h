@@ -123,6 +123,9 @@ class UIMainMenu : public engine::Component {
   // Each step of the start-up as it runs, by name (the program's log, tests).
   std::function<void(std::string_view step)> onStartupStep;
 
+  // Shown once by the next main menu to start: why the world it asked for could not be built.
+  static inline std::string pendingMessage;
+
   void Start() override;
   void OnDestroy() override;
 

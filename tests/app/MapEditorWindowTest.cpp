@@ -12,9 +12,11 @@
 #include "WindowPlayer.h"
 #include "app/window/GameWindow.h"
 #include "editor/HexMapEditor.h"
+#include "menu/MainMenu.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "saves/WorldLoader.h"
+#include "ui/UIMessageBoxHelper.h"
 
 using namespace tarnwick;
 using app_test::Player;
@@ -162,6 +164,24 @@ TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
     player.Click("btnMainMenu");
     for (int frame = 0; frame < 5; ++frame) player.Frame();
     EXPECT_EQ(scene.activeSceneName(), "MainMenu");
+
+    // A game started on the damaged map comes back to the menu, which says why.
+    auto* menu = scene.FindObjectOfType<shared::ui::UIMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    Global::customMapSelected = Global::mapsFolder + "Broken.vdxmap";
+    menu->StartGame();
+    for (int frame = 0; frame < 60 && scene.activeSceneName() != "MainMenu"; ++frame) player.Frame();
+    for (int frame = 0; frame < 60 && scene.activeSceneName() == "World"; ++frame) player.Frame();
+    for (int frame = 0; frame < 3; ++frame) player.Frame();
+    ASSERT_EQ(scene.activeSceneName(), "MainMenu");
+    menu = scene.FindObjectOfType<shared::ui::UIMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->messageBoxHelper, nullptr);
+    EXPECT_TRUE(menu->messageBoxHelper->_isVisible);
+    EXPECT_NE(menu->messageBoxHelper->txtMessage->text.find("Lava"), std::string::npos)
+        << menu->messageBoxHelper->txtMessage->text;
+    EXPECT_FALSE(Global::customMapSelected.has_value());
+    player.Picture("damaged-game");
   }
   std::filesystem::remove_all(data);
 }

@@ -19,7 +19,8 @@ namespace {
 constexpr glm::vec4 kSeaColour{0.06f, 0.16f, 0.26f, 1.0f};
 }  // namespace
 
-std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window::Window& window) {
+std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window::Window& window,
+                                     bool failureEndsRun) {
   if (!PrepareNewWorld(options)) return std::nullopt;
   struct State {
     State(int cells, int screenWidth) : templates(window::WorldExtentOfCells(cells), screenWidth) {}
@@ -28,10 +29,20 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
   };
   auto state = std::make_shared<State>(Global::worldParam->worldWidth, window.logicalWidth());
   ShellScene scene;
-  scene.build = [state, seed = options.seed](engine::Scene& into) {
+  scene.build = [state, seed = options.seed, failureEndsRun](engine::Scene& into) {
     state->objects = window::BuildWorldScene(into, state->templates, seed);
     // The panels come before the first frame: the start of the game fills their rows.
     HexWorld& world = *state->objects.world;
+    // A damaged saved game or map chosen in the menu sends the player back there with the reason,
+    // instead of closing the game.
+    if (!failureEndsRun)
+      world.GenerationFailed.AddListener([&into](const std::string& why) {
+        shared::ui::UIMainMenu::pendingMessage = why;
+        Global::customMapSelected.reset();
+        Global::savedGameToLoad.clear();
+        Global::netFileGame.reset();
+        into.LoadScene(Global::mainMenuScene);
+      });
     auto* ui = shared::ui::SceneWorldUi::Install(world);
     // The game's menu saves the game, holds the settings and leads back to the main menu and to
     // the donation store.
@@ -44,9 +55,9 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
     const HexWorld* world = state->objects.world;
     return world && (world->isInitialized || world->generationFailed);
   };
-  scene.failure = [state]() -> std::string {
+  scene.failure = [state, failureEndsRun]() -> std::string {
     const HexWorld* world = state->objects.world;
-    if (!world || !world->generationFailed) return {};
+    if (!failureEndsRun || !world || !world->generationFailed) return {};
     return "the world could not be generated: " + world->generationError;
   };
   scene.clearColour = kSeaColour;
@@ -65,12 +76,13 @@ int RunGameWindow(const Options& options, int width, int height) {
   const bool worldAsked = options.screenshot || w.cells || w.extraLarge || w.large || w.medium || w.small ||
                           w.seed || w.randomBiome;
   run.firstScene = worldAsked ? "World" : "MainMenu";
-  run.scenes = [&](engine::window::Window& window) { return GameScenes(options.world, window); };
+  run.scenes = [&](engine::window::Window& window) { return GameScenes(options.world, window, worldAsked); };
   return RunWindow(run);
 }
 
-std::optional<SceneTable> GameScenes(const WorldOptions& options, engine::window::Window& window) {
-  auto world = WorldScene(options, window);
+std::optional<SceneTable> GameScenes(const WorldOptions& options, engine::window::Window& window,
+                                     bool worldFailureEndsRun) {
+  auto world = WorldScene(options, window, worldFailureEndsRun);
   if (!world) return std::nullopt;
   SceneTable table;
   table.emplace("World", std::move(*world));

@@ -7,10 +7,14 @@ namespace tarnwick::vardo::app {
 
 // "World": a new world from the world options, shown while it is built, then under the map
 // camera. Reads the game data and sets the world settings; none when the data cannot be read.
-std::optional<ShellScene> WorldScene(const WorldOptions& world, engine::window::Window& window);
+// A world that cannot be built ends the run when `failureEndsRun`; otherwise the game goes back
+// to the main menu, which says why.
+std::optional<ShellScene> WorldScene(const WorldOptions& world, engine::window::Window& window,
+                                     bool failureEndsRun = false);
 
-// Every scene of the game by name: "MainMenu" and "World".
-std::optional<SceneTable> GameScenes(const WorldOptions& world, engine::window::Window& window);
+// Every scene of the game by name: "MainMenu", "World" and "MapEditor".
+std::optional<SceneTable> GameScenes(const WorldOptions& world, engine::window::Window& window,
+                                     bool worldFailureEndsRun = false);
 
 // The process exit code.
 int RunGameWindow(const Options& options, int width = 1280, int height = 720);
