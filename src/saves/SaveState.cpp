@@ -348,7 +348,8 @@ void ValidateSavedGame(const SavedGame& g) {
           if (!data->GetTechnologyType(t))
             Refuse(std::string("an offered technology ") + std::string(ToString(t)) + " is unknown");
     for (const CityRecord& c : p.cities) {
-      if (c.id <= 0 || !cityIds.insert(c.id).second)
+      // 0 names no city; in a party, a player's ids count from his seat, the barbarians' below 0.
+      if (c.id == 0 || !cityIds.insert(c.id).second)
         Refuse("city id " + std::to_string(c.id) + " is not unique");
       if (!inside(c.position)) Refuse("the city " + std::to_string(c.id) + " lies outside the world");
       for (const auto* list : {&c.owned, &c.worked})

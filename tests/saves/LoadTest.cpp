@@ -382,6 +382,35 @@ TEST_F(saves, UnitGoalsOutsideTheWorldAreRefused) {
   }
 }
 
+// City ids must be unique and name a city; a party's barbarian villages count below 0.
+TEST_F(saves, CityIdsAreUniqueAndNameACity) {
+  const struct {
+    const char* what;
+    int id;
+    bool loads;
+  } cases[] = {
+      {"a party's barbarian village", -99999999, true},
+      {"a seat's own range", 3000001, true},
+      {"no city", 0, false},
+      {"the user's city's id again", 1, false},
+  };
+  for (const bool network : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (network ? ", network form" : ""));
+      SavedGame g = SampleGame(network);
+      CityRecord village = g.players[1].cities[0];
+      village.id = c.id;
+      village.name = "Village";
+      village.position = HexPoint(6, 2);
+      village.owned = village.worked = {HexPoint(6, 2)};
+      g.players[1].cities.push_back(village);
+      const auto file = folder / (network ? "ids.vdxn" : "ids.vardo");
+      WriteBytes(file, WriteSavedGame(g));
+      const std::string refused = CheckSavedGameFile(file);
+      EXPECT_EQ(refused.empty(), c.loads) << refused;
+    }
+}
+
 // The main menu's load: the file is named to the world scene, which the menu then loads.
 TEST_F(saves, MenuStartsTheWorldSceneFromASavedGame) {
   const auto file = folder / "menu.vardo";
