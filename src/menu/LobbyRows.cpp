@@ -86,12 +86,18 @@ void UIPartyPlayerHelper::Remove() {
   if (!player || !client || !Global::party) return;
   if (player->control != PlayerControlEnum::Human || !player->user || player->user->id == 0) return;
   const std::shared_ptr<game::Player> removed = player;
+  const std::shared_ptr<net::Party> party = Global::party;
+  // The reply to the rejection changes the same seats on the reader thread, under the party's lock.
+  std::lock_guard seatsLock(party->lockObject);
   std::lock_guard lock(Global::lockObject);
-  auto& seats = Global::party->players;
+  auto& seats = party->players;
   const auto at = std::find(seats.begin(), seats.end(), removed);
   const auto index = at - seats.begin();
   client->RejectPlayer(removed.get());
-  if (auto confirmed = client->CurrentParty()) std::erase(confirmed->players, removed);
+  if (auto confirmed = client->CurrentParty()) {
+    std::lock_guard confirmedLock(confirmed->lockObject);
+    std::erase(confirmed->players, removed);
+  }
   auto* list = Global::mainMenu ? Global::mainMenu->uiCreateParty : nullptr;
   if (list) std::erase(list->players, this);
   scene().DestroyImmediate(&gameObject());
@@ -99,7 +105,7 @@ void UIPartyPlayerHelper::Remove() {
   freeSeat->control = PlayerControlEnum::Human;
   seats.insert(seats.begin() + std::min<std::ptrdiff_t>(index, static_cast<std::ptrdiff_t>(seats.size())),
                freeSeat);
-  if (list) list->InitFromParty(*Global::party);
+  if (list) list->InitFromParty(*party);
 }
 
 void UICreateParty::ClearPlayers() {

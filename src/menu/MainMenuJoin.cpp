@@ -203,7 +203,8 @@ void UIMainMenu::FillPartyCivilizations() {
   if (!lstPartyChooseCivilization || !makeCivCard || !Global::party) return;
   std::vector<CivilizationEnum> taken;
   {
-    std::lock_guard lock(Global::lockObject);
+    // The reader thread changes the seats under the party's lock when another player joins.
+    std::lock_guard lock(Global::party->lockObject);
     for (const auto& seat : Global::party->players)
       if (seat && seat->control == PlayerControlEnum::Human && seat->civilization &&
           seat->civilization->race != CivilizationEnum::None)

@@ -141,8 +141,9 @@ void UIMainMenu::ReturnFromCreateJoinParty() {
 void UIMainMenu::ShowCreateParty() {
   Global::partyMode = PartyMode::Created;
   if (Global::party) {
-    std::lock_guard lock(Global::lockObject);
     Party& party = *Global::party;
+    std::lock_guard seats(party.lockObject);
+    std::lock_guard lock(Global::lockObject);
     party.players.clear();
     party.numHumanPlayers = 2;
     party.savedGameUsed.reset();
@@ -345,9 +346,9 @@ void UIMainMenu::StartParty() {
 
 void UIMainMenu::ReturnFromWaitOnPlayers() {
   if (Client()) Client()->ExitParty();
-  if (Global::party) {
-    std::lock_guard lock(Global::lockObject);
-    Global::party->players.clear();
+  if (auto party = Global::party) {
+    std::lock_guard seats(party->lockObject);
+    party->players.clear();
   }
   SwitchPage(panCreateParty, panWaitOnPlayers);
 }

@@ -2,6 +2,9 @@
 // count drop-downs, why a party cannot start, the server's refusals and the rows' texts.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "MenuFixture.h"
 #include "menu/Lobby.h"
 #include "model/MainThreadDispatcher.h"
@@ -288,6 +291,40 @@ TEST_F(menu, LobbySeatListShowsHumanSeatsOnly) {
   rows[2]->Remove();
   rows[0]->Remove();
   EXPECT_EQ(menu.uiCreateParty->players.size(), 4u);
+}
+
+// The client's reader thread changes the seats under the party's lock (a player joins, the
+// reply to a rejection): the lobby's own reads and changes of the seats wait for it.
+TEST_F(menu, LobbySeatsWaitForThePartysLock) {
+  Lobby lobby;
+  UIMainMenu& menu = StartMenu();
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+  };
+  const Case cases[] = {
+      {"the joiner's civilization cards", [&] { menu.FillPartyCivilizations(); }},
+      {"the host removes a seat", [&] { menu.uiCreateParty->players[1]->Remove(); }},
+      {"the host leaves the seat list", [&] { menu.ReturnFromWaitOnPlayers(); }},
+  };
+  for (const Case& c : cases) {
+    Global::party = NewParty(2, 0, false);
+    Global::party->players = {lobby.client.player,
+                              Seat(22, PlayerControlEnum::Human, CivilizationEnum::English, "Bob")};
+    menu.uiCreateParty->InitFromParty(*Global::party);
+    std::promise<void> held, release;
+    std::thread reader([&] {
+      std::lock_guard lock(Global::party->lockObject);
+      held.set_value();
+      release.get_future().wait();
+    });
+    held.get_future().wait();
+    auto done = std::async(std::launch::async, c.action);
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << c.what;
+    release.set_value();
+    done.wait();
+    reader.join();
+  }
 }
 
 }  // namespace
