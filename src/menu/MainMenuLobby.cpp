@@ -183,7 +183,8 @@ void UIMainMenu::ShowCreateParty() {
     networkDiscovery->Init([this](const std::string& ip) { UPDServerReceived(ip); });
     networkDiscovery->StartDiscovery(true);
   }
-  server->Start([this] { VardoServer_ServerStarted(); });
+  // A server that did not start is not this device's: the next try starts one again.
+  if (!server->Start([this] { VardoServer_ServerStarted(); })) Global::vardoServer = nullptr;
 }
 
 void UIMainMenu::VardoServer_ServerStarted() {

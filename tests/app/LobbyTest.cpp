@@ -275,5 +275,21 @@ TEST(app, LobbyRefusesToContinueAPartyWithoutItsSeat) {
   EXPECT_EQ(t.worldLoads, 0);
 }
 
+TEST(app, LobbyHostsAgainAfterTheServerFailedToStart) {
+  LobbyRig t;
+  UIMainMenu& menu = t.StartLobby(11, "Ann");
+  // An address of no interface of this machine: no listener opens.
+  t.server.Transport()->bindAddresses = {"192.0.2.1"};
+  menu.ShowCreateParty();
+  t.scene.RunFrame();
+  EXPECT_EQ(Global::vardoServer, nullptr) << "no server runs";
+  EXPECT_FALSE(menu.panCreateParty->activeSelf());
+  menu.messageBoxHelper->Hide();
+  t.server.Transport()->bindAddresses = {"127.0.0.1"};
+  menu.ShowCreateParty();
+  EXPECT_TRUE(t.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
+  EXPECT_EQ(Global::vardoServer, &t.server);
+}
+
 }  // namespace
 }  // namespace lobby_test
