@@ -10,7 +10,10 @@ bool LanServerHost::Start(std::function<void()> started) {
   Global::vardoServer = &server_;
   server_.ResetEvents();
   if (started) server_.ServerStarted.Subscribe(std::move(started));
-  return server_.StartServer();
+  if (server_.StartServer()) return true;
+  // A server that did not start is not this device's: the next party starts one again.
+  Global::vardoServer = nullptr;
+  return false;
 }
 
 void LanServerHost::Stop() {

@@ -28,7 +28,7 @@ class ILanServer {
  public:
   virtual ~ILanServer() = default;
   // Starts the server; `started` runs, on the starting thread, once its listeners are open.
-  // False when no listener could be opened. Sets Global::vardoServer.
+  // False when no listener could be opened. Sets Global::vardoServer, and clears it on failure.
   virtual bool Start(std::function<void()> started) = 0;
   // Stops the server and clears Global::vardoServer.
   virtual void Stop() = 0;

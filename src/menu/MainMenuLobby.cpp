@@ -183,8 +183,7 @@ void UIMainMenu::ShowCreateParty() {
     networkDiscovery->Init([this](const std::string& ip) { UPDServerReceived(ip); });
     networkDiscovery->StartDiscovery(true);
   }
-  // A server that did not start is not this device's: the next try starts one again.
-  if (!server->Start([this] { VardoServer_ServerStarted(); })) Global::vardoServer = nullptr;
+  server->Start([this] { VardoServer_ServerStarted(); });
 }
 
 void UIMainMenu::VardoServer_ServerStarted() {
