@@ -141,7 +141,7 @@ class NetParty : public engine::Component {
   // Replication of the other devices' changes.
   void UnitCreated(Unit* unit);
   void UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points);
-  void UnitUpdated(const Unit& record, std::optional<int32_t> lastOwner);
+  void UnitUpdated(Unit& record, std::optional<int32_t> lastOwner);
   void UnitDeleted(Unit* unit);
   void UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action);
   void CityAttacked(Unit* attacker, City* target, UnitActionEnum action);

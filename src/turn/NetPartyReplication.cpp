@@ -112,8 +112,14 @@ void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
     walker->MoveUnitToHexFromNet(points, unit->owner);
 }
 
-void NetParty::UnitUpdated(const Unit& record, std::optional<int32_t> lastOwner) {
-  if (Unit* unit = FindUpdated(record, lastOwner)) unit->UpdateFromUnit(record);
+void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner) {
+  Unit* unit = FindUpdated(record, lastOwner);
+  if (!unit) return;
+  // The record's owner and home were looked up when the message was read; one that has left the
+  // game since keeps the unit's own.
+  if (record.owner && !InGame(record.owner)) record.owner = unit->owner;
+  if (record.origin && !InGame(record.origin)) record.origin = unit->origin;
+  unit->UpdateFromUnit(record);
 }
 
 void NetParty::UnitDeleted(Unit* unit) {

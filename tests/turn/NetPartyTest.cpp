@@ -302,6 +302,39 @@ TEST_F(turn, ReceivedWalkWaitsNoLongerThanItsBound) {
   EXPECT_FALSE(InGame(d.ann));
 }
 
+// An update read while a walk held the messages names a home city and a new owner that leave the
+// game on this device before it is applied: the unit keeps its own and follows no freed record.
+TEST_F(turn, HeldUnitUpdateOutlivesTheHomeAndOwnerItNames) {
+  party_test::StandInDevice d(PartyMode::Joined);
+  Player* cy = d.AddPlayer("Cy", 33, PlayerControlEnum::Human);
+  Unit* stuck = d.Place(d.ann, {2, 2});
+  Unit* homed = d.Place(d.bob, {5, 2});
+  Unit* taken = d.Place(d.bob, {5, 5});
+  City* home = d.Found(d.bob, {8, 8}, "Home");
+  ASSERT_TRUE(stuck && homed && taken && home);
+  d.world->ControllerOf(stuck)->isMoving = true;
+  d.Hear(Walk(*stuck, {{3, 2}}));
+  homed->origin = home;
+  d.Hear("<S16>" + tarnwick::shared::net::Utils::GenerateXMLFromUnit(*homed) + "</S16>");
+  homed->origin = nullptr;
+  std::string capture = tarnwick::shared::net::Utils::GenerateXMLFromUnit(*taken);
+  const std::string owner = "<Owner>22</Owner>";
+  ASSERT_NE(capture.find(owner), std::string::npos);
+  capture.replace(capture.find(owner), owner.size(), "<Owner>33</Owner>");
+  d.Hear("<S16 LastOwner=\"22\">" + capture + "</S16>");
+  ASSERT_EQ(d.netParty->Waiting(), 3u);
+
+  d.world->DestroyCity(home, false);
+  DeletePlayer(*d.world, cy);
+  d.world->ControllerOf(stuck)->isMoving = false;
+  d.Settle();
+  EXPECT_EQ(d.netParty->Waiting(), 0u);
+  EXPECT_EQ(homed->origin, nullptr);
+  EXPECT_EQ(taken->owner, d.bob);
+  EXPECT_TRUE(InGame(taken));
+  scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
 }  // namespace turn_test
 
 namespace turn_test {
