@@ -196,8 +196,13 @@ void NetParty::RunQueue() {
       // and a walk that never reports its end holds the messages no longer than the bound.
       const double now = engine::Time::timeAsDouble();
       if (head.since < 0) head.since = now;
-      Unit* walker = head.walker();
-      const bool moving = InGame(walker) && walker->unitController && walker->unitController->isMoving.load();
+      bool moving = false;
+      {
+        // The look-up walks the players' units, which the reader thread changes under this lock.
+        std::lock_guard lock(Global::lockObject);
+        Unit* walker = head.walker();
+        moving = InGame(walker) && walker->unitController && walker->unitController->isMoving.load();
+      }
       if (moving && now - head.since < kWalkWaitSeconds) return;
     }
     Item item = std::move(head);

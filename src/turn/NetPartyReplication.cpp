@@ -180,6 +180,8 @@ void NetParty::CityUpdated(City& record) {
   for (const auto& p : Global::players)
     for (const auto& c : p->cities)
       if (c->id == record.id) {
+        // As for a unit: an owner that has left the game since the message was read keeps the city's.
+        if (record.owner && !InGame(record.owner)) record.owner = c->owner;
         c->UpdateFromNet(record);
         return;
       }

@@ -335,6 +335,31 @@ TEST_F(turn, HeldUnitUpdateOutlivesTheHomeAndOwnerItNames) {
   scene_test::GameFixture::ExpectConsistent(*d.world);
 }
 
+// The same for a city update whose new owner leaves the game before it is applied.
+TEST_F(turn, HeldCityUpdateOutlivesTheOwnerItNames) {
+  party_test::StandInDevice d(PartyMode::Joined);
+  Player* cy = d.AddPlayer("Cy", 33, PlayerControlEnum::Human);
+  Unit* stuck = d.Place(d.ann, {2, 2});
+  City* city = d.Found(d.bob, {8, 8}, "Kept");
+  ASSERT_TRUE(stuck && city);
+  d.world->ControllerOf(stuck)->isMoving = true;
+  d.Hear(Walk(*stuck, {{3, 2}}));
+  std::string update = tarnwick::shared::net::Utils::GenerateXMLFromCity(*city);
+  const std::string owner = "<Owner>22</Owner>";
+  ASSERT_NE(update.find(owner), std::string::npos);
+  update.replace(update.find(owner), owner.size(), "<Owner>33</Owner>");
+  d.Hear("<S15>" + update + "</S15>");
+  ASSERT_EQ(d.netParty->Waiting(), 2u);
+
+  DeletePlayer(*d.world, cy);
+  d.world->ControllerOf(stuck)->isMoving = false;
+  d.Settle();
+  EXPECT_EQ(d.netParty->Waiting(), 0u);
+  EXPECT_EQ(city->owner, d.bob);
+  EXPECT_TRUE(InGame(city));
+  scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
 }  // namespace turn_test
 
 namespace turn_test {
