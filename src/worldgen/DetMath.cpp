@@ -49,7 +49,8 @@ double CosPoly(double r) {
 int Reduce(double x, double& r) {
   double k = std::nearbyint(x * kTwoOverPi);
   r = ((x - k * kPio2Hi) - k * kPio2Mid) - k * kPio2Lo;
-  long long q = static_cast<long long>(std::fmod(k, 4.0));
+  // k is a whole number well inside long long, so the integer remainder equals fmod(k, 4).
+  long long q = static_cast<long long>(k) % 4;
   return static_cast<int>((q % 4 + 4) % 4);
 }
 

@@ -24,40 +24,9 @@ int TruncToInt(float v) {
 }  // namespace
 
 HexPoint Center::GetNeighbor(int n) const {
-  if (isOdd) {
-    switch (n) {
-      case 0:
-        return HexPoint(x + 1, y + 1);
-      case 1:
-        return HexPoint(x + 1, y);
-      case 2:
-        return HexPoint(x + 1, y - 1);
-      case 3:
-        return HexPoint(x, y - 1);
-      case 4:
-        return HexPoint(x - 1, y);
-      case 5:
-        return HexPoint(x, y + 1);
-      default:
-        return HexPoint(0, 0);
-    }
-  }
-  switch (n) {
-    case 0:
-      return HexPoint(x, y + 1);
-    case 1:
-      return HexPoint(x + 1, y);
-    case 2:
-      return HexPoint(x, y - 1);
-    case 3:
-      return HexPoint(x - 1, y - 1);
-    case 4:
-      return HexPoint(x - 1, y);
-    case 5:
-      return HexPoint(x - 1, y + 1);
-    default:
-      return HexPoint(0, 0);
-  }
+  if (n < 0 || n > 5) return HexPoint(0, 0);
+  const int* step = kNeighborStep[isOdd ? 1 : 0][n];
+  return HexPoint(x + step[0], y + step[1]);
 }
 
 std::vector<HexPoint> Center::GetNeighborsHex() const {
@@ -97,27 +66,46 @@ double RadialShape::Length(glm::vec2 q) {
   return 0.5 * static_cast<double>(std::max(std::fabs(q.x), std::fabs(q.y)) + len);
 }
 
-bool RadialShape::Inside(float angle, double length) const {
+namespace {
+// The waves are asked for only where the radii are needed.
+template <class CosWave, class SinWave>
+bool InsideRadial(const RadialShape& shape, float angle, double length, CosWave cosWave, SinWave sinWave) {
   using namespace utils::detmath;
   constexpr float kTwoPi = 6.2831855f;
   constexpr double kFactor = static_cast<double>(IslandShape::ISLAND_FACTOR);
-  const float d = angle - dipAngle;
-  if (std::fabs(d) < dipWidth || std::fabs(d + kTwoPi) < dipWidth || std::fabs(d - kTwoPi) < dipWidth) {
+  const float d = angle - shape.dipAngle;
+  const float w = shape.dipWidth;
+  if (std::fabs(d) < w || std::fabs(d + kTwoPi) < w || std::fabs(d - kTwoPi) < w) {
     const double r = 0.2;
     return length < r || (length > r * kFactor && length < r);
   }
   // Both radii are at most 0.9: beyond, neither sine is needed.
   if (length > 0.95) return false;
-  const float fb = static_cast<float>(bumps);
-  const double r1 =
-      0.5 +
-      0.4 * static_cast<double>(Sinf(startAngle + fb * angle + Cosf(static_cast<float>(bumps + 3) * angle)));
+  const float fb = static_cast<float>(shape.bumps);
+  const double r1 = 0.5 + 0.4 * static_cast<double>(Sinf(shape.startAngle + fb * angle + cosWave()));
   if (length < r1) return true;
   if (!(length > r1 * kFactor)) return false;
-  const double r2 =
-      0.7 -
-      0.2 * static_cast<double>(Sinf(startAngle + fb * angle - Sinf(static_cast<float>(bumps + 2) * angle)));
+  const double r2 = 0.7 - 0.2 * static_cast<double>(Sinf(shape.startAngle + fb * angle - sinWave()));
   return length < r2;
+}
+}  // namespace
+
+bool RadialShape::Inside(float angle, double length) const {
+  using namespace utils::detmath;
+  return InsideRadial(
+      *this, angle, length, [&] { return Cosf(static_cast<float>(bumps + 3) * angle); },
+      [&] { return Sinf(static_cast<float>(bumps + 2) * angle); });
+}
+
+bool RadialShape::Inside(float angle, double length, float cosWave, float sinWave) const {
+  return InsideRadial(
+      *this, angle, length, [cosWave] { return cosWave; }, [sinWave] { return sinWave; });
+}
+
+void RadialShape::Waves(int bumps, float angle, float& cosWave, float& sinWave) {
+  using namespace utils::detmath;
+  cosWave = Cosf(static_cast<float>(bumps + 3) * angle);
+  sinWave = Sinf(static_cast<float>(bumps + 2) * angle);
 }
 
 IslandPredicate IslandShape::makeRadial(uint32_t seed) {
@@ -207,6 +195,22 @@ struct Graph::Lattice {
     glm::vec2 midpoint;
   };
   std::vector<EdgeEnds> edges;
+
+  // Per count of bumps, each corner's two radial waves, made for the first island that needs them.
+  static constexpr int kWaveSets = 8;
+  mutable std::once_flag wavesMade[kWaveSets];
+  mutable std::vector<float> waves[kWaveSets];
+  // Cosine and sine wave of corner i at 2i and 2i + 1; null for a count outside the sets.
+  const float* WavesOf(int bumps) const {
+    if (bumps < 0 || bumps >= kWaveSets) return nullptr;
+    std::call_once(wavesMade[bumps], [&] {
+      std::vector<float>& w = waves[bumps];
+      w.resize(2 * cornerAngle.size());
+      for (size_t i = 0; i < cornerAngle.size(); ++i)
+        RadialShape::Waves(bumps, cornerAngle[i], w[2 * i], w[2 * i + 1]);
+    });
+    return waves[bumps].data();
+  }
 };
 
 namespace {
@@ -301,9 +305,6 @@ void Graph::CopyLinks(const Lattice& from) {
   width_ = from.width;
   height_ = from.height;
   cornerCells_ = from.cornerCells;
-  cornerCellHead_ = from.cornerCellHead;
-  cornerCellNext_ = from.cornerCellNext;
-  cornerPoints_ = from.cornerPoints;
   const size_t nc = from.centerPoints.size(), nk = from.cornerBorder.size(), ne = from.edges.size();
   // The polygons share one allocation; each pointer keeps all of them alive. Corners and edges
   // fill one block each of the store, so an index is an offset from the first.
@@ -317,8 +318,8 @@ void Graph::CopyLinks(const Lattice& from) {
   Center* c = block.get();
   const int32_t* links = from.links.data();
   auto fill = [links](auto& list, uint32_t first, uint32_t last, auto* base) {
-    list.reserve(last - first);
-    for (uint32_t j = first; j < last; ++j) list.push_back(links[j] < 0 ? nullptr : base + links[j]);
+    list.Fill(last - first,
+              [at = links + first, base](size_t j) { return at[j] < 0 ? nullptr : base + at[j]; });
   };
   centers.reserve(nc);
   for (size_t i = 0; i < nc; ++i) {
@@ -448,6 +449,12 @@ int Graph::CornerCell(float v) const {
 // filed by the integer part of x would meet them in.
 Corner* Graph::MakeCorner(const Point2f* point) {
   if (!point) return nullptr;
+  if (lattice_ && !cornerCellsCopied_) {
+    cornerCellHead_ = lattice_->cornerCellHead;
+    cornerCellNext_ = lattice_->cornerCellNext;
+    cornerPoints_ = lattice_->cornerPoints;
+    cornerCellsCopied_ = true;
+  }
   const float x = point->x, y = point->y;
   const int maxKey = std::max(width_, 0) + 1;
   auto bucketOf = [&](float v) { return std::clamp<int64_t>(TruncToInt(v), -1, maxKey); };
@@ -507,8 +514,13 @@ void Graph::AssignCornerElevations() {
   std::vector<Corner*> queue;  // first in, first out: a read position instead of pops
   queue.reserve(corners.size());
   if (radial_ && lattice_) {
-    for (size_t i = 0; i < corners.size(); ++i)
-      corners[i]->water = !radial_->Inside(lattice_->cornerAngle[i], lattice_->cornerLength[i]);
+    const float* waves = lattice_->WavesOf(radial_->bumps);
+    for (size_t i = 0; i < corners.size(); ++i) {
+      const float angle = lattice_->cornerAngle[i];
+      const double length = lattice_->cornerLength[i];
+      corners[i]->water = !(waves ? radial_->Inside(angle, length, waves[2 * i], waves[2 * i + 1])
+                                  : radial_->Inside(angle, length));
+    }
   } else {
     for (auto& c : corners) c->water = !inside(Normalised(c->point));
   }

@@ -60,6 +60,14 @@ class LinkList {
     if (n > capacity_) Grow(n);
   }
   void clear() { size_ = 0; }
+  // Replaces the entries with make(0) ... make(n - 1).
+  template <class Make>
+  void Fill(std::size_t n, Make make) {
+    size_ = 0;
+    reserve(n);
+    for (std::size_t i = 0; i < n; ++i) data_[i] = make(i);
+    size_ = n;
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   T* begin() { return data_; }
@@ -139,6 +147,9 @@ class Center {
   // Island position of the neighbour in direction n (0 upper right ... 5 upper
   // left); (0, 0) for any other n. Positions outside the island are returned as they are.
   HexPoint GetNeighbor(int n) const;
+  // The column and row steps of those directions, for hexes in even and in odd rows.
+  static constexpr int kNeighborStep[2][6][2] = {{{0, 1}, {1, 0}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}},
+                                                 {{1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}, {0, 1}}};
   // Directions 0 to 5 in order.
   std::vector<HexPoint> GetNeighborsHex() const;
 };
@@ -184,7 +195,7 @@ class GraphBlocks {
   T& emplace_back() {
     if (blocks_.empty() || used_ == size_) {
       size_ = blocks_.empty() ? 64 : std::min<std::size_t>(size_ * 2, 4096);
-      blocks_.push_back(std::make_unique<T[]>(size_));
+      blocks_.push_back(NewBlock(size_));
       used_ = 0;
     }
     return blocks_.back()[used_++];
@@ -193,11 +204,14 @@ class GraphBlocks {
   void reserve(std::size_t n) {
     if (!blocks_.empty() || n == 0) return;
     size_ = n;
-    blocks_.push_back(std::make_unique<T[]>(size_));
+    blocks_.push_back(NewBlock(size_));
     used_ = 0;
   }
 
  private:
+  // Each element as its own constructor leaves it, without zeroing the whole block first.
+  static std::unique_ptr<T[]> NewBlock(std::size_t n) { return std::unique_ptr<T[]>(new T[n]); }
+
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0, used_ = 0;
 };
@@ -224,6 +238,10 @@ struct RadialShape {
   static float Angle(glm::vec2 q);
   static double Length(glm::vec2 q);
   bool Inside(float angle, double length) const;
+  // The same, given the two waves of the angle that depend on `bumps` only: cos((bumps + 3) angle)
+  // and sin((bumps + 2) angle), as Waves makes them.
+  bool Inside(float angle, double length, float cosWave, float sinWave) const;
+  static void Waves(int bumps, float angle, float& cosWave, float& sinWave);
 
   int bumps = 1;
   float startAngle = 0, dipAngle = 0, dipWidth = 0;
@@ -288,6 +306,7 @@ class Graph {
   std::vector<int32_t> cornerCellNext_;
   std::vector<glm::vec2> cornerPoints_;  // by corner index, for the merge test
   int CornerCell(float v) const;
+  bool cornerCellsCopied_ = false;  // a copied graph takes its lattice's cells at the first merge
 
   struct LatticeTag {};
   // The lattice graph alone, without terrain.

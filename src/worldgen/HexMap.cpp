@@ -332,8 +332,8 @@ static void FillSplatTable(const HexMap& m, SplatTable& t) {
 static void Splat(HexMap& m, Center& c, const SplatTable& t) {
   Center* around[6];
   for (int d = 0; d < 6; ++d) {
-    HexPoint p = c.GetNeighbor(d);
-    around[d] = m.GetCenter(p.x, p.y);
+    const int* step = Center::kNeighborStep[c.isOdd ? 1 : 0][d];
+    around[d] = m.GetCenter(c.x + step[0], c.y + step[1]);
   }
   auto index = [](BiomeEnum b) {
     const int i = static_cast<int>(b);
