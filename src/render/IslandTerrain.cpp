@@ -56,6 +56,12 @@ struct Group {
   bool keepMaterial = false;
 };
 
+// The corner vertices 0 to count - 1 of a hex centred at `center`.
+void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& center, int count) {
+  for (int k = 0; k < count; ++k)
+    hex.vertices[k] = std::make_unique<HexVertex>(metrics.Corner(center, k), &hex);
+}
+
 class IslandBuilder {
  public:
   IslandBuilder(HexMap& map, GameObject& island, HexIsland* islandComponent, const TerrainWorld& world,
@@ -86,6 +92,7 @@ class IslandBuilder {
   void Merge(Group& group);
   void StartNewGroup(Group& group);
 
+  std::shared_ptr<HexData> TakePreparedHex(int x, int y, const Center& c);
   void BuildHex(int x, int y, Center& c);
   void BuildFlat(HexData& hex, Center& c, const glm::vec3& center);
   void BuildMountain(HexData& hex, Center& c, const glm::vec3& center, float rotation);
@@ -94,7 +101,8 @@ class IslandBuilder {
   void DiscardTry();
   void Finish();
   void CutPart(size_t from, size_t to);
-  void BuildHexTerrain(int x, int y, HexData& hex, Center& c);
+  // The hex's terrain; its corner vertices are made here unless the caller made them.
+  void BuildHexTerrain(int x, int y, HexData& hex, Center& c, bool cornersMade = false);
 
   HexMap& map_;
   GameObject& island_;
@@ -223,22 +231,35 @@ std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
   return terrain_;
 }
 
+std::shared_ptr<HexData> IslandBuilder::TakePreparedHex(int x, int y, const Center& c) {
+  const size_t i =
+      static_cast<size_t>(y) * static_cast<size_t>(std::max(map_.width, 0)) + static_cast<size_t>(x);
+  if (!beach_ || i >= map_.preparedHexes.size()) return nullptr;
+  std::shared_ptr<HexData> hex = std::move(map_.preparedHexes[i]);
+  if (!hex || hex->position.x != x || hex->position.y != y || hex->biome != c.biome) return nullptr;
+  // Made before the island had its place in the world.
+  hex->worldPosition = HexPoint(x + map_.hexOffset.x, y + map_.hexOffset.y);
+  return hex;
+}
+
 void IslandBuilder::BuildHex(int x, int y, Center& c) {
-  auto hex = std::make_shared<HexData>(x, y, &map_, HexTypeEnum::SevenVertices, c.biome);
+  std::shared_ptr<HexData> hex = TakePreparedHex(x, y, c);
+  if (!hex) {
+    hex = std::make_shared<HexData>(x, y, &map_, HexTypeEnum::SevenVertices, c.biome);
+    if (beach_) MakeHexVertices(*hex, metrics_, metrics_.Center(x, y), 6);
+  }
   hex->island = islandComponent_;
   hex->meshFilter = terrain_.get();
   map_.lstHexes.push_back(hex);
   if (static_cast<size_t>(x) < map_.ptHexes.size() && static_cast<size_t>(y) < map_.ptHexes[x].size())
     map_.ptHexes[x][y] = hex;
-  BuildHexTerrain(x, y, *hex, c);
+  BuildHexTerrain(x, y, *hex, c, true);
 }
 
-void IslandBuilder::BuildHexTerrain(int x, int y, HexData& h, Center& c) {
+void IslandBuilder::BuildHexTerrain(int x, int y, HexData& h, Center& c, bool cornersMade) {
   HexData* hex = &h;
   const glm::vec3 center = metrics_.Center(x, y);
-  if (beach_)
-    for (int k = 0; k < 6; ++k)
-      hex->vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), hex);
+  if (beach_ && !cornersMade) MakeHexVertices(*hex, metrics_, center, 6);
 
   if (beach_) {
     const uint32_t roll = map_._random->NextUIntRange(0, 100);
@@ -269,11 +290,9 @@ void IslandBuilder::BuildHexTerrain(int x, int y, HexData& h, Center& c) {
 }
 
 void IslandBuilder::BuildFlat(HexData& hex, Center& c, const glm::vec3& center) {
-  if (!beach_)
-    for (int k = 0; k < 6; ++k)
-      hex.vertices[k] = std::make_unique<HexVertex>(metrics_.Corner(center, k), &hex);
+  if (!beach_) MakeHexVertices(hex, metrics_, center, 6);
   hex.vertexIndex = c.vertexIndex = last_ + 1;
-  hex.vertices[6] = std::make_unique<HexVertex>(center, &hex);
+  if (!hex.vertices[6]) hex.vertices[6] = std::make_unique<HexVertex>(center, &hex);
   for (int k = 0; k < 7; ++k) lists_.Add(metrics_.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
   for (int t : kFlatHexTriangles) lists_.triangles.push_back(last_ + 1 + t);
   last_ += 7;
@@ -535,6 +554,24 @@ void IslandBuilder::CutPart(size_t from, size_t to) {
 }
 
 }  // namespace
+
+void PrepareBeachHexRecords(HexMap& map) {
+  const int n = SquareSide(map.centers.size());
+  const HexMetrics metrics = MetricsOf(map);
+  map.preparedHexes.assign(map.centers.size(), nullptr);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const size_t i = static_cast<size_t>(y * n + x);
+      const Center& c = *map.centers[i];
+      auto hex = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, c.biome);
+      const glm::vec3 center = metrics.Center(x, y);
+      MakeHexVertices(*hex, metrics, center, 6);
+      // A flat hex's centre (a mountain over the budget gets its own when it is flattened).
+      if (!IsWater(c.biome) && c.biome != BiomeEnum::Hill && c.biome != BiomeEnum::Mountain)
+        hex->vertices[6] = std::make_unique<HexVertex>(center, hex.get());
+      map.preparedHexes[i] = std::move(hex);
+    }
+}
 
 void GetCoasts(HexMap& map) {
   const int n = map.width;

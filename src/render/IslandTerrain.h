@@ -57,6 +57,10 @@ void SetTextureSplattingForCustomMap(HexMap& map);
 // Draws the beach strips of the island as "AllCoast" children of the island object.
 void GenerateBeach(HexMap& map, engine::GameObject& islandObject, const TerrainWorld& world);
 
+// The hex records GenerateMapWithBeach makes of a freshly generated map, made ahead (on any thread:
+// they depend on the map alone) into its preparedHexes.
+void PrepareBeachHexRecords(HexMap& map);
+
 // Builds a generated island: hex records, resources, flat hexes, hills, mountains and trees, retried
 // with new seeds (and at last a smaller size) while the terrain does not fit its budget, then the
 // beach strips. Returns the terrain mesh.

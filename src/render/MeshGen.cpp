@@ -1,5 +1,7 @@
 #include "render/MeshGen.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
@@ -9,20 +11,23 @@ namespace tarnwick::vardo {
 
 namespace {
 
-// The control points as scene objects, positions relative to the ribbon object.
+// The control points as scene objects, positions relative to the ribbon object. A ribbon reads each
+// point's world place many times; it is worked out through the parents once and kept until a turn of
+// that point (or of one before it, which may be its parent) can move it.
 class TransformPoints : public RibbonPoints {
  public:
   TransformPoints(std::vector<NavPoint*> points, const engine::Transform& ribbon)
-      : points_(std::move(points)), origin_(ribbon.position()) {}
+      : points_(std::move(points)), origin_(ribbon.position()), kept_(points_.size()) {}
 
   int Count() const override { return static_cast<int>(points_.size()); }
-  glm::vec3 Position(int k) const override { return At(k).transform().position() - origin_; }
-  glm::quat Rotation(int k) const override { return At(k).transform().rotation(); }
+  glm::vec3 Position(int k) const override { return Kept(k).position - origin_; }
+  glm::quat Rotation(int k) const override { return Kept(k).rotation; }
   glm::vec3 LocalEulerAngles(int k) const override {
     return engine::EulerAngles(At(k).transform().localRotation());
   }
   void SetLocalEulerAngles(int k, const glm::vec3& d) override {
     At(k).transform().SetLocalRotation(engine::Euler(d));
+    for (size_t j = static_cast<size_t>(std::max(k, 0)); j < kept_.size(); ++j) kept_[j].valid = false;
   }
   glm::vec3 Scale(int k) const override { return At(k).localScale; }
   void SetScale(int k, const glm::vec3& s) override { At(k).localScale = s; }
@@ -32,9 +37,25 @@ class TransformPoints : public RibbonPoints {
   }
 
  private:
+  struct Place {
+    bool valid = false;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1, 0, 0, 0};
+  };
   NavPoint& At(int k) const { return *points_.at(static_cast<size_t>(k)); }
+  const Place& Kept(int k) const {
+    Place& p = kept_.at(static_cast<size_t>(k));
+    if (!p.valid) {
+      const engine::Transform& t = At(k).transform();
+      p.position = t.position();
+      p.rotation = t.rotation();
+      p.valid = true;
+    }
+    return p;
+  }
   std::vector<NavPoint*> points_;
   glm::vec3 origin_;
+  mutable std::vector<Place> kept_;
 };
 
 std::shared_ptr<engine::Mesh> MakeMesh(std::vector<glm::vec3> vertices, std::vector<glm::vec2> uv,

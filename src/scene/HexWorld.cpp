@@ -522,7 +522,8 @@ engine::Task HexWorld::GenerateWorld() {
   }
   // Island maps are built ahead on worker threads; each island takes its own as it starts.
   shared::hex::IslandPool::Shared().Start(
-      this, shared::hex::IslandPool::Plan(_mapSizes, _random, randomBiome, _tile_s));
+      this, shared::hex::IslandPool::Plan(_mapSizes, _random, randomBiome, _tile_s),
+      generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
   if (shared::hex::IslandPool::Threads() > 0)
     hexGridAhead_ = std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
       return std::make_unique<HexGrid>(w, h, 15.0f, true, s);

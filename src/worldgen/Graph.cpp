@@ -280,6 +280,11 @@ std::shared_ptr<const Graph::Lattice> Graph::LatticeOf(HexMapSizeEnum mapSize) {
 
 void Graph::PrepareLattice(HexMapSizeEnum mapSize) { LatticeOf(mapSize); }
 
+void Graph::MakeLatticeStore() {
+  for (int k = 0; k < kLatticeSlots; ++k) LatticeMutex(k);
+  LatticeSlots();
+}
+
 void Graph::ForgetLattices() {
   for (int k = 0; k < kLatticeSlots; ++k) {
     std::lock_guard lock(LatticeMutex(k));

@@ -268,6 +268,9 @@ class Graph {
   static void PrepareLattice(HexMapSizeEnum mapSize);
   // Forgets the kept lattice graphs (the next island of each size builds its own again).
   static void ForgetLattices();
+  // Makes the store of kept lattices now. A holder of threads that build lattices makes it before
+  // itself, so that at exit the store outlives the holder's wait for them.
+  static void MakeLatticeStore();
   struct Lattice;  // one kept lattice graph
   // The hex sites of a width x height island in an S x S square: staggered rows, the outer rows
   // and columns pinned to the square's sides.

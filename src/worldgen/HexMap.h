@@ -114,6 +114,9 @@ class HexMap {
   int id = 0;
   std::unique_ptr<HexWorldParam> localParam;  // the map editor's preview only
   std::vector<HexData*> hexMountains;         // creation order; the sources of rivers
+  // Hex records made ahead of the terrain from the graph just generated, row-major; dropped when the
+  // map generates again. The terrain builder takes them instead of making its own.
+  std::vector<std::shared_ptr<HexData>> preparedHexes;
 
   static constexpr float _lakeThreshold = 0.3f;
 

@@ -16,6 +16,10 @@ IslandPool& IslandPool::Shared() {
   return pool;
 }
 
+// Statics go at exit in the reverse order they were made: the lattice store, made first, after the
+// pool, which joins the thread that may still be writing to it.
+IslandPool::IslandPool() { generator::map::Graph::MakeLatticeStore(); }
+
 IslandPool::~IslandPool() {
   Clear();
   if (lattices_.joinable()) lattices_.join();
@@ -69,12 +73,13 @@ std::vector<IslandPool::Key> IslandPool::Plan(const std::vector<std::vector<HexM
   return keys;
 }
 
-void IslandPool::Start(HexWorld* world, std::vector<Key> keys) {
+void IslandPool::Start(HexWorld* world, std::vector<Key> keys, AfterGenerate prepare) {
   Clear();
   const int threads = std::min<int>(Threads(), static_cast<int>(keys.size()));
   if (threads <= 0) return;
   std::lock_guard lock(mutex_);
   world_ = world;
+  prepare_ = prepare;
   for (const Key& k : keys) jobs_.push_back(Job{k, nullptr, false, false});
   for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -85,6 +90,7 @@ void IslandPool::Work() {
     const size_t i = next_++;
     const Key key = jobs_[i].key;
     HexWorld* world = world_;
+    const AfterGenerate prepare = prepare_;
     lock.unlock();
     std::unique_ptr<HexMap> map;
     try {
@@ -92,6 +98,7 @@ void IslandPool::Work() {
                                      key.islandSeed, key.shape, key.islandFactor, key.size, nullptr,
                                      key.randomBiome);
       map->Generate();
+      if (prepare) prepare(*map);
     } catch (const std::exception&) {
       map.reset();  // the island generates itself and meets the error there
     }
@@ -128,6 +135,7 @@ void IslandPool::Clear() {
   stop_ = false;
   taken_ = 0;
   world_ = nullptr;
+  prepare_ = nullptr;
 }
 
 }  // namespace tarnwick::shared::hex

@@ -31,6 +31,7 @@ class IslandPool {
   };
 
   static IslandPool& Shared();
+  IslandPool();
   ~IslandPool();
 
   // Worker threads of later starts; 0 builds nothing ahead (every island generates itself),
@@ -46,8 +47,11 @@ class IslandPool {
   // (the first island of each size would otherwise build it); nothing when already started or
   // without workers.
   void Prepare();
+  // What a worker does to a map after generating it, for the layers above (hex records ahead of
+  // the terrain). It must depend on the map alone and touch nothing shared.
+  using AfterGenerate = void (*)(HexMap& map);
   // Drops what an earlier world left, then builds the given maps for `world`.
-  void Start(HexWorld* world, std::vector<Key> keys);
+  void Start(HexWorld* world, std::vector<Key> keys, AfterGenerate prepare = nullptr);
   // The built map for `key` in `world`, waiting for it; null when none was asked for (or it failed).
   std::unique_ptr<HexMap> Take(const HexWorld* world, const Key& key);
   void Clear();
@@ -70,6 +74,7 @@ class IslandPool {
   bool stop_ = false;
   int taken_ = 0;
   HexWorld* world_ = nullptr;
+  AfterGenerate prepare_ = nullptr;
 
   void Work();
 };

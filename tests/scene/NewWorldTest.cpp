@@ -557,12 +557,14 @@ TEST_F(scene, FogViewComesOnWithTheFinishedWorld) {
 
 TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
   // Island maps built ahead on worker threads are the maps the islands would have made
-  // themselves: the world, its coast foam and its outline grid are the same with none, one or
-  // several workers (the island graphs of each size made afresh by whichever worker comes
-  // first), and every island takes a prebuilt map when there are workers.
+  // themselves: the world, its coast foam, its outline grid and its hex records (places, corner
+  // vertices, coasts, terrain meshes) are the same with none, one or several workers (the island
+  // graphs of each size made afresh by whichever worker comes first), and every island takes a
+  // prebuilt map when there are workers.
   std::string first;
   std::vector<tarnwick::engine::Color32> firstFoam;
   std::vector<glm::vec3> firstGrid;
+  std::vector<float> firstRecords;
   for (int threads : {0, 1, 4, 8}) {
     IslandPool::SetThreads(threads);
     generator::map::Graph::ForgetLattices();
@@ -576,12 +578,31 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
     std::vector<glm::vec3> grid;
     for (const auto& column : world->_hexGrid->hexes())
       for (const auto& hex : column) grid.push_back(hex->vertices[2]->position);
+    std::vector<float> records;
+    for (int y = 0; y < world->worldHexHeight(); ++y)
+      for (int x = 0; x < world->worldHexWidth(); ++x) {
+        const HexData* hex = world->GetHexData(x, y);
+        ASSERT_NE(hex, nullptr);
+        records.insert(records.end(),
+                       {static_cast<float>(hex->worldPosition.x), static_cast<float>(hex->worldPosition.y),
+                        hex->hasCoast ? 1.0f : 0.0f, static_cast<float>(hex->vertexIndex)});
+        for (const auto& v : hex->vertices) {
+          records.push_back(v ? 1.0f : 0.0f);
+          if (v) records.insert(records.end(), {v->position.x, v->position.y, v->position.z});
+        }
+      }
+    for (const auto* island : world->islands()) {
+      const auto* filter = island->gameObject().GetComponent<tarnwick::engine::MeshFilter>();
+      records.push_back(filter && filter->mesh ? static_cast<float>(filter->mesh->vertexCount()) : -1.0f);
+    }
     if (first.empty()) {
       first = summary;
       firstFoam = world->foamMask->pixels32();
       firstGrid = grid;
+      firstRecords = records;
     }
     EXPECT_EQ(summary, first) << threads << " threads";
+    EXPECT_TRUE(records == firstRecords) << threads << " threads";
     EXPECT_TRUE(world->foamMask->pixels32() == firstFoam) << threads << " threads";
     EXPECT_EQ(grid, firstGrid) << threads << " threads";
     EXPECT_EQ(IslandPool::Shared().taken(), threads == 0 ? 0 : static_cast<int>(world->islands().size()))
