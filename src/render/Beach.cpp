@@ -68,12 +68,17 @@ glm::vec3 Offset(const glm::vec3& p, glm::vec2 d, float y) { return {p.x + d.x, 
 
 }  // namespace
 
-BeachBuilder::BeachBuilder(HexMap& map, float beachResolution)
-    : map_(map), metrics_(MetricsOf(map)), resolution_(beachResolution) {
+BeachBuilder::BeachBuilder(HexMap& map, float beachResolution, bool quiet)
+    : map_(map), metrics_(MetricsOf(map)), resolution_(beachResolution), quiet_(quiet) {
   if (!(resolution_ > 0.0f)) {
-    engine::Log::Warning("Beach resolution " + std::to_string(beachResolution) + " is not positive; using 2");
+    Warn("Beach resolution " + std::to_string(beachResolution) + " is not positive; using 2");
     resolution_ = kDefaultBeachResolution;
   }
+}
+
+void BeachBuilder::Warn(const std::string& message) {
+  warned_ = true;
+  if (!quiet_) engine::Log::Warning(message);
 }
 
 int BeachBuilder::Subdivisions() const { return SaturatingInt(metrics_._tile_s / resolution_); }
@@ -143,8 +148,8 @@ void BeachBuilder::DrawCoasts(Center* c, int coast, std::vector<CoastMeshData>& 
   while (!closed) {
     // A shore that leaves the grid, or flags that lead back into the walk elsewhere, cannot close.
     if (!next.center || next.center->coastIsDrawn[next.coast]) {
-      engine::Log::Warning("Coastline of the island " + std::to_string(map_.id) + " at " +
-                           std::to_string(c->x) + ";" + std::to_string(c->y) + " does not close");
+      Warn("Coastline of the island " + std::to_string(map_.id) + " at " + std::to_string(c->x) + ";" +
+           std::to_string(c->y) + " does not close");
       break;
     }
     loop.push_back(HexOf(*next.center));

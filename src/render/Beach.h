@@ -1,6 +1,7 @@
 #pragma once
 // Beach strips along an island's coastlines.
 
+#include <string>
 #include <vector>
 
 #include "render/HexGeometry.h"
@@ -33,7 +34,9 @@ class BeachBuilder {
   // A coast object's lists are closed once they hold more than this many vertices.
   static constexpr int kMaxVertices = 63999;
 
-  BeachBuilder(HexMap& map, float beachResolution);
+  // A quiet builder logs nothing (it may run off the main thread) and notes instead that it would have.
+  BeachBuilder(HexMap& map, float beachResolution, bool quiet = false);
+  bool warned() const { return warned_; }
 
   // Every coastline not drawn yet, in the order of the water cells and of their sides 5 down to 0.
   // Sets hasCoast, coastIsDrawn and appends each coastline's water hexes to lstBorders.
@@ -57,9 +60,13 @@ class BeachBuilder {
   glm::vec3 CenterOf(const Center& c) const { return metrics_.Center(c.x, c.y); }
   void AddCopy(MeshLists& lists, int from, const glm::vec3& center);
 
+  void Warn(const std::string& message);
+
   HexMap& map_;
   HexMetrics metrics_;
   float resolution_;
+  bool quiet_ = false;
+  bool warned_ = false;
 };
 
 }  // namespace tarnwick::shared::hex

@@ -62,6 +62,53 @@ void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& c
     hex.vertices[k] = std::make_unique<HexVertex>(metrics.Corner(center, k), &hex);
 }
 
+// What an island worker makes of a generated map for the terrain with beaches: the hex records with
+// their corner vertices and, when it could draw it unheard, the beach of those records.
+struct BeachTerrainAhead : PreparedTerrain {
+  std::vector<std::shared_ptr<HexData>> hexes;  // row-major
+  bool beachMade = false;
+  float beachResolution = 0;
+  std::vector<CoastMeshData> coasts;
+};
+
+// The beach marks on an island's records and polygons as they are before its beach is drawn.
+void ClearBeachMarks(HexMap& map, const std::vector<std::shared_ptr<HexData>>& hexes) {
+  for (const auto& hex : hexes)
+    if (hex) hex->hasCoast = false;
+  for (const auto& c : map.centers)
+    if (c) c->coastIsDrawn = {};
+  map.lstBorders.clear();
+}
+
+float BeachResolution(const HexWorldParam* param) {
+  static const HexWorldParam defaults(false);
+  return (param ? *param : defaults).beachResolution;
+}
+
+// The "AllCoast" children of the island object, one per strip.
+void AddBeachObjects(GameObject& islandObject, const TerrainWorld& world,
+                     std::vector<CoastMeshData>& coasts) {
+  const HexWorldParam defaults(false);
+  const HexWorldParam& param = world.param ? *world.param : defaults;
+  const auto& material =
+      param.bumpMapping && world.islandBumpMaterial ? world.islandBumpMaterial : world.islandMaterial;
+  for (const CoastMeshData& data : coasts) {
+    GameObject* coast = islandObject.scene().CreateGameObject("AllCoast");
+    coast->transform().SetParent(&islandObject.transform(), true);
+    coast->transform().SetPosition(coast->transform().position() + islandObject.transform().localPosition());
+    auto mesh = ToMesh(data.lists);
+    if (param.bumpMapping) {
+      CreateTangents(*mesh);
+      mesh->RecalculateNormals();
+    }
+    coast->AddComponent<MeshFilter>()->mesh = mesh;
+    auto* renderer = coast->AddComponent<MeshRenderer>();
+    renderer->SetMaterial(material);
+    renderer->castShadows = false;
+    renderer->receiveShadows = false;
+  }
+}
+
 class IslandBuilder {
  public:
   IslandBuilder(HexMap& map, GameObject& island, HexIsland* islandComponent, const TerrainWorld& world,
@@ -103,6 +150,7 @@ class IslandBuilder {
   void CutPart(size_t from, size_t to);
   // The hex's terrain; its corner vertices are made here unless the caller made them.
   void BuildHexTerrain(int x, int y, HexData& hex, Center& c, bool cornersMade = false);
+  void DrawBeach();
 
   HexMap& map_;
   GameObject& island_;
@@ -125,6 +173,9 @@ class IslandBuilder {
   Group coast_{"AllCoast", true};
   int coastCapacity_ = 0;
   std::unordered_set<const Center*> merged_;  // membership only, never iterated
+  std::unique_ptr<BeachTerrainAhead> ahead_;  // made by an island worker for the first try
+  bool allAhead_ = true;                      // every hex of the try took its record from ahead_
+  bool flattened_ = false;                    // a mountain over the budget became flat
 };
 
 GameObject* IslandBuilder::NewGroup(const std::string& name) {
@@ -196,6 +247,12 @@ std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
                                   : 0;
     coastCapacity_ = pieceVertices > 0 ? kMaxMeshVertices / pieceVertices : 0;
   }
+  if (beach_ && map_.preparedTerrain)
+    if (auto* ahead = dynamic_cast<BeachTerrainAhead*>(map_.preparedTerrain.get())) {
+      map_.preparedTerrain.release();
+      ahead_.reset(ahead);
+    }
+  map_.preparedTerrain.reset();
   GetCoasts(map_);
   map_.ptHexes.assign(static_cast<size_t>(std::max(0, map_.width)),
                       std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(std::max(0, map_.height))));
@@ -234,9 +291,12 @@ std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
 std::shared_ptr<HexData> IslandBuilder::TakePreparedHex(int x, int y, const Center& c) {
   const size_t i =
       static_cast<size_t>(y) * static_cast<size_t>(std::max(map_.width, 0)) + static_cast<size_t>(x);
-  if (!beach_ || i >= map_.preparedHexes.size()) return nullptr;
-  std::shared_ptr<HexData> hex = std::move(map_.preparedHexes[i]);
-  if (!hex || hex->position.x != x || hex->position.y != y || hex->biome != c.biome) return nullptr;
+  std::shared_ptr<HexData> hex;
+  if (ahead_ && i < ahead_->hexes.size()) hex = ahead_->hexes[i];
+  if (!hex || hex->position.x != x || hex->position.y != y || hex->biome != c.biome) {
+    allAhead_ = false;
+    return nullptr;
+  }
   // Made before the island had its place in the world.
   hex->worldPosition = HexPoint(x + map_.hexOffset.x, y + map_.hexOffset.y);
   return hex;
@@ -322,6 +382,7 @@ void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& cent
     return;
   }
   scene().DestroyImmediate(object);
+  flattened_ = true;
   c.biome = hex.biome = BiomeEnum::Plain;
   BuildFlat(hex, c, center);
 }
@@ -404,6 +465,9 @@ void IslandBuilder::BuildCoastPieces(Center& c, const glm::vec3& center) {
 
 void IslandBuilder::DiscardTry() {
   lists_.Clear();
+  // The next try makes its own records; those of this one stay listed, as they were before any beach.
+  if (ahead_) ClearBeachMarks(map_, ahead_->hexes);
+  ahead_.reset();
   for (Group* group : {&forest_, &jungle_, &mountain_, &coast_}) {
     for (GameObject* object : group->pending) scene().DestroyImmediate(object);
     group->pending.clear();
@@ -446,7 +510,20 @@ void IslandBuilder::Finish() {
   if (mountains && level_ > 1)
     if (auto& mesh = mountain_.object->GetComponent<MeshFilter>()->mesh)
       WeldMountains(map_, *mesh, level_, [this](const Center& c) { return merged_.count(&c) > 0; });
-  if (beach_) GenerateBeach(map_, island_, world_);
+  if (beach_) DrawBeach();
+}
+
+// The worker's beach when it drew it from this very try's records and biomes, else drawn here.
+void IslandBuilder::DrawBeach() {
+  const float resolution = BeachResolution(world_.param);
+  std::vector<CoastMeshData> coasts;
+  if (ahead_ && ahead_->beachMade && allAhead_ && !flattened_ && ahead_->beachResolution == resolution) {
+    coasts = std::move(ahead_->coasts);
+  } else {
+    if (ahead_ && ahead_->beachMade) ClearBeachMarks(map_, ahead_->hexes);
+    coasts = BeachBuilder(map_, resolution).GenerateBeach();
+  }
+  AddBeachObjects(island_, world_, coasts);
 }
 
 std::shared_ptr<engine::Mesh> IslandBuilder::BuildCustom(const std::vector<CustomMapHex>& tiles) {
@@ -558,7 +635,8 @@ void IslandBuilder::CutPart(size_t from, size_t to) {
 void PrepareBeachHexRecords(HexMap& map) {
   const int n = SquareSide(map.centers.size());
   const HexMetrics metrics = MetricsOf(map);
-  map.preparedHexes.assign(map.centers.size(), nullptr);
+  auto ahead = std::make_unique<BeachTerrainAhead>();
+  ahead->hexes.assign(map.centers.size(), nullptr);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       const size_t i = static_cast<size_t>(y * n + x);
@@ -569,8 +647,27 @@ void PrepareBeachHexRecords(HexMap& map) {
       // A flat hex's centre (a mountain over the budget gets its own when it is flattened).
       if (!IsWater(c.biome) && c.biome != BiomeEnum::Hill && c.biome != BiomeEnum::Mountain)
         hex->vertices[6] = std::make_unique<HexVertex>(center, hex.get());
-      map.preparedHexes[i] = std::move(hex);
+      ahead->hexes[i] = std::move(hex);
     }
+  // The beach as the terrain draws it after its hexes, from the same records, coasts and biomes.
+  const float resolution = BeachResolution(map.world ? map.world->worldParam.get() : nullptr);
+  if (resolution > 0.0f) {
+    GetCoasts(map);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x)
+        if (static_cast<size_t>(x) < map.ptHexes.size() && static_cast<size_t>(y) < map.ptHexes[x].size())
+          map.ptHexes[x][y] = ahead->hexes[static_cast<size_t>(y * n + x)];
+    BeachBuilder builder(map, resolution, true);
+    ahead->coasts = builder.GenerateBeach();
+    ahead->beachMade = !builder.warned();
+    ahead->beachResolution = resolution;
+    if (!ahead->beachMade) {
+      ClearBeachMarks(map, ahead->hexes);
+      ahead->coasts.clear();
+    }
+    for (auto& column : map.ptHexes) std::fill(column.begin(), column.end(), nullptr);
+  }
+  map.preparedTerrain = std::move(ahead);
 }
 
 void GetCoasts(HexMap& map) {
@@ -598,26 +695,8 @@ void SetTextureSplattingForCustomMap(HexMap& map) {
 }
 
 void GenerateBeach(HexMap& map, GameObject& islandObject, const TerrainWorld& world) {
-  const HexWorldParam defaults(false);
-  const HexWorldParam& param = world.param ? *world.param : defaults;
-  BeachBuilder builder(map, param.beachResolution);
-  const auto& material =
-      param.bumpMapping && world.islandBumpMaterial ? world.islandBumpMaterial : world.islandMaterial;
-  for (const CoastMeshData& data : builder.GenerateBeach()) {
-    GameObject* coast = islandObject.scene().CreateGameObject("AllCoast");
-    coast->transform().SetParent(&islandObject.transform(), true);
-    coast->transform().SetPosition(coast->transform().position() + islandObject.transform().localPosition());
-    auto mesh = ToMesh(data.lists);
-    if (param.bumpMapping) {
-      CreateTangents(*mesh);
-      mesh->RecalculateNormals();
-    }
-    coast->AddComponent<MeshFilter>()->mesh = mesh;
-    auto* renderer = coast->AddComponent<MeshRenderer>();
-    renderer->SetMaterial(material);
-    renderer->castShadows = false;
-    renderer->receiveShadows = false;
-  }
+  std::vector<CoastMeshData> coasts = BeachBuilder(map, BeachResolution(world.param)).GenerateBeach();
+  AddBeachObjects(islandObject, world, coasts);
 }
 
 std::shared_ptr<engine::Mesh> GenerateMapWithBeach(HexMap& map, GameObject& islandObject, HexIsland* island,

@@ -48,7 +48,7 @@ void HexMap::reset() {
   graphStore.reset();
   lstBorders.clear();
   lstHexes.clear();
-  preparedHexes.clear();
+  preparedTerrain.reset();
   centersCoord.assign(static_cast<size_t>(width),
                       std::vector<std::shared_ptr<Center>>(static_cast<size_t>(height)));
   ptHexes.assign(static_cast<size_t>(width),

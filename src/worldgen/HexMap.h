@@ -32,6 +32,11 @@ using generator::map::Center;
 using generator::map::Corner;
 using generator::map::Edge;
 
+// The base of what is made of a map ahead of its terrain, for the layers above.
+struct PreparedTerrain {
+  virtual ~PreparedTerrain() = default;
+};
+
 class HexMap {
  public:
   // Blend constants only; the custom-map loaders fill the rest.
@@ -114,9 +119,9 @@ class HexMap {
   int id = 0;
   std::unique_ptr<HexWorldParam> localParam;  // the map editor's preview only
   std::vector<HexData*> hexMountains;         // creation order; the sources of rivers
-  // Hex records made ahead of the terrain from the graph just generated, row-major; dropped when the
-  // map generates again. The terrain builder takes them instead of making its own.
-  std::vector<std::shared_ptr<HexData>> preparedHexes;
+  // What the terrain builder's layer made of the graph just generated, ahead of the terrain (hex
+  // records, beaches); dropped when the map generates again.
+  std::unique_ptr<PreparedTerrain> preparedTerrain;
 
   static constexpr float _lakeThreshold = 0.3f;
 

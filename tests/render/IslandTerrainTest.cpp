@@ -253,3 +253,40 @@ TEST(render, EveryHexRollsAndEveryLandHexTurns) {
     }
   }
 }
+
+TEST(render, RecordsMadeAheadBuildTheSameIsland) {
+  // Hex records and beaches made ahead of the terrain (as island workers do) give the island the
+  // terrain builds alone: the same records, coasts and beach strips, also where the mountain budget
+  // flattens mountains beside the shore (the beach made ahead then no longer holds).
+  auto rim = std::vector<std::string>(35, "." + std::string(33, 'm') + ".");
+  rim.front() = rim.back() = std::string(35, '.');
+  const std::vector<std::vector<std::string>> maps = {
+      {".......", ".ggmh..", ".pfl.d.", "..jmrt.", ".hhgg..", ".i.ggp.", "......."}, rim};
+  for (size_t m = 0; m < maps.size(); ++m) {
+    SCOPED_TRACE(m);
+    std::vector<float> looks[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      Island island;
+      auto map = DrawnMap(maps[m]);
+      if (ahead) PrepareBeachHexRecords(*map);
+      auto terrain = GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
+      std::vector<float>& out = looks[ahead];
+      out.push_back(static_cast<float>(terrain->vertexCount()));
+      for (const auto& hex : map->lstHexes) {
+        out.insert(out.end(), {static_cast<float>(hex->biome), hex->hasCoast ? 1.0f : 0.0f});
+        for (const auto& v : hex->vertices)
+          if (v) out.insert(out.end(), {v->position.x, v->position.y, v->position.z});
+      }
+      for (const auto& loop : map->lstBorders) out.push_back(static_cast<float>(loop.size()));
+      for (GameObject* strip : island.Children("AllCoast")) {
+        const auto mesh = island.MeshOf(strip);
+        ASSERT_TRUE(mesh);
+        for (const glm::vec3& v : mesh->vertices()) out.insert(out.end(), {v.x, v.y, v.z});
+        for (const auto& c : mesh->colors()) out.insert(out.end(), {c.r, c.g, c.b, c.a});
+        for (const glm::vec2& w : mesh->uv2()) out.insert(out.end(), {w.x, w.y});
+      }
+      EXPECT_FALSE(island.Children("AllCoast").empty());
+    }
+    EXPECT_TRUE(looks[0] == looks[1]);
+  }
+}

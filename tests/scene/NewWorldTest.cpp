@@ -594,6 +594,15 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
     for (const auto* island : world->islands()) {
       const auto* filter = island->gameObject().GetComponent<tarnwick::engine::MeshFilter>();
       records.push_back(filter && filter->mesh ? static_cast<float>(filter->mesh->vertexCount()) : -1.0f);
+      // The beach strips, their places and their blend weights.
+      for (const auto* child : island->transform().children()) {
+        if (child->gameObject().name() != "AllCoast") continue;
+        const auto* strip = child->gameObject().GetComponent<tarnwick::engine::MeshFilter>();
+        if (!strip || !strip->mesh) continue;
+        for (const glm::vec3& v : strip->mesh->vertices()) records.insert(records.end(), {v.x, v.y, v.z});
+        for (const auto& c : strip->mesh->colors()) records.insert(records.end(), {c.r, c.g, c.b, c.a});
+        for (const glm::vec2& w : strip->mesh->uv2()) records.insert(records.end(), {w.x, w.y});
+      }
     }
     if (first.empty()) {
       first = summary;
