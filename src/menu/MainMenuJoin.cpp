@@ -117,11 +117,9 @@ void UIMainMenu::JoinPlayingParty() {
     if (!client || !Global::party) return;
     ShowLobbyMessage(Tr("Waiting on Server ..."), 1000, true);
     SubscribePartyDetails();
-    client->PartyReconnected.Subscribe([this, client] {
-      {
-        std::lock_guard lock(Global::lockObject);
-        if (client->player) client->player->party = Global::party;
-      }
+    // The party is taken here: the handler runs on the reader thread.
+    client->PartyReconnected.Subscribe([this, client, party = Global::party] {
+      client->SetParty(party);
       Post([this] { ShowLobbyMessage(Tr("PartyConnectedWait"), 1000, true); });
     });
     client->ReconnectParty(Global::party->id);

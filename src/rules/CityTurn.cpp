@@ -462,6 +462,13 @@ void City::UpdateFromNet(City& data) {
   auto hasMatch = [&](const std::vector<CommercialExchange*>& list, const CommercialExchange* c) {
     return std::any_of(list.begin(), list.end(), [&](const CommercialExchange* o) { return same(o, c); });
   };
+  // The record's cities and caravans were looked up when the message was read; a route naming
+  // a city that has left the game since is dropped, and a caravan gone since is forgotten.
+  std::erase_if(data.commExchanges, [](const CommercialExchange* comm) {
+    return !comm || !InGame(comm->fromCity.city) || !InGame(comm->toCity.city);
+  });
+  for (CommercialExchange* comm : data.commExchanges)
+    if (comm->withUnit && !InGame(comm->withUnit)) comm->withUnit = nullptr;
   const std::vector<CommercialExchange*> local = commExchanges;
   for (CommercialExchange* comm : local)
     if (data.commExchanges.empty() || !hasMatch(data.commExchanges, comm))

@@ -359,11 +359,6 @@ void CancelTacticsAgainst(Player* planner, const Player* target) {
   }
 }
 
-bool InGame(const Player* player) {
-  return std::any_of(Global::players.begin(), Global::players.end(),
-                     [player](const auto& p) { return p.get() == player; });
-}
-
 }  // namespace
 
 // A proposition made earlier gives no more than its player holds when it is accepted.

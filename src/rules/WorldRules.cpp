@@ -36,6 +36,25 @@ bool TargetsUnit(const BuildingType& b, const UnitType& u) {
 
 }  // namespace
 
+bool InGame(const Player* player) {
+  return player && std::any_of(Global::players.begin(), Global::players.end(),
+                               [&](const auto& p) { return p.get() == player; });
+}
+
+namespace {
+template <class T>
+bool Listed(const T* record, std::vector<std::shared_ptr<T>> Player::*list) {
+  if (!record) return false;
+  for (const auto& p : Global::players)
+    for (const auto& entry : (*p).*list)
+      if (entry.get() == record) return true;
+  return false;
+}
+}  // namespace
+
+bool InGame(const Unit* unit) { return Listed(unit, &Player::units); }
+bool InGame(const City* city) { return Listed(city, &Player::cities); }
+
 std::shared_ptr<Unit> WorldRules::Shared(Unit* unit) {
   if (!unit || !unit->owner) return nullptr;
   for (const auto& u : unit->owner->units)

@@ -28,4 +28,10 @@ class WorldRules {
   static std::shared_ptr<City> Shared(City* city);
 };
 
+// Whether a player, unit or city is still in the game; found by identity, so a pointer to a
+// record that has left is never followed.
+bool InGame(const Player* player);
+bool InGame(const Unit* unit);
+bool InGame(const City* city);
+
 }  // namespace tarnwick::shared::game

@@ -22,6 +22,8 @@ class CameraHelper : public engine::Component {
   static inline CameraHelper* instance = nullptr;
 
   int minimumHeight = 15, maximumHeight = 100;
+  // The height of a game's first view, close over the user's units.
+  static constexpr float kStartHeight = 60.0f;
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
   bool capEnabled = true;
   int pinchSpeed = 4;

@@ -308,6 +308,12 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
     p.color = colors.front();
     colors.erase(colors.begin());
   };
+  // Every player's first view is taken from the height the game starts at, as this device's is;
+  // the camera stands on the ground until the world is shown.
+  if (_camHelper) {
+    const glm::vec3 at = _camHelper->transform().position();
+    _camHelper->transform().SetPosition({at.x, CameraHelper::kStartHeight, at.z});
+  }
   auto startUnits = [&](Player& p) {
     const auto place = GetRandomStartPlace();
     if (!place) return false;
@@ -371,6 +377,8 @@ void HexWorld::InitBarbarians() {
         break;
       }
   if (barbarian) {
+    // The party's seat has no name; every device shows the barbarians' own.
+    if (barbarian->name.empty()) barbarian->name = "Barbarian";
     barbarian->color = glm::vec4(1, 0, 0, 1);
     PreparePartyPlayer(*barbarian, barbarian->UserId());
   } else {

@@ -1004,11 +1004,7 @@ Task EndOfTurn_AI_New(Player* player) {
   co_await NextFrame();
   if (!player) co_return;
   ITurnWorld& w = TurnWorld();
-  std::string name = player->name;
-  if (player->control != PlayerControlEnum::Barbarian && Global::userPlayer &&
-      Global::userPlayer->GetDiplomacy(player) == DiplomacyTypeEnum::Unknown)
-    name = Translate("Unknown");
-  w.ShowWaitingMessage(name + Translate("AI is playing, please wait ..."));
+  w.ShowWaitingMessage(PlayingText(*player));
   co_await NextFrame();
   ReachabilityScope reach(World());
   player->DoEndOfTurn();

@@ -57,25 +57,6 @@ PartyStatusEnum CurrentStatus() {
 
 }  // namespace
 
-bool InGame(const Player* player) {
-  return player && std::any_of(Global::players.begin(), Global::players.end(),
-                               [&](const auto& p) { return p.get() == player; });
-}
-
-namespace {
-template <class T>
-bool Listed(const T* record, std::vector<std::shared_ptr<T>> Player::*list) {
-  if (!record) return false;
-  for (const auto& p : Global::players)
-    for (const auto& entry : (*p).*list)
-      if (entry.get() == record) return true;
-  return false;
-}
-}  // namespace
-
-bool InGame(const Unit* unit) { return Listed(unit, &Player::units); }
-bool InGame(const City* city) { return Listed(city, &Player::cities); }
-
 // ---------------------------------------------------------------- set-up
 
 NetParty* NetParty::Attach(HexWorld& world) {
@@ -138,6 +119,7 @@ void NetParty::StartParty() {
     }
     client->SendPartyDetails(save, 0);
   }
+  BeginRound();
   if (w.partyTime) {
     w.partyTime->Init(kPartyWaitSeconds);
     w.partyTime->Pause("Waiting on Players");
@@ -154,6 +136,7 @@ void NetParty::ResumeParty() {
   // A party resumed from a local saved game asks for the party's status too.
   InitVardoClientEvents(true);
   world().isEndOfTurn = true;
+  BeginRound();
   net::VardoClient* client = Client();
   if (client && client->player) {
     client->player->status = PlayerStatusEnum::Ready;
@@ -239,21 +222,40 @@ void NetParty::Ask(const std::string& text, std::function<void()> yes, std::func
 
 // ---------------------------------------------------------------- turns
 
+void NetParty::BeginRound() {
+  round_.clear();
+  if (Global::playerTurn) round_.push_back(Global::playerTurn->UserId());
+}
+
+void NetParty::CountTurn(const Player& next) {
+  if (round_.empty()) BeginRound();
+  const int32_t id = next.UserId();
+  if (!round_.empty() && round_.back() == id) return;  // the same turn named again
+  if (std::find(round_.begin(), round_.end(), id) != round_.end()) {
+    ++Global::turnNumber;
+    TurnDisplay().UpdateResources();
+    round_.clear();
+  }
+  round_.push_back(id);
+}
+
+void NetParty::UserEndedTurn() { userTurn_ = UserTurn::Ended; }
+
 void NetParty::NextPlayerTurn(Player* player) {
   if (!InGame(player)) return;
   HexWorld& w = world();
-  Global::playerTurn = player;
   Player* user = Global::userPlayer;
+  // The server named the user again while his turn is under way: it goes on as it is.
+  if (player == user && userTurn_ == UserTurn::Open && Global::playerTurn == user) return;
+  CountTurn(*player);
+  Global::playerTurn = player;
   if (player != user) {
+    userTurn_ = UserTurn::Waiting;
     if (IsComputer(player) && Created()) {
       StartComputerTurn(player);
       return;
     }
-    std::string name = player->name;
-    if (player->control != PlayerControlEnum::Barbarian && user &&
-        user->GetDiplomacy(player) == DiplomacyTypeEnum::Unknown)
-      name = w.strUnknown;
-    TurnDisplay().ShowWaitingMessage(name + Translate("AI is playing, please wait ..."));
+    TurnDisplay().ShowWaitingMessage(PlayingText(*player));
     return;
   }
   if (Global::players.size() == 1) {
@@ -292,7 +294,6 @@ void NetParty::StartUsersTurn() {
   WorldRules::DoCitiesActions(&user);
   WorldTrade::CheckCommercialExchanges();
   EndOfTurnResourcesUpdate(w, user);
-  ++Global::turnNumber;
   TurnDisplay().UpdateResources();
   if (w.sceneInterface) w.sceneInterface->UpdateWholeBigMap();
   CheckSpiesAction(user);
@@ -302,6 +303,7 @@ void NetParty::StartUsersTurn() {
   TurnDisplay().HideWaitingMessage();
   if (w.partyTime) w.partyTime->Init(Global::party ? Global::party->turnTime : 0);
   w.isEndOfTurn = false;
+  userTurn_ = UserTurn::Open;
   for (const auto& city : user.cities) RulesHooks().CityInfoChanged(city.get());
   if (HexWorld::saveNetGame) {
     try {
@@ -321,6 +323,12 @@ void NetParty::PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
   }
   if (now != PartyStatusEnum::Playing) return;
   if (UsersTurn()) {
+    // A turn the user has ended stays ended: the server is passing it on.
+    if (userTurn_ == UserTurn::Ended) {
+      HideMessage();
+      return;
+    }
+    userTurn_ = UserTurn::Open;
     w.isEndOfTurn = false;
     w.GoFirstUnit();
     if (w.partyTime) {

@@ -15,6 +15,7 @@
 #include "model/HexPoint.h"
 #include "net/Party.h"
 #include "rules/Spy.h"
+#include "rules/WorldRules.h"
 
 namespace tarnwick::vardo {
 class HexWorld;
@@ -159,6 +160,10 @@ class NetParty : public engine::Component {
   void PlayerInPartyUpdated(const Player& record);
   void NotificationReceived(NotificationTypeEnum type, Player* from, int32_t objId);
 
+  // The user's end of turn has gone to the server (C25): nothing opens his turn again until the
+  // server names the next player.
+  void UserEndedTurn();
+
   void Update() override;
   void OnDestroy() override;
 
@@ -173,6 +178,11 @@ class NetParty : public engine::Component {
   void Enter(Item item);
   void RunQueue();
   void StartUsersTurn();
+  // The turn number counts rounds, the same on every device: it rises when the server names a
+  // player who has already played since it last rose.
+  void CountTurn(const Player& next);
+  // The turn the party is in when the scene takes it over.
+  void BeginRound();
   void StartComputerTurn(Player* player);
   // The scene's message box and question box, through the interface when there is one.
   void Message(const std::string& text, float seconds, bool blocking, std::function<void()> end);
@@ -184,12 +194,11 @@ class NetParty : public engine::Component {
   std::deque<Item> queue_;
   // The proposition on the diplomacy window, kept alive while the window shows it.
   std::shared_ptr<PlayersDiplomacyProposition> shownProposition_;
+  // The user's turn: another player's, under way, or ended until the server names the next.
+  enum class UserTurn { Waiting, Open, Ended };
+  UserTurn userTurn_ = UserTurn::Waiting;
+  // The user ids named since the turn number last rose, the last named at the back.
+  std::vector<int32_t> round_;
 };
-
-// Whether a player, unit or city that a message named is still in the game; found by identity,
-// so a pointer to a record that has left is never followed.
-bool InGame(const Player* player);
-bool InGame(const Unit* unit);
-bool InGame(const City* city);
 
 }  // namespace tarnwick::shared::game

@@ -1,9 +1,11 @@
 // What the computer turn and the user's end of turn send to the other devices of a party.
+#include "model/Global.h"
 #include "net/client/VardoClient.h"
 #include "rules/City.h"
 #include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/HexWorld.h"
 #include "turn/NetParty.h"
 #include "turn/SceneTurnWorld.h"
 
@@ -40,6 +42,8 @@ void SceneTurnWorld::UpdatePlayerInParty(Player* player) {
 
 void SceneTurnWorld::EndOfTurn(Player* player) {
   if (auto* client = NetParty::Client(); client && player) client->EndOfTurn(*player);
+  if (player && player == vardo::Global::userPlayer)
+    if (auto* party = world_.gameObject().GetComponent<NetParty>()) party->UserEndedTurn();
 }
 
 }  // namespace tarnwick::shared::game

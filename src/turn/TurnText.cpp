@@ -1,6 +1,8 @@
 #include "turn/TurnText.h"
 
+#include "model/Global.h"
 #include "model/TranslationManager.h"
+#include "rules/Player.h"
 
 namespace tarnwick::shared::game {
 
@@ -32,6 +34,17 @@ std::string FormatText(std::string_view pattern, const std::vector<std::string>&
     out += pattern[i];
   }
   return out;
+}
+
+std::string PlayingText(const Player& player) {
+  const Player* user = vardo::Global::userPlayer;
+  std::string name = player.name;
+  if (player.control != PlayerControlEnum::Barbarian && user &&
+      user->GetDiplomacy(&player) == DiplomacyTypeEnum::Unknown)
+    name = Translate("Unknown");
+  if (player.control == PlayerControlEnum::Human)
+    return FormatText(Translate("{0} is playing, please wait ..."), {name});
+  return name + " " + Translate("AI is playing, please wait ...");
 }
 
 }  // namespace tarnwick::shared::game

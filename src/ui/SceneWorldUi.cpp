@@ -119,6 +119,11 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   soundManager->gameObject().AddComponent<AdsServicesInitializer>();
   advertisements = std::make_unique<WorldAdvertisements>(hud);
   party = PartyWidgets::Install(*panelCanvas, world);
+  // An open city screen lies over the turn timer, as over the map's other buttons: its own
+  // buttons under the timer stay within reach.
+  if (engine::Transform& timer = party.panelPartyTime->transform(), &city = inCityUIHelper->transform();
+      timer.parent() == city.parent())
+    timer.SetSiblingIndex(city.GetSiblingIndex());
   advertisements->pausePartyTimer = [this](const std::string& message) { party.partyTime->Pause(message); };
   advertisements->restartPartyTimer = [this] { party.partyTime->Restart(); };
   vardo::Battle& battle = vardo::Battle::Of(world);

@@ -12,10 +12,6 @@
 
 namespace tarnwick::vardo {
 
-namespace {
-constexpr float kGameStartHeight = 60.0f;
-}  // namespace
-
 glm::vec3 FirstViewPoint(const HexWorld& world) {
   // A game under way starts on the user's first unit.
   if (const auto* user = Global::userPlayer; user && !user->units.empty())
@@ -51,7 +47,7 @@ void StartMapCamera(HexWorld& world, CameraHelper& camera) {
   const glm::vec3 target = FirstViewPoint(world);
   // Close enough over the user's units to tell them apart; the whole world from above otherwise.
   const bool onUnits = Global::userPlayer && !Global::userPlayer->units.empty();
-  const float height = onUnits ? kGameStartHeight : static_cast<float>(camera.maximumHeight);
+  const float height = onUnits ? CameraHelper::kStartHeight : static_cast<float>(camera.maximumHeight);
   t.SetPosition({target.x, height, target.z});
   camera.MoveToPosition(target);
   camera.PullBounds();

@@ -182,6 +182,12 @@ TEST(app, LobbyAsksToTakeBackARunningSeat) {
   menu.inputBox->No();
   EXPECT_TRUE(t.Until([&] { return t.Message(menu) == Tr("No Party"); }));
   EXPECT_EQ(t.PartyRows(menu).size(), 1u);
+  // The row takes the seat back after all: the client is in the party again.
+  EXPECT_EQ(t.lobbyClient.CurrentParty(), nullptr);
+  menu.JoinPlayingParty();
+  ASSERT_TRUE(t.Until([&] { return t.Message(menu) == Tr("PartyConnectedWait"); }));
+  EXPECT_EQ(t.lobbyClient.CurrentParty(), Global::party);
+  EXPECT_EQ(t.lobbyClient.CurrentParty()->id, "party-1");
 }
 
 // A saved network party of Ada (11) and the computer Bot (12), in the saved-games folder; with

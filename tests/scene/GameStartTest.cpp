@@ -4,6 +4,7 @@
 #include "TestWorld.h"
 #include "engine/Time.h"
 #include "net/Party.h"
+#include "scene/CameraHelper.h"
 
 using namespace scene_test;
 
@@ -371,6 +372,11 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   World* w = Land(stage, 30, 30);
+  // The world scene's camera, still on the ground while the world is built.
+  auto* eye = stage.CreateGameObject("WorldCamera");
+  eye->transform().SetRotation(tarnwick::engine::Euler({55, 0, 0}));
+  eye->AddComponent<tarnwick::vardo::CameraHelper>();
+  w->InitObjects();
   int handedOver = 0;
   w->startNetworkParty = [&](World&) { ++handedOver; };
   w->InitPlayers();
@@ -405,8 +411,19 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
     const HexPoint start = p->units[0]->position;
     EXPECT_TRUE(p->hexVisibility[static_cast<size_t>(start.x)][static_cast<size_t>(start.y)]);
   }
+  // A human's first view looks at his settler from the height every game starts at, on the
+  // device that hands him the world too.
+  for (Player* p : {host, guest}) {
+    ASSERT_NE(p->units[0]->sceneObject, nullptr);
+    const glm::vec3 settler = p->units[0]->sceneObject->transform().position();
+    const glm::vec3 view = p->cameraPosition;
+    EXPECT_FLOAT_EQ(view.y, tarnwick::vardo::CameraHelper::kStartHeight) << p->name;
+    EXPECT_NEAR(view.x, settler.x, 1e-3f) << p->name;
+    EXPECT_NEAR(settler.z - view.z, view.y * std::tan(glm::radians(35.0f)), 1e-3f) << p->name;
+  }
   EXPECT_EQ(barbarian->color, glm::vec4(1, 0, 0, 1));
-  EXPECT_TRUE(w->isEndOfTurn);  // blocked until the party is ready
+  EXPECT_EQ(barbarian->name, "Barbarian");  // the name the other devices wait on
+  EXPECT_TRUE(w->isEndOfTurn);              // blocked until the party is ready
   EXPECT_EQ(handedOver, 1);
   ExpectConsistent(*w);
 }

@@ -5,6 +5,7 @@
 #include "TurnFixture.h"
 #include "net/GameObjectXml.h"
 #include "rules/City.h"
+#include "rules/CommercialExchange.h"
 #include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/SpyResult.h"
@@ -22,7 +23,7 @@ std::string Id(const Player* p) { return std::to_string(p->UserId()); }
 
 // S25 for each kind of player, on the creating device and on a joined one.
 TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
-  enum class Who { User, UserAlone, UserWithNothing, Computer, ComputerWithNothing };
+  enum class Who { User, UserAlone, UserWithNothing, Computer, ComputerWithNothing, Human };
   const struct {
     const char* name;
     Who who;
@@ -66,7 +67,14 @@ TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
       {"a computer player, joined",
        Who::Computer,
        PartyMode::Joined,
-       {"wait Unknown" + Translate("AI is playing, please wait ...")},
+       {"wait Unknown AI is playing, please wait ..."},
+       "",
+       false},
+      // A human the user has not met is nobody's computer.
+      {"another human, on the host",
+       Who::Human,
+       PartyMode::Created,
+       {"wait Unknown is playing, please wait ..."},
        "",
        false},
   };
@@ -81,11 +89,14 @@ TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
     }
     d.world->isEndOfTurn = true;
     const int turn = Global::turnNumber;
-    Player* named = (c.who == Who::Computer || c.who == Who::ComputerWithNothing) ? cid : d.bob;
+    Player* named = (c.who == Who::Computer || c.who == Who::ComputerWithNothing) ? cid
+                    : c.who == Who::Human                                         ? d.ann
+                                                                                  : d.bob;
     d.Hear("<S25><Player>" + Id(named) + "</Player></S25>");
-    if (c.who == Who::Computer && c.mode == PartyMode::Created)
+    if (c.who == Who::Computer && c.mode == PartyMode::Created) {
       EXPECT_TRUE(d.RunUntil([&] { return d.server->received.Take("<C25", 0ms).has_value(); }, 10s))
           << "the computer player's turn did not end";
+    }
     EXPECT_EQ(Global::playerTurn, named);
     size_t at = 0;
     for (const std::string& line : c.shown) {
@@ -95,12 +106,92 @@ TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
       if (found != d.screen.lines.end()) at = static_cast<size_t>(found - d.screen.lines.begin());
     }
     if (!c.sent.empty() && c.sent != "<C25") d.server->received.TakeOrFail(c.sent);
-    if (c.sent.empty()) EXPECT_EQ(d.server->received.Take("<C36", 50ms), std::nullopt);
+    if (c.sent.empty()) {
+      EXPECT_EQ(d.server->received.Take("<C36", 50ms), std::nullopt);
+    }
     EXPECT_EQ(!d.world->isEndOfTurn, c.userMayAct);
-    // Only the user's own turn moves the turn on and starts the timer.
-    EXPECT_EQ(Global::turnNumber, c.who == Who::User ? turn + 1 : turn);
-    if (c.who != Who::User) EXPECT_FALSE(d.screen.Has("timer Init 60"));
+    // One turn is no new round; only the user's own turn starts the timer.
+    EXPECT_EQ(Global::turnNumber, turn);
+    if (c.who != Who::User) {
+      EXPECT_FALSE(d.screen.Has("timer Init 60"));
+    }
   }
+}
+
+// The turn number counts rounds: every device shows the same one, whichever seat its user has,
+// and a player eliminated at the start of his turn does not make his round count twice.
+TEST_F(turn, PartyTurnNumberIsTheSameOnEveryDevice) {
+  for (const PartyMode mode : {PartyMode::Created, PartyMode::Joined}) {
+    SCOPED_TRACE(mode == PartyMode::Created ? "the host" : "a joined device");
+    StandInDevice d(mode);
+    Player* cid = d.AddPlayer("Cid", 33, PlayerControlEnum::Human);
+    // Ann sits first and hosts; Bob is the joined device's user.
+    if (mode == PartyMode::Created) Global::userPlayer = d.ann;
+    for (Player* p : {d.ann, d.bob, cid}) d.Place(p, {2 + 3 * static_cast<int>(p->UserId() / 11), 2});
+    Global::playerTurn = d.ann;  // the party resumes on the host's first turn
+    d.netParty->ResumeParty();
+    const struct {
+      std::string heard;
+      int turn;
+    } steps[] = {
+        {"<S25><Player>22</Player></S25>", 1}, {"<S25><Player>33</Player></S25>", 1},
+        {"<S25><Player>11</Player></S25>", 2}, {"<S25><Player>22</Player></S25>", 2},
+        {"<S25><Player>33</Player></S25>", 2}, {"<S25><Player>11</Player></S25>", 3},
+    };
+    for (const auto& step : steps) {
+      d.Hear(step.heard);
+      EXPECT_EQ(Global::turnNumber, step.turn) << step.heard;
+    }
+    if (mode == PartyMode::Joined) {
+      // Ann goes at the start of her turn; the round she began goes on with Bob.
+      d.Hear("<S36 Player=\"11\" />");
+      for (const auto& [heard, turn] : {std::pair{"<S25><Player>22</Player></S25>", 3},
+                                        {"<S25><Player>33</Player></S25>", 3},
+                                        {"<S25><Player>22</Player></S25>", 4}}) {
+        d.Hear(heard);
+        EXPECT_EQ(Global::turnNumber, turn) << heard << " after Ann's elimination";
+      }
+    }
+  }
+}
+
+// The server naming the user again while his turn is under way does not give him a second
+// turn; once he has ended it, nothing opens it again before the server names him anew.
+TEST_F(turn, PartyTurnOfTheUserStartsOnce) {
+  StandInDevice d(PartyMode::Joined);
+  Unit* warrior = d.Place(d.bob, {3, 3});
+  d.Place(d.ann, {8, 8});
+  Global::playerTurn = d.ann;
+  const std::string yourTurn = "message " + Translate("It is your turn") + " 2";
+  auto count = [&](const std::string& line) {
+    return std::count(d.screen.lines.begin(), d.screen.lines.end(), line);
+  };
+  d.Hear("<S25><Player>22</Player></S25>");
+  ASSERT_EQ(count(yourTurn), 1);
+  warrior->currentMovePoints = 0;  // he has moved
+  const int turn = Global::turnNumber;
+  d.Hear("<S25><Player>22</Player></S25>");
+  EXPECT_EQ(count(yourTurn), 1);
+  EXPECT_EQ(count("timer Init 60"), 1);
+  EXPECT_EQ(warrior->currentMovePoints, 0);
+  EXPECT_EQ(Global::turnNumber, turn);
+  EXPECT_FALSE(d.world->isEndOfTurn);
+
+  // He ends it; the party pausing and playing again meanwhile leaves it ended.
+  d.world->isEndOfTurn = true;
+  d.turn->EndOfTurn(d.bob);
+  d.server->received.TakeOrFail("<C25 Player=\"22\"");
+  d.party->status = PartyStatusEnum::Paused;
+  d.Hear("<S09><Status>Paused</Status></S09>");
+  d.Hear("<S09><Status>Playing</Status></S09>");
+  EXPECT_TRUE(d.world->isEndOfTurn);
+  EXPECT_EQ(count("timer Init 60"), 1);
+
+  d.Hear("<S25><Player>11</Player></S25>");
+  d.Hear("<S25><Player>22</Player></S25>");
+  EXPECT_EQ(count(yourTurn), 2);
+  EXPECT_GT(warrior->currentMovePoints, 0);
+  EXPECT_FALSE(d.world->isEndOfTurn);
 }
 
 // The party's status during the user's turn: a pause stops the timer, play goes on with what
@@ -360,6 +451,37 @@ TEST_F(turn, HeldCityUpdateOutlivesTheOwnerItNames) {
   scene_test::GameFixture::ExpectConsistent(*d.world);
 }
 
+// A held city update whose trade route names a city destroyed before it is applied: the route
+// is not started, and nothing follows the city that has gone.
+TEST_F(turn, HeldCityUpdateDropsARouteToACityGoneSince) {
+  party_test::StandInDevice d(PartyMode::Joined);
+  Unit* stuck = d.Place(d.ann, {2, 2});
+  City* kept = d.Found(d.bob, {8, 8}, "Kept");
+  City* lyon = d.Found(d.ann, {4, 9}, "Lyon");
+  ASSERT_TRUE(stuck && kept && lyon);
+  CommercialExchange route;
+  route.fromCity.city = kept;
+  route.toCity.city = lyon;
+  route.nbTurns = 5;
+  kept->commExchanges.push_back(&route);
+  const std::string update = tarnwick::shared::net::Utils::GenerateXMLFromCity(*kept);
+  kept->commExchanges.clear();
+  ASSERT_NE(update.find("<Trades>"), std::string::npos);
+  d.world->ControllerOf(stuck)->isMoving = true;
+  d.Hear(Walk(*stuck, {{3, 2}}));
+  d.Hear("<S15>" + update + "</S15>");
+  ASSERT_EQ(d.netParty->Waiting(), 2u);
+
+  d.world->DestroyCity(lyon, true);
+  ASSERT_FALSE(InGame(lyon));
+  d.world->ControllerOf(stuck)->isMoving = false;
+  d.Settle();
+  EXPECT_EQ(d.netParty->Waiting(), 0u);
+  EXPECT_TRUE(kept->commExchanges.empty());
+  EXPECT_TRUE(d.world->allCommExchanges.empty());
+  scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
 }  // namespace turn_test
 
 namespace turn_test {
@@ -442,14 +564,14 @@ TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
   host.EndOfTurn(*host.player);
   ASSERT_TRUE(d.RunUntil([&] { return !d.world->isEndOfTurn; })) << "the turn did not come to the user";
   EXPECT_EQ(Global::playerTurn, d.bob);
-  EXPECT_EQ(Global::turnNumber, turn + 1);
+  EXPECT_EQ(Global::turnNumber, turn);  // Ann's round goes on
   EXPECT_TRUE(d.screen.Has("timer Init 60"));
 
   ASSERT_TRUE(DoEndOfTurn(*d.world));
   EXPECT_TRUE(d.RunUntil([&] { return hostLines.Take("PlayerInPartyUpdated 22", 0ms).has_value(); }));
   EXPECT_TRUE(d.RunUntil([&] { return hostLines.Take("NextPlayerTurn 11", 0ms).has_value(); }));
-  EXPECT_TRUE(
-      d.RunUntil([&] { return d.screen.Has("wait Ann" + Translate("AI is playing, please wait ...")); }));
+  EXPECT_TRUE(d.RunUntil([&] { return d.screen.Has("wait Ann is playing, please wait ..."); }));
+  EXPECT_EQ(Global::turnNumber, turn + 1);
   EXPECT_TRUE(d.world->isEndOfTurn);
   host.ResetEvents(true);
   host.Disconnect();

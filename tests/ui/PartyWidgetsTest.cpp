@@ -6,6 +6,7 @@
 #include "UiFixture.h"
 #include "WorldScreen.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "scene/HexWorld.h"
 #include "ui/PartyWidgets.h"
@@ -172,6 +173,30 @@ TEST_F(ui, PartyTimerIsTheWorldsAndItsEndOfTurnPausesIt) {
 
   s.screen->ui.reset();
   EXPECT_EQ(world.partyTime, nullptr);
+}
+
+// A city screen opened while the timer runs lies over it: the screen's buttons under the timer
+// are the topmost controls there.
+TEST_F(ui, CityScreenLiesOverThePartyTimer) {
+  PartyScreen s(NetGameLocationEnum::Lan);
+  s.screen->world->partyTime->Init(30);
+  ASSERT_TRUE(s.party().panelPartyTime->activeSelf());
+  City* city = s.screen->game.AddCity(s.screen->user, "Lyon", 2, 2, 1);
+  s.screen->world->openCityScreen(city);
+  auto& cityScreen = s.screen->ui->inCityUIHelper->gameObject();
+  for (const char* name : {"btnRaze", "btnClose"}) {
+    auto* button = eui::Find<eui::Button>(cityScreen, name);
+    ASSERT_NE(button, nullptr) << name;
+    const eui::Rect r = button->screenRect();
+    ASSERT_LT(s.party().panelPartyTime->GetComponent<eui::Widget>()->screenRect().x, r.x + r.width)
+        << "the timer no longer covers " << name << "; the test shows nothing";
+    std::vector<eui::RaycastResult> hits;
+    // Near the button's top right corner, where the timer stands (the point from the bottom).
+    const float fromBottom = static_cast<float>(engine::Screen::height()) - (r.y + 10);
+    eui::Raycast(*s.screen->ui->panelCanvas, {r.x + r.width - 10, fromBottom}, hits);
+    ASSERT_FALSE(hits.empty()) << name;
+    EXPECT_EQ(hits.front().widget, button) << name << " lies under " << hits.front().gameObject->name();
+  }
 }
 
 TEST_F(ui, MessagesToAllListThePresetsInOrderAndSendTheirNames) {

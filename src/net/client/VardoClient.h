@@ -175,6 +175,9 @@ class VardoClient {
   Client* client() const { return client_.get(); }
   // The current party of `player` (none outside one); safe from any thread.
   std::shared_ptr<Party> CurrentParty() const;
+  // Sets it, from any thread; never called while holding Global::lockObject (the party's lock
+  // comes first).
+  void SetParty(std::shared_ptr<Party> party);
 
   // ---- Lobby and party commands ----
   bool GetOpenParties();
@@ -297,7 +300,6 @@ class VardoClient {
   void SendInParty(const std::string& message);
   int32_t UserId() const;
   void SendHandshakeOnce();
-  void SetParty(std::shared_ptr<Party> party);
 
   std::unique_ptr<Client> client_;
   // The hand-shake of the current connection has been queued.
