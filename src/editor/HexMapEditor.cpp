@@ -150,11 +150,6 @@ void HexMapEditor::Update() {
     isAction = false;
     ShowProgress(100);
     if (uiLoading) uiLoading->SetActive(false);
-    // A map that could not be read says why, where maps are chosen.
-    if (currentAction == "Load" && !lastError.empty()) {
-      ShowLoadSave();
-      if (txtMessage) txtMessage->text = lastError;
-    }
   }
 }
 
@@ -207,8 +202,20 @@ void HexMapEditor::Action() {
   StartCoroutine(DeleteTask());
 }
 
-void HexMapEditor::LoadMap(const std::string& path) {
-  if (isAction) return;
+bool HexMapEditor::LoadMap(const std::string& path) {
+  if (isAction) return false;
+  try {
+    mapToLoad_ = ReadCustomMapFile(path);
+  } catch (const std::exception& e) {
+    // Checked before the drawing is cleared: nothing is lost, and the reason shows where maps are
+    // chosen.
+    vardo::Global::WriteLog(std::string("HexMapEditor - LoadMap : ") + path + " : " + e.what());
+    lastError = build::Tr("The map cannot be opened") + ": " + e.what();
+    ShowLoadSave();
+    if (txtMessage) txtMessage->text = lastError;
+    return false;
+  }
+  lastError.clear();
   if (uiLoading) uiLoading->SetActive(true);
   isAction = true;
   clearIsDone = false;
@@ -216,6 +223,7 @@ void HexMapEditor::LoadMap(const std::string& path) {
   fileName = path;
   ShowProgress(0);
   StartCoroutine(DeleteTask());
+  return true;
 }
 
 engine::Task HexMapEditor::DeleteTask() {
@@ -314,19 +322,8 @@ engine::Task HexMapEditor::GenerateTask() {
 }
 
 engine::Task HexMapEditor::LoadMapRoutine() {
-  CustomMap map;
-  try {
-    map = ReadCustomMapFile(fileName);
-  } catch (const std::exception& e) {
-    // Nothing is left behind the loading panel: the drawing stays empty and the reason shows.
-    vardo::Global::WriteLog(std::string("HexMapEditor - LoadMap : ") + fileName + " : " + e.what());
-    lastError = build::Tr("The map cannot be opened") + ": " + e.what();
-    worldSize = WorldSizeEnum::Small;
-    ResizeGrids();
-    generationIsDone = true;
-    co_return;
-  }
-  lastError.clear();
+  const CustomMap map = std::move(mapToLoad_);
+  mapToLoad_ = {};
   worldSize = map.size;
   ResizeGrids();
   const float step = map.islands.empty() ? 100.0f : 100.0f / static_cast<float>(map.islands.size());
@@ -340,15 +337,29 @@ engine::Task HexMapEditor::LoadMapRoutine() {
 }
 
 bool HexMapEditor::SaveMap(const std::string& path) {
+  bool written = true;
   try {
     shared::hex::SaveMap(hexes, worldSize, path);
+    lastError.clear();
   } catch (const std::exception& e) {
     vardo::Global::WriteLog(std::string("HexMapEditor - SaveMap : ") + path + " : " + e.what());
     lastError = e.what();
-    return false;
+    written = false;
   }
-  lastError.clear();
-  return true;
+  // The extraction changed some biomes even when the file could not be written; what shows is
+  // what a save writes.
+  RedrawHexes();
+  return written;
+}
+
+void HexMapEditor::RedrawHexes() {
+  for (int y = 0; y < hexes.height(); ++y)
+    for (int x = 0; x < hexes.width(); ++x)
+      if (GameObject* o = HexObject(x, y))
+        if (auto* r = o->GetComponent<engine::MeshRenderer>()) {
+          const auto material = GetMaterialFromBiome(hexes.GetHexData(x, y)->biome);
+          r->SetMaterial(material ? material : GetMaterialFromBiome(BiomeEnum::Ocean));
+        }
 }
 
 std::string HexMapEditor::GetMapFileContent(const std::string& path) {

@@ -81,8 +81,11 @@ class HexMapEditor : public engine::Component {
   void GenerateWorld();
   void ShowUIMapSize(const std::string& title);
   void Action();
-  void LoadMap(const std::string& path);
+  // The map is read and checked first: one that cannot be read leaves the drawing as it is and
+  // says why on the load and save box; false then (with lastError).
+  bool LoadMap(const std::string& path);
   // Extracts the islands and writes the map; false (with lastError) when it cannot be written.
+  // The hexes the extraction changed (outer ring, lakes) are drawn again as they were saved.
   bool SaveMap(const std::string& path);
   std::string GetMapFileContent(const std::string& path);
   void SelectBiomeFromDropDown(int index);
@@ -116,12 +119,15 @@ class HexMapEditor : public engine::Component {
   void ShowProgress(float percent);
   void BuildInterface();
   void ResizeGrids();
+  // Every drawn hex takes the material of its biome again.
+  void RedrawHexes();
   engine::Task DeleteTask();
   engine::Task ShapeTask();
   engine::Task GenerateTask();
   engine::Task LoadMapRoutine();
 
   std::vector<engine::GameObject*> objects_;  // row by row, as the grid
+  CustomMap mapToLoad_;                       // read by LoadMap, drawn by the load cycle
   std::shared_ptr<engine::Mesh> hexMesh_;
   std::vector<std::pair<BiomeEnum, std::shared_ptr<engine::Material>>> materials_;
   std::vector<std::pair<engine::Event<const engine::Gesture&>*, engine::ListenerId>> gestures_;

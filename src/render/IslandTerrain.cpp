@@ -567,8 +567,10 @@ std::shared_ptr<engine::Mesh> IslandBuilder::BuildCustom(const std::vector<Custo
     return c;
   };
   // The box round the listed hexes, one hex wider on each side within the world.
-  for (int y = std::max(0, minY - 1); y <= std::min(H - 1, maxY + 1); ++y)
-    for (int x = std::max(0, minX - 1); x <= std::min(W - 1, maxX + 1); ++x) {
+  const int boxMinX = std::max(0, minX - 1), boxMaxX = std::min(W - 1, maxX + 1);
+  const int boxMinY = std::max(0, minY - 1), boxMaxY = std::min(H - 1, maxY + 1);
+  for (int y = boxMinY; y <= boxMaxY; ++y)
+    for (int x = boxMinX; x <= boxMaxX; ++x) {
       auto& c = map_.centersCoord[static_cast<size_t>(x)][static_cast<size_t>(y)];
       if (!c) c = ocean(x, y);
       auto hex = std::make_shared<HexData>(x, y, &map_, HexTypeEnum::SevenVertices, c->biome);
@@ -577,10 +579,22 @@ std::shared_ptr<engine::Mesh> IslandBuilder::BuildCustom(const std::vector<Custo
       map_.centers.push_back(c);
       map_.ptHexes[static_cast<size_t>(x)][static_cast<size_t>(y)] = hex;
     }
+  TerrainWorld::CustomFillers own;
+  TerrainWorld::CustomFillers& fillers = world_.customFillers ? *world_.customFillers : own;
+  if (fillers.width != W || fillers.height != H) {
+    fillers.width = W;
+    fillers.height = H;
+    fillers.grid.assign(static_cast<size_t>(W),
+                        std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(H)));
+    for (int x = 0; x < W; ++x)
+      for (int y = 0; y < H; ++y)
+        fillers.grid[static_cast<size_t>(x)][static_cast<size_t>(y)] =
+            std::make_shared<HexData>(x, y, nullptr, HexTypeEnum::SevenVertices, BiomeEnum::Ocean);
+  }
   for (int x = 0; x < W; ++x)
     for (int y = 0; y < H; ++y) {
       auto& hex = map_.ptHexes[static_cast<size_t>(x)][static_cast<size_t>(y)];
-      if (!hex) hex = std::make_shared<HexData>(x, y, nullptr, HexTypeEnum::SevenVertices, BiomeEnum::Ocean);
+      if (!hex) hex = fillers.grid[static_cast<size_t>(x)][static_cast<size_t>(y)];
       auto& c = map_.centersCoord[static_cast<size_t>(x)][static_cast<size_t>(y)];
       if (!c) c = ocean(x, y);
       c->isOdd = y % 2 != 0;
@@ -607,6 +621,12 @@ std::shared_ptr<engine::Mesh> IslandBuilder::BuildCustom(const std::vector<Custo
   }
   for (size_t i = partStart; i < map_.lstHexes.size(); ++i) map_.lstHexes[i]->meshFilter = terrain_.get();
   Finish();
+  // The open ocean beyond the box served the coasts and the beach only; GetCenter makes such a
+  // centre again when one is asked for.
+  for (int x = 0; x < W; ++x)
+    for (int y = 0; y < H; ++y)
+      if (x < boxMinX || x > boxMaxX || y < boxMinY || y > boxMaxY)
+        map_.centersCoord[static_cast<size_t>(x)][static_cast<size_t>(y)].reset();
   return terrain_;
 }
 

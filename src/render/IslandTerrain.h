@@ -43,6 +43,14 @@ struct TerrainWorld {
   int worldHexWidth = 0;
   int worldHexHeight = 0;
 
+  // The ocean records outside the box of a drawn map's island. They belong to no island, so the
+  // islands of a world share one grid of them instead of holding a world of records each.
+  struct CustomFillers {
+    int width = 0, height = 0;
+    std::vector<std::vector<std::shared_ptr<HexData>>> grid;  // [column][row]
+  };
+  std::shared_ptr<CustomFillers> customFillers = std::make_shared<CustomFillers>();
+
   const HexWorldParam* param = nullptr;      // the user's settings; defaults when missing
   const game::GameData* gameData = nullptr;  // GameData::instance when missing
   IWorldSceneHooks* hooks = nullptr;         // PlaceResource; nothing when missing

@@ -124,6 +124,13 @@ void UIPlayerConnect::PlayAnimation() {
   if (!animating()) task_ = StartCoroutine(Animate());
 }
 
+void UIPlayerConnect::Stop() {
+  animationIsOn = false;
+  // A connection that stands from the start would otherwise keep the still first frame of the
+  // turning ring, which reads as "connecting".
+  if (!animating()) Show(spriteConnected);
+}
+
 engine::Task UIPlayerConnect::Animate() {
   while (animationIsOn && !sprites.empty()) {
     spriteIndex = spriteIndex + 1 >= static_cast<int>(sprites.size()) ? 0 : spriteIndex + 1;

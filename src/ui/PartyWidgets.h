@@ -82,14 +82,17 @@ class UIPlayerConnect : public engine::Component {
   float RunTimeInSeconds() const { return static_cast<float>(Columns * Rows) / FramesPerSecond; }
   void Start() override;
   void PlayAnimation();
-  void StopAnimation() { animationIsOn = false; }
-  void ShowConnected() { animationIsOn = false; }
-  void ShowNothing() { animationIsOn = false; }
+  // The three stop the animation; the connected picture shows at once when no task is running,
+  // else at the task's next step.
+  void StopAnimation() { Stop(); }
+  void ShowConnected() { Stop(); }
+  void ShowNothing() { Stop(); }
   // Whether the animation task is running.
   bool animating() const;
 
  private:
   void Show(const engine::ui::SpriteFrame& frame);
+  void Stop();
   engine::Task Animate();
   engine::TaskId task_ = 0;
 };

@@ -94,3 +94,34 @@ TEST(render, LargeCustomIslandIsCutIntoParts) {
   EXPECT_EQ(map.ptHexes[1][1]->meshFilter, part.get());
   EXPECT_EQ(map.ptHexes[100][100]->meshFilter, last.get());
 }
+
+TEST(render, CustomIslandsOfOneWorldShareTheOceanBeyondTheirBoxes) {
+  // Each island of a drawn map is built on a world-sized grid; a map of many small islands must
+  // not hold a world of records per island.
+  Island island;
+  island.world.worldHexWidth = island.world.worldHexHeight = 128;
+  auto* first = island.object->AddComponent<HexIsland>();
+  first->mapTiles = Tiles({{"Plain", 10, 10}});
+  GenerateCustomMap(*first, 20.0f, island.world);
+  GameObject* other = island.scene.CreateGameObject("Other");
+  auto* second = other->AddComponent<HexIsland>();
+  second->mapTiles = Tiles({{"Desert", 100, 100}});
+  GenerateCustomMap(*second, 20.0f, island.world);
+  HexMap& a = *first->hexMap;
+  HexMap& b = *second->hexMap;
+  for (const auto& [x, y] : {std::pair{60, 60}, std::pair{0, 127}, std::pair{127, 0}}) {
+    ASSERT_NE(a.ptHexes[x][y], nullptr);
+    EXPECT_EQ(a.ptHexes[x][y], b.ptHexes[x][y]) << x << ", " << y;
+    EXPECT_EQ(a.ptHexes[x][y]->map, nullptr);
+    EXPECT_EQ(a.ptHexes[x][y]->worldPosition, HexPoint(x, y));
+    // Far ocean centres are not kept; asked for, one is made again.
+    EXPECT_EQ(a.centersCoord[x][y], nullptr);
+    EXPECT_EQ(a.GetCenter(x, y)->biome, BiomeEnum::Ocean);
+  }
+  // What lies in each box is the island's own.
+  EXPECT_EQ(a.ptHexes[10][10]->biome, BiomeEnum::Plain);
+  EXPECT_EQ(b.ptHexes[10][10]->map, nullptr);
+  EXPECT_EQ(b.ptHexes[100][100]->biome, BiomeEnum::Desert);
+  EXPECT_NE(a.ptHexes[11][11], b.ptHexes[11][11]);
+  EXPECT_NE(a.centersCoord[11][11], nullptr);
+}

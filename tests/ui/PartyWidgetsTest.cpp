@@ -263,3 +263,30 @@ TEST_F(ui, ConnectionIndicatorCutsItsSheetTopRowFirstAndRunsOneAnimation) {
   EXPECT_EQ(image->texture, connect->spriteConnected.texture);
   EXPECT_EQ(image->uvRect, (eui::Rect{0, 0, 1, 1}));
 }
+
+TEST_F(ui, ConnectionIndicatorShowsTheConnectedPictureWhenTheConnectionStandsFromTheStart) {
+  engine::Scene scene;
+  engine::GameObject* object = scene.CreateGameObject("PlayerConnect");
+  auto* image = object->AddComponent<eui::Image>();
+  auto* connect = object->AddComponent<UIPlayerConnect>();
+  connect->textureAnimation = shared::ui::ConnectionSheet(connect->Columns, connect->Rows, 16);
+  connect->spriteConnected = shared::ui::ConnectedPicture(16);
+  auto* watch = object->AddComponent<shared::ui::ConnectionWatch>();
+  watch->indicator = connect;
+  bool up = true;
+  watch->connected = [&] { return up; };
+  scene.RunFrames(3);
+  EXPECT_FALSE(connect->animating());
+  EXPECT_EQ(image->texture, connect->spriteConnected.texture);
+  EXPECT_EQ(image->uvRect, (eui::Rect{0, 0, 1, 1}));
+
+  // Lost, the ring turns; back, the task ends on the connected picture.
+  up = false;
+  scene.RunFrame(0.1);
+  EXPECT_TRUE(connect->animating());
+  EXPECT_EQ(image->texture, connect->textureAnimation);
+  up = true;
+  for (int i = 0; i < 3; ++i) scene.RunFrame(0.2);
+  EXPECT_FALSE(connect->animating());
+  EXPECT_EQ(image->texture, connect->spriteConnected.texture);
+}
