@@ -1,0 +1,86 @@
+#include "online/OnlineSettings.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "model/TextCodec.h"
+
+namespace tarnwick::vardo {
+namespace {
+
+struct Entry {
+  std::string_view key;          // in the configuration file
+  std::string_view environment;  // overrides the file when set and not empty
+  std::string OnlineSettings::*field;
+};
+
+// Append new entries at the end.
+constexpr Entry kEntries[] = {
+    {"webapi.address", "VARDO_WEBAPI_ADDRESS", &OnlineSettings::webApiAddress},
+    {"webapi.key", "VARDO_API_KEY", &OnlineSettings::webApiKey},
+};
+
+std::optional<OnlineSettings>& Stored() {
+  static std::optional<OnlineSettings> settings;
+  return settings;
+}
+
+std::mutex& StoredMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+std::filesystem::path OnlineSettings::ConfigFile() {
+  if (const char* path = std::getenv("VARDO_ONLINE_CONFIG"); path && *path) return path;
+  return engine::DataFolder() / "online.cfg";
+}
+
+OnlineSettings& OnlineSettings::Current() {
+  std::lock_guard lock(StoredMutex());
+  if (!Stored()) Stored() = Load(ConfigFile());
+  return *Stored();
+}
+
+void OnlineSettings::Use(OnlineSettings settings) {
+  std::lock_guard lock(StoredMutex());
+  Stored() = std::move(settings);
+}
+
+OnlineSettings OnlineSettings::Load(const std::filesystem::path& file) {
+  OnlineSettings settings;
+  if (auto text = engine::ReadTextFile(file)) settings = Parse(*text);
+  for (const Entry& entry : kEntries)
+    if (const char* value = std::getenv(std::string(entry.environment).c_str()); value && *value)
+      settings.*entry.field = value;
+  return settings;
+}
+
+OnlineSettings OnlineSettings::Parse(std::string_view text) {
+  OnlineSettings settings;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = shared::text::Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    const size_t equals = line.find('=');
+    const std::string_view key = shared::text::Trim(line.substr(0, equals));
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : shared::text::Trim(line.substr(equals + 1));
+    bool known = false;
+    for (const Entry& entry : kEntries)
+      if (entry.key == key) {
+        settings.*entry.field = std::string(value);
+        known = true;
+      }
+    // The value may be a secret: only the key is reported.
+    if (!known) engine::Log::Warning("Online settings: unknown entry \"" + std::string(key) + "\"");
+  }
+  return settings;
+}
+
+}  // namespace tarnwick::vardo
