@@ -1,6 +1,8 @@
 #pragma once
 // The network lobby's pieces: the game server as the lobby sees it, the rows of the party list and
 // the host's seat list.
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +18,8 @@ class Player;
 }
 namespace tarnwick::shared::net {
 class Party;
-}
+class WorldServer;
+}  // namespace tarnwick::shared::net
 
 namespace tarnwick::shared::ui {
 
@@ -94,11 +97,89 @@ class UICreateParty : public engine::Component {
   void AddHumanPlayer();
 };
 
+// A row of the list of online party servers.
+class UIWorldServerHelper : public engine::Component {
+ public:
+  engine::ui::Image* colorLevel = nullptr;
+  engine::ui::Label* txtServerName = nullptr;
+  engine::ui::Label* lblLoadLevel = nullptr;
+  engine::ui::Label* txtLoadLevelValue = nullptr;
+  std::shared_ptr<net::WorldServer> server;
+  engine::ui::Image* imgIcon = nullptr;
+  engine::ui::Label* txtMessage = nullptr;
+  UIMainMenu* mainMenu = nullptr;
+  static constexpr engine::Color orangeColor{1, 0.5f, 0, 1};
+
+  void InitFromWorldServer(std::shared_ptr<net::WorldServer> worldServer, UIMainMenu* menu);
+  // Only a server that is up can be chosen.
+  void Select();
+};
+
+// A row of the user's online parties, with the invitation's state and buttons.
+class UIOnlinePartyHelper : public engine::Component {
+ public:
+  engine::ui::Label* txtPartyName = nullptr;
+  engine::ui::Label* txtTurn = nullptr;
+  engine::ui::Label* txtUpdateDate = nullptr;
+  std::shared_ptr<net::Party> party;
+  UIMainMenu* mainMenu = nullptr;
+  engine::ui::Label* txtInvite = nullptr;
+  engine::ui::Label* txtInvitationDate = nullptr;
+  engine::ui::Button* btnInvite = nullptr;
+  engine::ui::Button* btnAccept = nullptr;
+  engine::ui::Button* btnReject = nullptr;
+  engine::ui::Image* background = nullptr;
+
+  void InitFromParty(std::shared_ptr<net::Party> p, UIMainMenu* menu);
+  void Select();
+  void Invite();
+  void Accept();
+  void Reject();
+  // After the server confirmed an invitation change.
+  void UpdateInvitation(std::optional<std::chrono::system_clock::time_point> invitationDate,
+                        std::optional<bool> status);
+};
+
+// An invitee of an online party with the answer given.
+class UIPlayerInvitationHelper : public engine::Component {
+ public:
+  engine::ui::Image* imgStatus = nullptr;
+  engine::ui::Label* txtName = nullptr;
+  engine::Color spriteAccepted{0.2f, 0.7f, 0.3f, 1};
+  engine::Color spriteRejected{0.8f, 0.2f, 0.2f, 1};
+  engine::Color spriteNoResponse{0.55f, 0.55f, 0.55f, 1};
+  engine::ui::Label* txtStatus = nullptr;
+
+  void Init(const std::string& name, std::optional<bool> status);
+};
+
+// A month of days to pick one from; days before today cannot be told apart from the others
+// here: the lobby decides what a picked day means.
+class UIDatePicker : public engine::Component {
+ public:
+  engine::ui::Label* txtMonth = nullptr;
+  std::vector<engine::ui::Button*> days;  // 42 cells, Monday first
+  // The shown month (tm_year and tm_mon), and the day picked in it, if any.
+  std::tm shownMonth{};
+  std::optional<std::tm> selectedDate;
+  std::function<void()> onDatePicked;
+
+  // Builds a hidden picker under the canvas.
+  static UIDatePicker* Create(engine::GameObject& canvas);
+  // Opens on the month of `today`, nothing picked.
+  void Show(const std::tm& today);
+  void ShowMonth(int year, int month);
+  void NextMonth(int step);
+  void PickDay(int day);
+};
+
 }  // namespace tarnwick::shared::ui
 
 namespace tarnwick::vardo::menu {
 
 // Adds the lobby's pages to the menu's canvas, with the discovery and the main-thread queue.
 void BuildLobbyPages(shared::ui::UIMainMenu& menu, engine::GameObject& canvas);
+// Adds the pages of online play: servers, the user's parties, invitations and the date pickers.
+void BuildOnlineLobbyPages(shared::ui::UIMainMenu& menu, engine::GameObject& canvas);
 
 }  // namespace tarnwick::vardo::menu

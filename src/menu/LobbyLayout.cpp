@@ -60,11 +60,15 @@ void BuildMultiPlayerPages(UIMainMenu& menu, engine::GameObject& canvas) {
   const float x = (kPage.x - 300) * 0.5f;
   AddButton(multi, "btnLocalNetwork", {x, 120}, "Local network", [&menu] { menu.ShowCreateJoinParty("Lan"); },
             {300, 56});
+  AddButton(multi, "btnOnline", {x, 200}, "Online", [&menu] { menu.ShowWorldServer(); }, {300, 56});
   AddButton(multi, "btnReturnFromMultiPlayer", {30, kFootY}, "Back",
             [&menu] { menu.ReturnFromMultiPlayer(); });
 
   engine::GameObject& choice = *AddPage(canvas, "panCreateJoinParty", "Local network");
   menu.panCreateJoinParty = &choice;
+  // The same page serves both places to play; its title says which.
+  if (auto titles = build::RowsOf<eui::Label>(&choice); !titles.empty())
+    menu.txtCreateJoinPartyTitle = titles.front();
   AddButton(choice, "btnCreateParty", {x, 120}, "Host a party", [&menu] { menu.ShowCreateParty(); },
             {300, 56});
   AddButton(choice, "btnJoinParty", {x, 200}, "Join a party", [&menu] { menu.ShowJoinParty(); }, {300, 56});
@@ -96,6 +100,7 @@ void BuildCreatePartyPage(UIMainMenu& menu, engine::GameObject& canvas) {
   menu.dropDownVisibility =
       build::Add<eui::Dropdown>(page, "dropDownVisibility", {40 + kKeyWidth, y}, {kControlWidth, 30});
   menu.dropDownVisibility->AddOptions({build::Tr("Open"), build::Tr("Private"), build::Tr("Secret")});
+  menu.dropDownVisibility->onValueChanged.AddListener([&menu](int i) { menu.SetPartyVisibility(i); });
   auto* barbarians =
       build::Add<eui::Toggle>(page, "togglePartyBarbarians", {40 + kKeyWidth, y += kRowHeight + 4}, {30, 30});
   AddKey(page, "togglePartyBarbarians", y, "Barbarians");
@@ -125,11 +130,10 @@ shared::ui::UIPartyPlayerHelper* AddSeatRow(engine::GameObject& grid) {
 void BuildWaitOnPlayersPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWaitOnPlayers", "Players");
   menu.panWaitOnPlayers = &page;
-  auto* view = build::Add<eui::ScrollView>(page, "scrollPlayers", {35, 70}, {kListRow.x, 390});
-  auto* grid = build::AddColumn(view->gameObject(), "gridPlayers", {0, 0}, kListRow.x, 4);
-  view->content = &grid->gameObject();
+  engine::GameObject* grid =
+      AddScrollList(page, "scrollPlayers", "gridPlayers", {35, 70}, {kListRow.x, 390}, 4);
   menu.uiCreateParty = page.AddComponent<shared::ui::UICreateParty>();
-  menu.uiCreateParty->gridPlayers = &grid->gameObject();
+  menu.uiCreateParty->gridPlayers = grid;
   menu.uiCreateParty->makeSeatRow = [](engine::GameObject& into) { return AddSeatRow(into); };
   AddButton(page, "btnReturnFromWaitOnPlayers", {30, kFootY}, "Back",
             [&menu] { menu.ReturnFromWaitOnPlayers(); });
@@ -168,10 +172,9 @@ shared::ui::UIPartyInfoHelper* AddPartyRow(engine::GameObject& list) {
 void BuildJoinPartyPages(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panJoinParty", "Parties");
   menu.panJoinParty = &page;
-  auto* view = build::Add<eui::ScrollView>(page, "scrollParties", {35, 70}, {kPartyRow.x, 390});
-  auto* list = build::AddColumn(view->gameObject(), "lstPartiesObject", {0, 0}, kPartyRow.x, 6);
-  view->content = &list->gameObject();
-  menu.lstPartiesObject = &list->gameObject();
+  engine::GameObject* list =
+      AddScrollList(page, "scrollParties", "lstPartiesObject", {35, 70}, {kPartyRow.x, 390}, 6);
+  menu.lstPartiesObject = list;
   menu.makePartyRow = [](engine::GameObject& into) { return AddPartyRow(into); };
   AddButton(page, "btnReturnFromJoinParty", {30, kFootY}, "Back", [&menu] { menu.ReturnFromJoinParty(); });
   AddButton(page, "btnRefreshParties", {kPage.x - 230, kFootY}, "Refresh",
@@ -217,6 +220,7 @@ void BuildLobbyPages(UIMainMenu& menu, engine::GameObject& canvas) {
   BuildCreatePartyPage(menu, canvas);
   BuildWaitOnPlayersPage(menu, canvas);
   BuildJoinPartyPages(menu, canvas);
+  BuildOnlineLobbyPages(menu, canvas);
 }
 
 }  // namespace tarnwick::vardo::menu

@@ -2,8 +2,10 @@
 // The main menu's controller: the program's start-up, the settings page, the languages, the
 // new-game set-up and the hand-over to the world scene.
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +36,11 @@ class UICivAttributeHelper;
 class DonationStore;
 class UIInputBoxHelper;
 class SoundManager;
+class UIWorldServerHelper;
+class UIOnlinePartyHelper;
+class UIPlayerInvitationHelper;
+class UIDatePicker;
+class UIHourPicker;
 
 class UIMainMenu : public engine::Component {
  public:
@@ -283,6 +290,8 @@ class UIMainMenu : public engine::Component {
   void SetPartyWorldSize(int index);
   void SetPartyBarbarians(bool on);
   void SetPartyTurnTime(float value);
+  // Option n: the party's visibility n + 1 (open, private, secret).
+  void SetPartyVisibility(int index);
   void ShowWaitOnPlayers();
   void CreateParty();
   void ShowWaitOnPlayersAfterPartyCreated();
@@ -310,6 +319,52 @@ class UIMainMenu : public engine::Component {
   void VardoServer_ServerStarted_LoadLan();
   void VardoClient_PartyCreated();
   void VardoClient_PlayerReconnected(int32_t userId);
+
+  // ---- Online parties ----
+  engine::GameObject* panWorldServer = nullptr;
+  engine::GameObject* panOnlineParties = nullptr;
+  engine::GameObject* panPartyInvitation = nullptr;
+  engine::GameObject* lstWorldServers = nullptr;
+  engine::GameObject* lstOnlineParties = nullptr;
+  engine::GameObject* lstPlayerInvitationObj = nullptr;
+  // Make an empty row at the end of their list (the layout's rows).
+  std::function<UIWorldServerHelper*(engine::GameObject& list)> makeWorldServerRow;
+  std::function<UIOnlinePartyHelper*(engine::GameObject& list)> makeOnlinePartyRow;
+  std::function<UIPlayerInvitationHelper*(engine::GameObject& list)> makePlayerInvitationRow;
+  engine::ui::Label* txtWorldServerSelected = nullptr;
+  engine::ui::Label* txtOnlinePartySelected = nullptr;
+  engine::ui::Label* txtCreateJoinPartyTitle = nullptr;
+  std::shared_ptr<net::Party> invitationParty;
+  // The day picked, then its hour: local time.
+  std::tm invitationDate{};
+  UIDatePicker* datePicker = nullptr;
+  UIHourPicker* timePicker = nullptr;
+  // The port of the online party servers (tests use their own).
+  int worldServerPort = 43495;
+
+  void ShowWorldServer();
+  void ClearWorldServers();
+  void ReturnFromWorldServer();
+  void VardoClient_ClientConnectedFromWan();
+  void WanServerNoResponse();
+  void PartyNameEntered();
+  void NoResponseFromServer();
+  void VardoClient_OnlinePartiesReceived(const std::vector<std::shared_ptr<net::Party>>& parties);
+  void ClearOnlineParties();
+  void CloseOnlineParties();
+  void LoadOnlineParty();
+  void VardoClient_OnlinePartyReceived(const std::string& party);
+  void ShowPartyInvitation(const std::shared_ptr<net::Party>& party);
+  void ClearPlayerInvitation();
+  void ClosePartyInvitation();
+  void VardoClient_PartyInvitationReceived(const std::shared_ptr<net::Party>& party);
+  // Opens the date picker for the party shown.
+  void ProposeInvitationDate();
+  void SetInvitationDate();
+  void SetInvitationHour();
+  void VardoClient_PartyInvitationSet(const std::string& partyId,
+                                      std::optional<std::chrono::system_clock::time_point> invitationDate,
+                                      std::optional<bool> status);
 
   // The seats of a new party in their order: the local player, the free human seats, the
   // computer players (user ids -1, -2, ...) and, with barbarians, their seat (-100).
@@ -349,6 +404,16 @@ class UIMainMenu : public engine::Component {
   uint64_t errorToken_ = 0;
   uint64_t partyChangedToken_ = 0;
   uint64_t partyDetailsToken_ = 0;
+  // Online play.
+  void ShowCreateJoinPartyWan();
+  void ShowJoinPartyWan();
+  void ShowContinuePartyWan();
+  // The first civilization of the set-up's drop-down becomes the local player's.
+  void SelectFirstPartyCivilization();
+  uint64_t onlinePartiesToken_ = 0;
+  uint64_t invitationSetToken_ = 0;
+  uint64_t invitationReceivedToken_ = 0;
+  uint64_t onlinePartyToken_ = 0;
 };
 
 // A civilization card of the choice.

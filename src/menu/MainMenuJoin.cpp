@@ -34,6 +34,10 @@ using PartyList = std::vector<std::shared_ptr<Party>>;
 
 void UIMainMenu::ShowJoinParty() {
   net::VardoClient* client = Client();
+  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+    ShowJoinPartyWan();
+    return;
+  }
   if (!client || Global::netGameLocation != NetGameLocationEnum::Lan) return;
   Global::partyMode = PartyMode::Joined;
   ShowLobbyMessage(Tr("Looking for Server ..."), 10, true);
@@ -262,6 +266,11 @@ void UIMainMenu::ReturnFromJoinParty() {
   if (net::VardoClient* client = Client()) {
     client->ResetEvents(false);
     if (Global::netGameLocation == NetGameLocationEnum::Lan) client->Disconnect();
+    // Online the connection stays for the next step; only the party is left.
+    if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+      client->ExitParty();
+      Global::party.reset();
+    }
   }
   if (panPartyChooseCivilization) panPartyChooseCivilization->SetActive(false);
   SwitchPage(panCreateJoinParty, panJoinParty);

@@ -96,6 +96,12 @@ void UIMainMenu::ShowCreateJoinParty(const std::string& location) {
   NetGameLocationEnum parsed{};
   if (!Parse(location, parsed)) return;
   Global::netGameLocation = parsed;
+  if (txtCreateJoinPartyTitle)
+    txtCreateJoinPartyTitle->text = Tr(parsed == NetGameLocationEnum::Wan ? "Online" : "Local network");
+  if (parsed == NetGameLocationEnum::Wan) {
+    ShowCreateJoinPartyWan();
+    return;
+  }
   if (parsed != NetGameLocationEnum::Lan || !inputBox) return;
   inputBox->Show(
       Tr("Please, enter your name :"), true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "",
@@ -166,6 +172,14 @@ void UIMainMenu::ShowCreateParty() {
   // The page shows what the party holds.
   if (dropDownNumPlayers) dropDownNumPlayers->SetValueWithoutNotify(Global::party->numHumanPlayers - 2);
   if (dropDownNumAI) dropDownNumAI->SetValueWithoutNotify(Global::party->numAIPlayers);
+  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+    // No server of this device's: the online one is connected already.
+    if (dropDownVisibility) dropDownVisibility->interactable = true;
+    if (txtVisibility) txtVisibility->color = engine::Color::white();
+    SwitchPage(panCreateParty, panCreateJoinParty);
+    SelectFirstPartyCivilization();
+    return;
+  }
   if (Global::netGameLocation != NetGameLocationEnum::Lan) return;
   if (dropDownVisibility) dropDownVisibility->interactable = false;
   if (txtVisibility) txtVisibility->color = disableGrayColor;
@@ -191,12 +205,7 @@ void UIMainMenu::VardoServer_ServerStarted() {
     if (messageBoxHelper) messageBoxHelper->Hide();
     SwitchPage(panCreateParty, panCreateJoinParty);
     net::VardoClient* client = Client();
-    if (dropDownCreatePartyCivilizations) {
-      dropDownCreatePartyCivilizations->SetValueWithoutNotify(0);
-      auto civ = CivilizationNamed(Caption(dropDownCreatePartyCivilizations));
-      if (client && client->player) client->player->civilization = civ;
-      Global::civSelected = civ;
-    }
+    SelectFirstPartyCivilization();
     if (serverSettleTime.count() > 0) std::this_thread::sleep_for(serverSettleTime);
     ILanServer* server = ILanServer::instance;
     if (!client || !server) return;
@@ -251,6 +260,11 @@ void UIMainMenu::SetPartyTurnTime(float value) {
   if (Global::party) Global::party->turnTime = static_cast<int32_t>(value);
 }
 
+void UIMainMenu::SetPartyVisibility(int index) {
+  if (Global::party && index >= 0 && index <= 2)
+    Global::party->visibility = static_cast<net::PartyVisibilityEnum>(index + 1);
+}
+
 void UIMainMenu::AppendPartySeats(Party& party, const std::shared_ptr<game::Player>& local) {
   std::lock_guard lock(party.lockObject);
   party.players.push_back(local);
@@ -265,6 +279,10 @@ void UIMainMenu::AppendPartySeats(Party& party, const std::shared_ptr<game::Play
 
 void UIMainMenu::ShowWaitOnPlayers() {
   if (Global::netGameLocation == NetGameLocationEnum::Lan) CreateParty();
+  if (Global::netGameLocation == NetGameLocationEnum::Wan && inputBox)
+    inputBox->Show(
+        Tr("EnterPartyName"), true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "Party Name",
+        Global::GameStateEnum::Nothing, "Party", [this] { PartyNameEntered(); }, nullptr, nullptr, nullptr);
 }
 
 void UIMainMenu::CreateParty() {

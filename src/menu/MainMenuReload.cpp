@@ -65,6 +65,10 @@ void UIMainMenu::InitNetworkSavedGamesList() {
 }
 
 void UIMainMenu::ShowContinueParty() {
+  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+    ShowContinuePartyWan();
+    return;
+  }
   if (Global::netGameLocation != NetGameLocationEnum::Lan) return;
   InitSavedGamesList();
   SwitchPage(panContinue, panCreateJoinParty);
@@ -161,6 +165,15 @@ void UIMainMenu::VardoClient_PlayerReconnected(int32_t userId) {
         return;
   }
   client->StartParty();
+  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+    // The online server keeps the party's world: it comes back with the reply.
+    Post([this] { ShowLobbyMessage(Tr("Starting ..."), 2, true); });
+    client->OnlinePartyReceived.Unsubscribe(onlinePartyToken_);
+    onlinePartyToken_ = client->OnlinePartyReceived.Subscribe(
+        [this](const std::string& party) { VardoClient_OnlinePartyReceived(party); });
+    client->GetOnlinyParty();
+    return;
+  }
   Post([this] {
     ShowLobbyMessage(Tr("Starting ..."), 2, true);
     try {

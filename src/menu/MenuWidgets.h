@@ -44,6 +44,25 @@ inline eui::Button* AddButton(engine::GameObject& page, const std::string& name,
   return button;
 }
 
+// A scrolling list on a page: the column its rows go into, under a view of `size`.
+inline engine::GameObject* AddScrollList(engine::GameObject& page, const std::string& viewName,
+                                         const std::string& listName, glm::vec2 at, glm::vec2 size,
+                                         float spacing) {
+  auto* view = build::Add<eui::ScrollView>(page, viewName, at, size);
+  auto* list = build::AddColumn(view->gameObject(), listName, {0, 0}, size.x, spacing);
+  view->content = &list->gameObject();
+  return &list->gameObject();
+}
+
+// A row of a list: its face in the row colour carrying the row's component.
+template <typename Row>
+Row* AddRow(engine::GameObject& list, std::string name, glm::vec2 size, eui::Image** face = nullptr) {
+  auto* image = build::Add<eui::Image>(list, std::move(name), {0, 0}, size);
+  image->color = build::kRowColor;
+  if (face) *face = image;
+  return image->gameObject().template AddComponent<Row>();
+}
+
 // The buttons at the foot of a page: back on the left, on to the next step on the right.
 constexpr float kFootY = kPage.y - 70;
 

@@ -234,7 +234,9 @@ TEST(app, LobbyContinuesAPartyOfOneHumanAtOnce) {
   ASSERT_TRUE(Global::party);
   auto held = t.server.FindParty(Global::party->id);
   ASSERT_TRUE(held);
-  EXPECT_NE(held->status, PartyStatusEnum::WaitingOnPlayers) << "the party was started";
+  // The start leaves with the world; the server may take it a moment later.
+  EXPECT_TRUE(t.Until([&] { return held->status != PartyStatusEnum::WaitingOnPlayers; }))
+      << "the party was started";
 }
 
 TEST(app, LobbyContinuesAPartyOnceItsPlayersAreBack) {
