@@ -113,6 +113,8 @@ void UIMainMenu::Start() {
     messageBoxHelper->ShowMessage(pendingMessage, 6, false, nullptr);
     pendingMessage.clear();
   }
+  Step("Connection");
+  StartCoroutine(InitConnection());
 }
 
 void UIMainMenu::OnDestroy() {

@@ -13,8 +13,10 @@
 
 #include "engine/Audio.h"
 #include "engine/Color.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Task.h"
 #include "engine/UI.h"
 #include "model/GameEnums.h"
 #include "model/GameRecords.h"
@@ -371,6 +373,41 @@ class UIMainMenu : public engine::Component {
   static void AppendPartySeats(net::Party& party, const std::shared_ptr<game::Player>& local);
   // Why a party cannot start yet (a translation key), or empty when it can.
   static std::string StartPartyRefusal(const net::Party& party);
+
+  // ---- The online account (MainMenuAccount.cpp) ----
+  engine::ui::Button* btnLogin = nullptr;  // "Not connected" while no service is configured
+  engine::ui::Label* txtConnectedAs = nullptr;
+  engine::GameObject* panLogin = nullptr;
+  engine::ui::InputField* txtEmail = nullptr;
+  engine::ui::InputField* txtPassword = nullptr;
+  engine::GameObject* panRegister = nullptr;
+  engine::ui::InputField* txtRegisterName = nullptr;
+  engine::ui::InputField* txtRegisterEmail = nullptr;
+  engine::ui::InputField* txtRegisterPassword = nullptr;
+  engine::ui::Dropdown* cboRegisterCountry = nullptr;  // ISO 3166 country codes
+  engine::GameObject* panRecoverPassword = nullptr;
+  engine::ui::InputField* txtRecoverCode = nullptr;
+  engine::ui::InputField* txtRecoverPassword = nullptr;
+  // Usable only after a login; the pages that own them set them.
+  engine::ui::Button* btnTarnwickSavedGames = nullptr;
+  engine::ui::Button* btnWorldConfigSearchFreeMaps = nullptr;
+  // The last after-login step: screens that need the login (friends and invitations) refill here.
+  engine::Event<> onLoggedIn;
+
+  // The automatic login with the stored token, once the menu has been drawn.
+  engine::Task InitConnection();
+  void ShowLogin();
+  void HideLogin();
+  void Login();
+  void ShowRegister();
+  void CloseRegister();
+  void Register();
+  void ShowRecoverPassword();
+  void CloseRecoverPassword();
+  void GetCode();
+  void ChangePassword();
+  // What every successful login ends with.
+  void AfterLogin();
 
  private:
   void Step(std::string_view name);

@@ -11,6 +11,7 @@
 #include "menu/DonationStore.h"
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
+#include "menu/MainMenuAccount.h"
 #include "menu/MenuWidgets.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
@@ -533,6 +534,7 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildCivilizationPage(*menu, root);
   BuildSavedGamesPage(*menu, root);
   BuildLobbyPages(*menu, root);
+  BuildAccountPages(*menu, root);
   BuildLoadingPage(*menu, root);
   menu->store = shared::ui::BuildDonationStore(root, nullptr);
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);

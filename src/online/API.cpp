@@ -5,8 +5,8 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "online/ApiJson.h"
-#include "online/HttpCall.h"
 #include "online/OnlineSettings.h"
+#include "online/WebAPI.h"
 
 namespace tarnwick::vardoapi {
 namespace {
@@ -17,6 +17,7 @@ using shared::net::WorldServer;
 enum class Auth { Key, Login };
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr int kTimeOutMs = 15000;
 
 // Replaces every occurrence of a secret, so no logged text can carry one.
 void Scrub(std::string& text, const std::string& secret) {
@@ -43,24 +44,24 @@ Reply Send(std::string_view method, const std::string& path, Auth auth, const st
     LogFailure("no web service is configured");
     return reply;
   }
-  online::HttpRequest request;
-  request.method = std::string(method);
   std::string base = settings.webApiAddress;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  // The path is never logged: one of them carries the token.
-  request.url = base + "/api/v1/" + path;
-  request.headers = {{"Connection", "close"}, {"Content-Type", "application/json"}};
+  shared::net::WebHeaders headers;
   if (auth == Auth::Key)
-    request.headers.emplace_back("Authorization", settings.webApiKey);
+    headers.emplace_back("Authorization", settings.webApiKey);
   else {
-    request.headers.emplace_back("id", std::to_string(API::tokenId.id));
-    request.headers.emplace_back("token", API::tokenId.token);
+    headers.emplace_back("id", std::to_string(API::tokenId.id));
+    headers.emplace_back("token", API::tokenId.token);
   }
-  request.credentialHeaders = {"Authorization", "id", "token"};
-  if (json) request.body = std::string(kBom) + *json;
-  online::HttpReply answer = online::HttpExchange(request);
+  shared::net::WebApiMethodsEnum verb{};
+  shared::net::Parse(method, verb);
+  const std::string body = json ? std::string(kBom) + *json : std::string();
+  // The address is never logged: one of them carries the token. Every request, bodiless ones
+  // too, names its content as JSON.
+  shared::net::WebExchange answer = shared::net::WebAPI::Exchange(base + "/api/v1/" + path, headers, verb,
+                                                                  body, "application/json", kTimeOutMs);
   if (!answer.replied) {
-    LogFailure(answer.error);
+    LogFailure(answer.error.value_or("no reply"));
     return reply;
   }
   reply.status = answer.status;
@@ -103,7 +104,7 @@ VardoAPIResponse<T> Fetch(std::string_view method, const std::string& path, Auth
 }
 
 std::string Number(int32_t value) { return std::to_string(value); }
-std::string Segment(std::string_view text) { return online::EscapeDataString(text); }
+std::string Segment(std::string_view text) { return shared::net::EscapeDataString(text); }
 
 void ReplaceLineMarks(std::string& text) {
   for (size_t at = text.find("###"); at != std::string::npos; at = text.find("###", at + 2))

@@ -101,7 +101,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool IsCredential(std::string_view name) {
-  return SameText(name, "Authorization") || SameText(name, "Proxy-Authorization") || SameText(name, "Cookie");
+  // "id" and "token" carry the web service's login.
+  return SameText(name, "Authorization") || SameText(name, "Proxy-Authorization") ||
+         SameText(name, "Cookie") || SameText(name, "id") || SameText(name, "token");
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ TEST_F(menu, StartUpRunsInOrderAndKeepsThePlayerIdOfTheFirstStart) {
   };
   scene.RunFrame();
   const std::vector<std::string> expected = {
-      "FrameRate",      "LogHook",    "Https",    "ClearVariables",     "MainMenu",
-      "LoadCitiesName", "SeedRandom", "Version",  "CivilizationPoints", "LoadGameConfig",
-      "SetSettings",    "PlayerId",   "Language", "SavedGames",         "AbilityTexts",
-      "SceneName",      "Lists"};
+      "FrameRate",      "LogHook",    "Https",     "ClearVariables",     "MainMenu",
+      "LoadCitiesName", "SeedRandom", "Version",   "CivilizationPoints", "LoadGameConfig",
+      "SetSettings",    "PlayerId",   "Language",  "SavedGames",         "AbilityTexts",
+      "SceneName",      "Lists",      "Connection"};
   // The civilizations are read once per process: a later start in the same run skips them.
   if (steps.size() == expected.size() - 1) steps.insert(steps.begin() + 5, "LoadCitiesName");
   EXPECT_EQ(steps, expected);

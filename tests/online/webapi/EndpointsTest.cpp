@@ -317,4 +317,18 @@ TEST_F(online, NoLoggedLineCarriesATokenOrTheServiceKey) {
   EXPECT_EQ(logged.find(WebApiStandIn::kServiceKey), std::string::npos) << logged;
 }
 
+TEST_F(online, LoginHeadersStayOnTheServiceWhenARedirectionLeavesIt) {
+  WebApiStandIn elsewhere;
+  for (const auto* target : {&service, &elsewhere}) {
+    API::tokenId = {3, "tok"};
+    service.ReplyNext(307, "", target->Address() + "/api/v1/user/relation");
+    API::GetRelations();
+    const auto arrived = target->LastRequest();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->target, "/api/v1/user/relation");
+    EXPECT_EQ(arrived->headers.count("token"), target == &service ? 1u : 0u);
+    EXPECT_EQ(arrived->headers.count("id"), target == &service ? 1u : 0u);
+  }
+}
+
 }  // namespace
