@@ -5,6 +5,7 @@
 #include "model/Global.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
+#include "online/API.h"
 #include "rules/Player.h"
 #include "rules/User.h"
 #include "ui/UIMessageBoxHelper.h"
@@ -18,20 +19,33 @@ using vardo::Global;
 
 namespace {
 
-// This build has no online account yet.
-bool LoggedIn() { return false; }
+using vardoapi::API;
 
 // The online account as the game's user record: its id is the user's id on the online server.
-std::shared_ptr<game::User> OnlineUser() { return std::make_shared<game::User>(); }
+std::shared_ptr<game::User> OnlineUser() {
+  auto user = std::make_shared<game::User>();
+  user->id = API::user ? API::user->id : API::tokenId.id;
+  if (API::user) {
+    user->name = API::user->name;
+    user->country = API::user->country;
+  }
+  return user;
+}
 
 }  // namespace
 
 void UIMainMenu::ShowWorldServer() {
-  if (!LoggedIn()) {
+  if (!API::IsConnected()) {
     ShowLobbyMessage("Not connected", 2, false);
     return;
   }
-  std::vector<net::WorldServer> servers;
+  auto reply = API::GetServers();
+  if (reply.status != 200) {
+    ShowLobbyMessage("No response from server", 2, false);
+    return;
+  }
+  std::vector<net::WorldServer> servers =
+      reply.data ? std::move(*reply.data) : std::vector<net::WorldServer>{};
   SwitchPage(panWorldServer, panMultiPlayer);
   if (txtWorldServerSelected) txtWorldServerSelected->text.clear();
   Global::worldServer = nullptr;
@@ -49,7 +63,7 @@ void UIMainMenu::ClearWorldServers() {
 void UIMainMenu::ReturnFromWorldServer() { SwitchPage(panMultiPlayer, panWorldServer); }
 
 void UIMainMenu::ShowCreateJoinPartyWan() {
-  if (!LoggedIn()) {
+  if (!API::IsConnected()) {
     ShowLobbyMessage("Not Connected", 2, false);
     return;
   }

@@ -9,6 +9,7 @@
 namespace lobby_test {
 namespace {
 
+using tarnwick::shared::ui::UIWorldServerHelper;
 using tarnwick::shared::ui::build::RowsOf;
 
 std::string FileText(const std::string& path) {
@@ -16,6 +17,47 @@ std::string FileText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+TEST(app, OnlineNeedsALoginAServerListAndAServerThatAnswers) {
+  OnlineRig t;
+  UIMainMenu& menu = t.LoadMenu();
+  menu.ShowMultiPlayerMenu();
+  menu.ShowWorldServer();
+  EXPECT_EQ(t.Message(menu), "Not connected");
+  menu.ShowCreateJoinParty("Wan");
+  EXPECT_EQ(t.Message(menu), "Not Connected");
+  EXPECT_EQ(t.web.Requests().size(), 0u) << "nothing is asked without a login";
+
+  t.LogIn(11, "Ann");
+  t.web.ReplyNext(500);
+  menu.ShowWorldServer();
+  EXPECT_EQ(t.Message(menu), "No response from server");
+  EXPECT_TRUE(menu.panMultiPlayer->activeSelf());
+  menu.ShowWorldServer();
+  ASSERT_TRUE(menu.panWorldServer->activeSelf());
+  const auto rows = RowsOf<UIWorldServerHelper>(menu.lstWorldServers);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]->txtServerName->text, "Vardo Loopback");
+  EXPECT_EQ(rows[0]->txtMessage->text, "Welcome");
+  menu.ShowCreateJoinParty("Wan");
+  EXPECT_EQ(t.Message(menu), "Select a Server");
+
+  rows[0]->Select();
+  t.online.answersHandshake = false;
+  menu.ShowCreateJoinParty("Wan");
+  EXPECT_EQ(t.Message(menu), Tr("Connecting ..."));
+  ASSERT_TRUE(t.Until([&] { return t.Message(menu) == "No response from server"; }));
+  EXPECT_TRUE(menu.panWorldServer->activeSelf());
+
+  t.online.answersHandshake = true;
+  menu.ShowCreateJoinParty("Wan");
+  ASSERT_TRUE(t.Until([&] { return menu.panCreateJoinParty->activeSelf(); }));
+  EXPECT_FALSE(menu.panWorldServer->activeSelf());
+  EXPECT_EQ(t.Message(menu), "") << "the connecting message is gone with its expiry";
+  ASSERT_TRUE(t.lobbyClient.player);
+  EXPECT_EQ(t.lobbyClient.player->user->id, 11) << "the online account's id";
+  EXPECT_EQ(t.lobbyClient.player->name, "Ann");
 }
 
 TEST(app, OnlineContinuesAPartyWithTheKeptWorld) {

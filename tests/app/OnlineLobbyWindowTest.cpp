@@ -32,9 +32,15 @@ TEST(app, OnlineLobbyWindowContinuesInvitesAndHosts) {
   harbour->turn = 31;
   t.online.AddParty(harbour);
 
-  UIMainMenu& menu = t.StartOnline(11, "Ann");
-  menu.ShowCreateJoinParty("Wan");  // the title follows the place to play
-  menu.messageBoxHelper->Hide();
+  UIMainMenu& menu = t.StartLoggedIn(11, "Ann");
+  d.Click("btnMultiPlayer");
+  d.Click("btnOnline");
+  ASSERT_TRUE(menu.panWorldServer->activeSelf());
+  d.Click("btnSelectServer");
+  EXPECT_EQ(menu.txtWorldServerSelected->text, "Vardo Loopback");
+  d.Shot("online-servers");
+  d.Click("btnPlayOnline");
+  ASSERT_TRUE(d.Until([&] { return menu.panCreateJoinParty->activeSelf(); }));
   d.Shot("online-host-or-join");
 
   d.Click("btnContinueParty");

@@ -3,6 +3,7 @@
 // server for everything both speak, plus the parties the service keeps (their saved games, turns
 // and invitations) and the commands and messages only an online server has.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <map>
@@ -34,6 +35,8 @@ class OnlinePartyServer : private net::IMessageSink {
  public:
   // The version this server speaks; a client with another one is refused.
   std::string version = "1.20";
+  // Off: the hand-shake goes unanswered, as from a server that hangs.
+  std::atomic<bool> answersHandshake{true};
 
   OnlinePartyServer() {
     transport_.port = 0;
@@ -185,6 +188,7 @@ class OnlinePartyServer : private net::IMessageSink {
     }
     const int32_t user = UserOf(c);
     if (code == "C06") {
+      if (!answersHandshake) return;
       if (xml::Text(root.child("Version")) != version) return Refuse(c, code, "Incorrect Version");
       game_.Server_DataReceived(message, c);
       std::lock_guard lock(mutex_);

@@ -6,8 +6,12 @@
 
 #include "LobbyRig.h"
 #include "OnlinePartyServer.h"
+#include "WebApiStandIn.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "menu/Lobby.h"
+#include "online/API.h"
+#include "online/OnlineSettings.h"
 #include "ui/UIDropDownHelper.h"
 
 namespace lobby_test {
@@ -15,6 +19,8 @@ namespace lobby_test {
 using online_test::OnlinePartyServer;
 using tarnwick::shared::ui::UIOnlinePartyHelper;
 using tarnwick::shared::ui::UIPlayerInvitationHelper;
+using tarnwick::shared::ui::UIWorldServerHelper;
+using tarnwick::vardoapi::API;
 
 // A party the service keeps: its seats in order, a turn played and an update date.
 inline std::shared_ptr<Party> KeptParty(const std::string& id, std::vector<std::shared_ptr<Player>> seats) {
@@ -54,43 +60,67 @@ class TimeZone {
 
 class OnlineRig : public LobbyRig {
  public:
-  OnlineRig() { EXPECT_TRUE(online.Start()); }
+  OnlineRig() {
+    EXPECT_TRUE(online.Start());
+    tarnwick::engine::PlayerPrefs::UseFile(folder / "PlayerPrefs.json");
+    API::Reset();
+    web.UseAsService();
+  }
   ~OnlineRig() {
     for (VardoClient* c : {&lobbyClient, &peer, &third}) {
       c->ResetEvents(true);
       c->Disconnect();
     }
     tarnwick::engine::WallClock::Reset();
+    API::Reset();
+    tarnwick::vardo::OnlineSettings::Use({});
     Global::worldServer.reset();
     Global::onlinePartySelected.reset();
     Global::savedGameToLoad.clear();
   }
 
-  // The menu with the online choice open, its client connected to the stand-in as `userId`.
-  UIMainMenu& StartOnline(int32_t userId, const std::string& name, bool connected = true) {
+  UIMainMenu& LoadMenu() {
     scene.LoadScene("MainMenu");
     scene.RunFrame();
     auto* found = scene.FindObjectOfType<UIMainMenu>();
     EXPECT_NE(found, nullptr);
-    UIMainMenu& menu = *found;
+    found->worldServerPort = online.Port();
+    return *found;
+  }
+
+  // The user logged in to the web service, which lists the stand-in among its servers.
+  void LogIn(int32_t userId, const std::string& name) {
+    const auto& account = web.AddUser(name, name + "@example.org", "secret", "FR");
+    API::tokenId.id = account.id;
+    API::tokenId.token = account.token;
+    tarnwick::vardoapi::User user;
+    user.id = userId;
+    user.name = name;
+    user.country = "FR";
+    API::user = user;
+    web.AddServerJson(R"({"id":1,"name":"Vardo Loopback","ipV4":"127.0.0.1","status":1,"loadLevel":20,)"
+                      R"("message":"Welcome"})");
+  }
+
+  UIMainMenu& StartLoggedIn(int32_t userId, const std::string& name) {
+    UIMainMenu& menu = LoadMenu();
+    LogIn(userId, name);
+    return menu;
+  }
+
+  // The menu with the online choice open, connected to the stand-in as `userId`, as a player gets
+  // there: the server list, the stand-in's row chosen, and the online button.
+  UIMainMenu& StartOnline(int32_t userId, const std::string& name, bool connected = true) {
+    UIMainMenu& menu = StartLoggedIn(userId, name);
     menu.ShowMultiPlayerMenu();
-    Global::netGameLocation = NetGameLocationEnum::Wan;
-    lobbyClient.player = Seat(userId, PlayerControlEnum::Human, CivilizationEnum::None, name);
-    lobbyClient.port = online.Port();
-    lobbyClient.StartClient();
-    lobbyClient.ResetEvents(true);
-    lobbyClient.ErrorReceived.Subscribe([&menu](const std::string& function, const std::string& message) {
-      menu.VardoClient_ErrorReceived(function, message);
-    });
-    bool up = false;
-    lobbyClient.ClientConnected.Subscribe([&up] { up = true; });
-    EXPECT_TRUE(lobbyClient.Connect("127.0.0.1"));
+    menu.ShowWorldServer();
+    const auto rows = tarnwick::shared::ui::build::RowsOf<UIWorldServerHelper>(menu.lstWorldServers);
+    EXPECT_EQ(rows.size(), 1u);
+    if (!rows.empty()) rows.front()->Select();
+    menu.ShowCreateJoinParty("Wan");
     if (connected) {
-      EXPECT_TRUE(Until([&] { return up; }));
+      EXPECT_TRUE(Until([&] { return menu.panCreateJoinParty->activeSelf(); }));
     }
-    lobbyClient.ClientConnected.Clear();
-    menu.panMultiPlayer->SetActive(false);
-    menu.panCreateJoinParty->SetActive(true);
     return menu;
   }
 
@@ -116,6 +146,7 @@ class OnlineRig : public LobbyRig {
   }
 
   OnlinePartyServer online;
+  tarnwick::testing::WebApiStandIn web;
 };
 
 }  // namespace lobby_test
