@@ -157,6 +157,9 @@ class Slider : public Widget {
   Event<float> onValueChanged;
   // The number drawn on the slider; off where a text beside it shows the value.
   bool showValue = true;
+  // Without a handle the slider only shows its value: a bar filled from the left up to it,
+  // empty at the minimum (a progress bar).
+  bool hasHandle = true;
   float minValue() const { return min_; }
   float maxValue() const { return max_; }
   float value() const { return value_; }

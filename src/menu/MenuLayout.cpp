@@ -59,9 +59,10 @@ SliderRow AddSlider(engine::GameObject& page, const std::string& name, float y, 
 
 eui::Toggle* AddToggle(engine::GameObject& page, const std::string& name, glm::vec2 at, std::string_view key,
                        bool on) {
-  auto* toggle = build::Add<eui::Toggle>(page, name, at, {30, 30});
+  // The word belongs to the toggle, so a tap on it switches too.
+  auto* toggle = build::Add<eui::Toggle>(page, name, at, {240, 30});
   toggle->SetIsOnWithoutNotify(on);
-  auto* label = build::AddLabel(page, name + "Key", at + glm::vec2(40, 0), {200, 30}, 18);
+  auto* label = build::AddLabel(toggle->gameObject(), name + "Key", {40, 0}, {200, 30}, 18);
   label->text = std::string(key);
   return toggle;
 }
@@ -311,6 +312,7 @@ void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
     entry->victory = victory;
     entry->txtVictory = eui::Find<eui::Label>(page, "toggle" + key + "Key");
     entry->txtVictory->size.x = 150;
+    toggle->size.x = 190;  // clear of the description
     entry->txtVictoryDescription =
         build::AddLabel(page, "toggle" + key + "Description", {230, y + 4}, {kPage.x - 260, 24}, 15);
     entry->txtVictoryDescription->text = key + "Description";

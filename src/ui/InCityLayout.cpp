@@ -278,6 +278,8 @@ InCityUIHelper* InCityUIHelper::Create(engine::GameObject& panelCanvas, engine::
   };
   self->toggleUnitConstruction = tab("toggleUnitConstruction", "Units", 10);
   self->toggleBuildingConstruction = tab("toggleBuildingConstruction", "Buildings", 154);
+  // The unit list is the one shown first: its tab says so.
+  self->toggleUnitConstruction->SetIsOnWithoutNotify(true);
   self->toggleUnitConstruction->onValueChanged.AddListener([ref](bool v) {
     if (InCityUIHelper* s = ref.get()) s->ShowUnitConstruction(v);
   });

@@ -390,10 +390,8 @@ void SceneWorldUi::PlayerAdded(Player* player) {
   CivilizationScoreHelper* row = uiScoreHelper->AddHelper(player, "", 0);
   if (IsUser(player)) return;
   // Nobody knows the others before meeting them.
-  row->txtLeaderName->text =
-      world_.translationManager.GetTranslation(world_.strUnknown).value_or(world_.strUnknown);
-  row->imgBackground->color = {world_.colorUnknown.r, world_.colorUnknown.g, world_.colorUnknown.b,
-                               world_.colorUnknown.a};
+  row->ShowUnknown(world_.translationManager.GetTranslation(world_.strUnknown).value_or(world_.strUnknown),
+                   world_.colorUnknown);
 }
 
 void SceneWorldUi::PlayerMet(Player* user, Player* other) {

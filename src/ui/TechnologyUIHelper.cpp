@@ -109,6 +109,9 @@ TechnologyUIHelper* TechnologyUIHelper::Create(engine::GameObject& canvas) {
   AddLabel(o, "lblCurrentSearch", {24, 60}, {500, 26}, 17, kCaptionColor)->text = Tr("Current research");
   t->sliderSearch = Add<eui::Slider>(o, "sliderSearch", {24, 92}, {520, 22});
   t->sliderSearch->interactable = false;
+  // A progress bar: empty while nothing is being researched.
+  t->sliderSearch->hasHandle = false;
+  t->sliderSearch->showValue = false;
   t->sliderSearch->SetWholeNumbers(true);
   t->txtCurrentSearch =
       AddShadowedLabel(o, "txtCurrentSearch", {24, 118}, {520, 32}, 20, &t->txtCurrentSearchShadow);

@@ -71,8 +71,9 @@ UIMiniMapHelper* UIMiniMapHelper::Create(engine::GameObject& canvas) {
   auto* close = AddButton(*map->panelBigMap, "btnClose", {kBig.x - 160, 10}, {140, 38}, Tr("Close"));
   close->onClick.AddListener([map] { map->SwitchMap(); });
   auto toggle = [&](const char* name, const char* caption, float x) {
-    auto* t = Add<eui::Toggle>(*map->panelBigMap, name, {x, 16}, {24, 24});
-    AddLabel(*map->panelBigMap, std::string(name) + "Text", {x + 30, 10}, {190, 36}, 16)->text = Tr(caption);
+    // The word is part of the toggle: a tap on it switches too.
+    auto* t = Add<eui::Toggle>(*map->panelBigMap, name, {x, 10}, {220, 36});
+    AddLabel(t->gameObject(), std::string(name) + "Text", {0, 0}, {220, 36}, 16)->text = Tr(caption);
     return t;
   };
   map->togglePlayerUnits = toggle("togglePlayerUnits", "Show my units", 340);

@@ -1,6 +1,7 @@
 #include "ui/UIPlayersHelper.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/Global.h"
 #include "rules/City.h"
@@ -22,9 +23,25 @@ constexpr glm::vec2 kPlayersPanel{560, 520};
 constexpr glm::vec2 kPlayerRow{520, 48};
 constexpr glm::vec2 kScoreRow{520, 42};
 
-engine::Color Darkened(const glm::vec4& c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, 1}; }
+// Relative luminance of a screen colour (sRGB), 0 for black to 1 for white.
+float Luminance(const engine::Color& c) {
+  auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
 
 }  // namespace
+
+engine::Color RowShade(const glm::vec4& c) {
+  // Below this luminance white text stands out 9:1 and golden text 7:1.
+  constexpr float kDarkEnough = 0.06f;
+  float factor = 0.55f;
+  engine::Color shade{c.r * factor, c.g * factor, c.b * factor, 1};
+  while (Luminance(shade) > kDarkEnough && factor > 0.05f) {
+    factor *= 0.9f;
+    shade = {c.r * factor, c.g * factor, c.b * factor, 1};
+  }
+  return shade;
+}
 
 // ---- Players list ----
 
@@ -111,7 +128,7 @@ void UIPlayersHelper::AddPlayerHelper(Player* player) {
         world.HideUIPlayers();
         if (UIPlayerInfoHelper* h = r.get()) h->SelectPlayer();
       });
-  helper->imgBackground->color = Darkened(player->color);
+  helper->imgBackground->color = RowShade(player->color);
 }
 
 void UIPlayersHelper::RemovePlayer(Player* player) {
@@ -170,7 +187,12 @@ void CivilizationScoreHelper::Init(Player* p, const std::string& message, int v)
   value = v;
   if (p) txtLeaderName->text = p->name;
   txtMessage->text = message;
-  if (p) imgBackground->color = Darkened(p->color);
+  if (p) imgBackground->color = RowShade(p->color);
+}
+
+void CivilizationScoreHelper::ShowUnknown(const std::string& name, const glm::vec4& colour) {
+  txtLeaderName->text = name;
+  imgBackground->color = RowShade(colour);
 }
 
 void CivilizationScoreHelper::UpdateInfo(const std::string& message, int v) {

@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/GameObject.h"
+#include "engine/Math.h"
 #include "engine/UI.h"
 #include "model/SceneHandles.h"
 
 namespace tarnwick::shared::ui {
+
+// The ground of a player's row: the player's colour, dark enough that the row's white and
+// golden texts stay readable on it whatever that colour is.
+engine::Color RowShade(const glm::vec4& colour);
 
 class UIPlayerInfoHelper : public engine::Component {
  public:
@@ -54,6 +60,8 @@ class CivilizationScoreHelper : public engine::Component {
   void Bind();
   void Init(game::Player* p, const std::string& message, int value);
   void UpdateInfo(const std::string& message, int value);
+  // The row of a player the user has not met: a name that tells nothing and a neutral colour.
+  void ShowUnknown(const std::string& name, const glm::vec4& colour);
   void OnDestroy() override;
 };
 

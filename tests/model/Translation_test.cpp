@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "model/GameData.h"
@@ -124,6 +128,47 @@ TEST(model, ShippedTranslationTablesLoad) {
   for (const auto& e : data->advisorEvents)
     EXPECT_TRUE(data->GetAdvisor(e->advisor)->GetTranslation("en", e->keyDico)) << e->name;
   game::GameData::instance = nullptr;
+  Global::translations = std::move(saved);
+}
+
+// Every text of the shipped table keeps the numbered places of its English text, and no two
+// data names of one kind read the same in any language.
+TEST(model, ShippedTranslationsKeepTheirPlacesAndTellDataNamesApart) {
+  auto saved = std::move(Global::translations);
+  Global::LoadTranslations();
+  ASSERT_TRUE(Global::translations);
+  auto places = [](const std::string& text) {
+    std::multiset<std::string> found;
+    for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
+      if (size_t end = text.find('}', at); end != std::string::npos && end - at <= 3)
+        found.insert(text.substr(at, end - at + 1));
+    return found;
+  };
+  for (const ui::Key& key : *Global::translations) {
+    const ui::Translation* en = nullptr;
+    for (const ui::Translation& t : key.translations)
+      if (t.lang == "en") en = &t;
+    ASSERT_NE(en, nullptr) << key.value;
+    for (const ui::Translation& t : key.translations)
+      EXPECT_EQ(places(t.value), places(en->value)) << key.value << " in " << t.lang;
+  }
+  auto data = game::GameData::LoadFromFolder(std::string(VARDO_SOURCE_DIR) + "/data/Tables");
+  ASSERT_TRUE(data);
+  ui::TranslationManager tm;
+  for (const char* lang : {"en", "fr", "de"}) {
+    auto distinct = [&](const auto& records, const char* kind) {
+      std::map<std::string, std::string> shown;
+      for (const auto& r : records) {
+        const std::string name = tm.GetTranslation(lang, r->name).value_or(r->name);
+        const auto [it, fresh] = shown.emplace(name, r->name);
+        EXPECT_TRUE(fresh) << kind << " " << r->name << " and " << it->second << " both read " << name
+                           << " in " << lang;
+      }
+    };
+    distinct(data->technologyTypes, "technologies");
+    distinct(data->unitTypes, "units");
+    distinct(data->buildingTypes, "buildings");
+  }
   Global::translations = std::move(saved);
 }
 

@@ -1,5 +1,7 @@
 // The players list, the rankings and the end-of-game table; the troop and city lists and the
 // city banners, on a small game.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,45 @@ TEST_F(ui, EndOfGameTableSortsWhateverTheOrderAndItsButtonLeaves) {
   EXPECT_EQ(Screen::Names(s.endGame->rows()), (std::vector<std::string>{"Bors=300", "Cai=120", "Ada=45"}));
   engine::ui::Find<engine::ui::Button>(s.endGame->gameObject(), "btnClose")->Click();
   EXPECT_EQ(s.game.calls.calls, (Calls{"QuitGame"}));
+}
+
+// Light colours (the neutral one of players not met among them) made the rows' texts hard to read.
+TEST_F(ui, RankingAndPlayerRowsStayReadableWhateverThePlayersColour) {
+  auto luminance = [](const engine::Color& c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+  };
+  auto contrast = [&](const engine::Color& a, const engine::Color& b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+  };
+  Screen s;
+  const glm::vec4 unknown{0.78f, 0.65f, 0.65f, 1};  // the world's colour of players not met
+  const glm::vec4 colours[] = {
+      {1, 1, 1, 1}, {1, 1, 0.2f, 1}, {0.3f, 1, 1, 1}, {1, 0.3f, 0.2f, 1}, {0, 0, 0.6f, 1}};
+  Player* user = s.user;
+  auto* unknownRow = s.score->AddHelper(s.game.AddPlayer("Hidden", {0.2f, 0.8f, 0.2f, 1}), "", 0);
+  unknownRow->ShowUnknown(Tr("Unknown"), unknown);
+  EXPECT_EQ(unknownRow->txtLeaderName->text, Tr("Unknown"));
+  std::vector<shared::ui::CivilizationScoreHelper*> rows{unknownRow};
+  int n = 0;
+  for (const glm::vec4& c : colours) {
+    Player* p = s.game.AddPlayer("P" + std::to_string(n++), c);
+    rows.push_back(s.score->AddHelper(p, "12", 12));
+    user->GetPlayerDiplomacy(p)->diplomacy = DiplomacyTypeEnum::War;  // the red text
+    s.players->AddPlayerHelper(p);
+  }
+  for (auto* row : rows) {
+    const engine::Color ground = row->imgBackground->color;
+    EXPECT_GE(contrast(row->txtLeaderName->color, ground), 7.0f) << row->txtLeaderName->text;
+    EXPECT_GE(contrast(row->txtMessage->color, ground), 4.5f) << row->txtLeaderName->text;
+  }
+  for (auto* row : s.players->rows()) {
+    EXPECT_GE(contrast(row->txtPlayerName->color, row->imgBackground->color), 7.0f) << row->player->name;
+    EXPECT_GE(contrast(row->txtPlayerDiplomacy->color, row->imgBackground->color), 3.0f) << row->player->name;
+  }
+  // The colour still tells the players apart.
+  EXPECT_NE(rows[1]->imgBackground->color, rows[2]->imgBackground->color);
 }
 
 TEST_F(ui, TroopAndCityRowsShowTheModelAndFollowItsChanges) {

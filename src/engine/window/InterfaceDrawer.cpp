@@ -113,18 +113,36 @@ ImVec2 DrawRuns(ImDrawList* draw, ImFont* font, float size, ImVec2 at, float rig
   return {widest, y + size - at.y};
 }
 
-void DrawLabel(const ui::Label& label, bool caption) {
+// The square box of a toggle: at its left end, centred in its height, never larger than a
+// line of controls.
+ui::Rect ToggleBox(const ui::Rect& r) {
+  const float side = std::max(1.0f, std::min({r.width, r.height, ImGui::GetFrameHeight()}));
+  const float pad = std::max(0.0f, std::min((r.height - side) * 0.5f, r.width - side));
+  return {r.x + pad, r.y + (r.height - side) * 0.5f, side, side};
+}
+
+enum class Caption { None, Button, Toggle };
+
+void DrawLabel(const ui::Label& label, Caption caption) {
   if (label.text.empty()) return;
-  const ui::Rect r = label.screenRect();
+  ui::Rect r = label.screenRect();
+  if (caption == Caption::Toggle) {
+    // A toggle's word sits beside its box, never under it.
+    const ui::Rect box =
+        ToggleBox(label.transform().parent()->gameObject().GetComponent<ui::Toggle>()->screenRect());
+    const float left = std::max(r.x, box.x + box.width + ImGui::GetStyle().ItemInnerSpacing.x);
+    r.width = std::max(0.0f, r.x + r.width - left);
+    r.x = left;
+  }
   ImFont* font = ImGui::GetFont();
   // Font sizes are layout units, scaled with the canvas like the rectangles.
-  const float scale = label.size.x > 0 ? r.width / label.size.x : 1.0f;
+  const float scale = label.size.x > 0 ? label.screenRect().width / label.size.x : 1.0f;
   const float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14) * scale;
   ImVec2 at = TopLeft(r);
   const float right = r.width > 0 ? at.x + r.width : 0.0f;
   const std::vector<ui::TextRun> runs = ui::ParseColorTags(label.text);
-  const bool across = caption || label.alignment == ui::TextAlignment::MiddleCenter;
-  const bool down = across || label.alignment == ui::TextAlignment::MiddleLeft;
+  const bool across = caption == Caption::Button || label.alignment == ui::TextAlignment::MiddleCenter;
+  const bool down = across || caption != Caption::None || label.alignment == ui::TextAlignment::MiddleLeft;
   if (down) {
     const ImVec2 extent = DrawRuns(nullptr, font, size, at, right, runs, label.color);
     if (across) at.x += std::max(0.0f, (r.width - extent.x) * 0.5f);
@@ -284,8 +302,10 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     draw->AddRectFilled(TopLeft(r), BottomRight(r), ImGui::GetColorU32(ImGuiCol_WindowBg), 6.0f);
   } else if (auto* label = dynamic_cast<ui::Label*>(&widget)) {
     const Transform* parent = object.transform().parent();
-    const bool caption = parent && (parent->gameObject().GetComponent<ui::Button>() ||
-                                    parent->gameObject().GetComponent<ui::Toggle>());
+    const Caption caption = !parent                                           ? Caption::None
+                            : parent->gameObject().GetComponent<ui::Button>() ? Caption::Button
+                            : parent->gameObject().GetComponent<ui::Toggle>() ? Caption::Toggle
+                                                                              : Caption::None;
     DrawLabel(*label, caption);
   } else if (auto* line = dynamic_cast<ui::Line*>(&widget)) {
     std::vector<ImVec2> points;
@@ -336,12 +356,41 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     if (ImGui::Button("##button", size)) button->OnPointerClick();
     ImGui::EndDisabled();
   } else if (auto* toggle = dynamic_cast<ui::Toggle*>(&widget)) {
-    ImGui::SetCursorScreenPos(TopLeft(r));
+    // The whole toggle takes the click, its word as well as its box; one that lets taps
+    // through (a mark inside a row) only shows its state.
     ImGui::BeginDisabled(disabled);
-    bool on = toggle->isOn();
-    if (ImGui::Checkbox("##toggle", &on)) toggle->OnPointerClick();
+    bool hovered = false, held = false;
+    if (toggle->raycastTarget) {
+      ImGui::SetCursorScreenPos(TopLeft(r));
+      if (ImGui::InvisibleButton("##toggle", size)) toggle->OnPointerClick();
+      hovered = ImGui::IsItemHovered();
+      held = ImGui::IsItemActive();
+    }
+    const ui::Rect box = ToggleBox(r);
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    if (hovered && (box.width < r.width - 1 || box.height < r.height - 1))
+      draw->AddRectFilled(TopLeft(r), BottomRight(r), ImGui::GetColorU32(ImGuiCol_FrameBg, 0.5f), rounding);
+    draw->AddRectFilled(TopLeft(box), BottomRight(box),
+                        ImGui::GetColorU32(held      ? ImGuiCol_FrameBgActive
+                                           : hovered ? ImGuiCol_FrameBgHovered
+                                                     : ImGuiCol_FrameBg),
+                        rounding);
+    if (toggle->isOn()) {
+      const float pad = std::max(1.0f, box.width / 6);
+      ImGui::RenderCheckMark(draw, {TopLeft(box).x + pad, TopLeft(box).y + pad},
+                             ImGui::GetColorU32(ImGuiCol_CheckMark), box.width - pad * 2);
+    }
     ImGui::EndDisabled();
-  } else if (auto* slider = dynamic_cast<ui::Slider*>(&widget)) {
+  } else if (auto* slider = dynamic_cast<ui::Slider*>(&widget); slider && !slider->hasHandle) {
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    draw->AddRectFilled(TopLeft(r), BottomRight(r), ImGui::GetColorU32(ImGuiCol_FrameBg), rounding);
+    const float fill = std::clamp(slider->normalizedValue(), 0.0f, 1.0f) * r.width;
+    if (fill >= 1) {
+      const ImVec2 start = TopLeft(r);
+      draw->AddRectFilled(start, {start.x + fill, BottomRight(r).y}, ImGui::GetColorU32(ImGuiCol_SliderGrab),
+                          rounding);
+    }
+  } else if (slider) {
     ImGui::SetCursorScreenPos(TopLeft(r));
     ImGui::SetNextItemWidth(size.x);
     ImGui::BeginDisabled(disabled);

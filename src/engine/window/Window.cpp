@@ -164,6 +164,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   // Built now rather than at the first frame, so the glyphs can be asked about at once.
   if (!io.Fonts->Build()) return fail("the interface font atlas could not be built");
   ImGui::StyleColorsDark();
+  {
+    // Controls are opaque: over the bright map or the fog a see-through button loses its caption.
+    // The colours are the dark style's as they look over the dark panels.
+    ImVec4* colours = ImGui::GetStyle().Colors;
+    colours[ImGuiCol_Button] = {0.17f, 0.32f, 0.51f, 1};
+    colours[ImGuiCol_FrameBg] = {0.14f, 0.22f, 0.35f, 1};
+    colours[ImGuiCol_FrameBgHovered] = {0.17f, 0.32f, 0.51f, 1};
+    colours[ImGuiCol_FrameBgActive] = {0.21f, 0.44f, 0.72f, 1};
+  }
   w.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(w.window, w.context);
   w.glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
   if (!w.sdlBackend || !w.glBackend) return fail("Dear ImGui back ends did not start");

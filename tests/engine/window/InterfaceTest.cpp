@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -10,6 +11,8 @@
 #include "engine/Screen.h"
 #include "engine/UI.h"
 #include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/PointerInput.h"
 
 namespace eng = tarnwick::engine;
 namespace win = tarnwick::engine::window;
@@ -189,4 +192,69 @@ TEST_F(window, ImmediateDrawingShowsFramesOfASheetCutByGroups) {
   for (int y = 120; y < 160; ++y)
     for (int x = 20; x < 80; ++x) inked += frame.At(x, y).r < 128;
   EXPECT_GT(inked, 40);
+}
+
+// A toggle takes a click anywhere on it, its word as well as its box, as a player expects of a
+// tab; a mark inside a row lets the click through to the row; a disabled one takes none.
+TEST_F(window, TogglesTakeClicksOnTheirWordAndMarksInRowsLetThemThrough) {
+  REQUIRE_GL();
+  eng::Scene scene;
+  eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {10, 10}, {420, 200});
+  eng::GameObject* p = &panel->gameObject();
+  auto* group = p->AddComponent<ui::ToggleGroup>();
+  auto tab = [&](const char* name, float x) {
+    auto* t = AddWidget<ui::Toggle>(scene, p, name, {x, 10}, {180, 34});
+    auto* word = AddWidget<ui::Label>(scene, &t->gameObject(), "Text", {0, 0}, {180, 34});
+    word->text = name;
+    word->fontSize = 17;
+    t->SetGroup(group);
+    return t;
+  };
+  ui::Toggle* units = tab("Units", 10);
+  ui::Toggle* buildings = tab("Buildings", 200);
+  units->SetIsOn(true);
+  auto* row = AddWidget<ui::Button>(scene, p, "Row", {10, 60}, {260, 32});
+  int rowClicks = 0;
+  row->onClick.AddListener([&] { ++rowClicks; });
+  auto* mark = AddWidget<ui::Toggle>(scene, &row->gameObject(), "Mark", {8, 6}, {20, 20});
+  mark->raycastTarget = false;
+  auto* off = AddWidget<ui::Toggle>(scene, p, "Off", {10, 110}, {180, 34});
+  AddWidget<ui::Label>(scene, &off->gameObject(), "Text", {0, 0}, {180, 34})->text = "Disabled";
+  off->interactable = false;
+
+  win::FramePainter painter(gl());
+  auto frame = [&] {
+    gl().PollEvents();
+    eng::Screen::SetSize(gl().logicalWidth(), gl().logicalHeight());
+    painter.Paint(scene);
+  };
+  using Kind = win::PointerEvent::Kind;
+  auto click = [&](glm::vec2 at) {
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+      gl().PostMouseEvent({.kind = kind, .position = at});
+      frame();
+    }
+    frame();
+  };
+  auto wordOf = [](const ui::Widget& w) {
+    const ui::Rect r = w.screenRect();
+    return glm::vec2(r.x + r.width * 0.7f, r.y + r.height / 2);
+  };
+  click(wordOf(*buildings));
+  EXPECT_TRUE(buildings->isOn()) << "a click on the word of a tab does not switch it";
+  EXPECT_FALSE(units->isOn());
+  const ui::Rect box = units->screenRect();
+  click({box.x + 12, box.y + box.height / 2});
+  EXPECT_TRUE(units->isOn()) << "a click on the box does not switch it";
+  const ui::Rect m = mark->screenRect();
+  click({m.x + m.width / 2, m.y + m.height / 2});
+  EXPECT_EQ(rowClicks, 1) << "the mark took the row's click";
+  EXPECT_FALSE(mark->isOn());
+  click(wordOf(*off));
+  EXPECT_FALSE(off->isOn());
+
+  const auto file = std::filesystem::current_path() / "engine-toggles.png";
+  EXPECT_TRUE(win::WritePng(file, gl().ReadPixels())) << file;
 }
