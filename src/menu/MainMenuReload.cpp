@@ -104,13 +104,22 @@ void UIMainMenu::VardoServer_ServerStarted_LoadLan() {
     Post([this] { ShowLobbyMessage(Tr("Error Connecting Server"), 2, false); });
     return;
   }
+  // A reload that cannot go on leaves nothing behind: no connection, announcement or server.
+  // The server stops a frame later: it is still starting while this runs.
+  const auto abandon = [this, client](const std::string& message) {
+    client->Disconnect();
+    Post([this, message] {
+      if (networkDiscovery) networkDiscovery->Stop();
+      if (ILanServer::instance) ILanServer::instance->Stop();
+      ShowLobbyMessage(message, 3, false);
+    });
+  };
   try {
     auto party = net::Utils::GetPartyFromSavedGame(Global::savedGameToLoad);
     const int32_t localId = client->player && client->player->user ? client->player->user->id : 0;
     if (!party || !SeatOf(*party, localId)) {
       // The party waits on its players; a device that is not among them could never start it.
-      Post([this] { ShowLobbyMessage(Tr("This party has no seat for you"), 3, false); });
-      client->Disconnect();
+      abandon(Tr("This party has no seat for you"));
       return;
     }
     Global::party = party;
@@ -121,8 +130,8 @@ void UIMainMenu::VardoServer_ServerStarted_LoadLan() {
     });
     client->CreateParty(*Global::party, false);
   } catch (const std::exception& e) {
-    // The reload stops there; the file was checked before the server started.
     engine::Log::Warning(std::string("Lobby: the saved party cannot be continued: ") + e.what());
+    abandon(Tr("Error"));
   }
 }
 

@@ -279,6 +279,9 @@ TEST(app, LobbyRefusesToContinueAPartyWithoutItsSeat) {
   SavedParty(false);
   ContinueParty(t, menu);
   EXPECT_TRUE(t.Until([&] { return t.Message(menu) == Tr("This party has no seat for you"); }));
+  // Nothing is left running for a party that never comes.
+  EXPECT_TRUE(t.Until([&] { return !Global::vardoServer && !t.server.Transport()->IsUp(); }));
+  EXPECT_FALSE(t.lobbyClient.IsConnected());
   EXPECT_EQ(t.server.PartyCount(), 0u);
   EXPECT_EQ(t.worldLoads, 0);
 }
