@@ -56,7 +56,8 @@ UIMiniMapHelper* UIMiniMapHelper::Create(engine::GameObject& canvas) {
   auto* map = o.AddComponent<UIMiniMapHelper>();
   map->UseDefaultStamps();
 
-  auto* small = Add<eui::Image>(o, "panelMiniMap", {1280 - kSmall.x - 20, 720 - kSmall.y - 90}, kSmall);
+  // Clear of the right edge of the widest dialog (the save panel ends at 1050).
+  auto* small = Add<eui::Image>(o, "panelMiniMap", {1280 - kSmall.x - 8, 720 - kSmall.y - 90}, kSmall);
   small->color = {0.05f, 0.07f, 0.1f, 0.9f};
   map->panelMiniMap = &small->gameObject();
   auto* smallPicture = Add<MiniMapPicture>(*map->panelMiniMap, "btnMiniMap", {4, 4}, kSmall - glm::vec2(8));

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "ui/UIMiniMapHelper.h"
+#include "ui/UISettingsHelper.h"
 
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
@@ -225,4 +226,15 @@ TEST_F(ui, MiniMapEndOfTurnLeavesTheBigMapAndRedrawsAfter) {
   m.endOfTurn = false;
   m.scene.RunFrame();
   EXPECT_EQ(m.At(5, 4).a, 255);
+}
+
+// The small map stayed on screen beside the save panel, whose right edge covered a strip of it.
+TEST_F(ui, SmallMapLiesClearOfTheSavePanel) {
+  Map m;
+  auto* settings = shared::ui::UISettingsHelper::Create(*m.canvas);
+  const engine::ui::Rect face =
+      engine::ui::Find<engine::ui::Image>(settings->gameObject(), "Face")->screenRect();
+  const engine::ui::Rect small = m.map->panelMiniMap->GetComponent<engine::ui::Widget>()->screenRect();
+  EXPECT_GE(small.x, face.x + face.width) << "the small map reaches under the save panel";
+  EXPECT_LE(small.x + small.width, static_cast<float>(engine::Screen::width()));
 }
