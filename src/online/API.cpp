@@ -64,6 +64,8 @@ Reply Send(std::string_view method, const std::string& path, Auth auth, const st
     LogFailure(answer.error.value_or("no reply"));
     return reply;
   }
+  // Only the status line of an error reply is logged: its body may echo what was sent.
+  if (answer.status >= 400 && answer.error) LogFailure(answer.error->substr(0, answer.error->find("\r\n")));
   reply.status = answer.status;
   reply.body = std::move(answer.body);
   return reply;

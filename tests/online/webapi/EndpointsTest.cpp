@@ -332,3 +332,36 @@ TEST_F(online, LoginHeadersStayOnTheServiceWhenARedirectionLeavesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// An error reply is a failure like a missing one: the diagnostic log tells which, without its body.
+TEST_F(online, ErrorRepliesAreLoggedByTheirStatusLine) {
+  struct Case {
+    const char* what;
+    int status;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"crash report", 500, [] { API::SaveErrorLog({}); }},
+      {"login", 401, [] { API::ConnectWithCredential(User{}); }},
+      {"yes/no", 404, [] { API::DeleteMap(1); }},
+  };
+  for (const Case& c : cases) {
+    std::string logged;
+    const int hook =
+        tarnwick::engine::Log::AddHook([&](tarnwick::engine::LogLevel, std::string_view m, std::string_view) {
+          logged += std::string(m) + "\n";
+        });
+    service.ReplyNext(c.status, "echoed secret-password");
+    c.call();
+    tarnwick::engine::Log::RemoveHook(hook);
+    EXPECT_NE(
+        logged.find("Api Error : The remote server returned an error: (" + std::to_string(c.status) + ")"),
+        std::string::npos)
+        << c.what << ": " << logged;
+    EXPECT_EQ(logged.find("secret-password"), std::string::npos) << c.what << ": " << logged;
+  }
+}
+
+}  // namespace
