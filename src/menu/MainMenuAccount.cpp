@@ -79,7 +79,11 @@ void UIMainMenu::Login() {
 
 void UIMainMenu::ShowRegister() { SetActive(panRegister, true); }
 
-void UIMainMenu::CloseRegister() { SetActive(panRegister, false); }
+// A page left without its call keeps no password in its hidden field.
+void UIMainMenu::CloseRegister() {
+  Clear(txtRegisterPassword);
+  SetActive(panRegister, false);
+}
 
 void UIMainMenu::Register() {
   if (TextOf(txtRegisterName).empty() || TextOf(txtRegisterEmail).empty() ||
@@ -94,7 +98,6 @@ void UIMainMenu::Register() {
   const auto result = API::CreateUser(u);
   if (result.data) {
     if (messageBoxHelper) messageBoxHelper->ShowMessage("Registered", 3, true, nullptr);
-    Clear(txtRegisterPassword);
     HideLogin();
     CloseRegister();
     AfterLogin();
@@ -110,7 +113,10 @@ void UIMainMenu::ShowRecoverPassword() {
   if (!email.empty() && utils::Utils::ValidateEmail(email)) SetActive(panRecoverPassword, true);
 }
 
-void UIMainMenu::CloseRecoverPassword() { SetActive(panRecoverPassword, false); }
+void UIMainMenu::CloseRecoverPassword() {
+  Clear(txtRecoverPassword);
+  SetActive(panRecoverPassword, false);
+}
 
 void UIMainMenu::GetCode() {
   User u;
@@ -133,7 +139,6 @@ void UIMainMenu::ChangePassword() {
   if (changed.status == 200 && changed.data) {
     const auto login = API::ConnectWithCredential(u);
     if (login.status == 200 && login.data) {
-      Clear(txtRecoverPassword);
       Clear(txtRecoverCode);
       CloseRecoverPassword();
       HideLogin();

@@ -113,6 +113,33 @@ TEST_F(menu, LoginPanelTakesTheLastEmailAndAlwaysEmptiesThePassword) {
   EXPECT_EQ(menu.txtPassword->text(), "");
 }
 
+// Leaving a page by its back button: nothing is sent and its typed password is not kept.
+TEST_F(menu, ClosedAccountPagesKeepNoPassword) {
+  Online online(folder);
+  UIMainMenu& menu = StartMenu();
+  struct Case {
+    const char* page;
+    tarnwick::engine::ui::InputField* UIMainMenu::*field;
+    void (UIMainMenu::*open)();
+    void (UIMainMenu::*close)();
+  };
+  const Case cases[] = {
+      {"login", &UIMainMenu::txtPassword, &UIMainMenu::ShowLogin, &UIMainMenu::HideLogin},
+      {"registration", &UIMainMenu::txtRegisterPassword, &UIMainMenu::ShowRegister,
+       &UIMainMenu::CloseRegister},
+      {"recovery", &UIMainMenu::txtRecoverPassword, &UIMainMenu::ShowRecoverPassword,
+       &UIMainMenu::CloseRecoverPassword},
+  };
+  menu.txtEmail->SetText("ann@example.org");
+  for (const Case& c : cases) {
+    (menu.*c.open)();
+    (menu.*c.field)->SetText("typed secret");
+    (menu.*c.close)();
+    EXPECT_EQ((menu.*c.field)->text(), "") << c.page;
+  }
+  EXPECT_TRUE(online.service.Requests().empty());
+}
+
 TEST_F(menu, RegistrationSendsTheFieldsAsTypedAndTellsAUsedName) {
   Online online(folder);
   UIMainMenu& menu = StartMenu();
