@@ -12,6 +12,7 @@
 #include "engine/PlayerPrefs.h"
 #include "model/Global.h"
 #include "online/JsonRead.h"
+#include "online/OnlineSettings.h"
 #include "online/WebAPI.h"
 
 extern char** environ;
@@ -135,6 +136,8 @@ Ordered Write(const PropertyGroup& g) {
   for (const PropertyField& f : g.fields) fields.push_back({{"name", f.name}, {"value", f.value}});
   return {{"template_id", g.template_id}, {"fields", fields}};
 }
+
+const vardo::OnlineSettings& Settings() { return vardo::OnlineSettings::Current(); }
 
 WebHeaders Bearer() { return {{"Authorization", "Bearer " + DropBoxClient::token}}; }
 
@@ -270,8 +273,8 @@ void DropBoxClient::SaveTokenInStoredEntries() {
 bool DropBoxClient::IsAuthorized() { return !token.empty(); }
 
 std::string DropBoxClient::AuthorizeUrl() {
-  return webHost + "/oauth2/authorize" + "?response_type=code&client_id=" + EscapeDataString(appKey) +
-         "&disable_signup=false";
+  return Settings().dropBoxWebHost + "/oauth2/authorize" +
+         "?response_type=code&client_id=" + EscapeDataString(appKey) + "&disable_signup=false";
 }
 
 void DropBoxClient::Authorize() {
@@ -289,8 +292,8 @@ void DropBoxClient::GetToken(const std::string& code, const std::function<void(c
   const WebHeaders headers = {{"Authorization", BasicAuthorization(appKey, appSecret)}};
   const std::string body = "code=" + EscapeFormValue(code) + "&grant_type=authorization_code";
   WebAPIResponse<DropBoxToken> r =
-      WebAPI::Call<DropBoxToken>(apiHost + "/oauth2/token", headers, WebApiMethodsEnum::POST, body,
-                                 "application/x-www-form-urlencoded", timeOut);
+      WebAPI::Call<DropBoxToken>(Settings().dropBoxApiHost + "/oauth2/token", headers,
+                                 WebApiMethodsEnum::POST, body, "application/x-www-form-urlencoded", timeOut);
   if (r.status != 200 || !r.data || r.data->access_token.empty()) {
     if (failure) failure(r.status == 200 && !r.error ? "The reply holds no access token." : r.error);
     return;
@@ -312,7 +315,7 @@ void DropBoxClient::ListFolder(
     return;
   }
   Run<ListFolderResult>(
-      apiHost + "/2/files/list_folder", Bearer(), body, "application/json",
+      Settings().dropBoxApiHost + "/2/files/list_folder", Bearer(), body, "application/json",
       [&](const ListFolderResult& r) {
         if (success) success(r, path);
       },
@@ -341,12 +344,12 @@ void PathCall(const std::string& address, const std::string& path,
 
 void DropBoxClient::CreateFolder(const std::string& path, const std::function<void(const Metadata&)>& success,
                                  const Failure& failure) {
-  PathCall<CreateFolderArg>(apiHost + "/2/files/create_folder", path, success, failure);
+  PathCall<CreateFolderArg>(Settings().dropBoxApiHost + "/2/files/create_folder", path, success, failure);
 }
 
 void DropBoxClient::Delete(const std::string& path, const std::function<void(const Metadata&)>& success,
                            const Failure& failure) {
-  PathCall<DeleteArg>(apiHost + "/2/files/delete", path, success, failure);
+  PathCall<DeleteArg>(Settings().dropBoxApiHost + "/2/files/delete", path, success, failure);
 }
 
 void DropBoxClient::Download(const std::string& remotePath, const std::string& localPath,
@@ -363,7 +366,7 @@ void DropBoxClient::Download(const std::string& remotePath, const std::string& l
     return fail(std::string(e.what()));
   }
   WebAPIResponse<std::vector<uint8_t>> r = WebAPI::Call<std::vector<uint8_t>>(
-      contentHost + "/2/files/download", headers, WebApiMethodsEnum::POST, {}, {}, timeOut);
+      Settings().dropBoxContentHost + "/2/files/download", headers, WebApiMethodsEnum::POST, {}, {}, timeOut);
   if (r.status != 200 || !r.data) return fail(r.error);
   const fs::path folder = fs::absolute(fs::path(localPath)).parent_path();
   std::error_code ec;
@@ -391,7 +394,7 @@ void DropBoxClient::Upload(const std::string& localPath, const std::string& remo
     return;
   }
   Run<Metadata>(
-      contentHost + "/2/files/upload", headers, localPath, "application/octet-stream",
+      Settings().dropBoxContentHost + "/2/files/upload", headers, localPath, "application/octet-stream",
       [&](const Metadata& m) {
         if (success) success(m);
       },

@@ -134,14 +134,12 @@ class DropBoxClient {
   static inline std::string appSecret;
   static inline std::string token;
   static constexpr const char* tokenKey = "vardo_db_token";
-  // The service's hosts, with their scheme; tests point them at a local stand-in.
-  static inline std::string apiHost = "https://api.dropboxapi.com";
-  static inline std::string contentHost = "https://content.dropboxapi.com";
-  static inline std::string webHost = "https://www.dropbox.com";
+  // The service's three hosts come from the online settings (vardo::OnlineSettings).
   // Opens an address in the system browser; tests replace it.
   static inline std::function<bool(const std::string& url)> openBrowser;
   static constexpr int timeOut = 15000;
 
+  // Takes the application's key and secret (from the online settings), then the stored token.
   static void Init(std::string key, std::string secret);
   static void LoadTokenFromStoredEntries();
   static void SaveTokenInStoredEntries();

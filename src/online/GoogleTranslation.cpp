@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "online/JsonRead.h"
+#include "online/OnlineSettings.h"
 #include "online/WebAPI.h"
 
 namespace tarnwick::shared::net::googleapi {
@@ -48,10 +49,11 @@ std::string Fill(std::string pattern, const std::vector<std::string>& values) {
 TranslationAPIResponse Translation::Translate(std::string_view fromLang, std::string_view ToLang,
                                               std::string_view text) {
   TranslationAPIResponse result;
-  const std::string url =
-      serviceUrl + Fill(translationUrl, {EscapeFormValue(Lower(fromLang)), EscapeFormValue(Lower(ToLang)),
-                                         EscapeFormValue(text)});
-  const WebHeaders headers = {{"X-goog-api-key", apiKey}};
+  const vardo::OnlineSettings& settings = vardo::OnlineSettings::Current();
+  const std::string url = settings.translationAddress +
+                          Fill(translationUrl, {EscapeFormValue(Lower(fromLang)),
+                                                EscapeFormValue(Lower(ToLang)), EscapeFormValue(text)});
+  const WebHeaders headers = {{"X-goog-api-key", settings.translationKey}};
   WebAPIResponse<GoogleTranslateResponse> r =
       WebAPI::Call<GoogleTranslateResponse>(url, headers, WebApiMethodsEnum::GET, {}, {}, timeOut);
   if (r.status == 200 && r.data) {

@@ -26,10 +26,8 @@ struct TranslationAPIResponse {
 
 class Translation {
  public:
-  // The service key travels in a header, never in the address.
-  static inline std::string apiKey;
-  // The service's address, with its scheme; tests point it at a local stand-in.
-  static inline std::string serviceUrl = "https://translation.googleapis.com";
+  // The service's address and key come from the online settings (vardo::OnlineSettings); the key
+  // travels in a header, never in the address.
   static constexpr const char* translationUrl = "/language/translate/v2?source={0}&target={1}&q={2}";
   static constexpr int timeOut = 15000;
 

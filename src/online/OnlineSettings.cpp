@@ -21,6 +21,13 @@ struct Entry {
 constexpr Entry kEntries[] = {
     {"webapi.address", "VARDO_WEBAPI_ADDRESS", &OnlineSettings::webApiAddress},
     {"webapi.key", "VARDO_API_KEY", &OnlineSettings::webApiKey},
+    {"dropbox.apihost", "VARDO_DROPBOX_API_HOST", &OnlineSettings::dropBoxApiHost},
+    {"dropbox.contenthost", "VARDO_DROPBOX_CONTENT_HOST", &OnlineSettings::dropBoxContentHost},
+    {"dropbox.webhost", "VARDO_DROPBOX_WEB_HOST", &OnlineSettings::dropBoxWebHost},
+    {"dropbox.appkey", "VARDO_DROPBOX_APP_KEY", &OnlineSettings::dropBoxAppKey},
+    {"dropbox.appsecret", "VARDO_DROPBOX_APP_SECRET", &OnlineSettings::dropBoxAppSecret},
+    {"translation.address", "VARDO_TRANSLATION_ADDRESS", &OnlineSettings::translationAddress},
+    {"translation.key", "VARDO_TRANSLATION_KEY", &OnlineSettings::translationKey},
 };
 
 std::optional<OnlineSettings>& Stored() {

@@ -6,14 +6,25 @@
 
 namespace tarnwick::vardo {
 
-// Every entry is empty unless the configuration file (or its environment variable) sets it; a
-// service whose address is empty stays off. To add an entry: a field here and its row in the
+// Every entry is empty unless the configuration file (or its environment variable) sets it, but
+// for the public hosts of the cloud and translation services; a service whose address is empty
+// stays off. To add an entry: a field here and its row in the
 // table of OnlineSettings.cpp.
 struct OnlineSettings {
   // The web API's base address with its scheme ("https://host", "https://host:8443/prefix").
   std::string webApiAddress;
   // The service key the web API expects in the "Authorization" header.
   std::string webApiKey;
+  // The cloud file store: its API, content and web (authorize page) hosts with their scheme, the
+  // public ones unless set, and the application's key and secret.
+  std::string dropBoxApiHost = "https://api.dropboxapi.com";
+  std::string dropBoxContentHost = "https://content.dropboxapi.com";
+  std::string dropBoxWebHost = "https://www.dropbox.com";
+  std::string dropBoxAppKey{};
+  std::string dropBoxAppSecret{};
+  // The machine translation service's address with its scheme, and its key.
+  std::string translationAddress = "https://translation.googleapis.com";
+  std::string translationKey{};
 
   // The file read at first use: $VARDO_ONLINE_CONFIG, else "online.cfg" in the data folder.
   static std::filesystem::path ConfigFile();

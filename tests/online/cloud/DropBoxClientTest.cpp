@@ -11,6 +11,7 @@
 #include "engine/PlayerPrefs.h"
 #include "model/Global.h"
 #include "online/DropBoxClient.h"
+#include "online/OnlineSettings.h"
 #include "online/WebAPI.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 using namespace tarnwick::shared::net::dropbox;
 using tarnwick::engine::PlayerPrefs;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::OnlineSettings;
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -62,12 +64,13 @@ struct DropBoxScope {
     store.Stop();
     DropBoxClient::token.clear();
     DropBoxClient::openBrowser = nullptr;
+    OnlineSettings::Use({});
     fs::remove_all(dir);
   }
   static void PointAt(const std::string& url) {
-    DropBoxClient::apiHost = url;
-    DropBoxClient::contentHost = url;
-    DropBoxClient::webHost = url;
+    OnlineSettings settings = OnlineSettings::Current();
+    settings.dropBoxApiHost = settings.dropBoxContentHost = settings.dropBoxWebHost = url;
+    OnlineSettings::Use(settings);
   }
   void Link() {
     store.tokens.insert("linked-token");

@@ -3,18 +3,25 @@
 
 #include "TranslationStandIn.h"
 #include "online/GoogleTranslation.h"
+#include "online/OnlineSettings.h"
 
 namespace {
 
 using tarnwick::shared::net::googleapi::Translation;
+using tarnwick::vardo::OnlineSettings;
 
 struct TranslationScope {
   TranslationScope() {
     service.Start();
-    Translation::serviceUrl = service.Url();
-    Translation::apiKey = service.key;
+    Use(service.Url(), service.key);
   }
-  ~TranslationScope() { Translation::apiKey.clear(); }
+  ~TranslationScope() { OnlineSettings::Use({}); }
+  static void Use(const std::string& address, const std::string& key) {
+    OnlineSettings settings = OnlineSettings::Current();
+    settings.translationAddress = address;
+    settings.translationKey = key;
+    OnlineSettings::Use(settings);
+  }
   online_test::TranslationStandIn service;
 };
 
@@ -37,9 +44,13 @@ TEST(online, TranslationEveryFailureGives400WithoutData) {
   TranslationScope s;
   auto& service = s.service;
   const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-      {"wrong key", [] { Translation::apiKey = "wrong"; }},
-      {"reply that is no JSON", [&service] { service.garbled = true; }},
-      {"no service", [] { Translation::serviceUrl = online_test::UnreachableUrl(); }},
+      {"wrong key", [&] { TranslationScope::Use(service.Url(), "wrong"); }},
+      {"reply that is no JSON",
+       [&] {
+         TranslationScope::Use(service.Url(), service.key);
+         service.garbled = true;
+       }},
+      {"no service", [&] { TranslationScope::Use(online_test::UnreachableUrl(), service.key); }},
   };
   for (const auto& [name, arrange] : cases) {
     SCOPED_TRACE(name);

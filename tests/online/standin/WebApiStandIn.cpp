@@ -357,7 +357,8 @@ void WebApiStandIn::Handle(const Request& request, int& status, std::string& bod
     for (const auto& [pair, relation] : relations_) {
       const bool mine = seg[1] == "relation" ? pair.first == me->id : pair.second == me->id && relation == 1;
       if (Account* other = userById(seg[1] == "relation" ? pair.second : pair.first); mine && other)
-        list.push_back(UserJson(*other, false, relation));
+        // An invitation received stands for no relation of the user's own yet.
+        list.push_back(UserJson(*other, false, seg[1] == "relation" ? relation : 0));
     }
     reply(list);
   } else if (method == "POST" && n == 3 && seg[0] == "user" && (seg[1] == "invite" || seg[1] == "accept")) {
