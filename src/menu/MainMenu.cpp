@@ -16,6 +16,8 @@
 #include "model/HexWorldParam.h"
 #include "model/TranslationManager.h"
 #include "model/Utils.h"
+#include "online/DropBoxClient.h"
+#include "online/OnlineSettings.h"
 #include "scene/HexWorld.h"
 #include "ui/SettingsStore.h"
 #include "ui/SoundManager.h"
@@ -109,6 +111,12 @@ void UIMainMenu::Start() {
   InitCivilizations();
   InitCustomMaps();
   InitLanguages();
+  // The cloud storage takes its application's key and the link kept from an earlier run; the
+  // handset-store build has no cloud storage.
+  if (!Global::buildForXiaomi) {
+    const vardo::OnlineSettings& online = vardo::OnlineSettings::Current();
+    net::dropbox::DropBoxClient::Init(online.dropBoxAppKey, online.dropBoxAppSecret);
+  }
   if (!pendingMessage.empty() && messageBoxHelper) {
     messageBoxHelper->ShowMessage(pendingMessage, 6, false, nullptr);
     pendingMessage.clear();

@@ -29,9 +29,17 @@ class VardoClient;
 class VardoNetworkDiscovery;
 }  // namespace tarnwick::shared::net
 
+namespace tarnwick::vardoapi {
+class Map;
+}
+
 namespace tarnwick::shared::ui {
 
 class UIMessageBoxHelper;
+class UIFriendHelper;
+class UIInvitationHelper;
+class UIInviteUserHelper;
+class UIFreeMapHelper;
 class UIPartyInfoHelper;
 class UICreateParty;
 class UICivAttributeHelper;
@@ -408,6 +416,52 @@ class UIMainMenu : public engine::Component {
   void ChangePassword();
   // What every successful login ends with.
   void AfterLogin();
+  // ---- Friends, user search, invitations and online maps ----
+  engine::GameObject* panFriends = nullptr;     // the friends and invitation lists
+  engine::ui::Label* txtFriendsInfo = nullptr;  // why the lists are empty
+  engine::GameObject* lstFriends = nullptr;
+  engine::GameObject* lstInvitations = nullptr;
+  // Each makes an empty row at the end of its list.
+  std::function<UIFriendHelper*(engine::GameObject& list)> friendRowTemplate;
+  std::function<UIInvitationHelper*(engine::GameObject& list)> invitationRowTemplate;
+  engine::GameObject* panelSearchFriends = nullptr;
+  engine::GameObject* lstUsers = nullptr;
+  std::function<UIInviteUserHelper*(engine::GameObject& list)> inviteUserRowTemplate;
+  engine::ui::InputField* txtSearchUserName = nullptr;
+  engine::ui::Dropdown* cboSearchUserCountries = nullptr;  // option 0: any country
+  int32_t searchUserOffset = 0;
+  int32_t searchUserCount = 10;  // 0: the last page came
+  std::string lastSearchUserName;
+  std::string lastSearchCountry;
+  engine::ui::Label* txtSearchUserInfo = nullptr;
+  engine::GameObject* panelSearchFreeMaps = nullptr;
+  engine::GameObject* lstSearchFreeMaps = nullptr;
+  std::function<UIFreeMapHelper*(engine::GameObject& list)> freeMapRowTemplate;
+  engine::ui::InputField* txtSearchFreeMap = nullptr;
+  int32_t offset = 0;
+  int32_t count = 10;  // 0: the last page came
+  std::string lastSearchMap;
+  engine::ui::Label* txtSearchMapLog = nullptr;
+  // The option of dropDownCustomMap that stands for the map downloaded last; -1 for none.
+  int onlineMapOption = -1;
+  // The list of maps holds the user's own maps: the next search starts again.
+  bool mapListHoldsOwnMaps = false;
+
+  void LoadFriendsAndInvitations();
+  void ClearFriends();
+  void ClearInvitations();
+  void ClearSearchUserList();
+  void ClearSearchFreeMapsList();
+  void ShowFriends();
+  void HideFriends();
+  void ShowSearchUsersPanel();
+  void HideSearchUsersPanel();
+  void SearchUsers();
+  void ShowSearchMapsPanel();
+  void HideSearchMapsPanel();
+  void SearchFreeMaps();
+  void GetUserMaps();
+  void SelectFreeMap(const vardoapi::Map& map);
 
  private:
   void Step(std::string_view name);

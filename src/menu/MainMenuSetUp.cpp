@@ -9,6 +9,7 @@
 
 #include "engine/PlatformRandom.h"
 #include "menu/MainMenu.h"
+#include "menu/MainMenuFriends.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
 #include "ui/UiBuild.h"
@@ -190,6 +191,10 @@ void UIMainMenu::InitCustomMaps() {
 }
 
 void UIMainMenu::SelectCustomMap(int index) {
+  if (index > 0 && index == onlineMapOption) {
+    Global::customMapSelected = OnlineMapPath();
+    return;
+  }
   if (!dropDownCustomMap || index <= 0 || index >= static_cast<int>(dropDownCustomMap->options.size())) {
     Global::customMapSelected.reset();
     return;

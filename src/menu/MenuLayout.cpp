@@ -12,6 +12,7 @@
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
 #include "menu/MainMenuAccount.h"
+#include "menu/MainMenuFriends.h"
 #include "menu/MenuWidgets.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
@@ -537,6 +538,7 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildSavedGamesPage(*menu, root);
   BuildLobbyPages(*menu, root);
   BuildAccountPages(*menu, root);
+  BuildFriendsPages(*menu, root);
   BuildLoadingPage(*menu, root);
   menu->store = shared::ui::BuildDonationStore(root, nullptr);
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);
