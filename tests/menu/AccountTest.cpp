@@ -2,6 +2,8 @@
 // and password recovery, as the menu's buttons run them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MenuFixture.h"
 #include "WebApiStandIn.h"
 #include "engine/PlayerPrefs.h"
@@ -53,8 +55,12 @@ TEST_F(menu, StartUpLogsInWithTheStoredTokenOnceAndShowsNoMessage) {
   PlayerPrefs::SetString(API::storedKey_VardoApi_Token, online.ann.token);
   UIMainMenu& menu = StartMenu();
   const auto requests = online.service.Requests();
-  ASSERT_EQ(requests.size(), 1u);
+  // One token login; the after-login steps then refill the friends and invitation lists.
+  ASSERT_GE(requests.size(), 1u);
   EXPECT_EQ(requests[0].Route(), "user/token/" + std::to_string(online.ann.id) + "/" + online.ann.token);
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                          [](const auto& r) { return r.Route().rfind("user/token/", 0) == 0; }),
+            1);
   EXPECT_TRUE(API::user);
   EXPECT_EQ(menu.txtConnectedAs->text, Tr("Connected as : ") + "Ann");
   EXPECT_EQ(Shown(menu), "");
