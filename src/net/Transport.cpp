@@ -968,11 +968,13 @@ bool Client::ConnectRemembered() {
     ConnectionClosed.Raise();
   };
   session->connection->Start(std::move(handlers));
-  // The thread keeps its session alive until it has run out of work.
-  session->thread = std::thread([session] { session->io->run(); });
   {
+    // The session is published before its reader can raise the connected event, so a
+    // subscriber that sends from it finds the connection; a send it makes waits on this lock.
     std::lock_guard lock(mutex_);
     session_ = session;
+    // The thread keeps its session alive until it has run out of work.
+    session->thread = std::thread([session] { session->io->run(); });
   }
   return true;
 }

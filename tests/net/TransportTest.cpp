@@ -376,3 +376,29 @@ TEST_F(net, TransportStopAndStartAgain) {
   auto c = ConnectedClient(server);
   ASSERT_TRUE(waiter.WaitFor([&] { return connected == 3; }));
 }
+
+// A client that speaks first from its connected event (the chat's login does) must find its
+// connection ready: the event runs on the reader thread, which may start before Connect returns.
+TEST_F(net, TransportClientCanSendFromItsConnectedEvent) {
+  Waiter waiter;
+  Server server;
+  UseLoopback(server);
+  int received = 0;
+  server.DataReceived.Subscribe([&](const std::string&, const auto&) { waiter.Notify([&] { ++received; }); });
+  ASSERT_TRUE(server.Start());
+
+  constexpr int kConnections = 100;
+  std::atomic<int> refused = 0;
+  for (int i = 0; i < kConnections; ++i) {
+    Client client;
+    client.LANServerConnected.Subscribe([&] {
+      if (!client.SendData("<C01/>")) ++refused;
+    });
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.LocalPort()));
+    ASSERT_TRUE(waiter.WaitFor([&] { return received + refused.load() == i + 1; }));
+    client.Disconnect();
+  }
+  EXPECT_EQ(refused.load(), 0);
+  std::lock_guard lock(waiter.Mutex());
+  EXPECT_EQ(received, kConnections);
+}
