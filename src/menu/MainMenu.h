@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Task.h"
 #include "engine/UI.h"
+#include "menu/MainMenuChat.h"
 #include "model/GameEnums.h"
 #include "model/GameRecords.h"
 #include "model/HexWorldParam.h"
@@ -52,7 +53,7 @@ class UIPlayerInvitationHelper;
 class UIDatePicker;
 class UIHourPicker;
 
-class UIMainMenu : public engine::Component {
+class UIMainMenu : public engine::Component, public UIMainMenuChat {
  public:
   // Pages.
   engine::GameObject* panMain = nullptr;

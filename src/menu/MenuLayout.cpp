@@ -13,6 +13,7 @@
 #include "menu/MainMenu.h"
 #include "menu/MainMenuAccount.h"
 #include "menu/MainMenuFriends.h"
+#include "menu/MainMenuChat.h"
 #include "menu/MenuWidgets.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
@@ -539,6 +540,7 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildLobbyPages(*menu, root);
   BuildAccountPages(*menu, root);
   BuildFriendsPages(*menu, root);
+  BuildChatPage(*menu, root);
   BuildLoadingPage(*menu, root);
   menu->store = shared::ui::BuildDonationStore(root, nullptr);
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);

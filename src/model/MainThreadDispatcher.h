@@ -38,6 +38,8 @@ class MainThreadDispatcher : public engine::Component {
   // Network shutdown and presence, set by the network layer.
   struct NetworkHooks {
     std::function<void()> disconnectChatClient;
+    // Ends the chat without anyone hearing of it (the world scene's start).
+    std::function<void()> dropChatClient;
     std::function<void()> disconnectClient;
     std::function<void()> stopServer;
     // Sets the local network player's status and sends it to the server.

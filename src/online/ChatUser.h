@@ -1,32 +1,10 @@
 #pragma once
-// The user record as the chat reads it: the fields of the web service's user that the chat uses.
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "net/XmlText.h"
-
-namespace tarnwick::shared::ui {
-class UIFriendChatHelper;
-}
+// The chat's users are the web service's user records: the chat fills id, name, country, language,
+// online state, last connection, friends and rooms.
+#include "online/ApiRecords.h"
 
 namespace tarnwick::shared::net {
 
-class ChatRoom;
-
-class User {
- public:
-  int32_t id = 0;
-  std::string name;
-  std::string country;
-  std::string language;
-  std::optional<DateTime> lastConnection;
-  std::vector<User> friends;
-  std::vector<std::shared_ptr<ChatRoom>> chatRooms;
-  ui::UIFriendChatHelper* friendChatHelper = nullptr;
-  bool isConnected = false;
-};
+using User = vardoapi::User;
 
 }  // namespace tarnwick::shared::net

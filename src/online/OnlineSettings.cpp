@@ -28,6 +28,7 @@ constexpr Entry kEntries[] = {
     {"dropbox.appsecret", "VARDO_DROPBOX_APP_SECRET", &OnlineSettings::dropBoxAppSecret},
     {"translation.address", "VARDO_TRANSLATION_ADDRESS", &OnlineSettings::translationAddress},
     {"translation.key", "VARDO_TRANSLATION_KEY", &OnlineSettings::translationKey},
+    {"chat.address", "VARDO_CHAT_ADDRESS", &OnlineSettings::chatServerAddress},
 };
 
 std::optional<OnlineSettings>& Stored() {

@@ -25,6 +25,8 @@ struct OnlineSettings {
   // The machine translation service's address with its scheme, and its key.
   std::string translationAddress = "https://translation.googleapis.com";
   std::string translationKey{};
+  // The chat server's IPv4 address in dotted form (its port is the chat protocol's own).
+  std::string chatServerAddress;
 
   // The file read at first use: $VARDO_ONLINE_CONFIG, else "online.cfg" in the data folder.
   static std::filesystem::path ConfigFile();

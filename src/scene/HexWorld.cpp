@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/MainThreadDispatcher.h"
 #include "net/Party.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
@@ -55,6 +56,8 @@ engine::Task HexWorld::Init() {
   // 1
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
   Global::mainMenu = nullptr;
+  if (Global::vardoChatClient && shared::utils::MainThreadDispatcher::network.dropChatClient)
+    shared::utils::MainThreadDispatcher::network.dropChatClient();
   onlyAIStartTime = engine::Time::time() + 60.0f;
   instance = this;
   shared::hex::HexWorld::instance = this;

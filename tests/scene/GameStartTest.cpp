@@ -3,6 +3,7 @@
 
 #include "TestWorld.h"
 #include "engine/Time.h"
+#include "model/MainThreadDispatcher.h"
 #include "net/Party.h"
 #include "scene/CameraHelper.h"
 
@@ -426,4 +427,24 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   EXPECT_TRUE(w->isEndOfTurn);              // blocked until the party is ready
   EXPECT_EQ(handedOver, 1);
   ExpectConsistent(*w);
+}
+
+TEST_F(scene, StartUpEndsTheMainMenuChat) {
+  param().worldWidth = param().worldHeight = 8;
+  auto& hooks = tarnwick::shared::utils::MainThreadDispatcher::network;
+  const auto kept = hooks.dropChatClient;
+  int drops = 0;
+  hooks.dropChatClient = [&drops] {
+    ++drops;
+    Global::vardoChatClient = nullptr;
+  };
+  int chat = 0;  // stands for the client: the scene only hands it to the hook
+  Global::vardoChatClient = reinterpret_cast<tarnwick::shared::net::VardoChatClient*>(&chat);
+  Scene stage;
+  World* w = stage.CreateGameObject("World")->AddComponent<World>();
+  w->initPlayers = [](World&) {};
+  stage.RunFrame();
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(Global::vardoChatClient, nullptr);
+  hooks.dropChatClient = kept;
 }

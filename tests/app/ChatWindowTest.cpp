@@ -1,0 +1,181 @@
+// The main menu's chat panel drawn in an offscreen window and used by taps against the stand-in
+// chat server: friends, conversations with unread counters, an open conversation and a message
+// sent; pictures go under pictures/.
+#include <gtest/gtest.h>
+#ifdef VARDO_HAS_WINDOW
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "../menu/ChatCircle.h"
+#include "../ui/window/WindowFixture.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/Window.h"
+#include "menu/MainMenu.h"
+#include "menu/MainMenuChat.h"
+#include "model/Global.h"
+#include "online/VardoChatClient.h"
+#include "ui/UIMessageBoxHelper.h"
+#include "ui/UiBuild.h"
+
+namespace chat_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace win = tarnwick::engine::window;
+namespace eui = tarnwick::engine::ui;
+using tarnwick::engine::Scene;
+using tarnwick::shared::net::VardoChatClient;
+using tarnwick::shared::ui::UIChatHelper;
+using tarnwick::shared::ui::UIChatMessageHelper;
+using tarnwick::shared::ui::UIFriendChatHelper;
+using tarnwick::shared::ui::UIMainMenu;
+using tarnwick::shared::ui::build::RowsOf;
+using tarnwick::vardo::Global;
+
+struct ChatWindow {
+  ChatWindow() {
+    static std::atomic<int> counter{0};
+    folder = std::filesystem::temp_directory_path() /
+             ("vardo-chat-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories("pictures");
+    Global::InitPaths(folder);
+    tarnwick::engine::Time::Reset();
+    Scene::RegisterScene("MainMenu", [](Scene& s) { tarnwick::vardo::menu::BuildMainMenu(s); });
+  }
+  ~ChatWindow() {
+    Global::mainMenu = nullptr;
+    Global::worldParam.reset();
+    Scene::UnregisterScene("MainMenu");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  void Frame() {
+    window->PollEvents();
+    scene.RunFrame();
+    painter->Paint(scene);
+    window->Present();
+  }
+  void Shot(const std::string& name) {
+    Frame();
+    Frame();
+    scene.RunFrame();
+    painter->Paint(scene);
+    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", window->ReadPixels()));
+    window->Present();
+  }
+  void Click(const eui::Widget& widget) {
+    Frame();
+    PressTopmostAt(scene, widget);
+    Frame();
+  }
+  void Click(const std::string& name) {
+    for (auto* button : scene.FindObjectsOfType<eui::Button>())
+      if (button->gameObject().name() == name && button->gameObject().activeInHierarchy())
+        return Click(*button);
+    ADD_FAILURE() << "no button " << name << " shown";
+  }
+  bool Until(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      Frame();
+      if (condition()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  std::filesystem::path folder;
+  Scene scene;
+  chat_test::ChatCircle circle{{{2, "2026-12-20 12:00:00", "Hello Ann, a game tonight?"}},
+                               {{3, "2026-12-20 12:05:00", "Who hosts the next party?"}}};
+  std::unique_ptr<win::Window> window;
+  std::unique_ptr<win::FramePainter> painter;
+};
+
+TEST(app, ChatWindowFriendsConversationsAndAMessage) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  tarnwick::engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
+  ChatWindow t;
+  t.window = std::move(window);
+  t.painter = std::make_unique<win::FramePainter>(*t.window);
+  t.scene.LoadScene("MainMenu");
+  t.Frame();
+  UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
+
+  // Not logged in to the web service: the chat says so and stays shut.
+  t.Click("btnChat");
+  EXPECT_EQ(menu.messageBoxHelper->txtMessage->text, tarnwick::shared::ui::build::Tr("Please login"));
+  t.Shot("chat-please-login");
+  ASSERT_TRUE(t.Until([&] { return !menu.messageBoxHelper->_isVisible; }));
+
+  chat_test::ChatCircle::LogIn(1, "t-ann");
+  VardoChatClient bob;
+  bob.serverIpV4 = "127.0.0.1";
+  bob.port = t.circle.server.Port();
+  bob.post = [](std::function<void()> a) { a(); };
+  bob.StartChatClient();
+  bob.Connected.Subscribe([&bob] { bob.Init(2, "t-bob"); });
+  ASSERT_TRUE(bob.Connect());
+  ASSERT_TRUE(t.circle.server.WaitOnline(2));
+
+  t.Click("btnChat");
+  ASSERT_TRUE(t.Until([&] { return menu.panChat->activeSelf(); }));
+  ASSERT_EQ(RowsOf<UIFriendChatHelper>(menu.chatListObj).size(), 3u);
+  t.circle.Say(3, "Cid", "Trio", "I can host at eight.");
+  t.circle.Say(4, "Dan", "Trio", "Fine by me.");
+  ASSERT_TRUE(t.Until([&] { return menu.unreadMessages == 2; }));
+  t.Shot("chat-friends");
+
+  t.Click("btnChatRooms");
+  ASSERT_EQ(RowsOf<UIChatHelper>(menu.chatListObj).size(), 2u);
+  t.Shot("chat-conversations");
+
+  t.Click(*eui::Find<eui::Button>(RowsOf<UIChatHelper>(menu.chatListObj)[1]->gameObject(), "btnSelectChat"));
+  ASSERT_EQ(menu.currentChatRoom->id, "Trio");
+  EXPECT_EQ(menu.unreadMessages, 0);
+  EXPECT_EQ(RowsOf<UIChatMessageHelper>(menu.chatMessageListObj).size(), 3u);
+  t.Click(*menu.txtChatMessage);
+  menu.txtChatMessage->Type("  Eight it is, see you there!  ");
+  t.Click("btnSendChatMessage");
+  ASSERT_TRUE(t.Until([&] { return RowsOf<UIChatMessageHelper>(menu.chatMessageListObj).size() == 4; }));
+  EXPECT_EQ(RowsOf<UIChatMessageHelper>(menu.chatMessageListObj).back()->txtMessage->text,
+            "Eight it is, see you there!");
+  EXPECT_EQ(menu.txtChatMessage->text(), "");
+  t.Shot("chat-conversation");
+
+  // Bob's one-to-one room, from his row in the friends list.
+  t.Click("btnChatFriends");
+  UIFriendChatHelper* bobRow = RowsOf<UIFriendChatHelper>(menu.chatListObj)[0];
+  ASSERT_EQ(bobRow->txtName->text, "Bob");
+  t.Click(*eui::Find<eui::Button>(bobRow->gameObject(), "btnChatWith"));
+  ASSERT_EQ(menu.currentChatRoom->id, "AnnBob");
+  t.Shot("chat-one-to-one");
+
+  t.Click("btnCloseChat");
+  EXPECT_TRUE(menu.panMain->activeSelf());
+  t.circle.Say(3, "Cid", "Trio", "Bring snacks.");
+  ASSERT_TRUE(t.Until([&] { return menu.txtUnreadMessages->text == "1"; }));
+  t.Shot("chat-main-page-unread");
+  bob.Disconnect();
+}
+
+}  // namespace
+}  // namespace chat_window_test
+#endif
