@@ -2,7 +2,10 @@
 // on the main thread in the order they came, and the lists of friends, rooms and messages.
 #include "menu/MainMenuChat.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "menu/MainMenu.h"
@@ -320,7 +323,22 @@ std::string UIChatMessageHelper::FormatLocal(const net::DateTime& when) {
 void UIChatMessageHelper::Init(const net::ChatMessage& msg) {
   if (txtUser) txtUser->text = msg.user ? msg.user->name : std::string();
   if (txtDate) txtDate->text = FormatLocal(msg.dateTime);
-  if (txtMessage) txtMessage->text = msg.message;
+  if (!txtMessage) return;
+  txtMessage->text = msg.message;
+  // The text wraps within its width: the row grows by the lines it takes, roughly.
+  constexpr float kLineHeight = 22;
+  const float perLine = std::max(1.0f, txtMessage->size.x / (txtMessage->fontSize * 0.4f));
+  float lines = 0;
+  for (std::string_view rest = msg.message;;) {
+    const size_t end = rest.find('\n');
+    lines += std::max(1.0f, std::ceil(build::CharacterCount(rest.substr(0, end)) / perLine));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  const float grow = (lines - 1) * kLineHeight;
+  if (grow <= 0) return;
+  txtMessage->size.y += grow;
+  if (auto* face = gameObject().GetComponent<engine::ui::Image>()) face->size.y += grow;
 }
 
 }  // namespace tarnwick::shared::ui

@@ -139,7 +139,9 @@ TEST(app, ChatWindowFriendsConversationsAndAMessage) {
   ASSERT_TRUE(t.Until([&] { return menu.panChat->activeSelf(); }));
   ASSERT_EQ(RowsOf<UIFriendChatHelper>(menu.chatListObj).size(), 3u);
   t.circle.Say(3, "Cid", "Trio", "I can host at eight.");
-  t.circle.Say(4, "Dan", "Trio", "Fine by me.");
+  t.circle.Say(4, "Dan", "Trio",
+               "Fine by me. I will bring the map we drew last week, the one with three big islands "
+               "and the long coast in the north, so that we all start close to each other.");
   ASSERT_TRUE(t.Until([&] { return menu.unreadMessages == 2; }));
   t.Shot("chat-friends");
 
