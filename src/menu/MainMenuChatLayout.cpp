@@ -108,11 +108,11 @@ void BuildChatPage(UIMainMenu& menu, engine::GameObject& canvas) {
   AddButton(page, "btnCloseChat", {30, 546}, "Back", [&menu] { menu.HideChat(); }, {200, 44});
   page.SetActive(false);
 
-  // On the main page: the button that opens the chat and the count of unread messages.
+  // On the main page, under the login: the button that opens the chat and the count of unread messages.
   if (menu.panMain) {
-    AddButton(*menu.panMain, "btnChat", {kScreen.x - 250, 24}, "Chat", [&menu] { menu.ShowChat(); },
-              {220, 48});
-    menu.txtUnreadMessages = build::AddLabel(*menu.panMain, "txtUnreadMessages", {kScreen.x - 72, 34},
+    AddButton(*menu.panMain, "btnChat", {kScreen.x - 250, 112}, "Chat", [&menu] { menu.ShowChat(); },
+              {220, 44});
+    menu.txtUnreadMessages = build::AddLabel(*menu.panMain, "txtUnreadMessages", {kScreen.x - 72, 120},
                                              {40, 28}, 18, build::kTitleColor);
     menu.txtUnreadMessages->alignment = eui::TextAlignment::MiddleCenter;
     menu.txtUnreadMessages->text = "0";
