@@ -200,6 +200,10 @@ void InterfaceDrawer::Draw(Scene& scene) {
       ImGui::PopStyleVar(2);
     }
   }
+  // An open list (a drop-down's) stays over the widgets drawn after the one it belongs to, and
+  // takes the clicks there.
+  for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+    if (popup.Window) ImGui::BringWindowToDisplayFront(popup.Window);
 }
 
 namespace {
