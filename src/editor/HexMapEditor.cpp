@@ -38,14 +38,17 @@ int CubeDistance(int x1, int y1, int x2, int y2) {
   return std::max({std::abs(dq), std::abs(dr), std::abs(dq + dr)});
 }
 
-std::shared_ptr<engine::Mesh> HexMesh() {
+// The drawn hex, pulled `inset` in from its true corners (2 at the top and bottom, (2, 1) at the
+// sides), so a thin line of the background parts neighbours.
+std::shared_ptr<engine::Mesh> HexMesh(float inset) {
+  const float side = inset / 2;
   auto mesh = std::make_shared<engine::Mesh>();
-  mesh->SetVertices({{0, kHexEdge - 2, 0},
-                     {kW - 2, 10 - 1, 0},
-                     {kW - 2, -10 + 1, 0},
-                     {0, -kHexEdge + 2, 0},
-                     {-kW + 2, -10 + 1, 0},
-                     {-kW + 2, 10 - 1, 0}});
+  mesh->SetVertices({{0, kHexEdge - inset, 0},
+                     {kW - inset, 10 - side, 0},
+                     {kW - inset, -10 + side, 0},
+                     {0, -kHexEdge + inset, 0},
+                     {-kW + inset, -10 + side, 0},
+                     {-kW + inset, 10 - side, 0}});
   mesh->SetUV({{0.5f, 1}, {1, 0.75f}, {1, 0.25f}, {0.5f, 0}, {0, 0.25f}, {0, 0.75f}});
   mesh->SetTriangles({0, 1, 2, 2, 3, 0, 3, 5, 0, 3, 4, 5});
   mesh->SetNormals(std::vector<glm::vec3>(6, glm::vec3(0, 1, 0)));
@@ -67,7 +70,9 @@ std::shared_ptr<engine::Material> HexMapEditor::GetMaterialFromBiome(BiomeEnum b
 }
 
 void HexMapEditor::Start() {
-  hexMesh_ = HexMesh();
+  hexMesh_ = HexMesh(2);
+  // Taps on the line between two hexes paint one of them: the colliders tile the plane.
+  hexCollider_ = HexMesh(0);
   const std::pair<BiomeEnum, engine::Color> colours[] = {
       {BiomeEnum::Ocean, {0.16f, 0.38f, 0.66f, 1}},     {BiomeEnum::Plain, {0.78f, 0.76f, 0.42f, 1}},
       {BiomeEnum::Grassland, {0.36f, 0.66f, 0.28f, 1}}, {BiomeEnum::Forest, {0.12f, 0.42f, 0.18f, 1}},
@@ -263,7 +268,7 @@ engine::Task HexMapEditor::ShapeTask() {
       auto* renderer = o->AddComponent<engine::MeshRenderer>();
       auto material = GetMaterialFromBiome(hex.biome);
       renderer->SetMaterial(material ? material : GetMaterialFromBiome(BiomeEnum::Ocean));
-      o->AddComponent<engine::MeshCollider>()->sharedMesh = hexMesh_;
+      o->AddComponent<engine::MeshCollider>()->sharedMesh = hexCollider_;
       auto* data = o->AddComponent<HexDataEditorObject>();
       data->editor = this;
       data->hex = &hex;

@@ -129,6 +129,7 @@ class HexMapEditor : public engine::Component {
   std::vector<engine::GameObject*> objects_;  // row by row, as the grid
   CustomMap mapToLoad_;                       // read by LoadMap, drawn by the load cycle
   std::shared_ptr<engine::Mesh> hexMesh_;
+  std::shared_ptr<engine::Mesh> hexCollider_;
   std::vector<std::pair<BiomeEnum, std::shared_ptr<engine::Material>>> materials_;
   std::vector<std::pair<engine::Event<const engine::Gesture&>*, engine::ListenerId>> gestures_;
 };

@@ -106,9 +106,16 @@ TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
     Drag(player, *window, {OnScreen(28, 30), OnScreen(32, 30), OnScreen(36, 31)});
     EXPECT_EQ(editor->GetHexData(32, 30)->biome, BiomeEnum::Grassland);
     EXPECT_EQ(editor->GetHexData(32, 32)->biome, BiomeEnum::Grassland);  // the brush reaches two hexes
-    // Mountains by single hexes, clicked.
+    // Mountains by single hexes, clicked; the brush list's first entry lies under the tool bar's
+    // pieces and is chosen there all the same.
     editor->dropTerrain->SetValue(8);
-    editor->dropDownBrush->SetValue(0);
+    player.Click("dropDownBrush");
+    ASSERT_TRUE(editor->dropDownBrush->expanded);
+    const engine::ui::Rect list = editor->dropDownBrush->screenRect();
+    player.Picture("brush-list");
+    player.ClickAt({list.x + 30, list.y + 32});  // the combo is drawn shorter than its box
+    EXPECT_EQ(editor->dropDownBrush->value(), 0);
+    EXPECT_FALSE(editor->dropDownBrush->expanded);
     player.ClickAt(OnScreen(31, 30));
     EXPECT_EQ(editor->GetHexData(31, 30)->biome, BiomeEnum::Mountain);
     // A tap on the tool bar paints nothing under it.

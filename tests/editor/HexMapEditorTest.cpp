@@ -93,3 +93,27 @@ TEST(editor, AMapThatCannotBeReadLeavesTheDrawingAsItIs) {
     EXPECT_EQ(e.Shown(20, 20), e.editor->GetMaterialFromBiome(BiomeEnum::Mountain).get());
   }
 }
+
+TEST(editor, ATapOnTheLineBetweenTwoHexesPaintsTheHexUnderIt) {
+  Editor e;
+  e.editor->SelectBiomeFromDropDown(kMountain);
+  // Points on the thin line drawn between hexes: by the tips, by the sides, by a corner.
+  for (const glm::vec2 offset :
+       {glm::vec2{3.1f, 17.8f}, glm::vec2{16.6f, 0}, glm::vec2{-16.6f, 9.2f}, glm::vec2{0, -19.5f}}) {
+    const glm::vec3 at = HexMapEditor::HexCentre(20, 33) + glm::vec3(offset, 0);
+    // The hex under the point is the one whose centre is nearest.
+    HexDataEditor* under = nullptr;
+    float best = 1e9f;
+    for (int y = 31; y <= 35; ++y)
+      for (int x = 18; x <= 22; ++x)
+        if (const float d = glm::distance(glm::vec3(at), HexMapEditor::HexCentre(x, y)); d < best) {
+          best = d;
+          under = e.editor->GetHexData(x, y);
+        }
+    ASSERT_NE(under, nullptr);
+    under->biome = BiomeEnum::Ocean;
+    const glm::vec3 s = e.editor->mainCamera->WorldToScreenPoint(at);
+    e.editor->PaintAt({s.x, s.y});
+    EXPECT_EQ(under->biome, BiomeEnum::Mountain) << offset.x << ", " << offset.y;
+  }
+}
