@@ -133,6 +133,18 @@ const std::vector<OptionSpec>& Table() {
          r.options.world.randomBiome = true;
          return {};
        }},
+      {"--developer", "", kWindow,
+       [](Reading& r, std::string_view) -> std::string {
+         r.options.developer = true;
+         return {};
+       }},
+      {"--test-scene", "NAME", kWindow,
+       [](Reading& r, std::string_view value) -> std::string {
+         if (value.empty()) return "--test-scene needs a scene name";
+         r.options.developer = true;
+         r.options.testScene = std::string(value);
+         return {};
+       }},
       {"--screenshot", "FILE.png", kWindow,
        [](Reading& r, std::string_view value) -> std::string {
          if (value.empty()) return "--screenshot needs a file name";
@@ -206,7 +218,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 const std::string& Usage() {
   static const std::string text =
       "usage: vardo [--size 8|12|16] [--seed S] [--extra-large N] [--large N] [--medium N] [--small N]\n"
-      "             [--screenshot FILE.png]\n"
+      "             [--screenshot FILE.png] [--developer] [--test-scene NAME]\n"
       "       vardo --headless --new-world [world options] [--random-biome]\n"
       "                                      generate a world and print its summary\n"
       "       vardo --headless [world options] [--players N] [--turns N] [--save FILE]\n"

@@ -42,6 +42,11 @@ struct Options {
   GameOptions game;
   // Window only: draw one frame once the scene is ready, write it as a PNG and stop.
   std::optional<std::filesystem::path> screenshot;
+  // Window only: the developers' aids (the world's debug strip, the menu's performance test,
+  // the development scenes); never on in a player's game unless asked for.
+  bool developer = false;
+  // Window only, with the developer aids: opens this development scene instead of the menu.
+  std::optional<std::string> testScene;
 };
 
 struct ParsedOptions {

@@ -8,6 +8,7 @@
 #include "app/HeadlessGame.h"
 #include "app/LanServer.h"
 #include "app/NewWorld.h"
+#include "devtools/WorldDebug.h"
 #include "saves/WorldLoader.h"
 #include "vardo/version.h"
 #ifdef VARDO_HAS_WINDOW
@@ -28,6 +29,9 @@ int RunVardo(int argc, char** argv) {
   saves::RegisterWorldLoaders();
   // The lobby hosts network parties on this process's server.
   InstallLanServer();
+  // A new world whose parameters ask for it is filled for a performance test (only the
+  // developers' menu toggle asks).
+  devtools::RegisterPerformanceTest();
   switch (options.mode) {
     case Mode::Help:
       std::printf("%s", Usage().c_str());

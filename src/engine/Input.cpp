@@ -30,6 +30,8 @@ struct State {
   std::array<bool, 3> held{}, down{}, up{};
   std::vector<std::pair<int, bool>> pendingButtons;
   glm::vec2 scroll{0}, pendingScroll{0};
+  std::set<KeyCode> keysHeld, keysDown;
+  std::vector<std::pair<KeyCode, bool>> pendingKeys;
   std::optional<bool> overUI;
 
   Event<const Gesture&> touchStart, touchUp, swipe, pinch, pinchIn, pinchOut, longPress;
@@ -215,9 +217,22 @@ void Input::SetMouseButton(int button, bool down) {
 void Input::AddScroll(glm::vec2 delta) { S().pendingScroll += delta; }
 void Input::SetPointerOverUIOverride(std::optional<bool> over) { S().overUI = over; }
 
+void Input::SetKey(KeyCode key, bool down) { S().pendingKeys.emplace_back(key, down); }
+bool Input::GetKey(KeyCode key) { return S().keysHeld.count(key) > 0; }
+bool Input::GetKeyDown(KeyCode key) { return S().keysDown.count(key) > 0; }
+
 void Input::BeginFrame() {
   ApplyTouches(Time::timeAsDouble());
   ApplyMouse();
+  State& s = S();
+  s.keysDown.clear();
+  for (const auto& [key, down] : std::exchange(s.pendingKeys, {})) {
+    if (down && !s.keysHeld.count(key)) s.keysDown.insert(key);
+    if (down)
+      s.keysHeld.insert(key);
+    else
+      s.keysHeld.erase(key);
+  }
   RaiseGestures(Time::timeAsDouble());
 }
 
@@ -233,6 +248,9 @@ void Input::Reset() {
   s.up.fill(false);
   s.pendingButtons.clear();
   s.scroll = s.pendingScroll = glm::vec2(0);
+  s.keysHeld.clear();
+  s.keysDown.clear();
+  s.pendingKeys.clear();
   s.overUI.reset();
   s.press = {};
 }

@@ -11,6 +11,9 @@ namespace tarnwick::engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// The keyboard keys the game reads itself (text fields read the keyboard through the interface).
+enum class KeyCode { Space };
+
 // Positions are in pixels from the bottom-left corner of the screen.
 struct Touch {
   int fingerId = 0;
@@ -41,6 +44,8 @@ class Input {
   static bool GetMouseButtonDown(int button);  // pressed this frame
   static bool GetMouseButtonUp(int button);    // released this frame
   static glm::vec2 mouseScrollDelta();
+  static bool GetKey(KeyCode key);      // held
+  static bool GetKeyDown(KeyCode key);  // went down this frame
   // The finger (or, with -1, the mouse) is over an active interface element.
   static bool IsPointerOverUI(int fingerId = -1);
 
@@ -53,6 +58,7 @@ class Input {
   static void SetMousePosition(glm::vec2 position);
   static void SetMouseButton(int button, bool down);
   static void AddScroll(glm::vec2 delta);
+  static void SetKey(KeyCode key, bool down);
   // The back end's own knowledge that the pointer is over its interface (a drawn window).
   static void SetPointerOverUIOverride(std::optional<bool> over);
 

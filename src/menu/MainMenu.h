@@ -198,6 +198,8 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void SetStartEra(float value);
   void SetHackGold(float value);
   void SetHackProduction(float value);
+  // The developers' test toggle: a new game is filled for a performance test (stored nowhere).
+  void SetTestPerformances(bool on);
   void InitCustomMaps();
   void SelectCustomMap(int index);
 

@@ -162,6 +162,8 @@ void UIMainMenu::SetHackGold(float value) {
   if (txtHackGold) txtHackGold->text = GroupThousands(Global::hackGold);
 }
 
+void UIMainMenu::SetTestPerformances(bool on) { Param().testPerformances = on; }
+
 void UIMainMenu::SetHackProduction(float value) {
   Global::hackProduction = Whole(value);
   if (txtHackProduction) txtHackProduction->text = std::to_string(Global::hackProduction) + "x";

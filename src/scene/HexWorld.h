@@ -114,6 +114,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // crash save that the error report's answers ask for while the game has crashed.
   static inline std::function<bool(HexWorld&)> autosave;
   static inline std::function<void(HexWorld&)> saveCrashedGame;
+  // The developers' fill of a new world that asks for a performance test (the dev tools).
+  static inline std::function<void(HexWorld&)> testPerformances;
   void FailWorld(std::string reason) { Fail(std::move(reason)); }
 
   void Start() override;

@@ -242,7 +242,12 @@ void HexWorld::FinishPlayers(bool network) {
   if (!worldParam->useFogOfWar) pairs(DiplomacyTypeEnum::None, true);
   if (Global::hackWar) pairs(DiplomacyTypeEnum::War, false);  // the party's, in a network game
   if (worldParam->withBarbarians) InitBarbarians();
-  if (worldParam->testPerformances) engine::Log::Warning("New game: the performance test scene is not built");
+  if (worldParam->testPerformances) {
+    if (testPerformances)
+      testPerformances(*this);
+    else
+      engine::Log::Warning("New game: no performance test is installed");
+  }
   if (isDebug) PlaceAllUnits();
 
   if (network) {

@@ -52,6 +52,11 @@ TEST(app, CommandLineIsReadOrRefused) {
       {{"--headless", "--load", "a.vardo", "--players", "3"}, std::nullopt, "--players is not an option"},
       {{"--headless", "--new-world", "--load", "a.vardo"}, std::nullopt, "--load is not an option"},
       {{"--save", "a.vardo"}, std::nullopt, "--save is not an option of the game window"},
+      // The developers' aids belong to the window alone.
+      {{"--developer"}, Mode::Window, ""},
+      {{"--test-scene", "TestRoads", "--screenshot", "a.png"}, Mode::Window, ""},
+      {{"--headless", "--developer"}, std::nullopt, "--developer is not an option of the headless game"},
+      {{"--test-scene"}, std::nullopt, "needs a value"},
       // A bad option is refused even where --help would have been obeyed.
       {{"--help", "--bogus"}, std::nullopt, "unknown option --bogus"},
   };
@@ -77,6 +82,13 @@ TEST(app, CommandLineIsReadOrRefused) {
   EXPECT_FALSE(world.medium);
   EXPECT_FALSE(world.randomBiome);
   EXPECT_EQ(parsed.options->screenshot, std::filesystem::path("a.png"));
+
+  // Off unless asked for; a development scene brings the other aids with it.
+  EXPECT_FALSE(parsed.options->developer);
+  const auto dev = app::ParseOptions({"--test-scene", "TestMissile"});
+  ASSERT_TRUE(dev.options);
+  EXPECT_TRUE(dev.options->developer);
+  EXPECT_EQ(dev.options->testScene, "TestMissile");
 
   const auto game = app::ParseOptions({"--headless", "--seed", "7", "--players", "3", "--turns", "40"});
   ASSERT_TRUE(game.options);

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/window/GameWindow.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
 #include "engine/window/Window.h"
 #include "model/Global.h"
 
@@ -79,5 +81,50 @@ TEST(app, ScreenshotOfANewWorldShowsLandAndSea) {
   EXPECT_GT(colours.size(), 50u);
   EXPECT_GT(land, w * h / 20) << "land pixels";
   EXPECT_GT(water, w * h / 20) << "sea pixels";
+}
+
+// The developers' aids come with their switch alone: the development scenes, the menu's
+// performance-test toggle, and a development scene opened from the command line.
+TEST(app, DeveloperAidsOnlyWithTheirSwitch) {
+  std::string error;
+  if (!HasGl(error)) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  auto window = win::Window::Open({.width = 640, .height = 360, .offscreen = true}, &error);
+  ASSERT_TRUE(window) << error;
+  for (const bool developer : {false, true}) {
+    SCOPED_TRACE(developer ? "developer" : "player");
+    auto table = vardo::app::GameScenes({}, *window, false, developer);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->contains("TestRoads"), developer);
+    EXPECT_EQ(table->contains("TestTasks"), developer);
+    {
+      engine::Scene menu;
+      table->at("MainMenu").build(menu);
+      engine::ui::Toggle* toggle = nullptr;
+      for (auto* t : menu.FindObjectsOfType<engine::ui::Toggle>(true))
+        if (t->gameObject().name() == "toggleTestPerformances") toggle = t;
+      ASSERT_EQ(toggle != nullptr, developer);
+      if (toggle) {
+        toggle->SetIsOn(true);
+        EXPECT_TRUE(vardo::Global::worldParam->testPerformances);
+        toggle->SetIsOn(false);
+        EXPECT_FALSE(vardo::Global::worldParam->testPerformances);
+      }
+    }
+  }
+  window.reset();
+  vardo::Global::worldParam.reset();
+
+  const auto file =
+      std::filesystem::temp_directory_path() / ("vardo-" + std::to_string(getpid()) + "-roads.png");
+  vardo::app::Options options;
+  options.developer = true;
+  options.testScene = "TestRoads";
+  options.screenshot = file;
+  EXPECT_EQ(vardo::app::RunGameWindow(options, 640, 360), 0);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+  options.testScene = "TestNothing";
+  EXPECT_EQ(vardo::app::RunGameWindow(options, 640, 360), 1);
+  vardo::Global::worldParam.reset();
 }
 #endif

@@ -92,6 +92,10 @@ int RunWindow(const WindowRun& run) {
       input.Feed(event.pointer, window->logicalWidth(), window->logicalHeight(), overUi);
       return;
     }
+    if (event.kind == Kind::Key) {
+      engine::Input::SetKey(event.key, event.keyDown);
+      return;
+    }
     // A minimised window is a game sent to the background.
     const bool minimised = event.kind == Kind::Minimised;
     if (minimised != paused) {

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/NewWorld.h"
+#include "devtools/TestScenes.h"
+#include "devtools/WorldDebugPanel.h"
 #include "editor/HexMapEditor.h"
 #include "engine/Analytics.h"
 #include "menu/DonationStore.h"
@@ -10,6 +12,7 @@
 #include "model/Global.h"
 #include "ui/GameMenu.h"
 #include "ui/SceneWorldUi.h"
+#include "ui/UiBuild.h"
 #include "ui/window/WorldScene.h"
 
 namespace tarnwick::vardo::app {
@@ -17,10 +20,21 @@ namespace tarnwick::vardo::app {
 namespace {
 // The deep sea seen past the ocean plane's edge.
 constexpr glm::vec4 kSeaColour{0.06f, 0.16f, 0.26f, 1.0f};
+
+// The developers' toggle of a performance test, under the hack page's own toggles.
+void AddTestPerformancesToggle(shared::ui::UIMainMenu& menu) {
+  if (!menu.panHackMode) return;
+  namespace build = shared::ui::build;
+  auto* toggle =
+      build::Add<engine::ui::Toggle>(*menu.panHackMode, "toggleTestPerformances", {30, 260}, {30, 30});
+  toggle->onValueChanged.AddListener([&menu](bool on) { menu.SetTestPerformances(on); });
+  build::AddLabel(*menu.panHackMode, "toggleTestPerformancesKey", {70, 260}, {400, 30}, 18)->text =
+      "Performance test (developers)";
+}
 }  // namespace
 
 std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window::Window& window,
-                                     bool failureEndsRun) {
+                                     bool failureEndsRun, bool developer) {
   if (!PrepareNewWorld(options)) return std::nullopt;
   struct State {
     State(int cells, int screenWidth) : templates(window::WorldExtentOfCells(cells), screenWidth) {}
@@ -29,7 +43,7 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
   };
   auto state = std::make_shared<State>(Global::worldParam->worldWidth, window.logicalWidth());
   ShellScene scene;
-  scene.build = [state, seed = options.seed, failureEndsRun](engine::Scene& into) {
+  scene.build = [state, seed = options.seed, failureEndsRun, developer](engine::Scene& into) {
     state->objects = window::BuildWorldScene(into, state->templates, seed);
     // The panels come before the first frame: the start of the game fills their rows.
     HexWorld& world = *state->objects.world;
@@ -50,6 +64,7 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
     auto* store = shared::ui::BuildDonationStore(*ui->panelCanvas, ui->messageBoxHelper);
     store->canOpen = [&world] { return !world.isEndOfTurn; };
     menu->onDonate = [store] { store->ShowStore(); };
+    if (developer && ui->panelCanvas) vardo::devtools::InstallWorldDebugPanel(world, *ui->panelCanvas);
   };
   scene.ready = [state] {
     const HexWorld* world = state->objects.world;
@@ -75,23 +90,34 @@ int RunGameWindow(const Options& options, int width, int height) {
   const WorldOptions& w = options.world;
   const bool worldAsked = options.screenshot || w.cells || w.extraLarge || w.large || w.medium || w.small ||
                           w.seed || w.randomBiome;
-  run.firstScene = worldAsked ? "World" : "MainMenu";
-  run.scenes = [&](engine::window::Window& window) { return GameScenes(options.world, window, worldAsked); };
+  run.firstScene = options.testScene ? *options.testScene : worldAsked ? "World" : "MainMenu";
+  run.scenes = [&](engine::window::Window& window) {
+    return GameScenes(options.world, window, worldAsked, options.developer);
+  };
   return RunWindow(run);
 }
 
 std::optional<SceneTable> GameScenes(const WorldOptions& options, engine::window::Window& window,
-                                     bool worldFailureEndsRun) {
-  auto world = WorldScene(options, window, worldFailureEndsRun);
+                                     bool worldFailureEndsRun, bool developer) {
+  auto world = WorldScene(options, window, worldFailureEndsRun, developer);
   if (!world) return std::nullopt;
   SceneTable table;
   table.emplace("World", std::move(*world));
   ShellScene menu;
-  menu.build = [](engine::Scene& into) { menu::BuildMainMenu(into); };
+  menu.build = [developer](engine::Scene& into) {
+    shared::ui::UIMainMenu* built = menu::BuildMainMenu(into);
+    if (developer && built) AddTestPerformancesToggle(*built);
+  };
   table.emplace("MainMenu", std::move(menu));
   ShellScene editor;
   editor.build = [](engine::Scene& into) { shared::hex::BuildMapEditor(into); };
   table.emplace("MapEditor", std::move(editor));
+  if (developer)
+    for (const auto& test : vardo::devtools::TestScenes()) {
+      ShellScene scene;
+      scene.build = test.build;
+      table.emplace(test.name, std::move(scene));
+    }
   return table;
 }
 

@@ -67,6 +67,14 @@ KeyboardStep StepOf(const SDL_Event& event) {
   return step;
 }
 
+// A key the game reads itself; none while the interface types into a text field, or for a repeat.
+std::optional<KeyCode> GameKeyOf(const SDL_Event& event) {
+  if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || event.key.repeat) return std::nullopt;
+  if (event.type == SDL_KEYDOWN && ImGui::GetIO().WantTextInput) return std::nullopt;
+  if (event.key.keysym.scancode == SDL_SCANCODE_SPACE) return KeyCode::Space;
+  return std::nullopt;
+}
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -265,6 +273,12 @@ bool Window::PollEvents() {
     const bool overUi = ImGui::GetIO().WantCaptureMouse;
     if (const auto pointer = ToPointerEvent(event))
       impl_->listener({WindowEvent::Kind::Pointer, *pointer}, overUi);
+    if (const auto key = GameKeyOf(event)) {
+      WindowEvent keyEvent{WindowEvent::Kind::Key, {}};
+      keyEvent.key = *key;
+      keyEvent.keyDown = event.type == SDL_KEYDOWN;
+      impl_->listener(keyEvent, overUi);
+    }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED)
       impl_->listener({WindowEvent::Kind::Minimised, {}}, overUi);
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED)

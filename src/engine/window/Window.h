@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Input.h"
 #include "engine/window/Image.h"
 #include "engine/window/PointerInput.h"
 #include "engine/window/Renderer.h"
@@ -28,9 +29,12 @@ std::filesystem::path FindInterfaceFont();
 
 // What the window tells its listener, in the engine's own terms.
 struct WindowEvent {
-  enum class Kind { Pointer, Minimised, Restored };
+  enum class Kind { Pointer, Minimised, Restored, Key };
   Kind kind = Kind::Pointer;
   PointerEvent pointer;  // for Kind::Pointer
+  // For Kind::Key: a key the game reads went down (not a repeat) or up.
+  KeyCode key = KeyCode::Space;
+  bool keyDown = false;
 };
 
 class Window {
