@@ -7,6 +7,7 @@
 #include "devtools/LogFeed.h"
 #include "devtools/TestMissileLauncher.h"
 #include "devtools/TestRoads.h"
+#include "devtools/TestTasks.h"
 #include "devtools/TestTerritory.h"
 #include "devtools/TestWidgets.h"
 #include "devtools/UIFPS.h"
@@ -239,7 +240,10 @@ class TickLabel : public engine::Component {
   TestTasks* tasks = nullptr;
   eui::Label* label = nullptr;
   void Update() override {
-    if (tasks && label) label->text = "Ticks of 0.1 s: " + std::to_string(tasks->index);
+    if (!tasks || !label) return;
+    label->text = "Ticks of 0.1 s: " + std::to_string(tasks->index);
+    if (tasks->lastTranslationStatus != 0)
+      label->text += "    translation service: status " + std::to_string(tasks->lastTranslationStatus);
   }
 };
 
@@ -248,10 +252,9 @@ void BuildTasks(engine::Scene& scene) {
               "A counter of 0.1-second ticks; Translate asks the service for English.");
   GameObject* object = scene.CreateGameObject("Tasks");
   auto* tasks = object->AddComponent<TestTasks>();
-  tasks->translator = translationClient;
   auto* ticks = object->AddComponent<TickLabel>();
   ticks->tasks = tasks;
-  ticks->label = build::AddLabel(*frame.canvas, "txtTicks", {20, 100}, {500, 36}, 26);
+  ticks->label = build::AddLabel(*frame.canvas, "txtTicks", {20, 100}, {1000, 36}, 24);
   frame.Button("btnTranslate", "Translate", [tasks] { tasks->TestTranslation(); });
 }
 

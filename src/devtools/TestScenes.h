@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "devtools/TestTasks.h"
 #include "engine/Scene.h"
 
 namespace tarnwick::vardo::devtools {
@@ -19,8 +18,5 @@ struct TestScene {
 // Every development scene, by name.
 const std::vector<TestScene>& TestScenes();
 const TestScene* FindTestScene(std::string_view name);
-
-// The translation client the tasks scene calls; unset, the scene says "Not connected".
-inline Translator translationClient;
 
 }  // namespace tarnwick::vardo::devtools

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "online/GoogleTranslation.h"
 
 using tarnwick::engine::Log;
 using tarnwick::engine::Task;
@@ -21,12 +22,12 @@ void TestTasks::Tick(float deltaTime) {
 }
 
 void TestTasks::TestTranslation() {
-  if (!translator) {
-    Log::Info("Not connected");
-    return;
-  }
-  const auto reply = translator("Comment vas-tu ?", "FR", "EN");
-  if (reply.status == 200 && !reply.translatedTexts.empty()) Log::Info(reply.translatedTexts.front());
+  using tarnwick::shared::net::googleapi::Translation;
+  const auto reply = Translation::Translate("FR", "EN", "Comment vas-tu ?");
+  lastTranslationStatus = reply.status;
+  if (reply.status != 200 || !reply.data || !reply.data->data) return;
+  const auto& translations = reply.data->data->translations;
+  if (!translations.empty()) Log::Info(translations.front().translatedText);
 }
 
 void TestTasks::OnFolderFailure(int, const std::string&) {}

@@ -1,7 +1,6 @@
 #pragma once
 // A test scene's resumable tasks and machine translation, and the empty scripts of the
 // development scenes.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,32 +10,18 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 
-namespace tarnwick::vardo::devtools {
-
-// What a translation call gives back: the HTTP status and the translated texts.
-struct TranslationReply {
-  int status = 503;
-  std::vector<std::string> translatedTexts;
-};
-// Translates a text from one language into another; unset while the program has no client.
-using Translator =
-    std::function<TranslationReply(const std::string& text, const std::string& from, const std::string& to)>;
-
-}  // namespace tarnwick::vardo::devtools
-
 class TestTasks : public tarnwick::engine::Component {
  public:
   float updateInterval = 0.1f;
   float timeleft = 0;
-  int index = 0;  // ticks of updateInterval seconds
-  tarnwick::vardo::devtools::Translator translator;
+  int index = 0;                  // ticks of updateInterval seconds
+  int lastTranslationStatus = 0;  // the service's last answer, for the scene to show
 
   void Start() override;
   void Update() override;
   void Tick(float deltaTime);
 
-  // Logs the English of "Comment vas-tu ?" when the service answers 200, "Not connected" when
-  // there is no translation client.
+  // Logs the English of "Comment vas-tu ?" when the translation service answers 200.
   void TestTranslation();
   // Cloud storage failure handlers that nothing attaches.
   void OnFolderFailure(int request, const std::string& error);

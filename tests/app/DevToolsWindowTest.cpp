@@ -16,6 +16,8 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "online/GoogleTranslation.h"
+#include "online/OnlineSettings.h"
 #include "ui/UIDropDownHelper.h"
 
 using namespace tarnwick;
@@ -103,7 +105,10 @@ TEST(app, DevelopmentScenesDrawAndAnswerTheirButtons) {
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   std::filesystem::create_directories("pictures");
   win::FramePainter painter(*window);
-  vardo::devtools::translationClient = nullptr;
+  // Nothing answers there: the tasks scene shows the refusal, and no test leaves the machine.
+  vardo::OnlineSettings& settings = vardo::OnlineSettings::Current();
+  const vardo::OnlineSettings kept = settings;
+  settings.translationAddress = "http://127.0.0.1:9";
 
   // What to do in each scene before its picture, and what its log must then show.
   struct Step {
@@ -131,7 +136,7 @@ TEST(app, DevelopmentScenesDrawAndAnswerTheirButtons) {
         ""}},
       {"Test3Dto2D", {press("btnUpdateUIMove"), ""}},
       {"TestVectors", {press("btnAction"), "Cross:(0.0, -2.0, 0.0)"}},
-      {"TestTasks", {press("btnTranslate"), "Not connected"}},
+      {"TestTasks", {press("btnTranslate"), ""}},
   };
   for (const auto& test : vardo::devtools::TestScenes()) {
     SCOPED_TRACE(test.name);
@@ -158,9 +163,15 @@ TEST(app, DevelopmentScenesDrawAndAnswerTheirButtons) {
     if (!steps[test.name].logged.empty()) {
       EXPECT_NE(log->text.find(steps[test.name].logged), std::string::npos) << log->text;
     }
+    if (test.name == "TestTasks") {
+      auto* ticks = dynamic_cast<eui::Label*>(Named(scene, "txtTicks"));
+      ASSERT_NE(ticks, nullptr);
+      EXPECT_NE(ticks->text.find("status 400"), std::string::npos) << ticks->text;
+    }
     auto* fps = dynamic_cast<eui::Label*>(Named(scene, "txtFPS"));
     ASSERT_NE(fps, nullptr);
     EXPECT_NE(fps->text.find(" FPS"), std::string::npos);
   }
+  settings = kept;
 }
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../online/cloud/TranslationStandIn.h"
 #include "DevtoolsFixture.h"
 #include "devtools/TestMissileLauncher.h"
 #include "devtools/TestRoads.h"
@@ -18,6 +19,8 @@
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "online/GoogleTranslation.h"
+#include "online/OnlineSettings.h"
 
 using namespace tarnwick;
 using tarnwick::ui::UIFPS;
@@ -309,19 +312,23 @@ TEST_F(devtools, VectorLogLinesAndTaskTicks) {
   for (int i = 0; i < 23; ++i) tasks->Tick(1 / 32.0f);
   EXPECT_EQ(tasks->index, 5);
 
-  // Translation: "Not connected" without a client, the first text on 200, nothing otherwise.
+  // Translation, from the service's stand-in: the first text on 200, nothing on a refusal.
+  online_test::TranslationStandIn service;
+  service.known["Comment vas-tu ?"] = "How are you?";
+  service.Start();
+  vardo::OnlineSettings& settings = vardo::OnlineSettings::Current();
+  const vardo::OnlineSettings kept = settings;
+  settings.translationAddress = service.Url();
   log.lines.clear();
-  tasks->TestTranslation();
-  std::vector<std::string> asked;
-  for (const int status : {200, 400}) {
-    tasks->translator = [&, status](const std::string& text, const std::string& from, const std::string& to) {
-      asked.push_back(text + "|" + from + "|" + to);
-      return vardo::devtools::TranslationReply{status, {"How are you?", "second"}};
-    };
+  for (const std::string& k : {service.key, std::string("wrong key")}) {
+    settings.translationKey = k;
     tasks->TestTranslation();
   }
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"Not connected", "How are you?"}));
-  EXPECT_EQ(asked, (std::vector<std::string>(2, "Comment vas-tu ?|FR|EN")));
+  settings = kept;
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"How are you?"}));
+  EXPECT_EQ(tasks->lastTranslationStatus, 400);
+  ASSERT_EQ(service.Seen().size(), 2u);
+  EXPECT_EQ(service.Seen()[0].path, "/language/translate/v2");
   tasks->OnLinkFailure(3, "expired");
   EXPECT_EQ(log.lines.back(), "Link Failure : expired");
 }
