@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
@@ -36,9 +37,18 @@ double Application::realtimeSinceStartup() {
 void Application::Quit() {
   if (g_quit) return;
   g_quit = true;
-  g_onQuit.Invoke();
+  // The program is on its way out: a failure here is logged, never thrown past the quit.
+  try {
+    g_onQuit.Invoke();
+  } catch (...) {
+    Log::Exception("At quit: " + DescribeException(std::current_exception()));
+  }
   // Settings changed since their last save would otherwise be lost with the program.
-  PlayerPrefs::SaveIfChanged();
+  try {
+    PlayerPrefs::SaveIfChanged();
+  } catch (...) {
+    Log::Exception("Saving the settings at quit: " + DescribeException(std::current_exception()));
+  }
 }
 
 bool Application::quitRequested() { return g_quit; }

@@ -1,10 +1,16 @@
 #include "engine/Paths.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -82,35 +88,102 @@ std::optional<std::string> ReadTextFile(const fs::path& file) {
   return text.str();
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp";
+std::atomic<WriteStepHook> g_writeStepHook{nullptr};
+
+void Step(WriteStep step, const fs::path& temporary) {
+  if (WriteStepHook hook = g_writeStepHook.load()) hook(step, temporary);
+}
+
+bool WriteAll(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t n = ::write(fd, contents.data(), contents.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    contents.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool Sync(int fd) {
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// "<name>.tmp<pid>-<n>": the pid of the writer, or nothing when the name is no temporary one.
+std::optional<long> TemporaryWriter(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return std::nullopt;
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return std::nullopt;
+  return std::stol(std::string(rest.substr(0, dash)));
+}
+
+}  // namespace
+
+void SetWriteStepHook(WriteStepHook hook) { g_writeStepHook = hook; }
+
+bool IsTemporaryFileName(std::string_view name) { return TemporaryWriter(name).has_value(); }
+
 bool WriteFileAtomically(const fs::path& file, std::string_view contents, bool ownerOnly) {
   // Unique per process and call, so two writers never share a temporary file.
   static std::atomic<unsigned> counter{0};
   fs::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    if (ownerOnly) {
-      std::error_code ec;
-      fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, ec);
-    }
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+  temp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const auto fail = [&](int fd, const char* what) {
+    const std::string reason = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    Log::Warning("Cannot " + std::string(what) + " " + file.string() + ": " + reason);
+    return false;
+  };
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+  if (fd < 0) {
+    Log::Warning("Cannot write " + file.string() + ": " + std::strerror(errno));
     return false;
   }
+  Step(WriteStep::Created, temp);
+  if (!WriteAll(fd, contents)) return fail(fd, "write");
+  Step(WriteStep::Written, temp);
+  // On disk before the rename: a power loss must not leave the new name on an empty file.
+  if (!Sync(fd)) return fail(fd, "flush");
+  Step(WriteStep::Flushed, temp);
+  if (::close(fd) != 0) return fail(-1, "write");
+  if (::rename(temp.c_str(), file.c_str()) != 0) return fail(-1, "replace");
+  Step(WriteStep::Renamed, temp);
+  // The rename itself lasts only once the folder is on disk.
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || !Sync(dir))
+    Log::Warning("Cannot flush the folder of " + file.string() + ": " + std::strerror(errno));
+  if (dir >= 0) ::close(dir);
+  Step(WriteStep::FolderFlushed, temp);
   return true;
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto writer = TemporaryWriter(it->path().filename().string());
+    if (!writer || !it->is_regular_file(ec)) continue;
+    // A writer still running may be about to rename its file.
+    if (*writer == ::getpid() || (*writer > 0 && (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno == EPERM)))
+      continue;
+    std::error_code gone;
+    if (fs::remove(it->path(), gone)) ++removed;
+  }
+  if (removed) Log::Info("Removed " + std::to_string(removed) + " unfinished file(s) in " + folder.string());
+  return removed;
 }
 
 std::optional<std::string> LoadTextResource(std::string_view path) {

@@ -27,10 +27,23 @@ std::vector<std::pair<std::string, std::string>> LoadTextResources(std::string_v
 // Whole file as text; empty when it cannot be read.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
 
-// Writes through a temporary file in the same folder renamed over the target, so a crash
-// never leaves a half-written file. False (and nothing changed) on failure.
+// Writes through a temporary file in the same folder: written, flushed to disk, renamed over
+// the target, then the folder flushed, so neither a crash nor a power loss leaves a partial file
+// in place of the old one. False (the old file untouched, no temporary file left) on failure.
 // ownerOnly makes the file readable and writable by its owner alone.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
                          bool ownerOnly = false);
+
+// Whether `name` is a temporary file name of WriteFileAtomically.
+bool IsTemporaryFileName(std::string_view name);
+
+// Removes the temporary files that a write cut short by a kill left in `folder` (not its
+// subfolders); those of a process still running are kept. The number removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
+// The steps of WriteFileAtomically, for tests that stop a process at one of them.
+enum class WriteStep { Created, Written, Flushed, Renamed, FolderFlushed };
+using WriteStepHook = void (*)(WriteStep step, const std::filesystem::path& temporary);
+void SetWriteStepHook(WriteStepHook hook);
 
 }  // namespace tarnwick::engine

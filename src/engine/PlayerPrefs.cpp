@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Utf8.h"
 
 namespace tarnwick::engine {
 
@@ -62,6 +63,12 @@ std::string PlayerPrefsStore::GetString(std::string_view key, std::string_view d
 }
 
 void PlayerPrefsStore::SetString(std::string_view key, std::string_view value) {
+  // The file is UTF-8 JSON: a value that is not UTF-8 text could never be written. The value
+  // may be a secret, so only its key is named.
+  if (!IsValidUtf8(key) || !IsValidUtf8(value)) {
+    Log::Error("Settings: the value of \"" + SanitizeUtf8(key) + "\" is not UTF-8 text; it was not stored");
+    return;
+  }
   std::lock_guard lock(mutex_);
   EnsureLoaded();
   values_[std::string(key)] = std::string(value);
@@ -93,12 +100,19 @@ void PlayerPrefsStore::DeleteAll() {
 bool PlayerPrefsStore::Save() {
   std::lock_guard lock(mutex_);
   EnsureLoaded();
-  nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) std::visit([&doc, &key](const auto& v) { doc[key] = v; }, value);
+  std::string text;
+  try {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : values_) std::visit([&doc, &key](const auto& v) { doc[key] = v; }, value);
+    text = doc.dump(1, '\t');
+  } catch (const std::exception& e) {
+    Log::Error("Cannot write the settings file " + file_.string() + " (" + e.what() + "); it was left as it was");
+    return false;
+  }
   // The store may hold a login token: keep the file private to the user.
-  const bool written = WriteFileAtomically(file_, doc.dump(1, '\t'), /*ownerOnly=*/true);
+  const bool written = WriteFileAtomically(file_, text, /*ownerOnly=*/true);
   if (!written)
-    Log::Error("Cannot write the settings file " + file_.string());
+    Log::Error("Cannot write the settings file " + file_.string() + "; it was left as it was");
   else
     dirty_ = false;
   return written;

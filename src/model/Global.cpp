@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Time.h"
+#include "engine/Utf8.h"
 #include "model/GameData.h"
 #include "model/HexWorld.h"
 #include "model/TextCodec.h"
@@ -187,6 +188,14 @@ std::string Global::GameConfigText() {
 bool Global::SaveGameConfig() {
   EnsurePaths();
   try {
+    // The file is UTF-8: a text that is not could not be read back as it was.
+    const HexWorldParam& p = Param();
+    for (const auto& [what, text] : {std::pair{"player name", &p.playerName}, {"language", &p.language}})
+      if (!engine::IsValidUtf8(*text)) {
+        WriteLog(std::string("SaveGameConfig : the ") + what + " is not UTF-8 text; " + savedGameConfig +
+                 " was left as it was");
+        return false;
+      }
     if (engine::WriteFileAtomically(savedGameConfig, GameConfigText())) return true;
     WriteLog("SaveGameConfig : cannot write " + savedGameConfig);
   } catch (const std::exception& ex) {
@@ -244,9 +253,9 @@ bool Global::LoadGameConfig10(const pugi::xml_node& config) {
     else if (name == "SoundVolume")
       asFloat(p.soundVolume);
     else if (name == "Language")
-      p.language = text;
+      p.language = engine::SanitizeUtf8(text);
     else if (name == "PlayerName")
-      p.playerName = text;
+      p.playerName = engine::SanitizeUtf8(text);  // a file mended by hand in another encoding
     if (!ok) allRead = false;
   }
   return allRead;
@@ -254,6 +263,10 @@ bool Global::LoadGameConfig10(const pugi::xml_node& config) {
 
 void Global::LoadGameConfig() {
   EnsurePaths();
+  // A write cut short by a kill left its temporary file; the file it was for is whole.
+  for (const std::string* folder : {&savedGameFolder, &savedGameError, &mapsFolder})
+    engine::RemoveStaleTemporaryFiles(*folder);
+  engine::RemoveStaleTemporaryFiles(fs::path(savedGameConfig).parent_path());
   bool rewrite = true;
   std::error_code ec;
   if (fs::exists(savedGameConfig, ec)) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Utf8.h"
+
 namespace tarnwick::shared::net {
 
 // Large enough for the one-line saved game of a big world; a peer that goes
@@ -74,10 +76,7 @@ class Frame {
   std::size_t size_ = 0;
 };
 
-// Whether `bytes` is well-formed UTF-8 (then SanitizeUtf8 would return it unchanged).
-bool IsValidUtf8(std::string_view bytes);
-
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string SanitizeUtf8(std::string_view bytes);
+using engine::IsValidUtf8;
+using engine::SanitizeUtf8;
 
 }  // namespace tarnwick::shared::net

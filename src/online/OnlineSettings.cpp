@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Utf8.h"
 #include "model/TextCodec.h"
 
 namespace tarnwick::vardo {
@@ -82,8 +83,14 @@ OnlineSettings OnlineSettings::Parse(std::string_view text) {
     bool known = false;
     for (const Entry& entry : kEntries)
       if (entry.key == key) {
-        settings.*entry.field = std::string(value);
         known = true;
+        // Addresses and keys are sent as UTF-8 text; bytes that are not could not be.
+        if (!engine::IsValidUtf8(value)) {
+          engine::Log::Warning("Online settings: the value of \"" + std::string(key) +
+                               "\" is not UTF-8 text; it was ignored");
+          continue;
+        }
+        settings.*entry.field = std::string(value);
       }
     // The value may be a secret: only the key is reported.
     if (!known) engine::Log::Warning("Online settings: unknown entry \"" + std::string(key) + "\"");

@@ -13,6 +13,7 @@
 #include "engine/PlatformRandom.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
+#include "engine/Utf8.h"
 
 namespace tarnwick::engine {
 namespace {
@@ -254,6 +255,33 @@ TEST(engine, SettingsSaveFailureIsReported) {
   store.SetInt("a", 1);
   EXPECT_FALSE(store.Save());
   EXPECT_EQ(store.GetInt("a"), 1);
+}
+
+TEST(engine, SettingsRefuseATextTheyCannotWrite) {
+  TempDir dir;
+  const fs::path file = dir.path() / "PlayerPrefs.json";
+  PlayerPrefsStore store(file);
+  store.SetString("vardoapi_token", "kept");
+  ASSERT_TRUE(store.Save());
+  const auto old = ReadTextFile(file);
+  std::vector<std::string> errors;
+  const int hook = Log::AddHook([&](LogLevel level, std::string_view message, std::string_view) {
+    if (level == LogLevel::Error) errors.emplace_back(message);
+  });
+  for (const char* bad : {"\x8E", "ab\xC3", "\xED\xA0\x80"}) {  // a stray byte, a cut sequence, a surrogate
+    EXPECT_NO_THROW(store.SetString("vardoapi_token", bad));
+    EXPECT_NO_THROW(store.SetString(std::string("key") + bad, "v"));
+  }
+  bool saved = false;
+  EXPECT_NO_THROW(saved = store.Save());
+  Log::RemoveHook(hook);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadTextFile(file), old);
+  EXPECT_EQ(store.GetString("vardoapi_token"), "kept");
+  ASSERT_EQ(errors.size(), 6u);
+  // The value may be a secret: the line names the key only.
+  EXPECT_EQ(errors[0], "Settings: the value of \"vardoapi_token\" is not UTF-8 text; it was not stored");
+  for (const std::string& line : errors) EXPECT_TRUE(IsValidUtf8(line)) << line;
 }
 
 TEST(engine, DefaultSettingsStoreLivesInTheDataFolder) {

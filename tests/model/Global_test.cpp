@@ -4,7 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/Paths.h"
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
@@ -312,4 +320,110 @@ TEST(model, ConfigKeepsACarriageReturnThroughSaveAndLoad) {
   Global::LoadGameConfig();
   EXPECT_EQ(Global::worldParam->language, "en\r");
   EXPECT_EQ(Global::worldParam->playerName, "Ann\r\nBob\r");
+}
+
+TEST(model, ConfigRefusesANameItCannotWriteAndKeepsTheOldFile) {
+  GlobalScope g;
+  ASSERT_TRUE(Global::SaveGameConfig());
+  const std::string old = ReadAll(g.config());
+  Global::worldParam->playerName = "Jos\xE9";  // Latin-1, not UTF-8
+  bool saved = true;
+  EXPECT_NO_THROW(saved = Global::SaveGameConfig());
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadAll(g.config()), old);
+  EXPECT_NE(ReadAll(g.dir / "ErrorLog.txt").find("SaveGameConfig : the player name is not UTF-8 text"),
+            std::string::npos);
+  // Such a name in a file mended by hand is read as well as it can be, and written again.
+  WriteAll(g.config(), "\xEF\xBB\xBF<Config Version=\"x\">\n<PlayerName><![CDATA[Jos\xE9]]></PlayerName>\n</Config>\n");
+  Global::LoadGameConfig();
+  EXPECT_EQ(Global::worldParam->playerName, "Jos\xEF\xBF\xBD");
+  EXPECT_TRUE(Global::SaveGameConfig());
+}
+
+// A process killed at any step of writing a file leaves the old file or the new one, whole,
+// and the next start leaves no unfinished file behind.
+TEST(model, FilesKilledWhileWrittenStayWholeAndTheNextStartTidiesUp) {
+  using tarnwick::engine::WriteStep;
+  GlobalScope g;
+  struct Fault {
+    const char* name;
+    std::optional<WriteStep> step;  // the child dies right after this step
+    long sizeLimit;                 // or its write dies past this many bytes (-1: no limit)
+    bool renamed;                   // whether the new file was in place
+  };
+  static std::optional<WriteStep> stopAt;
+  const Fault faults[] = {
+      {"created", WriteStep::Created, -1, false},
+      {"cut at the first byte", std::nullopt, 0, false},
+      {"cut midway", std::nullopt, 20000, false},
+      {"cut at the last byte", std::nullopt, 49999, false},
+      {"written", WriteStep::Written, -1, false},
+      {"flushed", WriteStep::Flushed, -1, false},
+      {"renamed", WriteStep::Renamed, -1, true},
+      {"folder flushed", WriteStep::FolderFlushed, -1, true},
+  };
+  tarnwick::engine::SetWriteStepHook([](WriteStep step, const fs::path&) {
+    if (stopAt == step) _exit(9);
+  });
+  Global::LoadSavedGamesInfo();  // makes the saved-games folder
+  const fs::path save = fs::path(Global::savedGameFolder) / "Turn 9.vardo";
+  const std::string oldSave(50000, 'o'), newSave(50000, 'n');
+  // Each file as its writer in the program makes it.
+  struct Target {
+    fs::path file;
+    std::function<void()> writeNew;
+    std::string old, fresh;
+  } targets[] = {
+      {save, [&] { tarnwick::engine::WriteFileAtomically(save, newSave); }, oldSave, newSave},
+      {g.config(), [] {
+         Global::worldParam->playerName = std::string(50000, 'n');
+         Global::SaveGameConfig();
+       }, "", ""},
+  };
+  ASSERT_TRUE(Global::SaveGameConfig());
+  targets[1].old = ReadAll(g.config());
+  Global::worldParam->playerName = std::string(50000, 'n');
+  ASSERT_TRUE(Global::SaveGameConfig());
+  targets[1].fresh = ReadAll(g.config());
+  Global::worldParam->playerName = "";
+
+  for (Target& target : targets) {
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(target.file.filename().string() + ", " + fault.name);
+      WriteAll(target.file, target.old);
+      stopAt = fault.step;
+      const pid_t child = fork();
+      if (child == 0) {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        if (fault.sizeLimit >= 0) {
+          rlimit size{static_cast<rlim_t>(fault.sizeLimit), static_cast<rlim_t>(fault.sizeLimit)};
+          setrlimit(RLIMIT_FSIZE, &size);
+        }
+        target.writeNew();
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 9)) << status;
+      const std::string now = ReadAll(target.file);
+      EXPECT_TRUE(now == (fault.renamed ? target.fresh : target.old))
+          << now.size() << " bytes, starting " << now.substr(0, 20);
+    }
+  }
+  stopAt.reset();
+  tarnwick::engine::SetWriteStepHook(nullptr);
+
+  // A temporary file of a writer still running (pid 1 always is) is not touched.
+  const fs::path running = fs::path(Global::mapsFolder) / "Isles.vdxmap.tmp1-0";
+  fs::create_directories(Global::mapsFolder);
+  WriteAll(running, "still being written");
+  WriteAll(fs::path(Global::mapsFolder) / "Isles.vdxmap.tmp999999999-3", "left by a kill");
+  Global::LoadGameConfig();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(g.dir))
+    if (tarnwick::engine::IsTemporaryFileName(entry.path().filename().string()))
+      left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Isles.vdxmap.tmp1-0"});
+  EXPECT_TRUE(ReadAll(save) == newSave);  // the last write got as far as the rename
 }

@@ -45,6 +45,28 @@ TEST_F(online, UnknownSettingsAreReportedByNameWithoutTheirValue) {
   EXPECT_EQ(logged.find("SECRET-VALUE"), std::string::npos);
 }
 
+// The program only reads this file: a value it could not send as text is refused, named by its
+// key alone, and the file stays as it is.
+TEST_F(online, SettingsRefuseAValueThatIsNotText) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vardo-online-utf8-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "online.cfg";
+  const std::string text = "webapi.address = https://ok.example\nwebapi.key = K\x8E\xFF\ndropbox.appkey = app\n";
+  std::ofstream(file, std::ios::binary) << text;
+  std::string logged;
+  const int hook = Log::AddHook([&](LogLevel, std::string_view m, std::string_view) { logged += m; });
+  OnlineSettings s;
+  EXPECT_NO_THROW(s = OnlineSettings::Load(file));
+  Log::RemoveHook(hook);
+  EXPECT_EQ(s.webApiAddress, "https://ok.example");
+  EXPECT_EQ(s.webApiKey, "");
+  EXPECT_EQ(s.dropBoxAppKey, "app");
+  EXPECT_EQ(logged, "Online settings: the value of \"webapi.key\" is not UTF-8 text; it was ignored");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(online, SettingsFileIsOptionalAndTheEnvironmentOverridesIt) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("vardo-online-settings-" + std::to_string(getpid()));
