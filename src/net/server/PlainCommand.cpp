@@ -41,6 +41,9 @@ bool PlainCommand::Read(std::string_view text) {
       if (count_ > index + 1) {
         if (!blank) return false;  // text beside elements
       } else if (!blank) {
+        // Text right under the root is no child element and is not relayed: the parser's
+        // copy of the children leaves it out.
+        if (index == 0) return false;
         element.text = std::string_view(textBegin, static_cast<std::size_t>(tag - textBegin));
       }
       element.end = static_cast<std::int32_t>(count_);

@@ -9,8 +9,8 @@
 
 namespace tarnwick::shared::net {
 
-// Plain markup is one root element holding elements and white space; every element
-// holds either elements (and white space) or text. No attributes, declarations,
+// Plain markup is one root element holding elements and white space (no text of its
+// own); every element below it holds either elements (and white space) or text. No attributes, declarations,
 // comments, CDATA or character references, and names of ASCII letters, digits and
 // "_:.-". Every such text is a well-formed document that the full parser reads into
 // the same elements and texts.

@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,20 @@ void ExpectAsTheParserReadsIt(const std::string& text, const PlainCommand& plain
   visit(root, "");
   std::string_view none;
   EXPECT_FALSE(plain.Find("Missing", none));
+}
+
+// The seed with one byte taken out, put in or changed, at every place, and the seed itself.
+template <std::size_t N>
+std::vector<std::string> OneByteVariants(const std::string& seed, const char (&bytes)[N]) {
+  std::vector<std::string> variants{seed};
+  for (std::size_t at = 0; at <= seed.size(); ++at) {
+    if (at < seed.size()) variants.push_back(seed.substr(0, at) + seed.substr(at + 1));
+    for (const char c : bytes) {
+      variants.push_back(seed.substr(0, at) + c + seed.substr(at));
+      if (at < seed.size()) variants.push_back(seed.substr(0, at) + c + seed.substr(at + 1));
+    }
+  }
+  return variants;
 }
 
 TEST_F(server, PlainCommandReadsWhatTheParserReads) {
@@ -111,21 +126,65 @@ TEST_F(server, PlainCommandNeverTakesWhatTheParserReadsOtherwise) {
   PlainCommand plain;
   long taken = 0;
   for (const std::string& seed : seeds) {
-    std::vector<std::string> variants;
-    for (std::size_t at = 0; at <= seed.size(); ++at) {
-      if (at < seed.size()) variants.push_back(seed.substr(0, at) + seed.substr(at + 1));
-      for (const char c : inserts) {
-        variants.push_back(seed.substr(0, at) + c + seed.substr(at));
-        if (at < seed.size()) variants.push_back(seed.substr(0, at) + c + seed.substr(at + 1));
-      }
-    }
-    for (const std::string& text : variants) {
+    for (const std::string& text : OneByteVariants(seed, inserts)) {
       if (!plain.Read(text)) continue;
       ++taken;
       ExpectAsTheParserReadsIt(text, plain);
     }
   }
   EXPECT_GT(taken, 0);
+}
+
+// Whichever reader takes a command, the others get the same bytes: the quick reading takes a
+// command only without attributes on its root, which are never relayed, so a command and the
+// same command with an attribute on its root must relay alike, through all their variants.
+TEST_F(server, BothReadersRelayTheSameBytesForEveryCommand) {
+  const std::string seeds[] = {
+      "<C12>hello</C12>",                                                       // root text
+      "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point></List></C10>",  // plain markup
+      "<C16 LastOwner=\"3\"><Unit><Id>4</Id><Owner>2</Owner></Unit></C16>",    // attributes
+      "<C12><!-- a note --><Unit><Id>4</Id><Owner>2</Owner></Unit></C12>",     // a comment
+      "<C13><City><Name><![CDATA[Tar & ]]]]><![CDATA[>wick]]></Name></City></C13>",  // CDATA
+      "<C14><HexData><Name>a &amp; b &#233;</Name><Territory>7</Territory></HexData></C14>",  // entities
+  };
+  const char bytes[] = {'<', '>', '/', '&', ' ', '\n', 'A', '1', '!', '?', '"', '=', '[', ']', '-', ';',
+                        'x', '\x8E'};
+  Lobby game = MakeGame({{1}, {2}});
+  const Conn& sender = game.guests[2];
+  // What the other player and the sender get for a command.
+  const auto relayed = [&](const std::string& text) {
+    Say(sender, text);
+    std::string out;
+    for (const std::string& m : Take(game.creator)) out += "[" + m + "]";
+    out += " back:";
+    for (const std::string& m : Take(sender)) out += "[" + m + "]";
+    return out;
+  };
+  // The command with an attribute on its root, where one can go.
+  const auto withAttribute = [](const std::string& text) -> std::optional<std::string> {
+    if (text.size() < 5 || (text[4] != '>' && text[4] != ' ' && text[4] != '/')) return std::nullopt;
+    return text.substr(0, 4) + " x=\"1\"" + text.substr(4);
+  };
+  PlainCommand plain;
+  long compared = 0, quick = 0;
+  for (const std::string& seed : seeds) {
+    const std::string code = seed.substr(1, 3);
+    for (const std::string& text : OneByteVariants(seed, bytes)) {
+      // Only the seed's own command: another one could end the game under the test.
+      pugi::xml_document doc;
+      if (!ParseMessage(text, doc) || doc.document_element().name() != code) continue;
+      const auto other = withAttribute(text);
+      if (!other) continue;
+      quick += plain.Read(text);
+      ++compared;
+      EXPECT_EQ(relayed(text), relayed(*other)) << text;
+    }
+  }
+  EXPECT_GT(quick, 100);
+  EXPECT_GT(compared, 1000);
+  // Text right under the root is no child element, whatever bytes it holds.
+  for (const char* text : {"<C12>hello</C12>", "<C12>\x8E</C12>", "<C12 x=\"1\">hello</C12>"})
+    EXPECT_EQ(relayed(text), "[<S12></S12>] back:[<C12 Status=\"OK\"/>]") << text;
 }
 
 }  // namespace
