@@ -22,9 +22,10 @@ function(vardo_area name)
   vardo_owner(vardo_${name})
 endfunction()
 
-# vardo_test_area(<name> DEPS <targets...>): one GoogleTest executable per test folder, found by ctest.
+# vardo_test_area(<name> [OPENS_WINDOWS] DEPS <targets...>): one GoogleTest executable per test
+# folder, found by ctest. OPENS_WINDOWS: the tests open GL windows (see tests/SanitizerOptions.cpp).
 function(vardo_test_area name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPENS_WINDOWS" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A subfolder with its own CMakeLists.txt holds the tests of another area.
   file(GLOB_RECURSE sublists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -32,7 +33,10 @@ function(vardo_test_area name)
     get_filename_component(subdir ${sublist} DIRECTORY)
     list(FILTER sources EXCLUDE REGEX "^${subdir}/")
   endforeach()
-  add_executable(test_${name} ${sources})
+  add_executable(test_${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/SanitizerOptions.cpp)
+  if(ARG_OPENS_WINDOWS)
+    target_compile_definitions(test_${name} PRIVATE VARDO_TEST_OPENS_WINDOWS)
+  endif()
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   vardo_owner(test_${name})
   target_compile_definitions(test_${name} PRIVATE

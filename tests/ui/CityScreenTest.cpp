@@ -851,11 +851,12 @@ TEST_F(ui, CityScreenOffersTheFreeHexesNextToItsTerritory) {
   EXPECT_EQ(hex->territory, s.city);
   EXPECT_EQ(s.user->gold, 100 - price);
   EXPECT_EQ(s.city->ownedTerrains.size(), owned + 1);
-  for (BuyingTerrainHelper* m : s.screen->buyingMarkers()) {
+  const auto grown = s.screen->buyingMarkers();
+  for (BuyingTerrainHelper* m : grown) {
     EXPECT_NE(m->hex, hex);
     EXPECT_EQ(m->hex->territory, nullptr);
   }
-  EXPECT_TRUE(std::any_of(s.screen->buyingMarkers().begin(), s.screen->buyingMarkers().end(), [&](auto* m) {
+  EXPECT_TRUE(std::any_of(grown.begin(), grown.end(), [&](auto* m) {
     return m->hex->worldPosition.DistanceTo(s.city->position) == 3;
   })) << "hexes beside the bought one are offered now";
 }

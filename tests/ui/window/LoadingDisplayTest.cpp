@@ -26,12 +26,6 @@
 using namespace tarnwick;
 namespace win = engine::window;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The software GL driver leaks a few bytes when the window closes, and it is unloaded before
-// the leak report, so its frames cannot be named in a suppression.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-#endif
-
 TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
   std::string error;
   auto window = win::Window::Open({.width = 640, .height = 360, .offscreen = true, .vsync = false}, &error);

@@ -27,10 +27,6 @@ using shared::game::UnitTypeEnum;
 using shared::hex::HexPoint;
 using State = vardo::Global::GameStateEnum;
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-#endif
-
 namespace {
 
 // A tap at the screen point where a hex's centre is drawn.
