@@ -193,26 +193,37 @@ void UIMainMenu::ShowCreateParty() {
     return;
   }
   if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("Starting Server ..."), 100, true, nullptr);
-  if (networkDiscovery) {
-    networkDiscovery->Init([this](const std::string& ip) { UPDServerReceived(ip); });
-    networkDiscovery->StartDiscovery(true);
+  // The server first: the party is announced only once it listens, and a server that cannot
+  // start says so at once instead of leaving the user behind the box.
+  if (!server->Start([this] { VardoServer_ServerStarted(); })) {
+    if (messageBoxHelper) messageBoxHelper->Hide();
+    ShowLobbyMessage(Tr("Error Connecting Server"), 2, false);
   }
-  server->Start([this] { VardoServer_ServerStarted(); });
 }
 
 void UIMainMenu::VardoServer_ServerStarted() {
   Post([this] {
     if (messageBoxHelper) messageBoxHelper->Hide();
+    ILanServer* server = ILanServer::instance;
+    const auto address = server ? server->Address() : std::nullopt;
+    if (!address) {
+      // No address the others could reach: nothing to announce, nobody to host.
+      if (server) server->Stop();
+      ShowLobbyMessage(Tr("Error Connecting Server"), 2, false);
+      return;
+    }
+    if (networkDiscovery) {
+      networkDiscovery->Init([this](const std::string& ip) { UPDServerReceived(ip); });
+      networkDiscovery->StartDiscovery(true);
+    }
     SwitchPage(panCreateParty, panCreateJoinParty);
     net::VardoClient* client = Client();
     SelectFirstPartyCivilization();
     if (serverSettleTime.count() > 0) std::this_thread::sleep_for(serverSettleTime);
-    ILanServer* server = ILanServer::instance;
-    if (!client || !server) return;
+    if (!client) return;
     client->StartClient();
     client->port = server->Port();
-    const auto address = server->Address();
-    if (!address || !client->Connect(*address)) ShowLobbyMessage(Tr("Error Connecting Server"), 2, false);
+    if (!client->Connect(*address)) ShowLobbyMessage(Tr("Error Connecting Server"), 2, false);
   });
 }
 

@@ -111,13 +111,14 @@ void NetParty::StartParty() {
   InitVardoClientEvents(true);
   net::VardoClient* client = Client();
   if (client) {
-    std::string save;
-    try {
-      if (HexWorld::saveNetGame) save = HexWorld::saveNetGame(w, std::nullopt);
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string("Network party: the world cannot be handed over: ") + e.what());
+    const std::optional<std::string> save = SavedWorld();
+    if (!save) {
+      // The others must not build an empty world: the party closes and they stay in the lobby.
+      client->ExitParty();
+      Ask("The world could not be sent to the players", [&w] { w.QuitGame(); }, {});
+      return;
     }
-    client->SendPartyDetails(save, 0);
+    client->SendPartyDetails(*save, 0);
   }
   BeginRound();
   if (w.partyTime) {
@@ -243,6 +244,7 @@ void NetParty::UserEndedTurn() { userTurn_ = UserTurn::Ended; }
 
 void NetParty::NextPlayerTurn(Player* player) {
   if (!InGame(player)) return;
+  contacts_.clear();
   HexWorld& w = world();
   Player* user = Global::userPlayer;
   // The server named the user again while his turn is under way: it goes on as it is.
@@ -376,8 +378,23 @@ void NetParty::PartyClosed() { Message("Party closed", 3, true, {}); }
 void NetParty::PlayerReconnected(int32_t userId) {
   if (!Created() && Global::netGameLocation != NetGameLocationEnum::Wan) return;
   net::VardoClient* client = Client();
-  if (!client || !HexWorld::saveNetGame) return;
-  client->SendPartyDetails(HexWorld::saveNetGame(world(), std::nullopt), userId);
+  if (!client) return;
+  if (const std::optional<std::string> save = SavedWorld()) client->SendPartyDetails(*save, userId);
+}
+
+std::optional<std::string> NetParty::SavedWorld() {
+  std::string save;
+  try {
+    if (HexWorld::saveNetGame) save = HexWorld::saveNetGame(world(), std::nullopt);
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("Network party: the world cannot be handed over: ") + e.what());
+    return std::nullopt;
+  }
+  if (save.empty()) {
+    engine::Log::Error("Network party: the world cannot be handed over: nothing was saved");
+    return std::nullopt;
+  }
+  return save;
 }
 
 void NetParty::ConnectionLost() {
@@ -463,11 +480,12 @@ void NetPartyEvents::Subscribe(net::VardoClient& c, bool partyStatus) {
   c.UnitCreated.Subscribe([s](Unit* unit) { s->VardoClient_UnitCreated(unit); });
   c.UnitMoved.Subscribe([s](Unit* unit, const auto& pts) { s->VardoClient_UnitMoved(unit, pts); });
   c.UnitDeleted.Subscribe([s](Unit* unit) { s->VardoClient_UnitDeleted(unit); });
-  c.CityUpdated.Subscribe([s](const auto& city) { s->VardoClient_CityUpdated(city); });
+  c.CityUpdated.Subscribe([s](const auto& city, auto sender) { s->VardoClient_CityUpdated(city, sender); });
   c.CityDeleted.Subscribe([s](City* city) { s->VardoClient_CityDeleted(city); });
   c.PartyChanged.Subscribe([s] { s->VardoClient_PartyChanged(); });
   c.HexDataUpdated.Subscribe([s](const auto& hex) { s->VardoClient_HexDataUpdated(hex); });
-  c.UnitUpdated.Subscribe([s](const auto& unit, auto last) { s->VardoClient_UnitUpdated(unit, last); });
+  c.UnitUpdated.Subscribe(
+      [s](const auto& unit, auto last, auto sender) { s->VardoClient_UnitUpdated(unit, last, sender); });
   c.DiplomacyUpdated.Subscribe(
       [s](Player* from, Player* to, DiplomacyTypeEnum d) { s->VardoClient_DiplomacyUpdated(from, to, d); });
   c.DiplomacyPropositionReceived.Subscribe(

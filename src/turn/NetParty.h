@@ -52,11 +52,12 @@ class NetPartyEvents : public std::enable_shared_from_this<NetPartyEvents> {
   // so is an update of a unit that walks (it names where the walk ends).
   void VardoClient_UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points);
   void VardoClient_UnitDeleted(Unit* unit);
-  void VardoClient_CityUpdated(const std::shared_ptr<City>& record);
+  void VardoClient_CityUpdated(const std::shared_ptr<City>& record, std::optional<int32_t> sender);
   void VardoClient_CityDeleted(City* city);
   void VardoClient_PartyChanged() {}
   void VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record);
-  void VardoClient_UnitUpdated(const std::shared_ptr<Unit>& record, std::optional<int32_t> lastOwner);
+  void VardoClient_UnitUpdated(const std::shared_ptr<Unit>& record, std::optional<int32_t> lastOwner,
+                               std::optional<int32_t> sender);
   void VardoClient_DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty);
   void VardoClient_DiplomacyPropositionReceived(const std::shared_ptr<PlayersDiplomacyProposition>& prop);
   void VardoClient_DiplomacyPropositionAcceptedRejected(
@@ -142,12 +143,14 @@ class NetParty : public engine::Component {
   // Replication of the other devices' changes.
   void UnitCreated(Unit* unit);
   void UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points);
-  void UnitUpdated(Unit& record, std::optional<int32_t> lastOwner);
+  // `sender`: the user id of the device that sent the change. A change of an object that none of
+  // the sender's seats owns is applied only as far as the rules let that sender make it.
+  void UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::optional<int32_t> sender);
   void UnitDeleted(Unit* unit);
   void UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action);
   void CityAttacked(Unit* attacker, City* target, UnitActionEnum action);
   void CityCreated(City* city);
-  void CityUpdated(City& record);
+  void CityUpdated(City& record, std::optional<int32_t> sender);
   void CityDeleted(City* city);
   void HexDataUpdated(const hex::HexData& record);
   void DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty);
@@ -184,6 +187,8 @@ class NetParty : public engine::Component {
   // The turn the party is in when the scene takes it over.
   void BeginRound();
   void StartComputerTurn(Player* player);
+  // The world as the party's players receive it (C23); none, logged, when it cannot be saved.
+  std::optional<std::string> SavedWorld();
   // The scene's message box and question box, through the interface when there is one.
   void Message(const std::string& text, float seconds, bool blocking, std::function<void()> end);
   void HideMessage();
@@ -199,6 +204,11 @@ class NetParty : public engine::Component {
   UserTurn userTurn_ = UserTurn::Waiting;
   // The user ids named since the turn number last rose, the last named at the back.
   std::vector<int32_t> round_;
+  // The hexes each player's units fought at or walked onto in this player's turn: the places
+  // where another's device may damage or take this device's objects.
+  std::vector<std::pair<int32_t, hex::HexPoint>> contacts_;
+  void Contact(const Player* by, hex::HexPoint at);
+  bool Contacted(int32_t sender, hex::HexPoint at) const;
 };
 
 }  // namespace tarnwick::shared::game

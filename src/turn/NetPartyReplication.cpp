@@ -90,7 +90,61 @@ void NewsBox(HexWorld& w, const std::string& text) {
   if (!text.empty()) w.ShowMessageBox(text, kNewsSeconds);
 }
 
+// A unit or city named by its owner's user id and its id, as the message named it: work posted
+// from the reader thread looks it up again on the main thread and is dropped when it is gone.
+struct Ref {
+  int32_t owner = 0;
+  int32_t id = 0;
+  bool set = false;
+};
+template <class T>
+Ref RefOf(const T* object) {
+  if (!object || !object->owner) return {};
+  return {object->owner->UserId(), object->id, true};
+}
+template <class T>
+T* Resolve(const Ref& ref, std::vector<std::shared_ptr<T>> Player::*list) {
+  if (!ref.set) return nullptr;
+  Player* owner = PlayerByUserId(ref.owner);
+  if (!owner) return nullptr;
+  for (const auto& o : (*owner).*list)
+    if (o && o->id == ref.id) return o.get();
+  return nullptr;
+}
+Unit* UnitOf(const Ref& ref) { return Resolve(ref, &Player::units); }
+City* CityOf(const Ref& ref) { return Resolve(ref, &Player::cities); }
+std::optional<int32_t> PlayerRef(const Player* p) {
+  return p ? std::optional<int32_t>(p->UserId()) : std::nullopt;
+}
+Player* PlayerOf(std::optional<int32_t> userId) { return userId ? PlayerByUserId(*userId) : nullptr; }
+
+// Whether the device of user `sender` plays `player`: his own seat, or, for the party's creator,
+// the computer players and the barbarians.
+bool ActsFor(std::optional<int32_t> sender, const Player* player) {
+  if (!sender || !player) return false;
+  if (player->UserId() == *sender) return true;
+  if (player->control != PlayerControlEnum::IA && player->control != PlayerControlEnum::Barbarian) return false;
+  const auto& party = Global::party;
+  return party && party->creator && party->creator->UserId() == *sender;
+}
+
+void Refuse(const char* what, int32_t id, std::optional<int32_t> sender, const std::string& why) {
+  engine::Log::Warning(std::string("Network party: refused an update of ") + what + " " + std::to_string(id) +
+                       " from " + (sender ? std::to_string(*sender) : std::string("an unnamed sender")) + ": " +
+                       why);
+}
+
 }  // namespace
+
+void NetParty::Contact(const Player* by, hex::HexPoint at) {
+  if (by) contacts_.emplace_back(by->UserId(), at);
+}
+
+bool NetParty::Contacted(int32_t sender, hex::HexPoint at) const {
+  return std::any_of(contacts_.begin(), contacts_.end(), [&](const auto& c) {
+    return c.second == at && ActsFor(sender, PlayerByUserId(c.first));
+  });
+}
 
 // ---------------------------------------------------------------- units
 
@@ -100,6 +154,7 @@ void NetParty::UnitCreated(Unit* unit) {
 
 void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
   if (!InGame(unit)) return;
+  if (!points.empty()) Contact(unit->owner, points.back());
   HexWorld& w = world();
   const Player* user = Global::userPlayer;
   const hex::HexPoint at = unit->position;
@@ -112,14 +167,26 @@ void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
     walker->MoveUnitToHexFromNet(points, unit->owner);
 }
 
-void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner) {
+void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::optional<int32_t> sender) {
   Unit* unit = FindUpdated(record, lastOwner);
   if (!unit) return;
   // The record's owner and home were looked up when the message was read; one that has left the
   // game since keeps the unit's own.
   if (record.owner && !InGame(record.owner)) record.owner = unit->owner;
   if (record.origin && !InGame(record.origin)) record.origin = unit->origin;
-  unit->UpdateFromUnit(record);
+  if (ActsFor(sender, unit->owner)) return unit->UpdateFromUnit(record);
+  // Another's unit: only a fight or a capture where the sender's units have been this turn.
+  if (!sender || !Contacted(*sender, unit->position))
+    return Refuse("unit", unit->id, sender, "none of the sender's units met it");
+  if (record.owner != unit->owner && ActsFor(sender, record.owner)) {
+    // Taken: the unit is the sender's from now on, as it was, only worse off.
+    if (record.type && unit->type && record.type->type != unit->type->type) record.type = unit->type;
+    record.hitPoints(unit->hitPoints());
+    record.currentHitPoints(std::min(record.currentHitPoints(), unit->currentHitPoints()));
+    return unit->UpdateFromUnit(record);
+  }
+  if (record.owner != unit->owner) Refuse("unit", unit->id, sender, "it cannot pass to a third player");
+  if (record.currentHitPoints() < unit->currentHitPoints()) unit->currentHitPoints(record.currentHitPoints());
 }
 
 void NetParty::UnitDeleted(Unit* unit) {
@@ -140,6 +207,7 @@ void FaceOff(HexWorld& w, Unit* attacker, hex::HexPoint target, Unit* targetUnit
 
 void NetParty::UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action) {
   if (!InGame(attacker) || !InGame(target)) return;
+  Contact(attacker->owner, target->position);
   FaceOff(world(), attacker, target->position, target);
   vardo::Battle& battle = vardo::Battle::Of(world());
   battle.PlayUnitAnimation(attacker, action, target, nullptr);
@@ -150,6 +218,7 @@ void NetParty::UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action)
 
 void NetParty::CityAttacked(Unit* attacker, City* target, UnitActionEnum action) {
   if (!InGame(attacker) || !InGame(target)) return;
+  Contact(attacker->owner, target->position);
   FaceOff(world(), attacker, target->position, nullptr);
   vardo::Battle& battle = vardo::Battle::Of(world());
   battle.PlayUnitAnimation(attacker, action, nullptr, target);
@@ -176,15 +245,34 @@ void NetParty::CityCreated(City* city) {
   }
 }
 
-void NetParty::CityUpdated(City& record) {
+void NetParty::CityUpdated(City& record, std::optional<int32_t> sender) {
+  // Ids are counted by owner, and a capture keeps the id: the hex tells two cities of one id apart.
+  City* city = nullptr;
   for (const auto& p : Global::players)
     for (const auto& c : p->cities)
-      if (c->id == record.id) {
-        // As for a unit: an owner that has left the game since the message was read keeps the city's.
-        if (record.owner && !InGame(record.owner)) record.owner = c->owner;
-        c->UpdateFromNet(record);
-        return;
-      }
+      if (c->id == record.id && (!city || c->position == record.position)) city = c.get();
+  if (!city) return;
+  // As for a unit: an owner that has left the game since the message was read keeps the city's.
+  if (record.owner && !InGame(record.owner)) record.owner = city->owner;
+  if (ActsFor(sender, city->owner)) return city->UpdateFromNet(record);
+  if (!sender || !Contacted(*sender, city->position))
+    return Refuse("city", city->id, sender, "none of the sender's units met it");
+  const bool taken = record.owner != city->owner && ActsFor(sender, record.owner);
+  if (record.owner != city->owner && !taken)
+    Refuse("city", city->id, sender, "it cannot pass to a third player");
+  if (record.name() != city->name()) Refuse("city", city->id, sender, "its name is its owner's");
+  // A fight or a capture takes: never a new name, a new building or a bigger city.
+  record.name(city->name());
+  record.size = std::min(record.size, city->size);
+  record.hp(std::min(record.hp(), city->hp()));
+  std::erase_if(record.buildings, [&](const std::shared_ptr<Building>& b) {
+    return !b || !b->type ||
+           std::none_of(city->buildings.begin(), city->buildings.end(),
+                        [&](const auto& own) { return own && own->type && own->type->type == b->type->type; });
+  });
+  if (taken) return city->UpdateFromNet(record);
+  // Not taken: the fight's damage alone.
+  if (record.hp() < city->hp()) city->hp(record.hp());
 }
 
 void NetParty::CityDeleted(City* city) {
@@ -311,12 +399,27 @@ void NetParty::SpyResultReceived(const SpyResult& result) {
   if (!InGame(kept.city)) kept.city = nullptr;
   TurnWorld().lastSpyResults.push_back(kept);
   City* city = kept.city;
-  if (!city) return;
+  const bool sabotage = result.constructType != ui::ConstructTypeEnum::Nothing ||
+                        result.buildingType != BuildingTypeEnum::None;
+  if (!city || !sabotage) return;
+  // The server lets a device speak only for its own spies; the city must be another's, and the
+  // spying player must have spies there when his spies are known here (a human's are).
+  const Player* spying = kept.fromPlayer;
+  const auto placed = spying ? city->spies.find(spying->UserId()) : city->spies.end();
+  const bool known = spying && spying->control == PlayerControlEnum::Human;
+  if (result.result != SpyResultEnum::CitySabotage || !spying || city->owner == spying ||
+      kept.toPlayer != city->owner || (known && (placed == city->spies.end() || placed->second.empty()))) {
+    engine::Log::Warning("Network party: refused a spy result for city " + std::to_string(city->id) +
+                         ": no mission of its sender there");
+    return;
+  }
   if (result.constructType != ui::ConstructTypeEnum::Nothing) {
-    city->totalProduction = result.totalProduction;
-  } else if (result.buildingType != BuildingTypeEnum::None) {
+    // A sabotage only ever takes production away.
+    city->totalProduction = std::min(city->totalProduction, std::max(0, result.totalProduction));
+  } else {
     const auto it = std::find_if(city->buildings.begin(), city->buildings.end(), [&](const auto& b) {
-      return b && b->type && b->type->type == result.buildingType;
+      return b && b->type && b->type->type == result.buildingType && !b->type->isUniqueInWorld &&
+             !b->type->isUniqueInCivilization;
     });
     if (it != city->buildings.end()) city->DeleteBuilding(std::shared_ptr<Building>(*it));
   }
@@ -350,36 +453,57 @@ void NetParty::NotificationReceived(NotificationTypeEnum type, Player* from, int
 // ---------------------------------------------------------------- handlers
 
 void NetPartyEvents::VardoClient_UnitCreated(Unit* unit) {
-  Post([unit](NetParty& p) { p.UnitCreated(unit); });
+  Post([ref = RefOf(unit)](NetParty& p) {
+    if (Unit* unit = UnitOf(ref)) p.UnitCreated(unit);
+  });
 }
 void NetPartyEvents::VardoClient_UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
-  Post([unit, points](NetParty& p) { p.UnitMoved(unit, points); }, [unit] { return unit; });
+  const Ref ref = RefOf(unit);
+  Post(
+      [ref, points](NetParty& p) {
+        if (Unit* unit = UnitOf(ref)) p.UnitMoved(unit, points);
+      },
+      [ref] { return UnitOf(ref); });
 }
 void NetPartyEvents::VardoClient_UnitUpdated(const std::shared_ptr<Unit>& record,
-                                             std::optional<int32_t> lastOwner) {
+                                             std::optional<int32_t> lastOwner, std::optional<int32_t> sender) {
   if (!record) return;
-  Post([record, lastOwner](NetParty& p) { p.UnitUpdated(*record, lastOwner); },
+  Post([record, lastOwner, sender](NetParty& p) { p.UnitUpdated(*record, lastOwner, sender); },
        [record, lastOwner] { return FindUpdated(*record, lastOwner); });
 }
 void NetPartyEvents::VardoClient_UnitDeleted(Unit* unit) {
-  Post([unit](NetParty& p) { p.UnitDeleted(unit); });
+  Post([ref = RefOf(unit)](NetParty& p) {
+    if (Unit* unit = UnitOf(ref)) p.UnitDeleted(unit);
+  });
 }
 void NetPartyEvents::VardoClient_UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action) {
-  Post([=](NetParty& p) { p.UnitAttacked(attacker, target, action); });
+  Post([from = RefOf(attacker), to = RefOf(target), action](NetParty& p) {
+    Unit* a = UnitOf(from);
+    Unit* t = UnitOf(to);
+    if (a && t) p.UnitAttacked(a, t, action);
+  });
 }
 void NetPartyEvents::VardoClient_CityAttacked(Unit* attacker, City* target, UnitActionEnum action) {
-  Post([=](NetParty& p) { p.CityAttacked(attacker, target, action); });
+  Post([from = RefOf(attacker), to = RefOf(target), action](NetParty& p) {
+    Unit* a = UnitOf(from);
+    City* t = CityOf(to);
+    if (a && t) p.CityAttacked(a, t, action);
+  });
 }
 void NetPartyEvents::VardoClient_CityCreated(City* city) {
-  Post([city](NetParty& p) { p.CityCreated(city); });
+  Post([ref = RefOf(city)](NetParty& p) {
+    if (City* city = CityOf(ref)) p.CityCreated(city);
+  });
 }
-void NetPartyEvents::VardoClient_CityUpdated(const std::shared_ptr<City>& record) {
-  Post([record](NetParty& p) {
-    if (record) p.CityUpdated(*record);
+void NetPartyEvents::VardoClient_CityUpdated(const std::shared_ptr<City>& record, std::optional<int32_t> sender) {
+  Post([record, sender](NetParty& p) {
+    if (record) p.CityUpdated(*record, sender);
   });
 }
 void NetPartyEvents::VardoClient_CityDeleted(City* city) {
-  Post([city](NetParty& p) { p.CityDeleted(city); });
+  Post([ref = RefOf(city)](NetParty& p) {
+    if (City* city = CityOf(ref)) p.CityDeleted(city);
+  });
 }
 void NetPartyEvents::VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record) {
   Post([record](NetParty& p) {
@@ -408,11 +532,22 @@ void NetPartyEvents::VardoClient_TradePropositionAcceptedRejected(
 }
 void NetPartyEvents::VardoClient_SpyCityReceived(City* city, Player* owner, int32_t count,
                                                  SpyActionEnum action, int32_t turns) {
-  Post([=](NetParty& p) { p.SpyCityReceived(city, owner, count, action, turns); });
+  Post([ref = RefOf(city), spies = PlayerRef(owner), count, action, turns](NetParty& p) {
+    City* city = CityOf(ref);
+    Player* owner = PlayerOf(spies);
+    if (city && owner) p.SpyCityReceived(city, owner, count, action, turns);
+  });
 }
 void NetPartyEvents::VardoClient_SpyResultReceived(const std::shared_ptr<SpyResult>& result) {
-  Post([result](NetParty& p) {
-    if (result) p.SpyResultReceived(*result);
+  if (!result) return;
+  Post([result, city = RefOf(result->city), from = PlayerRef(result->fromPlayer),
+        to = PlayerRef(result->toPlayer)](NetParty& p) {
+    // Named again here: what is gone since the message was read stays unnamed.
+    SpyResult named = *result;
+    named.city = CityOf(city);
+    named.fromPlayer = PlayerOf(from);
+    named.toPlayer = PlayerOf(to);
+    p.SpyResultReceived(named);
   });
 }
 void NetPartyEvents::VardoClient_PlayerInPartyUpdated(const std::shared_ptr<Player>& record) {

@@ -292,6 +292,8 @@ TEST(app, LobbyHostsAgainAfterTheServerFailedToStart) {
   // An address of no interface of this machine: no listener opens.
   t.server.Transport()->bindAddresses = {"192.0.2.1"};
   menu.ShowCreateParty();
+  EXPECT_EQ(t.Message(menu), Tr("Error Connecting Server")) << "said at once, not after the box's 100 s";
+  EXPECT_FALSE(menu.networkDiscovery->running()) << "nothing is announced";
   t.scene.RunFrame();
   EXPECT_EQ(Global::vardoServer, nullptr) << "no server runs";
   EXPECT_FALSE(menu.panCreateParty->activeSelf());
@@ -300,6 +302,30 @@ TEST(app, LobbyHostsAgainAfterTheServerFailedToStart) {
   menu.ShowCreateParty();
   EXPECT_TRUE(t.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
   EXPECT_EQ(Global::vardoServer, &t.server);
+}
+
+// A server that listens where no other device can reach it: the host says so and announces nothing.
+TEST(app, LobbyHostWithoutAnAddressAnnouncesNothing) {
+  struct Unreachable : tarnwick::shared::ui::ILanServer {
+    int stops = 0;
+    bool Start(std::function<void()> started) override {
+      started();
+      return true;
+    }
+    void Stop() override { ++stops; }
+    std::optional<std::string> Address() const override { return std::nullopt; }
+    int Port() const override { return 0; }
+  } unreachable;
+  LobbyRig t;
+  UIMainMenu& menu = t.StartLobby(11, "Ann");
+  tarnwick::shared::ui::ILanServer::instance = &unreachable;
+  menu.ShowCreateParty();
+  t.scene.RunFrame();
+  EXPECT_EQ(t.Message(menu), Tr("Error Connecting Server"));
+  EXPECT_FALSE(menu.networkDiscovery->running());
+  EXPECT_FALSE(menu.panCreateParty->activeSelf());
+  EXPECT_EQ(unreachable.stops, 1);
+  tarnwick::shared::ui::ILanServer::instance = &t.host;
 }
 
 }  // namespace

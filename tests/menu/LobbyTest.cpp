@@ -125,7 +125,8 @@ class Lobby : public tarnwick::shared::ui::ILanServer {
     return true;
   }
   void Stop() override {}
-  std::optional<std::string> Address() const override { return std::nullopt; }
+  // Listening, but not for this client: its connection is refused.
+  std::optional<std::string> Address() const override { return "127.0.0.1"; }
   int Port() const override { return 0; }
 
   tarnwick::shared::net::VardoClient client;

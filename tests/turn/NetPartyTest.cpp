@@ -351,7 +351,8 @@ TEST_F(turn, ReceivedChangesApplyInMessageOrder) {
   const int hp = scout->currentHitPoints();
   // The update the other device sends after the walks: a wounded scout where they ended.
   scout->currentHitPoints(hp - 3);
-  std::string update = "<S16>" + tarnwick::shared::net::Utils::GenerateXMLFromUnit(*scout) + "</S16>";
+  std::string update =
+      "<S16 Sender=\"11\">" + tarnwick::shared::net::Utils::GenerateXMLFromUnit(*scout) + "</S16>";
   scout->currentHitPoints(hp);
   const std::string at = "<Position>2;2</Position>";
   ASSERT_NE(update.find(at), std::string::npos);
@@ -406,13 +407,13 @@ TEST_F(turn, HeldUnitUpdateOutlivesTheHomeAndOwnerItNames) {
   d.world->ControllerOf(stuck)->isMoving = true;
   d.Hear(Walk(*stuck, {{3, 2}}));
   homed->origin = home;
-  d.Hear("<S16>" + tarnwick::shared::net::Utils::GenerateXMLFromUnit(*homed) + "</S16>");
+  d.Hear("<S16 Sender=\"22\">" + tarnwick::shared::net::Utils::GenerateXMLFromUnit(*homed) + "</S16>");
   homed->origin = nullptr;
   std::string capture = tarnwick::shared::net::Utils::GenerateXMLFromUnit(*taken);
   const std::string owner = "<Owner>22</Owner>";
   ASSERT_NE(capture.find(owner), std::string::npos);
   capture.replace(capture.find(owner), owner.size(), "<Owner>33</Owner>");
-  d.Hear("<S16 LastOwner=\"22\">" + capture + "</S16>");
+  d.Hear("<S16 LastOwner=\"22\" Sender=\"22\">" + capture + "</S16>");
   ASSERT_EQ(d.netParty->Waiting(), 3u);
 
   d.world->DestroyCity(home, false);
@@ -439,7 +440,7 @@ TEST_F(turn, HeldCityUpdateOutlivesTheOwnerItNames) {
   const std::string owner = "<Owner>22</Owner>";
   ASSERT_NE(update.find(owner), std::string::npos);
   update.replace(update.find(owner), owner.size(), "<Owner>33</Owner>");
-  d.Hear("<S15>" + update + "</S15>");
+  d.Hear("<S15 Sender=\"22\">" + update + "</S15>");
   ASSERT_EQ(d.netParty->Waiting(), 2u);
 
   DeletePlayer(*d.world, cy);
@@ -469,7 +470,7 @@ TEST_F(turn, HeldCityUpdateDropsARouteToACityGoneSince) {
   ASSERT_NE(update.find("<Trades>"), std::string::npos);
   d.world->ControllerOf(stuck)->isMoving = true;
   d.Hear(Walk(*stuck, {{3, 2}}));
-  d.Hear("<S15>" + update + "</S15>");
+  d.Hear("<S15 Sender=\"22\">" + update + "</S15>");
   ASSERT_EQ(d.netParty->Waiting(), 2u);
 
   d.world->DestroyCity(lyon, true);
@@ -725,6 +726,27 @@ TEST_F(turn, CreatorHandsTheNewWorldOver) {
       "<C39 Status=\"OK\"><Status>Playing</Status><Player><Id>11</Id><Status>Ready</Status>"
       "<IsConnected>False</IsConnected></Player></C39>");
   EXPECT_EQ(d.screen.lines.back(), "box Some players are disconnected. Please wait ... 600 blocking");
+}
+
+// A world that cannot be saved is never handed over: the party closes, so the others stay in their
+// lobby instead of building an empty world, and the creator is told.
+TEST_F(turn, CreatorSendsNoWorldItCannotSave) {
+  using Save = std::function<std::string(const tarnwick::vardo::HexWorld&, const std::optional<std::string>&)>;
+  const Save failures[] = {
+      [](const auto&, const auto&) -> std::string { throw std::runtime_error("disk full"); },
+      [](const auto&, const auto&) { return std::string(); },
+  };
+  for (const Save& failing : failures) {
+    party_test::StandInDevice d(PartyMode::Created);
+    tarnwick::vardo::HexWorld::saveNetGame = failing;
+    d.netParty->StartParty();
+    tarnwick::vardo::HexWorld::saveNetGame = nullptr;
+    d.server->received.TakeOrFail("<C07");
+    d.Settle();
+    for (const std::string& sent : d.server->received.Drain())
+      EXPECT_EQ(sent.find("<C23"), std::string::npos) << sent;
+    EXPECT_TRUE(d.screen.Has("ask The world could not be sent to the players ok"));
+  }
 }
 
 }  // namespace turn_test

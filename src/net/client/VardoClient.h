@@ -250,10 +250,12 @@ class VardoClient {
   Event<Unit*> UnitCreated;
   Event<Unit*, const std::vector<hex::HexPoint>&> UnitMoved;
   Event<Unit*> UnitDeleted;
-  Event<const std::shared_ptr<City>&> CityUpdated;
+  // The user id of the device that sent the change, as the server names it; none when it does not.
+  Event<const std::shared_ptr<City>&, std::optional<int32_t> /*senderId*/> CityUpdated;
   Event<City*> CityDeleted;
   Event<const std::shared_ptr<hex::HexData>&> HexDataUpdated;
-  Event<const std::shared_ptr<Unit>&, std::optional<int32_t> /*lastOwnerId*/> UnitUpdated;
+  Event<const std::shared_ptr<Unit>&, std::optional<int32_t> /*lastOwnerId*/, std::optional<int32_t> /*senderId*/>
+      UnitUpdated;
   Event<Player*, Player*, game::DiplomacyTypeEnum> DiplomacyUpdated;
   Event<const std::shared_ptr<game::PlayersDiplomacyProposition>&> DiplomacyPropositionReceived;
   Event<bool, const std::shared_ptr<game::PlayersDiplomacyProposition>&> DiplomacyPropositionAcceptedRejected;

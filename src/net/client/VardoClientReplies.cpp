@@ -52,6 +52,13 @@ int32_t AttributeInt(const pugi::xml_node& root, const char* name) {
   return xml::ParseInt(attribute.value(), name);
 }
 
+// A number the server may leave out; a malformed one is refused like any other.
+std::optional<int32_t> OptionalAttributeInt(const pugi::xml_node& root, const char* name) {
+  const pugi::xml_attribute attribute = root.attribute(name);
+  if (!attribute) return std::nullopt;
+  return xml::ParseInt(attribute.value(), name);
+}
+
 bool AttributeBool(const pugi::xml_node& root, const char* name) {
   const pugi::xml_attribute attribute = root.attribute(name);
   if (!attribute) throw FormatError(std::string("missing attribute ") + name);
@@ -351,7 +358,8 @@ class VardoClient::Handlers {
   static Raise UpdateCity(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {
     auto city = Utils::GetCityFromXMLNode(root.first_child());
     if (!city) return {};
-    return [&c, city] { c.CityUpdated.Raise(city); };
+    const std::optional<int32_t> sender = OptionalAttributeInt(root, "Sender");
+    return [&c, city, sender] { c.CityUpdated.Raise(city, sender); };
   }
 
   static Raise UpdateUnit(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {
@@ -359,7 +367,8 @@ class VardoClient::Handlers {
     if (!unit) return {};
     std::optional<int32_t> lastOwner;
     if (root.attribute("LastOwner")) lastOwner = AttributeInt(root, "LastOwner");
-    return [&c, unit, lastOwner] { c.UnitUpdated.Raise(unit, lastOwner); };
+    const std::optional<int32_t> sender = OptionalAttributeInt(root, "Sender");
+    return [&c, unit, lastOwner, sender] { c.UnitUpdated.Raise(unit, lastOwner, sender); };
   }
 
   static Raise DeleteUnit(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {

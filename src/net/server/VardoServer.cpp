@@ -214,8 +214,8 @@ const VardoServer::Command* VardoServer::FindCommand(std::string_view code) {
         {fc_CreateUnit, &VardoServer::FC_Relay, fs_CreateUnit, true, nullptr},
         {fc_CreateCity, &VardoServer::FC_Relay, fs_CreateCity, true, nullptr},
         {fc_UpdateLand, &VardoServer::FC_Relay, fs_UpdateLand, true, nullptr},
-        {fc_UpdateCity, &VardoServer::FC_Relay, fs_UpdateCity, true, nullptr},
-        {fc_UpdateUnit, &VardoServer::FC_UpdateUnit, fs_UpdateUnit, true, nullptr},
+        {fc_UpdateCity, &VardoServer::FC_Relay, fs_UpdateCity, true, nullptr, true},
+        {fc_UpdateUnit, &VardoServer::FC_UpdateUnit, fs_UpdateUnit, true, nullptr, true},
         {fc_DeleteUnit, &VardoServer::FC_Relay, fs_DeleteUnit, true, nullptr},
         {fc_DeleteCity, &VardoServer::FC_Relay, fs_DeleteCity, true, nullptr},
         {fc_SetPlayerStatus, &VardoServer::FC_SetPlayerStatus},
@@ -237,7 +237,7 @@ const VardoServer::Command* VardoServer::FindCommand(std::string_view code) {
         {fc_SendNotification, &VardoServer::FC_SendNotification},
         {fc_Eliminated, &VardoServer::FC_Eliminated},
         {fc_SetCitySpy, &VardoServer::FC_Relay, fs_SetCitySpy, false, "SpiesOwner"},
-        {fc_SendSpyResult, &VardoServer::FC_Relay, fs_SendSpyResult, false, nullptr},
+        {fc_SendSpyResult, &VardoServer::FC_Relay, fs_SendSpyResult, false, "SpyResult/FromPlayer"},
     };
     std::array<Command, 100> byNumber{};
     for (const Command& command : commands)
@@ -293,8 +293,9 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
           if (command->actorPath && plain.Find(command->actorPath, actorText))
             actor = xml::TryParseInt(actorText);
           const std::string_view as = command->relayAs;
+          const std::string named = SenderAttribute(*command, sender);
           QueueRelay(run, cData, sender, party, *command, actor,
-                     {"<", as, ">", plain.Children(), "</", as, ">"});
+                     {"<", as, named, ">", plain.Children(), "</", as, ">"});
           continue;
         }
       }

@@ -116,6 +116,9 @@ class VardoServer : private PartyRoom::Members {
     std::string_view relayAs = {};
     bool reply = false;
     const char* actorPath = nullptr;  // none: anyone of the party may send it
+    // The relay names its sender (attribute "Sender"), so the devices can judge a change
+    // of another player's objects by who made it.
+    bool namesSender = false;
     bool Relayed() const { return !relayAs.empty(); }
   };
 
@@ -146,6 +149,8 @@ class VardoServer : private PartyRoom::Members {
   bool MayActFor(const Context& ctx, int actorId) const;
   bool MayActForLocked(const Context& ctx, int actorId) const;  // the party's lock held
   static bool MayActForLocked(const game::Player& sender, const Party& party, int actorId);
+  // ` Sender="{user id}"` for a command whose relay names its sender, else nothing.
+  static std::string SenderAttribute(const Command& command, const PlayerPtr& sender);
 
   // Tells every member that the party is gone and clears its slots.
   void DeleteParty(const PartyPtr& party);

@@ -76,6 +76,9 @@ void VardoServer::Relay(Context& ctx, const std::string* text) {
     forwarded = *text;
   else
     AppendForward(ctx, command.relayAs, forwarded);
+  // Whatever the sender wrote on the root was dropped above: the server's name of him stands alone.
+  if (!text && command.namesSender && forwarded.size() > command.relayAs.size())
+    forwarded.insert(1 + command.relayAs.size(), SenderAttribute(command, ctx.sender));
   RelayRun single;
   RelayRun& run = ctx.run ? *ctx.run : single;
   QueueRelay(run, ctx.cData, ctx.sender, ctx.party, command, actor, {forwarded});
@@ -157,13 +160,19 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
   run.bytes.clear();
 }
 
+std::string VardoServer::SenderAttribute(const Command& command, const PlayerPtr& sender) {
+  if (!command.namesSender || !sender) return {};
+  return " Sender=\"" + std::to_string(seats::UserId(*sender)) + "\"";
+}
+
 void VardoServer::FC_Relay(Context& ctx) { Relay(ctx); }
 
 void VardoServer::FC_UpdateUnit(Context& ctx) {
   const pugi::xml_attribute lastOwner = ctx.root.attribute("LastOwner");
   if (!lastOwner) return Relay(ctx);
-  const std::string text =
-      MarkupWithRoot("<S16 LastOwner=\"" + xml::Escape(lastOwner.value()) + "\" >", fs_UpdateUnit, ctx.root);
+  const std::string text = MarkupWithRoot("<S16 LastOwner=\"" + xml::Escape(lastOwner.value()) + "\"" +
+                                              SenderAttribute(*ctx.command, ctx.sender) + " >",
+                                          fs_UpdateUnit, ctx.root);
   Relay(ctx, &text);
 }
 

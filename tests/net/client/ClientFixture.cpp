@@ -70,14 +70,17 @@ void RecordEvents(VardoClient& c, Lines& lines) {
     l->Add(line);
   });
   c.UnitDeleted.Subscribe([l](Unit* unit) { l->Add("UnitDeleted " + Named(unit)); });
-  c.CityUpdated.Subscribe(
-      [l](const std::shared_ptr<City>& city) { l->Add("CityUpdated " + Named(city.get())); });
+  c.CityUpdated.Subscribe([l](const std::shared_ptr<City>& city, std::optional<int32_t> sender) {
+    l->Add("CityUpdated " + Named(city.get()) + (sender ? " from " + std::to_string(*sender) : ""));
+  });
   c.CityDeleted.Subscribe([l](City* city) { l->Add("CityDeleted " + Named(city)); });
   c.HexDataUpdated.Subscribe(
       [l](const auto& hex) { l->Add("HexDataUpdated " + hex->worldPosition.ToSimpleString()); });
-  c.UnitUpdated.Subscribe([l](const std::shared_ptr<Unit>& unit, std::optional<int32_t> last) {
-    l->Add("UnitUpdated " + Named(unit.get()) + " " + (last ? std::to_string(*last) : "-"));
-  });
+  c.UnitUpdated.Subscribe(
+      [l](const std::shared_ptr<Unit>& unit, std::optional<int32_t> last, std::optional<int32_t> sender) {
+        l->Add("UnitUpdated " + Named(unit.get()) + " " + (last ? std::to_string(*last) : "-") +
+               (sender ? " from " + std::to_string(*sender) : ""));
+      });
   c.DiplomacyUpdated.Subscribe([l](Player* from, Player* to, DiplomacyTypeEnum dipl) {
     l->Add("DiplomacyUpdated " + Who(from) + " " + Who(to) + " " + std::string(ToString(dipl)));
   });

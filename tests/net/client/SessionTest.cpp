@@ -149,7 +149,7 @@ TEST_F(client, GameMessagesReachTheOtherDevice) {
   // Bob may not move Ann's unit: the server drops it, and the next message still comes.
   guest->MoveUnit(*warrior, HexPoint(0, 0));
   host->UpdateUnit(*warrior, 22);
-  EXPECT_EQ(Guest().TakeOrFail("UnitUpdated"), "UnitUpdated 11/1 22");
+  EXPECT_EQ(Guest().TakeOrFail("UnitUpdated"), "UnitUpdated 11/1 22 from 11");
   EXPECT_EQ(Host().Take("UnitMoved", 100ms), std::nullopt);
 
   const std::size_t bobsUnits = bob->units.size();
@@ -160,14 +160,14 @@ TEST_F(client, GameMessagesReachTheOtherDevice) {
   EXPECT_EQ(bob->units.size(), bobsUnits + 1);
 
   guest->UpdateUnit(*enemy);
-  EXPECT_EQ(Host().TakeOrFail("UnitUpdated"), "UnitUpdated 22/7 -");
+  EXPECT_EQ(Host().TakeOrFail("UnitUpdated"), "UnitUpdated 22/7 - from 22");
   guest->DeleteUnit(*enemy);
   EXPECT_EQ(Host().TakeOrFail("UnitDeleted"), "UnitDeleted 22/7");
 
   host->CreateCity(*annCity);
   EXPECT_EQ(Guest().TakeOrFail("CityCreated"), "CityCreated 11/3");
   host->UpdateCity(*annCity);
-  EXPECT_EQ(Guest().TakeOrFail("CityUpdated"), "CityUpdated 11/3");
+  EXPECT_EQ(Guest().TakeOrFail("CityUpdated"), "CityUpdated 11/3 from 11");
   guest->DeleteCity(*bobCity);
   EXPECT_EQ(Host().TakeOrFail("CityDeleted"), "CityDeleted 22/4");
   host->UpdateHexData(*world.GetHexData(3, 4));

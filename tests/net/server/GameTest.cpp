@@ -33,7 +33,7 @@ TEST_F(server, RelaysReachTheOthersWithTheSameChildren) {
       {"<C43><CityOwner>3</CityOwner><City>1</City><SpiesOwner>2</SpiesOwner><NbSpies>0</NbSpies>"
        "<Action>Nothing</Action><NbTurns>0</NbTurns></C43>",
        "S43", false},
-      {"<C44><SpyResult><City>1</City></SpyResult></C44>", "S44", false},
+      {"<C44><SpyResult><FromPlayer>2</FromPlayer><City>1</City></SpyResult></C44>", "S44", false},
   };
   Lobby game = MakeGame(kThreeHumans);
   const Conn& sender = game.guests[2];
@@ -127,6 +127,11 @@ TEST_F(server, ActorsMustBeTheSender) {
       {&game.creator, "<C32 From=\"2\" To=\"-1\" Accept=\"False\" ><Trade/></C32>", true},
       {&guest, "<C25 Player=\"1\" />", false},
       {&guest, "<C36 Player=\"3\" />", false},
+      {&guest, "<C44><SpyResult><FromPlayer>3</FromPlayer><ToPlayer>1</ToPlayer></SpyResult></C44>", false},
+      {&guest, "<C44><SpyResult><ToPlayer>1</ToPlayer></SpyResult></C44>", false},
+      {&guest, "<C44><SpyResult><FromPlayer>2</FromPlayer><ToPlayer>1</ToPlayer></SpyResult></C44>", true},
+      {&game.creator, "<C44><SpyResult><FromPlayer>-1</FromPlayer><ToPlayer>2</ToPlayer></SpyResult></C44>",
+       true},
   };
   for (const Case& c : cases) {
     pugi::xml_document doc;
@@ -179,10 +184,29 @@ TEST_F(server, CommandsOfOneReadKeepTheirOrder) {
 TEST_F(server, UpdateUnitKeepsLastOwner) {
   Lobby game = MakeGame(kThreeHumans);
   Say(game.guests[2], "<C16 LastOwner=\"3\"><Unit><Id>4</Id></Unit></C16>");
-  EXPECT_EQ(One(game.creator), "<S16 LastOwner=\"3\" ><Unit><Id>4</Id></Unit></S16>");
+  EXPECT_EQ(One(game.creator), "<S16 LastOwner=\"3\" Sender=\"2\" ><Unit><Id>4</Id></Unit></S16>");
   Say(game.guests[2], "<C16><Unit><Id>4</Id></Unit></C16>");
-  EXPECT_EQ(One(game.creator), "<S16><Unit><Id>4</Id></Unit></S16>");
+  EXPECT_EQ(One(game.creator), "<S16 Sender=\"2\"><Unit><Id>4</Id></Unit></S16>");
   EXPECT_EQ(Take(game.guests[2]), (std::vector<std::string>{Ok("C16"), Ok("C16")}));
+}
+
+// The devices judge a change of a city or unit by who sent it: the relay names the sender as the
+// server knows him, whatever the command claimed.
+TEST_F(server, CityAndUnitUpdatesNameTheirSender) {
+  Lobby game = MakeGame(kThreeHumans);
+  const std::string cases[][2] = {
+      {"<C15><City><Id>1</Id></City></C15>", "<S15 Sender=\"2\"><City><Id>1</Id></City></S15>"},
+      {"<C15 Sender=\"3\"><City><Id>1</Id></City></C15>", "<S15 Sender=\"2\"><City><Id>1</Id></City></S15>"},
+      {"<C16 Sender=\"1\"><Unit><Id>4</Id></Unit></C16>", "<S16 Sender=\"2\"><Unit><Id>4</Id></Unit></S16>"},
+      {"<C16 LastOwner=\"1\" Sender=\"1\"><Unit><Id>4</Id></Unit></C16>",
+       "<S16 LastOwner=\"1\" Sender=\"2\" ><Unit><Id>4</Id></Unit></S16>"},
+  };
+  for (const auto& c : cases) {
+    Say(game.guests[2], c[0]);
+    EXPECT_EQ(One(game.creator), c[1]) << c[0];
+    EXPECT_EQ(One(game.guests[3]), c[1]) << c[0];
+    TakeAll();
+  }
 }
 
 TEST_F(server, EndOfTurnPassesAndWraps) {
