@@ -115,9 +115,11 @@ std::string SaveNetGame(const vardo::HexWorld& world, const std::optional<fs::pa
   return shared::net::Utils::ToTransitForm(text);
 }
 
+std::string CrashSavePath() { return SavedGameFolder() + "AutoSaveCrash.vardo"; }
+
 bool SaveCrashedGame(const vardo::HexWorld& world) {
   try {
-    SaveGame(world, SavedGameFolder() + "AutoSaveCrash.vardo", "AutoSave Crash", FilePlaceEnum::Local);
+    SaveGame(world, CrashSavePath(), "AutoSave Crash", FilePlaceEnum::Local);
     return true;
   } catch (const std::exception& e) {
     Global::WriteLog(std::string("SaveCrashedGame failed : ") + e.what());

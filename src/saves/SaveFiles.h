@@ -40,6 +40,7 @@ bool SaveAutosave(const vardo::HexWorld& world);
 std::string SaveNetGame(const vardo::HexWorld& world, const std::optional<std::filesystem::path>& file);
 // "AutoSaveCrash.vardo" titled "AutoSave Crash"; false (logged) when it cannot be written.
 bool SaveCrashedGame(const vardo::HexWorld& world);
+std::string CrashSavePath();
 // A world without start places: the biome log "NoPlaceWorld.log" of the data folder, then
 // "CrashNoPlace.vardo" titled "CrashNoPlace"; failures are logged (the game quits after it).
 void SaveNoPlaceGame(vardo::HexWorld& world);

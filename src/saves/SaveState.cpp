@@ -220,7 +220,7 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
   if (!g.useFogOfWar) g.fog.clear();
   for (const auto& p : vardo::Global::players)
     if (p) g.players.push_back(CapturePlayer(*p, world));
-  g.notifications = hooks->Notifications();
+  g.notifications = hooks->Notifications(world);
   for (const CommercialExchange* c : world.allCommExchanges) {
     if (!c) continue;
     TradeRouteRecord r;
@@ -275,6 +275,24 @@ void RefuseCarryingRings(const SavedGame& g) {
 
 }  // namespace
 
+std::array<bool*, kTutorialFlags> TutorialFlagsOf(vardo::HexWorld& w) {
+  return {&w.firstCaravanUnitSelected, &w.firstCityConstructed,  &w.firstFlighingUnitSelected,
+          &w.firstMeleeUnitSelected,   &w.firstNavalUnitSelected, &w.firstRangedUnitSelected,
+          &w.firstWorkerSelected,      nullptr,                   &w.firstCargoShipSelected,
+          &w.firstSpyCreated,          nullptr};
+}
+
+void SaveSceneHooks::Adopt(const vardo::HexWorld& world) {
+  if (owned_ && owner_.get() == &world) return;
+  // What another game left is no record of this one.
+  if (owned_) {
+    notifications.clear();
+    tutorial = {};
+  }
+  owned_ = true;
+  owner_ = &world;
+}
+
 SaveSceneHooks& SaveHooks() { return *hooks; }
 void SetSaveHooks(SaveSceneHooks* h) { hooks = h ? h : &defaultHooks; }
 
@@ -306,8 +324,9 @@ SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& titl
     g.advisors = std::move(advisors);
     g.advisorEvents = std::move(events);
   }
-  for (size_t i = 0; i < g.tutorial.size(); ++i) g.tutorial[i] = hooks->tutorial[i];
-  g.tutorial[1] = world.firstCityConstructed;  // the one flag the world scene keeps itself
+  const auto flags = TutorialFlagsOf(const_cast<vardo::HexWorld&>(world));
+  for (size_t i = 0; i < g.tutorial.size(); ++i)
+    g.tutorial[i] = flags[i] ? *flags[i] : hooks->InterfaceFlag(world, static_cast<int>(i));
   return g;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameObject.h"
 #include "saves/SavedGame.h"
 
 namespace tarnwick::vardo {
@@ -23,29 +24,56 @@ namespace tarnwick::saves {
 
 using shared::hex::HexData;
 
-// What the saved games keep of the interface: the notification strip and the tutorial flags.
-// The interface replaces the defaults, which simply keep the records.
+// What the saved games keep of the interface: the notification strip and the two first-time
+// flags the interface holds (the world holds the other nine). The interface replaces the
+// defaults, which keep the records of the world they were loaded into and give them to no other.
 class SaveSceneHooks {
  public:
   virtual ~SaveSceneHooks() = default;
-  // The buttons of the notification strip, in the strip's order.
-  virtual std::vector<NotificationRecord> Notifications() { return notifications; }
-  virtual void ClearNotifications() { notifications.clear(); }
+  // The buttons of the notification strip of `world`, in the strip's order.
+  virtual std::vector<NotificationRecord> Notifications(const vardo::HexWorld& world) {
+    return Mine(world) ? notifications : std::vector<NotificationRecord>{};
+  }
+  virtual void ClearNotifications(const vardo::HexWorld& world) {
+    Adopt(world);
+    notifications.clear();
+  }
   // A button restored from a saved game, with what its record names (each may be none).
-  virtual void AddNotification(const NotificationRecord& record, Unit*, City*, Player*, Player*) {
+  virtual void AddNotification(const vardo::HexWorld& world, const NotificationRecord& record, Unit*, City*,
+                               Player*, Player*) {
+    Adopt(world);
     notifications.push_back(record);
   }
-  // A network game's loader: each improvement it places goes to the server ("C14"), and at the
-  // hand-over the scene's network handlers are subscribed and the player reported ready ("C19").
-  virtual void SendHex(HexData&) {}
+  // A restored strip that holds buttons is shown.
+  virtual void ShowNotifications(const vardo::HexWorld&) {}
+  // kTutorialChooseTech or kTutorialPlaceSpy.
+  virtual bool InterfaceFlag(const vardo::HexWorld& world, int index) {
+    return Mine(world) && tutorial[static_cast<size_t>(index)];
+  }
+  virtual void SetInterfaceFlag(const vardo::HexWorld& world, int index, bool value) {
+    Adopt(world);
+    tutorial[static_cast<size_t>(index)] = value;
+  }
+  // A network game's loader reports the player ready ("C19") once the world stands.
   virtual void NetworkGameReady() {}
 
   std::vector<NotificationRecord> notifications;
-  // firstCaravanUnitSelected, firstCityConstructed, firstFlighingUnitSelected, firstMeleeUnitSelected,
-  // firstNavalUnitSelected, firstRangedUnitSelected, firstWorkerSelected, firstTimeChooseTech,
-  // firstCargoShipSelected, firstSpyCreated, firstTimePlaceSpy
   std::array<bool, kTutorialFlags> tutorial{};
+
+ private:
+  // Records set by hand belong to any world; once a world took them, to that world alone.
+  bool Mine(const vardo::HexWorld& world) const { return !owned_ || owner_.get() == &world; }
+  void Adopt(const vardo::HexWorld& world);
+  bool owned_ = false;
+  engine::ObjectRef<const vardo::HexWorld> owner_;
 };
+
+// The places of the interface's two flags among the eleven.
+inline constexpr int kTutorialChooseTech = 7;
+inline constexpr int kTutorialPlaceSpy = 10;
+
+// The world's own first-time flags in file order; null at the places of the interface's two.
+std::array<bool*, kTutorialFlags> TutorialFlagsOf(vardo::HexWorld& world);
 
 SaveSceneHooks& SaveHooks();
 void SetSaveHooks(SaveSceneHooks* hooks);  // null: the defaults

@@ -371,23 +371,19 @@ Player* PlayerNamed(const std::string& name) {
 void RestoreLinks(LoadState& s) {
   const SavedGame& g = s.g;
   vardo::HexWorld& w = s.world;
-  const bool networkGame = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
-  // Improvements, row by row.
+  // Improvements, row by row. Placed as the user's own work (not from the network), each goes to
+  // the server of a network game ("C14").
   for (size_t i = 0; i < g.terrainImprovements.size(); ++i) {
     HexData* hex = w.GetHexData(static_cast<int>(i % static_cast<size_t>(g.width)),
                                 static_cast<int>(i / static_cast<size_t>(g.width)));
     if (!hex) continue;
     // Placed as if built on the spot: the cities of the territory learn their resources.
-    if (g.terrainImprovements[i] >= 0) {
+    if (g.terrainImprovements[i] >= 0)
       w.PlaceTerrainImprovement(hex->worldPosition,
                                 static_cast<TerrainImprovementTypeEnum>(g.terrainImprovements[i]), false);
-      if (networkGame) SaveHooks().SendHex(*hex);
-    }
-    if (g.urbanImprovements[i] >= 0) {
+    if (g.urbanImprovements[i] >= 0)
       w.PlaceUrbanImprovement(hex->worldPosition,
                               static_cast<UrbanImprovementTypeEnum>(g.urbanImprovements[i]), false);
-      if (networkGame) SaveHooks().SendHex(*hex);
-    }
   }
   // Placing improvements chose worked hexes again; the saved ones stand.
   for (const PlayerRecord& p : g.players)
@@ -452,7 +448,8 @@ void RestoreLinks(LoadState& s) {
         if (d->player != p.get() && d->diplomacy == DiplomacyTypeEnum::Unknown)
           d->diplomacy = DiplomacyTypeEnum::None;
   // Notifications.
-  SaveHooks().ClearNotifications();
+  SaveSceneHooks& hooks = SaveHooks();
+  hooks.ClearNotifications(w);
   for (const NotificationRecord& n : g.notifications) {
     Unit* unit = LoadState::Find(s.units, n.unitId);
     City* city = LoadState::Find(s.cities, n.cityId);
@@ -463,7 +460,7 @@ void RestoreLinks(LoadState& s) {
       to = PlayerNamed(n.toPlayer);
       if (!from || !to) continue;
     }
-    SaveHooks().AddNotification(n, unit, city, from, to);
+    hooks.AddNotification(w, n, unit, city, from, to);
   }
   // Trade routes, between cities the file holds (checked before the load began).
   for (const TradeRouteRecord& r : g.tradeRoutes) {
@@ -493,20 +490,27 @@ void RestoreLinks(LoadState& s) {
           event->lastTurn = e.lastTurn;
           event->lastUnit = LoadState::Find(s.units, e.lastUnit);
         }
-    for (size_t i = 0; i < g.tutorial.size(); ++i)
-      if (g.tutorial[i]) SaveHooks().tutorial[i] = *g.tutorial[i];
-    if (g.tutorial[1]) w.firstCityConstructed = *g.tutorial[1];
+    const auto flags = TutorialFlagsOf(w);
+    for (size_t i = 0; i < g.tutorial.size(); ++i) {
+      if (!g.tutorial[i]) continue;
+      if (flags[i])
+        *flags[i] = *g.tutorial[i];
+      else
+        hooks.SetInterfaceFlag(w, static_cast<int>(i), *g.tutorial[i]);
+    }
     Global::currentCityId = g.lastCityId;
     Global::currentUnitId = g.lastUnitId;
   }
-  if (!s.idle.empty() && std::none_of(SaveHooks().notifications.begin(), SaveHooks().notifications.end(),
-                                      [](const NotificationRecord& n) {
-                                        return n.type == NotificationTypeEnum::UnitNoAction;
-                                      })) {
+  std::vector<NotificationRecord> strip = hooks.Notifications(w);
+  if (!s.idle.empty() && std::none_of(strip.begin(), strip.end(), [](const NotificationRecord& n) {
+        return n.type == NotificationTypeEnum::UnitNoAction;
+      })) {
     NotificationRecord idle;
     idle.type = NotificationTypeEnum::UnitNoAction;
-    SaveHooks().AddNotification(idle, nullptr, nullptr, nullptr, nullptr);
+    hooks.AddNotification(w, idle, nullptr, nullptr, nullptr, nullptr);
+    strip.push_back(idle);
   }
+  if (!strip.empty()) hooks.ShowNotifications(w);
   w.lstUnitsNoAction = s.idle;
   w.UpdateResources();
   Global::turnNumber = g.turnNumber;
@@ -725,10 +729,22 @@ void RegisterWorldLoaders() {
   };
   vardo::HexWorld::saveCrashedGame = [](vardo::HexWorld& world) {
     SaveCrashedGame(world);
-    // The interface's question box replaces this message once it asks (its OK leaves the game).
-    world.ShowMessageBox(
-        shared::ui::TranslationManager().GetTranslation("AutoSaveCrash").value_or("AutoSave Crash"), 5.0f);
+    const std::string notice =
+        shared::ui::TranslationManager().GetTranslation("AutoSaveCrash").value_or("AutoSave Crash");
+    if (world.showCrashSaved)
+      world.showCrashSaved(notice);
+    else
+      world.ShowMessageBox(notice, 5.0f);
   };
+  vardo::HexWorld::writeCrashSave = [](vardo::HexWorld& world) -> std::string {
+    if (!SaveCrashedGame(world)) return {};
+    try {
+      return GetSavedGameContent(CrashSavePath());
+    } catch (const std::exception&) {
+      return {};
+    }
+  };
+  vardo::HexWorld::noPlaceSave = SaveNoPlaceGame;
 }
 
 }  // namespace tarnwick::saves

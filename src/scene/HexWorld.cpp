@@ -37,14 +37,19 @@ HexWorld::HexWorld() {
 HexWorld::~HexWorld() {
   // No lower layer may call into a scene that is gone, nor an island worker read its parameters.
   hooks_.Uninstall();
+  StopWatchingForCrashes();
   shared::hex::IslandPool::Shared().Clear();
   if (instance == this) instance = nullptr;
 }
 
-void HexWorld::Start() { StartCoroutine(Init()); }
+void HexWorld::Start() {
+  WatchForCrashes();
+  StartCoroutine(Init());
+}
 
 void HexWorld::OnDestroy() {
   hooks_.Uninstall();
+  StopWatchingForCrashes();
   if (instance == this) instance = nullptr;
   if (shared::hex::HexWorld::instance == this) shared::hex::HexWorld::instance = nullptr;
 }

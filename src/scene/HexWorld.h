@@ -114,6 +114,11 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // crash save that the error report's answers ask for while the game has crashed.
   static inline std::function<bool(HexWorld&)> autosave;
   static inline std::function<void(HexWorld&)> saveCrashedGame;
+  // The crash save "AutoSaveCrash.vardo", written as soon as an error stops the game; returns its
+  // upload text for the error report ("" when it could not be written).
+  static inline std::function<std::string(HexWorld&)> writeCrashSave;
+  // A world without start places: its biome log and crash save (each world starts with it).
+  static inline std::function<void(HexWorld&)> noPlaceSave;
   // The developers' fill of a new world that asks for a performance test (the dev tools).
   static inline std::function<void(HexWorld&)> testPerformances;
   void FailWorld(std::string reason) { Fail(std::move(reason)); }
@@ -152,7 +157,15 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The message box for a time; unset: the text goes to the log.
   std::function<void(const std::string& text, float seconds)> showMessageBox;
   // Writes the biome log and the crash save of a world without start places (saved games).
-  std::function<void(HexWorld&)> saveNoPlaceGame;
+  std::function<void(HexWorld&)> saveNoPlaceGame = noPlaceSave;
+  // After an error stopped the game: the question whether to send the error report, answered by
+  // Global::CallVardoAPIErrorLog (yes) and Global::DontCallVardoAPI (no), and the notice that the
+  // game was saved, whose OK leaves the game. Unset: no report is sent; the notice is a message.
+  std::function<void(const std::string& message)> askErrorReport;
+  std::function<void(const std::string& message)> showCrashSaved;
+  // An error escaped a frame of this world's scene while the game ran: the game stops (the crash
+  // flag), is saved, and the user is asked about the report. Once per game.
+  void GameCrashed(const std::string& what, const std::string& stackTrace);
   // The panels over the world; none headless.
   ISceneInterface* sceneInterface = nullptr;
   // The party's turn timer; none headless.
@@ -522,6 +535,10 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
            std::shared_ptr<engine::Material>>
       symbolMaterials_;
   WorldSceneHooks hooks_{*this};
+  // The log hook that sees the errors escaping this scene's frames.
+  void WatchForCrashes();
+  void StopWatchingForCrashes();
+  int crashWatch_ = -1;
 };
 
 }  // namespace tarnwick::vardo

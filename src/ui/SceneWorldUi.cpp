@@ -10,6 +10,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
+#include "saves/SaveState.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/CombatEffects.h"
@@ -146,9 +147,13 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   };
   // The weapons' launch and landing sounds.
   vardo::Weapon::playEffect = [this](const std::string& name) { soundManager->PlayEffect(name); };
+  BindCrashQuestions();
+  saveHooks_ = std::make_unique<WorldSaveHooks>(*this);
+  saves::SetSaveHooks(saveHooks_.get());
 }
 
 SceneWorldUi::~SceneWorldUi() {
+  if (&saves::SaveHooks() == saveHooks_.get()) saves::SetSaveHooks(nullptr);
   if (&game::TurnDisplay() == this) game::SetTurnDisplay(nullptr);
   if (world_.sceneInterface == this) world_.sceneInterface = nullptr;
   if (world_.diplomacyInterface == this) world_.diplomacyInterface = nullptr;

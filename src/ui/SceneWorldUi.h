@@ -17,6 +17,7 @@
 #include "ui/WorldAdvertisements.h"
 #include "ui/WorldHud.h"
 #include "ui/WorldInterface.h"
+#include "ui/WorldSaveHooks.h"
 
 namespace tarnwick::shared::ui {
 
@@ -34,6 +35,7 @@ class SceneWorldUi : public WorldInterface,
 
   // Installs one for the world, owned by a component of the world's object.
   static SceneWorldUi* Install(vardo::HexWorld& world);
+  vardo::HexWorld& world() const { return world_; }
 
   // World calls.
   void SelectCity(game::City* city) override;
@@ -140,6 +142,8 @@ class SceneWorldUi : public WorldInterface,
  private:
   // The tutorial's view of this world.
   void BindTutorial();
+  // The error report's question and the crash save's notice (SceneWorldCrash.cpp).
+  void BindCrashQuestions();
   // The world's side of the city screen.
   struct CityWorld : ICityScreenWorld {
     explicit CityWorld(SceneWorldUi& ui) : ui_(ui) {}
@@ -156,6 +160,8 @@ class SceneWorldUi : public WorldInterface,
   vardo::HexWorld& world_;
   InterfaceRulesHooks rows_;
   engine::ObjectRef<engine::AudioSource> moveSound_;
+  // What the saved games write of the strip and the flags, and restore into them.
+  std::unique_ptr<WorldSaveHooks> saveHooks_;
 };
 
 }  // namespace tarnwick::shared::ui

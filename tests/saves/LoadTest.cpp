@@ -1,8 +1,12 @@
 // A seeded world with players saved, loaded by the world scene's loader, and saved again.
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "SavesFixture.h"
+#include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
@@ -17,6 +21,7 @@
 #include "saves/SaveState.h"
 #include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
+#include "scene/UnitNet.h"
 
 using namespace saves_test;
 using tarnwick::shared::hex::BiomeEnum;
@@ -115,7 +120,8 @@ void Populate(World& world) {
   land[5]->visibility = HexVisibility::Visible;
   land[6]->visibility = HexVisibility::FogOfWar;
   SaveHooks().notifications = {{NotificationTypeEnum::UnitNoAction, {}, {}, "", "", {}}};
-  SaveHooks().tutorial[2] = true;
+  SaveHooks().tutorial[kTutorialPlaceSpy] = true;
+  world.firstFlighingUnitSelected = true;
   world.firstCityConstructed = true;
   Global::turnNumber = 14;
 }
@@ -184,7 +190,9 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   EXPECT_EQ(Global::players[1]->units[0]->targetCity, user.cities[0].get());
   EXPECT_EQ(user.capital, user.cities[0].get());
   EXPECT_TRUE(world->firstCityConstructed);
-  EXPECT_TRUE(SaveHooks().tutorial[2]);
+  EXPECT_TRUE(world->firstFlighingUnitSelected);
+  EXPECT_FALSE(world->firstNavalUnitSelected);
+  EXPECT_TRUE(SaveHooks().InterfaceFlag(*world, kTutorialPlaceSpy));
   // And what only the record after the lines holds.
   EXPECT_EQ(carrier.nbTurnDefending, 2);
   Player& bot = *Global::players[1];
@@ -466,17 +474,28 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Global::savedGameToLoad = file.string();
   struct Client : SaveSceneHooks {
-    int hexesSent = 0, ready = 0;
-    void SendHex(HexData&) override { ++hexesSent; }
+    int ready = 0;
     void NetworkGameReady() override { ++ready; }
   } client;
   SetSaveHooks(&client);
+  // What goes to the server: one "C14" per improvement placed, through the scene's own sends.
+  struct Sent {
+    int hexes = 0, farms = 0, roads = 0;
+  } sent;
+  tarnwick::vardo::NetUnitSends().updateHexData = [&](const HexData& hex) {
+    ++sent.hexes;
+    if (hex.terrainImprovement && hex.terrainImprovement->type == TerrainImprovementTypeEnum::Farm) ++sent.farms;
+    if (hex.urbanImprovement && hex.urbanImprovement->type == UrbanImprovementTypeEnum::Roads) ++sent.roads;
+  };
   Scene stage;
   World* world = Run(stage, std::nullopt);
+  tarnwick::vardo::NetUnitSends().updateHexData = nullptr;
   SetSaveHooks(nullptr);
   Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   // The farm and the road go to the server, and the player is ready once the world stands.
-  EXPECT_EQ(client.hexesSent, 2);
+  EXPECT_EQ(sent.hexes, 2);
+  EXPECT_EQ(sent.farms, 1);
+  EXPECT_EQ(sent.roads, 1);
   EXPECT_EQ(client.ready, 1);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   EXPECT_EQ(Global::netFileGame, file.string());
@@ -503,4 +522,80 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   EXPECT_EQ(after.players[0].cityIdCounter, before.players[0].cityIdCounter + 1);
   Global::playerId = 0;
   Global::netFileGame.reset();
+}
+
+TEST_F(saves, AnErrorInAFrameStopsTheGameSavesItAndAsksAboutTheReport) {
+  struct Faulty : tarnwick::engine::Component {
+    bool fail = false;
+    void Update() override {
+      if (fail) throw std::runtime_error("broken turn");
+    }
+  };
+  const std::filesystem::path crash = CrashSavePath();
+  {
+    Scene stage;
+    World* world = Run(stage, 77);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    Populate(*world);
+    std::vector<std::string> asked, notices;
+    world->askErrorReport = [&](const std::string& message) { asked.push_back(message); };
+    world->showCrashSaved = [&](const std::string& message) { notices.push_back(message); };
+    auto* faulty = stage.CreateGameObject("Faulty")->AddComponent<Faulty>();
+    stage.RunFrame();
+    // An error logged outside the scene's frames is none of the game's.
+    tarnwick::engine::Log::Exception("a network handler failed");
+    EXPECT_FALSE(world->bGameCrashed);
+    faulty->fail = true;
+    stage.RunFrame();
+    stage.RunFrame();
+    EXPECT_TRUE(world->bGameCrashed);
+    EXPECT_TRUE(Global::gameCrashed);
+    ASSERT_EQ(asked.size(), 1u) << "the question comes once, however often the frame fails";
+    EXPECT_NE(asked[0].find("Send the report"), std::string::npos) << asked[0];
+    ASSERT_TRUE(std::filesystem::exists(crash));
+    EXPECT_TRUE(ReadBytes(crash).starts_with("\xEF\xBB\xBF"
+                                             "AutoSave Crash\n"));
+    ASSERT_TRUE(Global::errorLog);
+    EXPECT_NE(Global::errorLog->message.find("broken turn"), std::string::npos);
+    EXPECT_EQ(Global::errorLog->savedGame, GetSavedGameContent(crash));
+    // Either answer ends with the notice that the game was saved.
+    Global::DontCallVardoAPI();
+    EXPECT_EQ(notices.size(), 1u);
+    Global::players.clear();
+  }
+  Reset();
+  Global::gameCrashed = false;
+  Global::errorLog.reset();
+  // Listed with the saved games, it loads as any other.
+  Global::LoadSavedGamesInfo();
+  EXPECT_TRUE(std::any_of(Global::savedGames.begin(), Global::savedGames.end(),
+                          [](const auto& info) { return info->title == "AutoSave Crash"; }));
+  EXPECT_EQ(CheckSavedGameFile(crash), "");
+  Global::savedGameToLoad = crash.string();
+  Scene stage;
+  World* world = Run(stage, std::nullopt);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  EXPECT_FALSE(world->bGameCrashed);
+  EXPECT_EQ(Global::turnNumber, 14);
+  EXPECT_EQ(Global::userPlayer->name, "Ada");
+}
+
+TEST_F(saves, AWorldWithoutStartPlacesLeavesItsBiomeLogAndCrashSave) {
+  Scene stage;
+  World* world = Run(stage, 77);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  // Nothing but sea: no player finds a place.
+  for (int y = 0; y < world->worldHexHeight(); ++y)
+    for (int x = 0; x < world->worldHexWidth(); ++x) world->GetHexData(x, y)->biome = BiomeEnum::Ocean;
+  Global::worldParam->nbAI = 1;
+  world->InitPlayers();
+  EXPECT_FALSE(world->startFailure.empty());
+  for (int i = 0; i < 120; ++i) stage.RunFrame(0.05);
+  const std::string log = ReadBytes(folder / "NoPlaceWorld.log");
+  EXPECT_TRUE(log.starts_with("\xEF\xBB\xBF"
+                              "Ocean;"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), world->worldHexHeight());
+  EXPECT_TRUE(ReadBytes(folder / "SavedGames" / "CrashNoPlace.vardo")
+                  .starts_with("\xEF\xBB\xBF"
+                               "CrashNoPlace\n"));
 }

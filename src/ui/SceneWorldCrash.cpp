@@ -1,0 +1,23 @@
+// The questions of a game stopped by an error: send the error report or not, then the notice that
+// the game was saved, whose OK leaves the game.
+#include "model/Global.h"
+#include "ui/SceneWorldUi.h"
+
+namespace tarnwick::shared::ui {
+
+using vardo::Global;
+
+void SceneWorldUi::BindCrashQuestions() {
+  world_.askErrorReport = [this](const std::string& message) {
+    inputBoxHelper->Show(
+        message, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::GameStateEnum::World, "", nullptr,
+        nullptr, [] { Global::CallVardoAPIErrorLog(); }, [] { Global::DontCallVardoAPI(); });
+  };
+  world_.showCrashSaved = [this](const std::string& message) {
+    inputBoxHelper->Show(
+        message, false, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Global::GameStateEnum::World, "",
+        [this] { world_.QuitGame(); }, nullptr, nullptr, nullptr);
+  };
+}
+
+}  // namespace tarnwick::shared::ui
