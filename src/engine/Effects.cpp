@@ -1,5 +1,8 @@
 #include "engine/Effects.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Time.h"
 
 namespace tarnwick::engine {
@@ -22,17 +25,75 @@ bool Animator::GetBool(int id) const {
 bool Animation::Play(std::string_view clip) {
   auto it = clips.find(clip);
   if (it == clips.end()) return false;
+  // The motion of the clip that was playing lets go of its target first.
+  if (!current_.empty()) Rest(current_);
   current_ = it->first;
   length_ = it->second;
   start_ = Time::timeAsDouble();
+  Update();
   return true;
 }
 
-void Animation::Stop() { current_.clear(); }
+void Animation::Stop() {
+  if (!current_.empty()) Rest(current_);
+  current_.clear();
+}
 
-bool Animation::isPlaying() const { return !current_.empty() && Time::timeAsDouble() - start_ < length_; }
+bool Animation::isPlaying() const {
+  if (current_.empty()) return false;
+  const auto motion = motions.find(current_);
+  if (motion != motions.end() && motion->second.loop) return true;
+  return Time::timeAsDouble() - start_ < length_;
+}
 
 bool Animation::IsPlaying(std::string_view clip) const { return isPlaying() && current_ == clip; }
+
+Transform* Animation::Target(const AnimationMotion& motion) const {
+  return motion.target.empty() ? &transform() : transform().Find(motion.target);
+}
+
+void Animation::Rest(const std::string& clip) {
+  const auto motion = motions.find(clip);
+  if (motion == motions.end()) return;
+  if (Transform* t = Target(motion->second)) {
+    t->SetLocalPosition(glm::vec3(0.0f));
+    t->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    t->SetLocalScale(1.0f);
+  }
+}
+
+AnimationKey Animation::Sample(const AnimationMotion& motion, float length, float time) {
+  const auto& keys = motion.keys;
+  if (keys.empty()) return {};
+  if (motion.loop && length > 0) time = std::fmod(std::max(0.0f, time), length);
+  if (time <= keys.front().time) return keys.front();
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const AnimationKey& a = keys[i - 1];
+    const AnimationKey& b = keys[i];
+    if (time > b.time) continue;
+    const float f = b.time > a.time ? (time - a.time) / (b.time - a.time) : 1.0f;
+    AnimationKey k;
+    k.time = time;
+    k.position = glm::mix(a.position, b.position, f);
+    k.rotation = glm::mix(a.rotation, b.rotation, f);
+    k.scale = a.scale + (b.scale - a.scale) * f;
+    return k;
+  }
+  return keys.back();
+}
+
+void Animation::Update() {
+  if (current_.empty()) return;
+  const auto motion = motions.find(current_);
+  if (motion == motions.end()) return;
+  Transform* t = Target(motion->second);
+  if (!t) return;
+  const AnimationKey k =
+      Sample(motion->second, length_, static_cast<float>(Time::timeAsDouble() - start_));
+  t->SetLocalPosition(k.position);
+  t->SetLocalRotation(Euler(k.rotation));
+  t->SetLocalScale(k.scale);
+}
 
 void ParticleSystem::Play() {
   emitting_ = true;

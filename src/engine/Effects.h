@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/GameObject.h"
 
@@ -24,17 +25,43 @@ class Animator : public Component {
   std::map<int, bool> bools_;
 };
 
-// Plays clips by name; one at a time.
+// A key of a clip's motion: the local pose of the moved object at a time of the clip.
+struct AnimationKey {
+  float time = 0;                  // seconds from the clip's start
+  glm::vec3 position{0.0f};
+  glm::vec3 rotation{0.0f};        // Euler angles in degrees
+  float scale = 1.0f;
+};
+
+// How a clip moves an object: keys in time order, from the first to the clip's length. A looping
+// motion starts again at its end and plays until another clip or Stop.
+struct AnimationMotion {
+  std::string target;  // the child (path below this object) that moves; empty: this object
+  bool loop = false;
+  std::vector<AnimationKey> keys;
+};
+
+// Plays clips by name; one at a time. A clip with a motion moves its target each frame between
+// its keys, holds the last key once it has ended, and leaves the target at rest (no offset, no
+// turn, scale 1) when a clip without motion plays or the animation stops.
 class Animation : public Component {
  public:
   std::map<std::string, float, std::less<>> clips;  // name -> length in seconds
+  std::map<std::string, AnimationMotion, std::less<>> motions;
   // False, and nothing played, for a clip it does not have.
   bool Play(std::string_view clip);
   void Stop();
   bool isPlaying() const;
   bool IsPlaying(std::string_view clip) const;
+  const std::string& clip() const { return current_; }
+
+  void Update() override;
+  // The pose of a motion at a time of its clip (looping motions wrap).
+  static AnimationKey Sample(const AnimationMotion& motion, float length, float time);
 
  private:
+  Transform* Target(const AnimationMotion& motion) const;
+  void Rest(const std::string& clip);
   std::string current_;
   double start_ = 0;
   float length_ = 0;

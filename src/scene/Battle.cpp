@@ -55,6 +55,15 @@ bool InGame(const std::weak_ptr<Unit>& held, const Unit* unit) {
   return u && u.get() == unit && shared::game::WorldRules::Shared(u.get()) == u;
 }
 
+// A fallen unit's model, left on the map while its death plays, then removed.
+class FallenModel : public engine::Component {
+ public:
+  float removeAt = 0;
+  void Update() override {
+    if (engine::Time::time() >= removeAt) scene().Destroy(&gameObject());
+  }
+};
+
 }  // namespace
 
 int AtomicRadius(UnitTypeEnum type) {
@@ -308,8 +317,22 @@ void Battle::Forget(const City* city) {
   if (city && targetBattleCity == city) targetBattleCity = nullptr;
 }
 
+void Battle::LeaveFallen(Unit* unit) {
+  if (!unit || !unit->type || !unit->sceneObject || unit->type->deathAnimation.empty()) return;
+  engine::GameObject* model = unit->sceneObject;
+  auto* animation = model->GetComponent<engine::Animation>();
+  if (!animation || !animation->clips.contains(unit->type->deathAnimation)) return;
+  // The model leaves the unit, which goes at once, and falls where it stood.
+  model->transform().SetParent(world().allUnitsObj ? &world().allUnitsObj->transform() : nullptr, true);
+  unit->sceneObject = nullptr;
+  animation->Play(unit->type->deathAnimation);
+  model->AddComponent<FallenModel>()->removeAt =
+      engine::Time::time() + animation->clips.at(unit->type->deathAnimation) + kFallenLinger;
+}
+
 void Battle::Remove(Unit* unit, Unit* killer) {
   if (!unit) return;
+  if (Animated()) LeaveFallen(unit);
   std::erase(world()._attackedUnits, unit);
   // The record is freed with the removal: nothing here may point at it afterwards.
   Forget(unit);

@@ -34,6 +34,8 @@ class Battle : public engine::Component {
   static constexpr float kWeaponBound = 10.0f;
   // The pause after an atomic strike of a computer player.
   static constexpr float kAtomicWait = 5.0f;
+  // How long a fallen unit lies on the map after its death has played.
+  static constexpr float kFallenLinger = 0.8f;
 
   // The battle of a world, made on the world's object on first use; it advances the world's
   // Battle state from then on.
@@ -103,6 +105,8 @@ class Battle : public engine::Component {
   // One step of a flight of `unit` toward `dest`; true once its model stands on it.
   bool FlyStep(Unit* unit, glm::vec3 dest) const;
   void Remove(Unit* unit, Unit* killer);
+  // With animations, the model of a unit that falls plays its death on the map before it goes.
+  void LeaveFallen(Unit* unit);
   void TakeCity(City* city, Unit* attacker);
   void AtomicStrike(Unit* attacker, shared::hex::HexPoint centre, int radius);
   void FinishAttack(bool animated);

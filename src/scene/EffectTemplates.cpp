@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "engine/Effects.h"
 #include "engine/Mesh.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "model/GameData.h"
 #include "scene/CombatEffects.h"
 
@@ -74,6 +76,43 @@ GameObject* Body(engine::Scene& scene, const std::string& name, std::shared_ptr<
   return object;
 }
 
+// A puff of a missile's smoke trail: it swells and fades where it was left, then goes.
+class SmokePuff : public engine::Component {
+ public:
+  float born = 0, lifetime = 0.9f, startScale = 1.2f, endScale = 4.5f;
+  void Update() override {
+    const float t = (engine::Time::time() - born) / lifetime;
+    if (t >= 1) {
+      scene().Destroy(&gameObject());
+      return;
+    }
+    transform().SetLocalScale(startScale + (endScale - startScale) * t);
+    if (auto* r = GetComponent<engine::MeshRenderer>())
+      if (auto m = r->material()) m->SetColor(Color(0.92f, 0.92f, 0.9f, 0.7f * (1 - t)));
+  }
+};
+
+// Leaves puffs of smoke behind its object while its particle effect emits: the missile's trail.
+class SmokeTrail : public engine::Component {
+ public:
+  float every = 0.04f;  // seconds between two puffs
+  void Update() override {
+    auto* particles = GetComponent<engine::ParticleSystem>();
+    const float now = engine::Time::time();
+    if (!particles || !particles->isEmitting() || now < next_) return;
+    next_ = now + every;
+    static const std::shared_ptr<Mesh> ball = Ball(4);
+    GameObject* puff = scene().CreateGameObject("Smoke");
+    puff->AddComponent<engine::MeshFilter>()->mesh = ball;
+    puff->AddComponent<engine::MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>("UnlitTransparent"));
+    puff->transform().SetPosition(transform().position());
+    puff->AddComponent<SmokePuff>()->born = now;
+  }
+
+ private:
+  float next_ = 0;
+};
+
 struct Flight {
   WeaponTypeEnum type;
   glm::vec3 half;
@@ -97,6 +136,15 @@ void RegisterWeapon(const std::string& path, const Flight& f) {
       auto* m = object->AddComponent<MissileSolSol>();
       m->speed = f.speed;
       m->angle = f.angle;
+    }
+    // Missiles leave a trail of smoke; arrows and rocks fly clean.
+    if (f.type == WeaponTypeEnum::MissileSolAir || f.type == WeaponTypeEnum::MissileSolSol) {
+      GameObject* trail = scene.CreateGameObject("Trail", &object->transform());
+      auto* particles = trail->AddComponent<engine::ParticleSystem>();
+      particles->playOnAwake = false;
+      particles->loop = true;
+      particles->startLifetime = 0.9f;
+      trail->AddComponent<SmokeTrail>();
     }
     object->AddComponent<Weapon>();
     return object;

@@ -251,6 +251,8 @@ void HexWorld::InitObjects() {
   group(allCitiesObj, "AllCities");
   group(allResourcesObj, "AllResources");
   group(allImprovements, "AllImprovements");
+  InitUrbans();
+  InitHexZone();
   InitUnitOrders();
 }
 

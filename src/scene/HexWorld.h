@@ -40,6 +40,7 @@ namespace tarnwick::vardo {
 using shared::hex::HexMapSizeEnum;
 class CameraHelper;
 class UrbanHelper;
+class HexZoneHelper;
 class UnitActionPanel;
 
 class HexWorld : public engine::Component, public shared::hex::HexWorld, public shared::hex::IIslandBuilders {
@@ -308,7 +309,13 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void UpdateHexTarget();
   void ShowHexTarget();
   void HideHexTarget();
-  void HideHexZone() {}
+  // The outline of the hexes within the radius of the centre, shown over the map; the hexes,
+  // centre included, come back.
+  std::vector<shared::hex::HexData*> ShowHexZone(shared::hex::HexPoint center, int radius);
+  void HideHexZone();
+  engine::GameObject* hexZoneObject = nullptr;
+  HexZoneHelper* hexZoneHelper = nullptr;
+  void InitHexZone();
   void ResetUnitMovement();
   // A unit killed by `withUnit` (or null) leaves the game, the units it carries first.
   void DeleteUnit(shared::game::Unit* unit, shared::game::Unit* withUnit, bool fromNet);
@@ -370,7 +377,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   engine::GameObject* allCitiesObj = nullptr;
   engine::GameObject* allResourcesObj = nullptr;
   engine::GameObject* allImprovements = nullptr;
+  // The road and railroad meshes, one per kind (InitObjects makes them).
   UrbanHelper* urbanHelper = nullptr;
+  void InitUrbans();
   // Makes this world's answers the hooks every lower layer calls (start-up step 1 does it).
   void InstallHooks() { hooks_.Install(); }
   // The scene objects of a unit whose record exists; fresh ones face the default way.

@@ -1,7 +1,9 @@
 // Units, cities, villages, resources and improvements on the map, in step with their records.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
@@ -12,6 +14,7 @@
 #include "render/TerritoryOutline.h"
 #include "render/UrbanHelper.h"
 #include "render/art/MapModels.h"
+#include "render/art/ProceduralArt.h"
 #include "rules/Building.h"
 #include "rules/City.h"
 #include "rules/ComputerPlayerHooks.h"
@@ -19,6 +22,7 @@
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
+#include "scene/SmallAnimations.h"
 #include "scene/UnitNet.h"
 
 namespace tarnwick::vardo {
@@ -111,6 +115,9 @@ void HexWorld::BuildUnitObjects(Unit* unit, bool fresh) {
   model->transform().SetLocalScale(type.scale * fit);
   model->transform().SetParent(&main->transform(), false);
   model->transform().SetLocalPosition(glm::vec3(0));
+  // A ship's hull rocks on the waves.
+  if (engine::Transform* hull = model->transform().Find("Hull"))
+    hull->gameObject().AddComponent<AnimateShip>()->isAnimated = true;
   // The owner's colour tints the body.
   if (unit->owner)
     for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>(true))
@@ -399,6 +406,11 @@ void HexWorld::PayVillageReward(HexPoint pt, Player* player) {
         }
         if (forUser) UpdateResources();
         say("Some help in research has been found");
+        // The research it completed leaves none: the strip asks for the next one now.
+        if (forUser && sceneInterface &&
+            (!player->currentSearch || player->currentSearch->type == TechnologyTypeEnum::None))
+          sceneInterface->Notify(NotificationTypeEnum::SearchNothing, nullptr, nullptr, nullptr, nullptr, "",
+                                 TechnologyTypeEnum::None);
       } else {
         const int pick = PlatformRandom::Range(0, 3);
         const UnitTypeEnum kind = pick == 2   ? UnitTypeEnum::Spearman
@@ -549,6 +561,58 @@ void HexWorld::PlaceTerrainImprovement(HexPoint pt, TerrainImprovementTypeEnum t
     city->UpdateNumbers();
   }
   if (!fromNet) SendUpdateHexData(*hex);
+}
+
+void HexWorld::InitUrbans() {
+  if (urbanHelper) return;
+  GameObject* root = scene().CreateGameObject("Urbans", &transform());
+  urbanHelper = root->AddComponent<UrbanHelper>();
+  // The atlases are the same for every world: drawn once.
+  static const auto roadAtlas = engine::MakeTexture(art::RoadAtlas(false), "RoadAtlas");
+  static const auto railAtlas = engine::MakeTexture(art::RoadAtlas(true), "RailroadAtlas");
+  for (const auto& [type, name, atlas] : {std::tuple{UrbanImprovementTypeEnum::Roads, "Roads", roadAtlas},
+                                          std::tuple{UrbanImprovementTypeEnum::Railroads, "Railroads", railAtlas}}) {
+    GameObject* object = scene().CreateGameObject(name, &root->transform());
+    object->AddComponent<engine::MeshFilter>();
+    // The atlas's empty parts let the ground through.
+    auto material = std::make_shared<engine::Material>("UnlitCutout");
+    material->SetMainTexture(atlas);
+    object->AddComponent<MeshRenderer>()->SetMaterial(material);
+    auto* mesh = object->AddComponent<HexUrban>();
+    mesh->urbanType = type;
+    mesh->urbanHelper = urbanHelper;
+    urbanHelper->urbans.push_back({type, mesh});
+  }
+}
+
+void HexWorld::InitHexZone() {
+  if (hexZoneObject) return;
+  hexZoneObject = scene().CreateGameObject("HexZone", &transform());
+  hexZoneObject->AddComponent<engine::MeshFilter>();
+  hexZoneObject->AddComponent<MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>("UnlitTransparent"));
+  hexZoneHelper = hexZoneObject->AddComponent<HexZoneHelper>();
+  // Wider than a city's border and in a colour no player wears, so the reach reads over them.
+  hexZoneHelper->splineShape()->outlineWidth = 2.5f;
+  hexZoneHelper->splineShape()->outlineColor = {1.0f, 0.3f, 0.15f, 0.95f};
+  hexZoneObject->SetActive(false);
+}
+
+std::vector<HexData*> HexWorld::ShowHexZone(HexPoint center, int radius) {
+  std::vector<HexData*> zone = GetHexDataInRadius(center, radius);
+  if (!hexZoneObject || !hexZoneHelper || !_hexGrid) return zone;
+  std::vector<HexPoint> pts;
+  pts.reserve(zone.size());
+  for (const HexData* h : zone) pts.push_back(h->worldPosition);
+  hexZoneObject->transform().SetPosition(HexToPixel3(center, 0.0f));
+  const auto outline = _hexGrid->GetTerritoryForSpline(pts);
+  if (outline.size() < 3) return zone;
+  hexZoneHelper->SetPoints(outline);
+  hexZoneObject->SetActive(true);
+  return zone;
+}
+
+void HexWorld::HideHexZone() {
+  if (hexZoneObject) hexZoneObject->SetActive(false);
 }
 
 void HexWorld::PlaceUrbanImprovement(HexPoint pt, UrbanImprovementTypeEnum ut, bool fromNet) {

@@ -340,7 +340,7 @@ void HexWorld::UnitAction_Attack() {
 void HexWorld::UnitAction_Bombarde() {
   Unit* unit = unitSelected;
   if (!unit) return;
-  bombardeZone = GetHexDataInRadius(unit->position, unit->rangedAttackDistance);
+  bombardeZone = ShowHexZone(unit->position, unit->rangedAttackDistance);
   hexTargets = TargetsAround(*unit, unit->rangedAttackDistance);
   if (!hexTargets.empty()) {
     UpdateHexTarget();

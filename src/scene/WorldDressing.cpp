@@ -110,6 +110,8 @@ void HexWorld::InitWater() {
 void HexWorld::InitSelector() {
   if (!selectorTemplate) return;
   selectorObject = scene().Instantiate(*selectorTemplate, glm::vec3(0), glm::quat(1, 0, 0, 0));
+  // Shown only under a selection.
+  selectorObject->SetActive(false);
   auto* renderer = selectorObject->GetComponent<MeshRenderer>();
   if (!renderer) return;
   const glm::vec3 B = renderer->bounds().size();

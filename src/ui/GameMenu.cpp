@@ -31,6 +31,9 @@ void GameMenu::ShowUISettings() {
   if (panMenu) panMenu->SetActive(false);
   uiSettings->gameObject().SetActive(true);
   uiSettings->Init();
+  // An online party's game is kept by the party server: there is nothing to save here.
+  if (uiSettings->buttonSaveGame)
+    uiSettings->buttonSaveGame->gameObject().SetActive(Global::netGameLocation != net::NetGameLocationEnum::Wan);
   Global::gameState = Global::GameStateEnum::Settings;
 }
 

@@ -69,22 +69,6 @@ bool ShowsBuilding(const game::BuildingType& b) {
 
 }  // namespace
 
-// ---- AnimateColor ----
-
-void AnimateColor::Play() {
-  playing_ = true;
-  start_ = engine::Time::time();
-}
-
-void AnimateColor::Update() {
-  eui::Image* image = target.get();
-  if (!playing_ || !image || period <= 0) return;
-  const float phase = std::fmod(engine::Time::time() - start_, period) / period;
-  const float t = 0.5f - 0.5f * std::cos(phase * 6.2831853f);
-  image->color = {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
-                  from.a + (to.a - from.a) * t};
-}
-
 // ---- A card ----
 
 void UITechPanelHelper::Bind() {
@@ -170,7 +154,12 @@ UITechTreeHelper* UITechTreeHelper::Create(engine::GameObject& canvas) {
   line->color = {0.75f, 0.7f, 0.5f, 0.9f};
   line->thickness = 3;
   tree->lineTemplate = &line->gameObject();
+  // The chosen card blinks from gold to brown and back, in eight steps each way.
   tree->animateColor = o.AddComponent<AnimateColor>();
+  tree->animateColor->color1 = {0.95f, 0.75f, 0.2f, 1};
+  tree->animateColor->color2 = {0.55f, 0.35f, 0.05f, 1};
+  tree->animateColor->step = 8;
+  tree->animateColor->speed = 0.05f;
   o.SetActive(false);
   return tree;
 }
@@ -238,7 +227,7 @@ void UITechTreeHelper::SelectTechPanel(UITechPanelHelper* panel) {
   animateColor->Stop();
   if (techPanelSelected) techPanelSelected->imgColor->color = kTappedBefore;
   techPanelSelected = panel;
-  animateColor->target = engine::ObjectRef<eui::Image>(panel->imgColor);
+  animateColor->img = panel->imgColor;
   animateColor->Play();
 }
 

@@ -7,26 +7,13 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "model/GameRecords.h"
+#include "scene/SmallAnimations.h"
 
 namespace tarnwick::shared::ui {
 
 namespace eui = engine::ui;
 
-// Pulses an image's colour between two colours until stopped.
-class AnimateColor : public engine::Component {
- public:
-  engine::ObjectRef<eui::Image> target;
-  engine::Color from{0.95f, 0.75f, 0.2f, 1}, to{0.55f, 0.35f, 0.05f, 1};
-  float period = 0.8f;  // seconds for a whole pulse
-  bool playing() const { return playing_; }
-  void Play();
-  void Stop() { playing_ = false; }
-  void Update() override;
-
- private:
-  bool playing_ = false;
-  float start_ = 0;
-};
+using vardo::AnimateColor;
 
 class UITechPanelHelper : public engine::Component {
  public:

@@ -98,5 +98,45 @@ TEST(engine, AnimationsAndParticleEffectsKeepSceneTime) {
   Time::Reset();
 }
 
+// A clip with a motion moves its child between the keys, holds the last key once over, plays on
+// when it loops, and lets the child go back to rest when another clip or Stop comes.
+TEST(engine, ClipMotionsMoveTheirTargetBetweenKeys) {
+  Time::Reset();
+  Time::SetTargetFrameRate(10);
+  Scene scene;
+  GameObject* model = scene.CreateGameObject("model");
+  GameObject* body = scene.CreateGameObject("Pose", &model->transform());
+  auto* animation = model->AddComponent<Animation>();
+  animation->clips = {{"Fall", 1.0f}, {"Sway", 2.0f}, {"Still", 1.0f}};
+  animation->motions["Fall"] = {"Pose", false, {{0, {0, 0, 0}, {0, 0, 0}, 1}, {1, {0, 0, 2}, {-90, 0, 0}, 0.5f}}};
+  animation->motions["Sway"] = {"Pose", true, {{0, {0, 0, 0}, {0, 0, 0}, 1}, {1, {1, 0, 0}, {0, 0, 0}, 1},
+                                               {2, {0, 0, 0}, {0, 0, 0}, 1}}};
+
+  ASSERT_TRUE(animation->Play("Fall"));
+  scene.RunFrames(5);  // half-way
+  EXPECT_NEAR(body->transform().localPosition().z, 1.0f, 1e-3f);
+  EXPECT_NEAR(body->transform().localScale(), 0.75f, 1e-3f);
+  scene.RunFrames(10);  // over: the last key holds
+  EXPECT_FALSE(animation->isPlaying());
+  EXPECT_NEAR(body->transform().localPosition().z, 2.0f, 1e-3f);
+  const glm::vec3 up = body->transform().localRotation() * glm::vec3(0, 1, 0);
+  EXPECT_NEAR(up.z, -1.0f, 1e-3f) << "lies on its back";
+
+  ASSERT_TRUE(animation->Play("Sway"));  // the fall lets go first
+  EXPECT_NEAR(body->transform().localPosition().z, 0.0f, 1e-3f);
+  scene.RunFrames(25);  // 2.5 s: once round and a quarter more
+  EXPECT_TRUE(animation->isPlaying()) << "a loop plays on";
+  EXPECT_NEAR(body->transform().localPosition().x, 0.5f, 1e-3f);
+  // A clip without motion, and Stop, leave the body at rest.
+  ASSERT_TRUE(animation->Play("Still"));
+  EXPECT_EQ(body->transform().localPosition(), glm::vec3(0));
+  ASSERT_TRUE(animation->Play("Sway"));
+  scene.RunFrames(3);
+  animation->Stop();
+  EXPECT_EQ(body->transform().localPosition(), glm::vec3(0));
+  EXPECT_FALSE(animation->isPlaying());
+  Time::Reset();
+}
+
 }  // namespace
 }  // namespace tarnwick::engine

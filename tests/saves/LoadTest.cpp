@@ -12,6 +12,8 @@
 #include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "render/HexUrban.h"
+#include "render/UrbanHelper.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
 #include "rules/DiplomacyProposition.h"
@@ -193,6 +195,19 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   EXPECT_TRUE(world->firstFlighingUnitSelected);
   EXPECT_FALSE(world->firstNavalUnitSelected);
   EXPECT_TRUE(SaveHooks().InterfaceFlag(*world, kTutorialPlaceSpy));
+  // Its road is on the map again.
+  ASSERT_NE(world->urbanHelper, nullptr);
+  int roads = 0;
+  for (const auto& column : world->hexes())
+    for (const auto& h : column)
+      if (h->urbanImprovement) {
+        ++roads;
+        const tarnwick::vardo::UrbanInfo info = world->urbanHelper->urbans.at(0);
+        ASSERT_EQ(info.urbanType, h->urbanImprovement->type);
+        const auto& drawn = info.hexUrban->hexVertices();
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), h.get()), drawn.end()) << h->worldPosition.ToSimpleString();
+      }
+  EXPECT_EQ(roads, 1);
   // And what only the record after the lines holds.
   EXPECT_EQ(carrier.nbTurnDefending, 2);
   Player& bot = *Global::players[1];

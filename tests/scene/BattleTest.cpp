@@ -2,6 +2,8 @@
 // and the playback waits that must end on their own.
 #include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 
 #include "TestWorld.h"
 #include "engine/Effects.h"
@@ -290,7 +292,7 @@ TEST_F(scene, PlaybackWaitsEndWithinTheirBounds) {
                     [](UnitType& t) { t.attackAnimation = "strike"; });
     Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.enemy, 10);
     ASSERT_TRUE(att && def && att->sceneObject);
-    att->sceneObject->AddComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
+    att->sceneObject->GetComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
     ScriptedRandom draws({}, {1, 1});
     ScopedRandomSource scoped(draws);
     const float took = a.FightToEnd(att, def, nullptr, {4, 3}, UnitActionEnum::Attack);
@@ -365,7 +367,7 @@ TEST_F(scene, ComputerAtomicStrikeAndRemoteReplaysEndByThemselves) {
                     [](UnitType& t) { t.attackAnimation = "strike"; });
     Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.user, 7);
     ASSERT_TRUE(att && def);
-    att->sceneObject->AddComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
+    att->sceneObject->GetComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
     bool done = false;
     a.Replay(att, def, done);
     int frames = 0;
@@ -473,7 +475,7 @@ TEST_F(scene, AReplayLetsGoOfUnitsRemovedWhileItPlays) {
     Unit* att = Put(a.w, c.attacker, {2, 3}, a.enemy, 10, [](UnitType& t) { t.attackAnimation = "strike"; });
     Unit* def = Put(a.w, UnitTypeEnum::Warrior, {5, 3}, a.user, 7);
     ASSERT_TRUE(att && def && att->sceneObject);
-    att->sceneObject->AddComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
+    att->sceneObject->GetComponent<tarnwick::engine::Animation>()->clips["strike"] = 60;
     att->currentMovePoints = 3;
     att->currentAction(UnitActionEnum::Bombarde);
     // The test keeps the removed record readable, to see that the replay left it alone.
@@ -520,7 +522,7 @@ TEST_F(scene, TheDefenderAnswersTheStrikeEvenWhenTheAttackerFalls) {
     });
     ASSERT_TRUE(att && def && def->sceneObject);
     def->currentAction(c.order);
-    auto* clips = def->sceneObject->AddComponent<tarnwick::engine::Animation>();
+    auto* clips = def->sceneObject->GetComponent<tarnwick::engine::Animation>();
     clips->clips = {{"guard", 100.0f}, {"rest", 100.0f}};
     ScriptedRandom draws({}, {2, 3});
     ScopedRandomSource scoped(draws);
@@ -528,4 +530,95 @@ TEST_F(scene, TheDefenderAnswersTheStrikeEvenWhenTheAttackerFalls) {
     EXPECT_EQ(InGame(a.user, att), c.attackerHp > 3);
     EXPECT_TRUE(clips->IsPlaying(c.clip));
   }
+}
+
+namespace {
+
+glm::vec3 PoseAt(const Unit* u) {
+  return u->sceneObject->transform().Find(u->type->dimension == UnitDimensionEnum::Naval ? "Hull/Pose" : "Pose")
+      ->position();
+}
+
+}  // namespace
+
+// Every unit model plays a clip of its own for each order, looks along its heading, and its attack
+// goes at what it faces; a ship's hull rocks.
+TEST_F(scene, UnitModelsPlayEveryClipAndFaceTheirHeading) {
+  Arena a(*this, true);
+  // A ship fires from where it lies; the others go at their target.
+  const std::tuple<UnitTypeEnum, float, bool> kinds[] = {{UnitTypeEnum::Warrior, 1.0f, true},
+                                                         {UnitTypeEnum::Trireme, 1.0f, false},
+                                                         {UnitTypeEnum::Fighter, 1.0f, true}};
+  for (const auto& [kind, attackLength, lunges] : kinds) {
+    SCOPED_TRACE(ToString(kind));
+    Unit* u = Put(a.w, kind, {3, 3}, a.user, 10);
+    ASSERT_TRUE(u && u->sceneObject);
+    auto* clips = u->sceneObject->GetComponent<tarnwick::engine::Animation>();
+    ASSERT_TRUE(clips);
+    const UnitType& t = *u->type;
+    const std::pair<UnitActionEnum, const std::string*> table[] = {
+        {UnitActionEnum::Move, &t.moveAnimation},     {UnitActionEnum::None, &t.idleAnimation},
+        {UnitActionEnum::Attack, &t.attackAnimation}, {UnitActionEnum::Improve, &t.workAnimation},
+        {UnitActionEnum::Defend, &t.defendAnimation}, {UnitActionEnum::Die, &t.deathAnimation}};
+    for (const auto& [action, clip] : table) {
+      ASSERT_FALSE(clip->empty());
+      a.battle->PlayUnitAnimation(u, action);
+      EXPECT_TRUE(clips->IsPlaying(*clip)) << ToString(action);
+    }
+    // Turned toward the hex on its right, it looks there.
+    HexData* here = a.w->GetHexData(3, 3);
+    a.w->RotateUnit(u, World::GetAngleBetweenHex(here, here->neighbors[1]));
+    const glm::vec3 toward = glm::normalize(a.w->HexToPixel3(here->neighbors[1]->worldPosition) -
+                                            a.w->HexToPixel3(here->worldPosition));
+    const glm::vec3 forward = u->sceneObject->transform().rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(glm::dot(forward, toward), 1.0f, 1e-3f);
+    // The blow goes forward and comes back; the battle's wait sees it play.
+    a.battle->PlayUnitAnimation(u, UnitActionEnum::Attack);
+    const glm::vec3 rest = u->mainObject->transform().position();
+    float reach = 0, moved = 0;
+    for (int i = 0; i < 8; ++i) {
+      a.stage.RunFrame(0.1);
+      reach = std::max(reach, glm::dot(PoseAt(u) - rest, toward));
+      moved = std::max(moved, glm::distance(PoseAt(u), rest));
+    }
+    if (lunges)
+      EXPECT_GT(reach, 0.1f * a.w->hexSize);
+    else
+      EXPECT_GT(moved, 0.02f * a.w->hexSize);
+    EXPECT_TRUE(a.battle->UnitIsPlaying(u));
+    a.stage.RunFrame(attackLength);
+    EXPECT_FALSE(a.battle->UnitIsPlaying(u));
+    EXPECT_NEAR(glm::distance(PoseAt(u), rest), 0.0f, 1e-3f);
+    if (t.dimension == UnitDimensionEnum::Naval) {
+      const auto& hull = u->sceneObject->transform().Find("Hull")->gameObject().transform();
+      std::set<int> tilts;
+      for (int i = 0; i < 80; ++i) {
+        a.stage.RunFrame(0.1);
+        float x = tarnwick::engine::EulerAngles(hull.localRotation()).x;
+        if (x > 180) x -= 360;
+        tilts.insert(static_cast<int>(std::lround(x)));
+      }
+      EXPECT_GE(*tilts.rbegin() - *tilts.begin(), 6) << "rocks both ways";
+    }
+    a.w->DeleteUnit(u, false);
+  }
+}
+
+// A defender that falls with animations lies on the map while its death plays, then goes.
+TEST_F(scene, AFallenDefenderPlaysItsDeathThenGoes) {
+  Arena a(*this, true);
+  Unit* att = Put(a.w, UnitTypeEnum::Warrior, {3, 3}, a.user, 10);
+  Unit* def = Put(a.w, UnitTypeEnum::Warrior, {4, 3}, a.enemy, 1);
+  ASSERT_TRUE(att && def);
+  const tarnwick::engine::ObjectRef<tarnwick::engine::GameObject> held(def->sceneObject);
+  ScriptedRandom draws({}, {5, 1});
+  ScopedRandomSource scoped(draws);
+  a.FightToEnd(att, def, nullptr, {4, 3}, UnitActionEnum::Attack);
+  ASSERT_FALSE(InGame(a.enemy, def));
+  ASSERT_TRUE(held) << "still on the map";
+  auto* clips = held->GetComponent<tarnwick::engine::Animation>();
+  ASSERT_TRUE(clips);
+  EXPECT_EQ(clips->clip(), "Death");
+  for (int i = 0; i < 40 && held; ++i) a.stage.RunFrame(0.1);
+  EXPECT_FALSE(held) << "removed once its death has played";
 }

@@ -1,4 +1,5 @@
-// Fog of war, units and cities on the map, captures and village rewards, and taps on hexes.
+// Fog of war, units and cities on the map, captures and village rewards, taps on hexes, roads and
+// the outline of a bombardment zone.
 #include <cmath>
 #include <set>
 
@@ -6,6 +7,10 @@
 #include "engine/Mesh.h"
 #include "engine/Physics.h"
 #include "engine/Screen.h"
+#include "render/HexUrban.h"
+#include "render/SplineShape.h"
+#include "render/TerritoryOutline.h"
+#include "render/UrbanHelper.h"
 #include "rules/WorldRules.h"
 #include "scene/CameraHelper.h"
 #include "scene/UnitNet.h"
@@ -265,6 +270,7 @@ TEST_F(scene, VillageRewards) {
     int researchCost;        // 0: no research under way
     UnitTypeEnum onHex;
     std::function<void(const World&, Player&)> check;
+    bool asksForResearch = false;  // the strip asks for the next research at once
   };
   const std::vector<Case> cases = {
       {"gold", {0, 10}, 0, UnitTypeEnum::Warrior, [](const World&, Player& p) { EXPECT_EQ(p.gold, 35 + 2); }},
@@ -281,7 +287,8 @@ TEST_F(scene, VillageRewards) {
          EXPECT_EQ(p.searchPoint, 0);
          EXPECT_TRUE(p.KnowsTechnology(TechnologyTypeEnum::Pottery));
          EXPECT_TRUE(!p.currentSearch || p.currentSearch->type == TechnologyTypeEnum::None);
-       }},
+       },
+       true},
       {"a unit without research",
        {1, 2},
        0,
@@ -326,6 +333,14 @@ TEST_F(scene, VillageRewards) {
     w->PlaceUnit(c.onHex, {6, 6}, user, nullptr, true);
     std::vector<std::string> messages;
     w->showMessageBox = [&](const std::string& text, float) { messages.push_back(text); };
+    struct Strip : tarnwick::vardo::ISceneInterface {
+      std::vector<NotificationTypeEnum> raised;
+      void Notify(NotificationTypeEnum type, Unit*, City*, Player*, Player*, const std::string&,
+                  TechnologyTypeEnum) override {
+        raised.push_back(type);
+      }
+    } strip;
+    w->sceneInterface = &strip;
     tarnwick::engine::ScriptedRandom script;
     for (int d : c.draws) script.PushInt(d);
     {
@@ -337,6 +352,9 @@ TEST_F(scene, VillageRewards) {
     EXPECT_EQ(w->GetHexData(6, 6)->city, nullptr);
     EXPECT_EQ(messages.size(), 1u);  // the user hears of it
     c.check(*w, *user);
+    EXPECT_EQ(std::count(strip.raised.begin(), strip.raised.end(), NotificationTypeEnum::SearchNothing),
+              c.asksForResearch ? 1 : 0);
+    w->sceneInterface = nullptr;
     ExpectConsistent(*w);
   }
 }
@@ -525,4 +543,121 @@ TEST_F(scene, TheUsersNewCityIsGreetedUntilACityScreenWasClosed) {
   ASSERT_NE(w->PlaceCity(w->HexToPixel3(9, 9), {9, 9}, CivilizationAgeEnum::Ancient, 1, "Later", user),
             nullptr);
   EXPECT_EQ(shown, greeting);
+}
+
+namespace {
+
+std::vector<HexPoint> Drawn(const World& w, UrbanImprovementTypeEnum type) {
+  std::vector<HexPoint> out;
+  for (const auto& info : w.urbanHelper->urbans)
+    if (info.urbanType == type)
+      for (const HexData* h : info.hexUrban->hexVertices()) out.push_back(h->worldPosition);
+  return out;
+}
+
+}  // namespace
+
+// Roads and railroads show on their own meshes, with tiles that join their neighbours of either
+// kind; a city founded on a road or taken leaves it drawn.
+TEST_F(scene, RoadsAndRailroadsAreDrawnAndJoinEachOther) {
+  Scene stage;
+  World* w = Land(stage, 12, 12);
+  ASSERT_NE(w->urbanHelper, nullptr);
+  ASSERT_EQ(w->urbanHelper->urbans.size(), 2u);
+  const auto Roads = UrbanImprovementTypeEnum::Roads, Rails = UrbanImprovementTypeEnum::Railroads;
+  HexData* a = w->GetHexData(4, 4);
+  HexData* b = a->neighbors[1];  // to the right
+  ASSERT_NE(b, nullptr);
+  auto tileOf = [&](const HexData* h) {
+    for (const auto& info : w->urbanHelper->urbans) {
+      const auto& blocks = info.hexUrban->hexVertices();
+      const auto it = std::find(blocks.begin(), blocks.end(), h);
+      if (it != blocks.end()) return info.hexUrban->mesh()->uv()[static_cast<size_t>(it - blocks.begin()) * 6];
+    }
+    return glm::vec2(-1);
+  };
+
+  w->PlaceUrbanImprovement(a->worldPosition, Roads, false);
+  EXPECT_EQ(Drawn(*w, Roads), std::vector<HexPoint>{a->worldPosition});
+  EXPECT_TRUE(Drawn(*w, Rails).empty());
+  const glm::vec2 alone = tileOf(a);
+  // A railroad beside it: the road's tile turns towards it.
+  w->PlaceUrbanImprovement(b->worldPosition, Rails, false);
+  EXPECT_EQ(Drawn(*w, Rails), std::vector<HexPoint>{b->worldPosition});
+  EXPECT_NE(tileOf(a), alone);
+  EXPECT_EQ(tileOf(a), HexUrban::GetUVFromValue(1 << 1) + glm::vec2(0.0625f, 0.125f));
+  // The road becomes a railroad: it leaves the road mesh for the railroad mesh.
+  w->PlaceUrbanImprovement(a->worldPosition, Rails, false);
+  EXPECT_TRUE(Drawn(*w, Roads).empty());
+  EXPECT_EQ(Drawn(*w, Rails), (std::vector<HexPoint>{b->worldPosition, a->worldPosition}));
+
+  Player* user = AddUser();
+  Player* enemy = AddPlayer("Enemy");
+  City* city = w->PlaceCity(w->HexToPixel3(b->worldPosition), b->worldPosition, CivilizationAgeEnum::Ancient, 2,
+                            "Town", enemy);
+  ASSERT_NE(city, nullptr);
+  w->SetCityOwner(city, user, false);
+  EXPECT_EQ(Drawn(*w, Rails), (std::vector<HexPoint>{b->worldPosition, a->worldPosition}));
+  EXPECT_NE(b->urbanImprovement, nullptr);
+}
+
+namespace {
+
+// The outline's control points where they are drawn, on the ground plane.
+std::vector<glm::vec3> OutlineOnMap(const World& w) {
+  std::vector<glm::vec3> out;
+  const auto& t = w.hexZoneObject->transform();
+  for (const auto& c : w.hexZoneHelper->splineShape()->points) out.push_back(t.TransformPoint(c.position));
+  return out;
+}
+
+}  // namespace
+
+// The bombard order outlines the unit's reach around the unit and keeps its hexes; the cancel
+// takes the outline away. Zones of each radius go round all of their hexes.
+TEST_F(scene, BombardOrderOutlinesTheReachUntilCancelled) {
+  Scene stage;
+  param().useFogOfWar = false;
+  World* w = Land(stage, 16, 16);
+  ASSERT_NE(w->hexZoneObject, nullptr);
+  EXPECT_FALSE(w->hexZoneObject->activeSelf());
+
+  for (int radius : {0, 1, 2, 3}) {
+    const HexPoint centre{7, 7};
+    const auto zone = w->ShowHexZone(centre, radius);
+    EXPECT_EQ(zone.size(), static_cast<size_t>(1 + 3 * radius * (radius + 1))) << radius;
+    ASSERT_TRUE(w->hexZoneObject->activeSelf());
+    const auto outline = OutlineOnMap(*w);
+    // A control point per corner on the zone's boundary (the border grid lies inside the hexes, so
+    // a notch between two outer hexes has a corner of each), all just above the ground and round
+    // the zone: no farther than an outer hex's corner, and beyond the inner hexes.
+    EXPECT_EQ(outline.size(), static_cast<size_t>(6 + 18 * radius)) << radius;
+    const glm::vec3 c = w->HexToPixel3(centre);
+    for (const glm::vec3& p : outline) {
+      EXPECT_NEAR(p.y, 1.0f, 1e-3f);
+      const float d = glm::length(glm::vec2(p.x - c.x, p.z + 1.0f - c.z));
+      EXPECT_LE(d, radius * w->_tile_w + w->_tile_s + 1e-3f) << radius;
+      EXPECT_GE(d, std::max(0.5f * w->_tile_s, 0.9f * radius * w->_tile_w)) << radius;
+    }
+    w->HideHexZone();
+    EXPECT_FALSE(w->hexZoneObject->activeSelf());
+  }
+
+  // The order: a catapult of the user beside an enemy at war.
+  Player* user = AddPlayer("User", PlayerControlEnum::Human);
+  Global::userPlayer = user;
+  Player* enemy = AddPlayer("Enemy", PlayerControlEnum::IA);
+  user->SetDiplomacy(enemy, DiplomacyTypeEnum::War, false);
+  Unit* catapult = w->PlaceUnit(UnitTypeEnum::Catapult, {5, 5}, user, nullptr, false);
+  ASSERT_TRUE(w->PlaceUnit(UnitTypeEnum::Warrior, {6, 5}, enemy, nullptr, false));
+  ASSERT_GT(catapult->rangedAttackDistance, 0);
+  Global::gameState = Global::GameStateEnum::World;
+  ASSERT_TRUE(w->ClickAt(catapult->position));
+  ASSERT_EQ(w->unitSelected, catapult);
+  w->ApplyUnitAction("Bombarde");
+  EXPECT_TRUE(w->hexZoneObject->activeSelf());
+  EXPECT_EQ(w->bombardeZone.size(), w->GetHexDataInRadius(catapult->position, catapult->rangedAttackDistance).size());
+  EXPECT_EQ(OutlineOnMap(*w).size(), static_cast<size_t>(6 + 18 * catapult->rangedAttackDistance));
+  w->ApplyUnitAction("Cancel");
+  EXPECT_FALSE(w->hexZoneObject->activeSelf());
 }

@@ -775,7 +775,8 @@ TEST_F(scene, WalksAnimateAndKeepTheOwnersPartyView) {
     type->idleAnimation = "rest";
     type->moveSound = "MoveLand";
     u->type = type;
-    auto* clips = u->sceneObject->AddComponent<tarnwick::engine::Animation>();
+    auto* clips = u->sceneObject->GetComponent<tarnwick::engine::Animation>();
+    ASSERT_TRUE(clips);
     clips->clips = {{"walk", 100.0f}, {"rest", 100.0f}};
     std::vector<std::string> sounds;
     tarnwick::vardo::Battle::Of(*o.w).playEffect = [&](const std::string& s) { sounds.push_back(s); };

@@ -255,12 +255,22 @@ TEST_F(ui, SettingsPanelListsAndWritesNetworkSavesInANetworkGame) {
            "0.38\nN\n");
   Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
   s.OpenPanel();
+  EXPECT_TRUE(s.panel->buttonSaveGame->gameObject().activeSelf()) << "a party on the local network saves here";
   EXPECT_EQ(s.Titles(), (std::vector<std::string>{"Party.vdxn"}));
   s.Type("Tonight");
   s.panel->SaveGame();
   EXPECT_FALSE(s.Open());
   EXPECT_TRUE(ReadAll(s.Saved("Tonight.vdxn")).starts_with("\xEF\xBB\xBF\xEF\xBB\xBF"));
   EXPECT_FALSE(fs::exists(s.Saved("Tonight.vardo")));
+}
+
+// An online party keeps its game on the party server: the panel offers no save button.
+TEST_F(ui, SettingsPanelHasNoSaveButtonInAnOnlineParty) {
+  SavePanel s;
+  Global::netGameLocation = shared::net::NetGameLocationEnum::Wan;
+  s.OpenPanel();
+  ASSERT_TRUE(s.Open());
+  EXPECT_FALSE(s.panel->buttonSaveGame->gameObject().activeSelf());
 }
 
 TEST_F(ui, SettingsPanelStoresTheSettingsAsTheMainMenuDoes) {

@@ -251,7 +251,8 @@ TEST_F(ui, TechTreeCardsSitOnTheirGridJoinedEdgeToEdge) {
   tree->panels[0]->btnTech->Click();
   EXPECT_EQ(tree->panels[1]->imgColor->color, UITechTreeHelper::kTappedBefore);
   EXPECT_EQ(tree->techPanelSelected, tree->panels[0]);
-  EXPECT_TRUE(tree->animateColor->playing());
+  EXPECT_TRUE(tree->animateColor->isAnimated);
+  EXPECT_EQ(tree->animateColor->img, tree->panels[0]->imgColor);
   tree->Close();
   user->technologies.push_back(s.game.data->technologyTypes[2]);
   tree->Show();

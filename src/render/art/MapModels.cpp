@@ -1,9 +1,11 @@
 #include "render/art/MapModels.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/Effects.h"
 #include "engine/Scene.h"
 #include "model/GameData.h"
 
@@ -239,14 +241,77 @@ int HouseCount(int size) { return size >= 12 ? 10 : size >= 8 ? 8 : size >= 4 ? 
 }  // namespace
 
 std::shared_ptr<Mesh> UnitModel(const UnitType& type) {
+  std::shared_ptr<Mesh> mesh;
   switch (type.dimension) {
     case UnitDimensionEnum::Naval:
-      return NavalUnit(type);
+      mesh = NavalUnit(type);
+      break;
     case UnitDimensionEnum::Air:
-      return AirUnit(type);
+      mesh = AirUnit(type);
+      break;
     default:
-      return LandUnit(type);
+      mesh = LandUnit(type);
   }
+  // The shapes are drawn looking along +x; a heading of 0 looks along +z, as the map turns units.
+  auto turn = [](glm::vec3 p) { return glm::vec3(-p.z, p.y, p.x); };
+  std::vector<glm::vec3> v = mesh->vertices(), n = mesh->normals();
+  for (glm::vec3& p : v) p = turn(p);
+  for (glm::vec3& p : n) p = turn(p);
+  mesh->SetVertices(std::move(v));
+  mesh->SetNormals(std::move(n));
+  mesh->RecalculateBounds();
+  return mesh;
+}
+
+std::map<std::string, engine::AnimationMotion> UnitMotions(UnitDimensionEnum dimension) {
+  using engine::AnimationKey;
+  using engine::AnimationMotion;
+  // Poses in the model's own units (it is about one tall), looking along +z; a positive x turn
+  // leans it forward.
+  auto K = [](float t, glm::vec3 p, glm::vec3 r = glm::vec3(0), float s = 1) {
+    return AnimationKey{t, p, r, s};
+  };
+  const glm::vec3 o(0);
+  const std::string target = dimension == UnitDimensionEnum::Naval ? "Hull/Pose" : "Pose";
+  auto M = [&](bool loop, std::vector<AnimationKey> keys) { return AnimationMotion{target, loop, std::move(keys)}; };
+  std::map<std::string, AnimationMotion> m;
+  switch (dimension) {
+    case UnitDimensionEnum::Naval:
+      m["Idle"] = M(true, {K(0, o), K(1.5f, {0, 0.02f, 0}), K(3, o)});
+      m["Move"] = M(true, {K(0, o, {-3, 0, 0}), K(0.6f, {0, 0.03f, 0}, {3, 0, 0}), K(1.2f, o, {-3, 0, 0})});
+      // A broadside: the hull heels away from the shot and rights itself.
+      m["Attack"] = M(false, {K(0, o), K(0.2f, {0, 0, -0.08f}, {-6, 0, 8}), K(0.6f, {0, 0, 0.04f}, {2, 0, -3}),
+                              K(1.0f, o)});
+      m["Defend"] = M(false, {K(0, o), K(0.15f, {0.06f, 0, 0}, {0, 0, -12}), K(0.5f, o, {0, 0, 4}), K(0.8f, o)});
+      m["Work"] = M(true, {K(0, o), K(0.5f, {0, -0.03f, 0}, {4, 0, 0}), K(1, o)});
+      // Lists and goes down by the bow.
+      m["Death"] = M(false, {K(0, o), K(0.5f, {0, -0.05f, 0}, {8, 0, 20}), K(1.6f, {0, -0.7f, 0}, {25, 0, 35}, 0.9f)});
+      break;
+    case UnitDimensionEnum::Air:
+      m["Idle"] = M(true, {K(0, o), K(1, {0, 0.06f, 0}, {0, 0, 3}), K(2, o)});
+      m["Move"] = M(true, {K(0, o, {0, 0, -6}), K(0.5f, {0, 0.05f, 0}, {0, 0, 6}), K(1, o, {0, 0, -6})});
+      // A dive at the target and the pull-up.
+      m["Attack"] = M(false, {K(0, o), K(0.35f, {0, -0.35f, 0.5f}, {25, 0, 0}), K(0.7f, {0, 0.1f, 0.2f}, {-15, 0, 0}),
+                              K(1.0f, o)});
+      m["Defend"] = M(false, {K(0, o), K(0.2f, {0.15f, 0, -0.1f}, {0, 0, -25}), K(0.6f, o, {0, 0, 6}), K(0.8f, o)});
+      m["Work"] = m["Idle"];
+      m["Death"] = M(false, {K(0, o), K(0.4f, {0, -0.2f, 0.1f}, {20, 0, 40}), K(1.4f, {0, -1.2f, 0.4f}, {70, 0, 120}, 0.8f)});
+      break;
+    default:
+      m["Idle"] = M(true, {K(0, o), K(1.2f, {0, 0.025f, 0}), K(2.4f, o)});
+      m["Move"] = M(true, {K(0, o, {6, 0, 0}), K(0.2f, {0, 0.1f, 0}, {8, 0, 0}), K(0.4f, o, {6, 0, 0})});
+      // The wind-up, the blow towards the enemy and the way back.
+      m["Attack"] = M(false, {K(0, o), K(0.25f, {0, 0, -0.15f}, {-14, 0, 0}), K(0.5f, {0, 0.08f, 0.6f}, {24, 0, 0}),
+                              K(0.75f, {0, 0, 0.25f}, {8, 0, 0}), K(1.0f, o)});
+      // The blow taken: thrown back, then steady again.
+      m["Defend"] = M(false, {K(0, o), K(0.15f, {0, 0.04f, -0.35f}, {-20, 0, 0}), K(0.45f, {0, 0, -0.15f}, {-8, 0, 0}),
+                              K(0.8f, o)});
+      m["Work"] = M(true, {K(0, o), K(0.3f, {0, -0.03f, 0.06f}, {22, 0, 0}), K(0.8f, o)});
+      // Falls on its back and sinks into the ground.
+      m["Death"] = M(false, {K(0, o), K(0.3f, {0, 0.1f, -0.1f}, {-18, 0, 0}), K(0.9f, {0, 0, -0.35f}, {-90, 0, 0}),
+                             K(1.5f, {0, -0.35f, -0.4f}, {-90, 0, 0}, 0.85f)});
+  }
+  return m;
 }
 
 std::shared_ptr<Mesh> CityModel(CivilizationAgeEnum age, int size) {
@@ -427,12 +492,43 @@ void RegisterMesh(const std::string& path, std::shared_ptr<Mesh> mesh, const cha
 
 }  // namespace
 
+// A unit: its root takes the heading and plays the clips, which move the body ("Pose") below it;
+// a ship's body rides on a hull ("Hull") that the scene may rock.
+static void RegisterUnit(const UnitType& type) {
+  const std::string& path = type.unitObject();
+  if (path.empty() || engine::Prefabs::Exists(path)) return;
+  auto mesh = UnitModel(type);
+  const auto motions = UnitMotions(type.dimension);
+  // The clips the type names, each with the motion of its kind.
+  std::map<std::string, engine::AnimationMotion, std::less<>> named;
+  const std::pair<const std::string*, const char*> clips[] = {
+      {&type.idleAnimation, "Idle"},     {&type.moveAnimation, "Move"}, {&type.attackAnimation, "Attack"},
+      {&type.defendAnimation, "Defend"}, {&type.workAnimation, "Work"}, {&type.deathAnimation, "Death"}};
+  for (const auto& [name, kind] : clips)
+    if (!name->empty()) named[*name] = motions.at(kind);
+  const bool naval = type.dimension == UnitDimensionEnum::Naval;
+  engine::Prefabs::Register(path, [mesh, named, naval, name = path](engine::Scene& scene) {
+    engine::GameObject* object = scene.CreateGameObject(name.substr(name.rfind('/') + 1));
+    engine::Transform* parent = &object->transform();
+    if (naval) parent = &scene.CreateGameObject("Hull", parent)->transform();
+    engine::GameObject* pose = scene.CreateGameObject("Pose", parent);
+    pose->AddComponent<engine::MeshFilter>()->mesh = mesh;
+    pose->AddComponent<engine::MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>("Standard"));
+    auto* animation = object->AddComponent<engine::Animation>();
+    for (const auto& [clip, motion] : named) {
+      animation->motions[clip] = motion;
+      animation->clips[clip] = motion.keys.empty() ? 0.0f : motion.keys.back().time;
+    }
+    return object;
+  });
+}
+
 void RegisterMapModels() {
   RegisterMesh(kBarbarianVillagePath, VillageModel());
   const GameData* data = GameData::instance;
   if (!data) return;
   for (const auto& unit : data->unitTypes)
-    if (unit) RegisterMesh(unit->unitObject(), UnitModel(*unit));
+    if (unit) RegisterUnit(*unit);
   for (const auto& age : data->ages)
     if (age)
       for (const CitySize& row : age->cities) RegisterMesh(row.cityObject, CityModel(age->age, row.size));

@@ -224,7 +224,9 @@ Image RoadAtlas(bool railroad, int cellSize) {
   const Rgba8 road{150, 120, 84, 255}, ballast{96, 90, 84, 255}, rail{60, 60, 64, 255};
   for (int mask = 0; mask < 64; ++mask) {
     const int column = mask % 8, rowFromBottom = mask / 8;
-    const glm::vec2 origin(column * cellSize, (7 - rowFromBottom) * cellSize);
+    // Each piece is drawn on a cell of its own, so its line ends stay out of the next cell.
+    Image cell(cellSize, cellSize);
+    const glm::vec2 origin(0.0f);
     // Cell coordinates to pixels: v grows upwards, pixel rows downwards.
     auto toPixel = [&](glm::vec2 uv) { return origin + glm::vec2(uv.x * cellSize, (1 - uv.y) * cellSize); };
     const glm::vec2 centre = toPixel({0.5f, 0.5f});
@@ -233,18 +235,21 @@ Image RoadAtlas(bool railroad, int cellSize) {
       if (!(mask & (1 << k))) continue;
       const glm::vec2 end = toPixel(edge[k]);
       if (railroad) {
-        StrokeLine(image, centre, end, width, ballast);
+        StrokeLine(cell, centre, end, width, ballast);
         const glm::vec2 d = glm::normalize(end - centre);
         const glm::vec2 side(-d.y * width * 0.55f, d.x * width * 0.55f);
-        StrokeLine(image, centre + side, end + side, cellSize * 0.015f + 0.5f, rail);
-        StrokeLine(image, centre - side, end - side, cellSize * 0.015f + 0.5f, rail);
+        StrokeLine(cell, centre + side, end + side, cellSize * 0.015f + 0.5f, rail);
+        StrokeLine(cell, centre - side, end - side, cellSize * 0.015f + 0.5f, rail);
       } else {
-        StrokeLine(image, centre, end, width, road);
+        StrokeLine(cell, centre, end, width, road);
       }
     }
     // A lone piece still shows a small round patch where the road would start.
     if (mask == 0)
-      FillEllipse(image, centre.x, centre.y, width * 1.5f, width * 1.5f, railroad ? ballast : road);
+      FillEllipse(cell, centre.x, centre.y, width * 1.5f, width * 1.5f, railroad ? ballast : road);
+    for (int y = 0; y < cellSize; ++y)
+      for (int x = 0; x < cellSize; ++x)
+        image.Set(column * cellSize + x, (7 - rowFromBottom) * cellSize + y, cell.At(x, y));
   }
   return image;
 }
@@ -485,6 +490,33 @@ IconAtlas ResourceIconAtlas(const std::vector<std::string>& sprites) {
     atlas.places[cells[i]] = {x0, static_cast<float>(kIconAtlasSize - (row + 1) * kCell), kCell, kCell};
   }
   return atlas;
+}
+
+std::shared_ptr<Mesh> SelectorRing(int segments) {
+  segments = std::max(3, segments);
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<Color> colors;
+  std::vector<int> triangles;
+  constexpr float kOuter = 0.5f, kInner = 0.4f;
+  for (int i = 0; i < segments; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+    const glm::vec2 d(std::cos(a), std::sin(a));
+    vertices.push_back({d.x * kOuter, 0, d.y * kOuter});
+    vertices.push_back({d.x * kInner, 0, d.y * kInner});
+    normals.insert(normals.end(), 2, glm::vec3(0, 1, 0));
+    colors.push_back(Color(1, 1, 1, 1));
+    colors.push_back(Color(0.85f, 0.85f, 0.85f, 1));
+    const int o = 2 * i, n = 2 * ((i + 1) % segments);
+    // Clockwise seen from above, as the other ground meshes wind.
+    for (int t : {o, o + 1, n, o + 1, n + 1, n}) triangles.push_back(t);
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetColors(std::move(colors));
+  mesh->SetTriangles(std::move(triangles));
+  mesh->RecalculateBounds();
+  return mesh;
 }
 
 }  // namespace tarnwick::vardo::art

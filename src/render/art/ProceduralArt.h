@@ -60,6 +60,10 @@ Image TreeBillboard(TreeKind kind, int size = 64);
 // sits at column m % 8 and row m / 8 counted from the bottom of the picture.
 Image RoadAtlas(bool railroad, int cellSize = 32);
 
+// The selected unit's ring: a flat band one unit across on the ground plane, its inner edge at
+// 0.8 of the outer, in white with a brighter outer edge (vertex colours).
+std::shared_ptr<Mesh> SelectorRing(int segments = 48);
+
 enum class UnitShapeKind { Land, Sea, Air };
 // A low-poly unit body about one unit tall, painted in the owner's colour with a darker base.
 // Flat-shaded, with per-vertex colours.

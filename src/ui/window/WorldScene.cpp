@@ -200,6 +200,11 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   resourceIcons = std::make_shared<Material>("UnlitCutout");
   resourceIcons->SetMainTexture(MakeTexture(atlas.image, "ResourceIcons", engine::TextureWrapMode::Clamp));
   loading = LoadingTemplate(scene, std::max(1, screenWidth - 40));
+  // The selected unit's ring: bright and a little see-through, so the ground still shows.
+  auto ring = std::make_shared<Material>("UnlitTransparent");
+  ring->SetColor(Color(1.0f, 0.88f, 0.3f, 0.9f));
+  selector = MeshTemplate(scene, "Selector", ring);
+  selector->GetComponent<MeshFilter>()->mesh = art::SelectorRing();
 }
 
 WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& templates,
@@ -230,6 +235,7 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   world->islandObject = templates.island;
   world->lowQualityOcean = templates.ocean;
   world->progressLoading = templates.loading;
+  world->selectorTemplate = templates.selector;
   world->forests = templates.forests;
   world->jungles = templates.jungles;
   world->terrainWorld.forestObject = templates.forest;

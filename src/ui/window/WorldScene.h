@@ -26,6 +26,7 @@ struct WorldTemplates {
   engine::GameObject* mountain = nullptr;
   engine::GameObject* river = nullptr;
   engine::GameObject* loading = nullptr;
+  engine::GameObject* selector = nullptr;
   std::shared_ptr<engine::Material> terrain;
   std::vector<std::shared_ptr<engine::Texture2D>> forests, jungles;
   std::shared_ptr<engine::Texture2D> mountainHeight, hillHeight;

@@ -1,0 +1,78 @@
+// A melee battle at the map's own camera height, as a player sees it: the two units turn to face
+// each other, the attacker's blow lands and the defender falls. Pictures go under pictures/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "RunningGame.h"
+#include "WindowFixture.h"
+#include "engine/Effects.h"
+#include "engine/Input.h"
+#include "engine/window/Window.h"
+#include "model/Global.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/Battle.h"
+#include "scene/CameraHelper.h"
+#include "scene/UnitActionPanel.h"
+#include "ui/SceneWorldUi.h"
+
+using namespace tarnwick;
+namespace win = engine::window;
+using shared::game::UnitActionEnum;
+using shared::game::UnitTypeEnum;
+using shared::hex::HexData;
+using vardo::Global;
+using State = Global::GameStateEnum;
+
+TEST_F(uiwindow, ABattleReadsAtTheMapsCameraHeight) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  vardo::testing::Running r(*window);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  vardo::HexWorld& world = *r.objects.world;
+  shared::game::Player* user = Global::userPlayer;
+  shared::game::Player* ai = Global::players[1].get();
+  // Two free land hexes side by side.
+  HexData *from = nullptr, *to = nullptr;
+  for (const auto& column : world._hexes) {
+    for (const auto& h : column)
+      if (vardo::testing::Land(h.get()) && h->units.empty() && !h->city && vardo::testing::Land(h->neighbors[1]) &&
+          h->neighbors[1]->units.empty() && !h->neighbors[1]->city) {
+        from = h.get();
+        to = h->neighbors[1];
+        break;
+      }
+    if (from) break;
+  }
+  ASSERT_TRUE(from && to);
+  shared::game::Unit* attacker = world.PlaceUnit(UnitTypeEnum::Swordsman, from->worldPosition, user, nullptr, false);
+  shared::game::Unit* defender = world.PlaceUnit(UnitTypeEnum::Warrior, to->worldPosition, ai, nullptr, false);
+  ASSERT_TRUE(attacker && defender);
+  attacker->currentMovePoints = static_cast<float>(attacker->movePoints);
+  defender->currentHitPoints(1);  // it falls to the blow
+  user->SetDiplomacy(ai, shared::game::DiplomacyTypeEnum::War, false);
+  Global::gameState = State::World;
+  r.objects.cameraHelper->MoveToPosition((world.HexToPixel3(from->worldPosition) + world.HexToPixel3(to->worldPosition)) * 0.5f);
+  for (int i = 0; i < 5; ++i) r.Frame();
+
+  const engine::ObjectRef<engine::GameObject> defenderModel(defender->sceneObject);
+  vardo::Battle::Of(world).Fight(attacker, defender, nullptr, to, UnitActionEnum::Attack);
+  ASSERT_EQ(Global::gameState, State::Battle);
+  // They face each other.
+  const glm::vec3 across = glm::normalize(world.HexToPixel3(to->worldPosition) - world.HexToPixel3(from->worldPosition));
+  EXPECT_NEAR(glm::dot(attacker->sceneObject->transform().rotation() * glm::vec3(0, 0, 1), across), 1.0f, 1e-3f);
+  EXPECT_NEAR(glm::dot(defender->sceneObject->transform().rotation() * glm::vec3(0, 0, 1), -across), 1.0f, 1e-3f);
+  r.Shot("battle-facing");
+  // The blow, half-way through the attack.
+  for (int i = 0; i < 10; ++i) r.Frame();
+  EXPECT_TRUE(vardo::Battle::Of(world).UnitIsPlaying(attacker));
+  r.Shot("battle-strike");
+  ASSERT_TRUE(r.scene->RunUntil([] { return Global::gameState != State::Battle; }, 200));
+  EXPECT_FALSE(std::any_of(ai->units.begin(), ai->units.end(), [&](const auto& u) { return u.get() == defender; }));
+  ASSERT_TRUE(defenderModel) << "the fallen warrior lies on the map while its death plays";
+  for (int i = 0; i < 15; ++i) r.Frame();
+  r.Shot("battle-result");
+}
