@@ -11,6 +11,7 @@
 #include "rules/RulesMath.h"
 #include "rules/WorldRules.h"
 #include "scene/Battle.h"
+#include "worldgen/Curves.h"
 
 using namespace scene_test;
 using tarnwick::engine::ScopedRandomSource;
@@ -602,6 +603,16 @@ TEST_F(scene, UnitModelsPlayEveryClipAndFaceTheirHeading) {
     }
     a.w->DeleteUnit(u, false);
   }
+  // A helicopter's rotor turns by itself, at its own rate.
+  Unit* heli = Put(a.w, UnitTypeEnum::HelicopterGunship, {5, 5}, a.user, 10);
+  ASSERT_TRUE(heli && heli->sceneObject);
+  tarnwick::engine::Transform* rotor = heli->sceneObject->transform().Find("Pose/Rotor");
+  ASSERT_TRUE(rotor);
+  const auto* spin = rotor->gameObject().GetComponent<tarnwick::shared::geom::Rotate>();
+  ASSERT_TRUE(spin);
+  const glm::quat before = rotor->localRotation();
+  a.stage.RunFrame(0.1);
+  EXPECT_NEAR(glm::degrees(glm::angle(glm::inverse(before) * rotor->localRotation())), spin->angle * 0.1f, 0.5f);
 }
 
 // A defender that falls with animations lies on the map while its death plays, then goes.

@@ -8,6 +8,7 @@
 #include "engine/Effects.h"
 #include "engine/Scene.h"
 #include "model/GameData.h"
+#include "worldgen/Curves.h"
 
 namespace tarnwick::vardo::art {
 
@@ -204,8 +205,17 @@ std::shared_ptr<Mesh> AirUnit(const UnitType& type) {
   b.Box({0.05f, 0.2f, 0}, {0.22f, 0.03f, 0.9f}, kTrim, kTrim);
   b.Box({-0.35f, 0.28f, 0}, {0.1f, 0.14f, 0.03f}, kTrim, kTrim);
   b.Box({-0.35f, 0.22f, 0}, {0.1f, 0.03f, 0.3f}, kTrim, kTrim);
-  if (type.symbol == UnitSymbolEnum::Helico) b.Box({0, 0.3f, 0}, {0.9f, 0.02f, 0.05f}, kBase, kBase);
+  // A helicopter's rotor is a part of its own, which turns.
+  if (type.symbol == UnitSymbolEnum::Helico) b.Frustum({0, 0.26f, 0}, 6, 0.03f, 0.03f, 0.0f, 0.04f, kBase, kBase);
   return b.Make(type.name);
+}
+
+// Two crossed blades about the vertical axis through the origin.
+std::shared_ptr<Mesh> Rotor() {
+  Builder b;
+  b.Box({0, 0, 0}, {0.9f, 0.02f, 0.05f}, kBase, kBase);
+  b.Box({0, 0, 0}, {0.05f, 0.02f, 0.9f}, kBase, kBase);
+  return b.Make("Rotor");
 }
 
 struct AgeStyle {
@@ -507,13 +517,24 @@ static void RegisterUnit(const UnitType& type) {
   for (const auto& [name, kind] : clips)
     if (!name->empty()) named[*name] = motions.at(kind);
   const bool naval = type.dimension == UnitDimensionEnum::Naval;
-  engine::Prefabs::Register(path, [mesh, named, naval, name = path](engine::Scene& scene) {
+  const bool rotor = type.symbol == UnitSymbolEnum::Helico;
+  engine::Prefabs::Register(path, [mesh, named, naval, rotor, name = path](engine::Scene& scene) {
     engine::GameObject* object = scene.CreateGameObject(name.substr(name.rfind('/') + 1));
     engine::Transform* parent = &object->transform();
     if (naval) parent = &scene.CreateGameObject("Hull", parent)->transform();
     engine::GameObject* pose = scene.CreateGameObject("Pose", parent);
     pose->AddComponent<engine::MeshFilter>()->mesh = mesh;
     pose->AddComponent<engine::MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>("Standard"));
+    if (rotor) {
+      static const std::shared_ptr<Mesh> blades = Rotor();
+      engine::GameObject* spin = scene.CreateGameObject("Rotor", &pose->transform());
+      spin->transform().SetLocalPosition({0, 0.31f, 0});
+      spin->AddComponent<engine::MeshFilter>()->mesh = blades;
+      spin->AddComponent<engine::MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>("Standard"));
+      auto* turn = spin->AddComponent<shared::geom::Rotate>();
+      turn->axis = {0, 1, 0};
+      turn->angle = 540;  // degrees a second
+    }
     auto* animation = object->AddComponent<engine::Animation>();
     for (const auto& [clip, motion] : named) {
       animation->motions[clip] = motion;

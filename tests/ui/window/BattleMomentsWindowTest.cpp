@@ -76,3 +76,50 @@ TEST_F(uiwindow, ABattleReadsAtTheMapsCameraHeight) {
   for (int i = 0; i < 15; ++i) r.Frame();
   r.Shot("battle-result");
 }
+
+// A bomber's missile climbs toward its target and leaves a trail of smoke behind it.
+TEST_F(uiwindow, AMissileLeavesASmokeTrail) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  vardo::testing::Running r(*window);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  vardo::HexWorld& world = *r.objects.world;
+  shared::game::Player* user = Global::userPlayer;
+  shared::game::Player* ai = Global::players[1].get();
+  HexData *from = nullptr, *to = nullptr;
+  for (const auto& column : world._hexes) {
+    for (const auto& h : column) {
+      HexData* far = h->neighbors[1] ? h->neighbors[1]->neighbors[1] : nullptr;
+      if (vardo::testing::Land(h.get()) && h->units.empty() && !h->city && vardo::testing::Land(far) &&
+          far->units.empty() && !far->city) {
+        from = h.get();
+        to = far;
+        break;
+      }
+    }
+    if (from) break;
+  }
+  ASSERT_TRUE(from && to);
+  shared::game::Unit* bomber = world.PlaceUnit(UnitTypeEnum::Bomber, from->worldPosition, user, nullptr, false);
+  shared::game::Unit* target = world.PlaceUnit(UnitTypeEnum::Warrior, to->worldPosition, ai, nullptr, false);
+  ASSERT_TRUE(bomber && target);
+  user->SetDiplomacy(ai, shared::game::DiplomacyTypeEnum::War, false);
+  Global::gameState = State::World;
+  r.objects.cameraHelper->MoveToPosition(world.HexToPixel3(from->neighbors[1]->worldPosition));
+  for (int i = 0; i < 5; ++i) r.Frame();
+  bomber->targetUnit = target;
+  vardo::Battle::Of(world).Fight(bomber, target, nullptr, to, UnitActionEnum::Bombarde);
+  ASSERT_TRUE(vardo::Battle::Of(world).WeaponsInFlight());
+  auto puffs = [&] {
+    int n = 0;
+    for (engine::GameObject* o : r.scene->Objects()) n += o->name() == "Smoke" ? 1 : 0;
+    return n;
+  };
+  for (int i = 0; i < 18 && vardo::Battle::Of(world).WeaponsInFlight(); ++i) r.Frame();
+  EXPECT_GE(puffs(), 5) << "the missile leaves smoke as it flies";
+  r.Shot("battle-missile-trail");
+  ASSERT_TRUE(r.scene->RunUntil([] { return Global::gameState != State::Battle; }, 600));
+  for (int i = 0; i < 40; ++i) r.Frame();
+  EXPECT_EQ(puffs(), 0) << "the smoke fades and goes";
+}
