@@ -32,7 +32,13 @@ void KeepFreedHeap() {
   // The shared buffers of relayed reads are tens of kilobytes each, allocated and freed
   // all the time: given back and taken again, every one of their pages is faulted in anew.
   mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+  // Large messages (a garbage flood, a saved game) get pages of their own, given back when
+  // they are freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // One heap for every thread: malloc_trim gives back only the main heap's free top, so the
+  // heaps of the I/O threads kept what a flood of input had taken. The threads' own caches
+  // keep the small allocations of the relay off the heap's lock.
+  mallopt(M_ARENA_MAX, 1);
 }
 
 namespace detail {
@@ -52,6 +58,8 @@ constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
 constexpr std::size_t kCopiedFrame = 2048;
 // The global budget is taken in slices, so that a send rarely touches it.
 constexpr std::size_t kBudgetSlice = 64u * 1024u;
+// A message this large leaves a heap worth giving back once it has gone.
+constexpr std::size_t kLargeInput = 256u * 1024u;
 
 std::int64_t Now() { return Clock::now().time_since_epoch().count(); }
 std::int64_t Ticks(std::chrono::milliseconds d) {
@@ -95,6 +103,8 @@ struct SendBudget {
   const std::size_t limit;
   std::atomic<std::size_t> reserved{0};
   std::atomic<std::size_t> peak{0};  // of `reserved` since the heap was last given back
+  // The largest message read or being read since then, once past kLargeInput.
+  std::atomic<std::size_t> inputPeak{0};
   std::atomic<bool> hasWaiters{false};
   std::mutex mutex;  // waiters
   Waiters waiters;
@@ -343,11 +353,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     else if (!messages.empty() || partialSince_.load() == 0)
       partialSince_ = Now();  // a new message has begun
     std::vector<std::string> sanitized;
+    std::size_t largest = assembler_.PendingSize();
     for (std::string_view& bytes : messages) {
+      largest = std::max(largest, bytes.size());
       if (IsValidUtf8(bytes)) continue;
       if (sanitized.empty()) sanitized.reserve(messages.size());  // the views below must stay put
       bytes = sanitized.emplace_back(SanitizeUtf8(bytes));
     }
+    if (largest >= kLargeInput && limits_.budget &&
+        largest > limits_.budget->inputPeak.load(std::memory_order_relaxed))
+      limits_.budget->inputPeak.store(largest, std::memory_order_relaxed);
     Connection* const outer = tl_reading;
     tl_reading = this;
     if (!messages.empty() && handlers_.messages && !finished_)
@@ -487,6 +502,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     socket_.close(ignored);
     flushTimer_.cancel();
     readBuffer_.reset();
+    assembler_ = FrameAssembler(assembler_.MaxMessageSize());  // a message cut short keeps nothing
     std::vector<std::weak_ptr<Connection>> wake;
     {
       std::lock_guard lock(queueMutex_);
@@ -810,10 +826,12 @@ void Server::Sweep(const std::shared_ptr<detail::ServerRuntime>& runtime) {
     detail::Connection::WakeBudget(budget);
     // After a load, give the freed heap back.
     const std::size_t queued = budget->reserved.load();
-    const bool loadPassed = budget->peak.load() >= 8u * 1024u * 1024u || peakClients >= clients.size() + 64;
+    const bool loadPassed = budget->peak.load() >= 8u * 1024u * 1024u || budget->inputPeak.load() != 0 ||
+                            peakClients >= clients.size() + 64;
     if (loadPassed && queued < 1024u * 1024u) {
       malloc_trim(0);
       budget->peak = queued;
+      budget->inputPeak = 0;
       std::lock_guard lock(lockObject_);
       runtime->peakClientsSinceTrim = allClients_.size();
     }
