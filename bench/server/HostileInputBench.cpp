@@ -8,10 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "ServerProcess.h"
 
 namespace {
 
@@ -35,64 +32,14 @@ constexpr int kConnections = 6;
 constexpr std::size_t kBytesPerConnection = 24u * 1024u * 1024u;  // 144 MB a round
 constexpr std::size_t kPastTheLimit = 40u * 1024u * 1024u;        // the limit is 32 MiB
 
-class ServerProgram {
- public:
-  ServerProgram() {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<std::string> args = {VARDO_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    log_ = fdopen(pipeFds[0], "r");
-    char line[512];
-    while (log_ && std::fgets(line, sizeof line, log_)) {
-      if (const char* at = std::strstr(line, "listening on 127.0.0.1:")) {
-        port_ = std::atoi(at + std::strlen("listening on 127.0.0.1:"));
-        break;
-      }
-    }
-    // The program logs every connection: read it away so that it never blocks.
-    drain_ = std::thread([log = log_] {
-      char rest[512];
-      while (log && std::fgets(rest, sizeof rest, log)) {
-      }
-    });
-  }
-  ~ServerProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (drain_.joinable()) drain_.join();
-    if (log_) fclose(log_);
-  }
-  int Port() const { return port_; }
-  double ResidentMb() const { return StatusKb("VmRSS:") / 1024.0; }
-  double PeakMb() const { return StatusKb("VmHWM:") / 1024.0; }
-  // Heap and stacks: code pages once run stay in the resident size.
-  double AnonMb() const { return StatusKb("RssAnon:") / 1024.0; }
-
- private:
-  long StatusKb(const char* key) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
-    return 0;
-  }
-  pid_t pid_ = 0;
-  int port_ = 0;
-  FILE* log_ = nullptr;
-  std::thread drain_;
-};
+// Resident figures of a running process, from /proc.
+double StatusMb(pid_t pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) / 1024.0;
+  return 0;
+}
 
 int Dial(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -173,8 +120,9 @@ std::size_t SendPastTheLimit(int port, unsigned seed) {
 
 void HostileRounds(benchmark::State& state) {
   for (auto _ : state) {
-    ServerProgram program;
-    if (program.Port() == 0) {
+    tarnwick::shared::net::testing::ServerProcess program;
+    const int port = program.ReadPort();
+    if (port == 0) {
       state.SkipWithError("the server program did not start");
       return;
     }
@@ -185,21 +133,23 @@ void HostileRounds(benchmark::State& state) {
       std::vector<std::thread> senders;
       for (int c = 0; c < kConnections; ++c)
         senders.emplace_back([&, c] {
-          sent += SendGarbage(program.Port(), kBytesPerConnection, static_cast<unsigned>(round * 100 + c));
+          sent += SendGarbage(port, kBytesPerConnection, static_cast<unsigned>(round * 100 + c));
         });
-      senders.emplace_back([&] { sent += SendPastTheLimit(program.Port(), static_cast<unsigned>(round)); });
+      senders.emplace_back([&] { sent += SendPastTheLimit(port, static_cast<unsigned>(round)); });
       for (std::thread& t : senders) t.join();
       bytes += sent;
       // The program tidies up on its own clock (about once a second).
       std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-      resident.push_back(program.ResidentMb());
+      resident.push_back(StatusMb(program.pid(), "VmRSS:"));
+      // Heap and stacks apart: code pages once run stay resident.
       std::fprintf(stderr, "round %2d: %.0f MB sent, %.1f MB resident, %.1f MB of it heap and stacks\n",
-                   round + 1, static_cast<double>(sent) / (1024.0 * 1024.0), resident.back(), program.AnonMb());
+                   round + 1, static_cast<double>(sent) / (1024.0 * 1024.0), resident.back(),
+                   StatusMb(program.pid(), "RssAnon:"));
       state.counters["round" + std::to_string(round + 1) + "_MB"] = resident.back();
       state.counters["round" + std::to_string(round + 1) + "_sent_MB"] =
           static_cast<double>(sent) / (1024.0 * 1024.0);
     }
-    state.counters["peak_MB"] = program.PeakMb();
+    state.counters["peak_MB"] = StatusMb(program.pid(), "VmHWM:");
     state.counters["round10_over_round1"] = resident.back() / resident.front();
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     if (resident.back() > 1.2 * resident.front())
