@@ -301,7 +301,9 @@ TEST(engine, QuittingSavesUnsavedSettings) {
   PlayerPrefs::SetString("vardoapi_lastemail", "a@b.c");
   int quits = 0;
   Application::onQuit().AddListener([&] { ++quits; });
-  Application::Quit();
+  // A failure on the way out is logged; the settings are saved all the same.
+  Application::onQuit().AddListener([] { throw std::runtime_error("listener failed"); });
+  EXPECT_NO_THROW(Application::Quit());
   Application::Quit();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(Application::quitRequested());
