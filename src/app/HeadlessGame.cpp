@@ -56,18 +56,6 @@ void Mix(uint64_t& h, std::string_view text) {
 // Floats as integers of thousandths: the same game on every build.
 void Mix(uint64_t& h, float value) { Mix(h, static_cast<int64_t>(value * 1000.0f)); }
 
-uint64_t HashText(std::string_view text) {
-  uint64_t h = kFnvOffset;
-  Mix(h, text);
-  return h;
-}
-
-// The draws after a save or a load, the same on both sides (the file holds no random state).
-void SeedFromSavedGame(std::string_view bytes) {
-  const uint64_t h = HashText(bytes);
-  engine::PlatformRandom::Seed(static_cast<uint32_t>(h ^ (h >> 32)));
-}
-
 engine::Task PlayTurnTask(HexWorld& world, VictoryOutcome* outcome, bool* done) {
   co_await shared::game::LocalTurn(world, outcome);
   *done = true;
@@ -141,10 +129,12 @@ uint64_t HashGame(const HexWorld& world) {
 }
 
 std::string SavedGameState(const HexWorld& world) {
-  // Its title, camera and notification strip are the interface's.
+  // Its title, camera and notification strip are the interface's; the random source shows in
+  // the draws the game makes, not in the state it has reached.
   saves::SavedGame saved = saves::CaptureSavedGame(world, "");
   saved.camera = {};
   saved.notifications.clear();
+  saved.randomState.clear();
   return saves::WriteSavedGame(saved);
 }
 
@@ -211,7 +201,6 @@ bool HeadlessGame::StartLoaded(std::string& error) {
   world_ = scene_.CreateGameObject("World")->AddComponent<HexWorld>();
   if (!Build(error)) return false;
   Global::worldParam->nbAI = static_cast<int>(Global::players.size()) - 1;
-  SeedFromSavedGame(bytes);
   return true;
 }
 
@@ -239,7 +228,6 @@ bool HeadlessGame::Save(const std::filesystem::path& file, std::string& error) {
   try {
     saves::SaveGame(*world_, file.string(), "Turn " + std::to_string(Global::turnNumber),
                     shared::game::FilePlaceEnum::Local);
-    SeedFromSavedGame(saves::ReadSavedGameFile(file));
   } catch (const std::exception& e) {
     error = e.what();
     return false;

@@ -32,9 +32,8 @@ std::string GameLine(int turn);
 // A game of computer players on a new world or from a saved game (Options::game.load), played
 // turn by turn. One at a time: it owns the game's players while it lives.
 //
-// The saved game does not hold the state of the random source: a game that is saved and the game
-// loaded from that file both go on with draws seeded from the file's bytes, so that both play the
-// same turns.
+// The saved game holds the state of the random source: the game loaded from a file goes on with
+// the draws the game that wrote it makes after the save.
 class HeadlessGame {
  public:
   explicit HeadlessGame(const Options& options) : options_(options) {}

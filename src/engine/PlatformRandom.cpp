@@ -1,7 +1,9 @@
 #include "engine/PlatformRandom.h"
 
+#include <algorithm>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +17,32 @@ class EngineSource : public IRandomSource {
   void Seed(uint32_t seed) {
     std::lock_guard lock(mutex_);
     engine_.seed(seed);
+  }
+  std::string State() {
+    std::ostringstream out;
+    {
+      std::lock_guard lock(mutex_);
+      out << engine_;
+    }
+    std::string text = out.str();
+    std::replace(text.begin(), text.end(), ' ', '/');
+    return text;
+  }
+  bool SetState(std::string_view state) {
+    // The generator's own words and its place among them, nothing else.
+    constexpr size_t kWords = std::mt19937::state_size + 1;
+    if (state.empty() || state.size() > kWords * 11) return false;
+    std::string text(state);
+    if (text.find_first_not_of("0123456789/") != std::string::npos) return false;
+    if (static_cast<size_t>(std::count(text.begin(), text.end(), '/')) != kWords - 1) return false;
+    std::replace(text.begin(), text.end(), '/', ' ');
+    std::istringstream in(text);
+    std::mt19937 restored;
+    in >> restored;
+    if (in.fail()) return false;
+    std::lock_guard lock(mutex_);
+    engine_ = restored;
+    return true;
   }
   int RangeInt(int a, int b) override {
     if (b <= a) return a;
@@ -55,6 +83,8 @@ int PlatformRandom::Range(int a, int b) {
 float PlatformRandom::Range(float a, float b) { return Source()->RangeFloat(a, b); }
 
 void PlatformRandom::Seed(uint32_t seed) { Engine().Seed(seed); }
+std::string PlatformRandom::State() { return Engine().State(); }
+bool PlatformRandom::SetState(std::string_view state) { return Engine().SetState(state); }
 
 void PlatformRandom::SetSource(IRandomSource* source) { g_source = source; }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace tarnwick::engine {
 
@@ -20,6 +22,11 @@ class PlatformRandom {
   // Between a and b, both ends included.
   static float Range(float a, float b);
   static void Seed(uint32_t seed);
+  // The engine generator's whole state as words joined by "/", and back: false, with the state
+  // unchanged, for a text that is no such state. A saved game holds it, so that a loaded game
+  // draws what the game that wrote it would have drawn.
+  static std::string State();
+  static bool SetState(std::string_view state);
   // nullptr restores the engine's own generator.
   static void SetSource(IRandomSource* source);
   static IRandomSource* Source();

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "engine/PlatformRandom.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "net/Party.h"
@@ -324,6 +325,8 @@ SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& titl
     g.advisors = std::move(advisors);
     g.advisorEvents = std::move(events);
   }
+  // The draws the game goes on with: a loaded game makes the same ones.
+  g.randomState = engine::PlatformRandom::State();
   const auto flags = TutorialFlagsOf(const_cast<vardo::HexWorld&>(world));
   for (size_t i = 0; i < g.tutorial.size(); ++i)
     g.tutorial[i] = flags[i] ? *flags[i] : hooks->InterfaceFlag(world, static_cast<int>(i));

@@ -249,6 +249,9 @@ struct SavedGame {
   std::optional<std::vector<AdvisorRecord>> advisors;            // from 0.34
   std::optional<std::vector<AdvisorEventRecord>> advisorEvents;  // from 0.34
   std::array<std::optional<bool>, kTutorialFlags> tutorial{};    // absent flags stay unchanged
+  // Kept by the record after the tutorial flags: the play's random source, as
+  // engine::PlatformRandom::State gives it; empty in files that do not hold it.
+  std::string randomState;
   // After the tutorial flags, the local form may end with a record of its own: what the lines
   // cannot hold (the units' defence and search counters, the computers' memory of their last
   // offers). A reader of the lines alone stops before it; it is written only when it holds

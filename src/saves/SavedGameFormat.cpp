@@ -283,7 +283,11 @@ void WriteTail(LineWriter& w, const SavedGame& g) {
 // city maxima, one of unit counters and one of relations per player, in the file's order.
 constexpr std::string_view kMoreMarker = "Vardo.More;1";
 
+// Then, in files that hold it, the play's random source.
+constexpr std::string_view kRandomMarker = "Vardo.Random";
+
 bool HasMore(const SavedGame& g) {
+  if (!g.randomState.empty()) return true;
   for (const PlayerRecord& p : g.players) {
     for (const CityRecord& c : p.cities)
       if (c.hpMax) return true;
@@ -312,6 +316,7 @@ void WriteMore(LineWriter& w, const SavedGame& g) {
       f.Add(e.str());
     }));
   }
+  if (!g.randomState.empty()) w.Line(std::string(kRandomMarker) + ";" + g.randomState);
 }
 
 // ---- reading ----
@@ -554,6 +559,11 @@ class Reader {
           offer.technologies.push_back(in_.ToEnum<TechnologyTypeEnum>(f[k], "offered technology"));
         r.lastProposition = std::move(offer);
       }
+    }
+    if (const auto line = in_.TryLine(); line && line->starts_with(std::string(kRandomMarker) + ";")) {
+      g_.randomState = std::string(line->substr(kRandomMarker.size() + 1));
+      if (g_.randomState.empty() || g_.randomState.find_first_not_of("0123456789/") != std::string::npos)
+        in_.Fail("the random source's state is not a list of numbers");
     }
   }
 

@@ -628,6 +628,9 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
       if (auto* camera = world._camObj->GetComponent<vardo::CameraHelper>(); camera && camera->fogOfWarCamera)
         camera->fogOfWarCamera->SetActive(true);
   }
+  // Last: whatever the load itself drew, the game goes on with the draws of the game that wrote it.
+  if (!s.g.randomState.empty() && !engine::PlatformRandom::SetState(s.g.randomState))
+    engine::Log::Warning("Saved game: the random source's state cannot be restored");
   world.isInitialized = true;
 }
 

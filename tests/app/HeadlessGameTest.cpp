@@ -108,9 +108,11 @@ TEST(app, HeadlessGameKeepsItsStateWhole) {
   EXPECT_GT(turns, 0);
 }
 
-// A game saved at turn 50 and loaded again is the same game, and the game that wrote it and the
-// loaded one play the next 20 turns alike, on the worlds of a few seeds (VARDO_TEST_SEED: one).
-// Where they part, both states are written as saved games to the temporary folder.
+// A game saved at turn 50 and loaded again is the same game: the game that wrote it, playing on
+// as if nothing happened (70 turns straight), and the loaded one, in a process that has built and
+// played another game since, play the next 20 turns alike, on the worlds of a few seeds
+// (VARDO_TEST_SEED: one). Where they part, both states are written as saved games to the
+// temporary folder.
 TEST(app, SavedGameGoesOnAsTheGameThatWroteIt) {
   namespace app = tarnwick::vardo::app;
   const auto temp = std::filesystem::temp_directory_path();
@@ -136,6 +138,12 @@ TEST(app, SavedGameGoesOnAsTheGameThatWroteIt) {
       }
       ASSERT_EQ(writer.size(), 20u) << "the game ended before the 20 turns";
       written = app::HashGame(game.world());
+    }
+    {
+      app::HeadlessGame other(Game(seed + 100, 6, 0));
+      std::string error;
+      ASSERT_TRUE(other.Start(error)) << error;
+      for (int i = 0; i < 5 && !other.over(); ++i) ASSERT_TRUE(other.PlayTurn());
     }
     app::Options options;
     options.mode = app::Mode::HeadlessLoad;

@@ -4,6 +4,7 @@
 #include <locale>
 
 #include "SavesFixture.h"
+#include "engine/PlatformRandom.h"
 #include "net/Party.h"
 #include "net/PartyXml.h"
 #include "rules/City.h"
@@ -305,6 +306,39 @@ TEST_F(saves, TheGamesOwnRecordFollowsTheLines) {
     SCOPED_TRACE(tail);
     EXPECT_THROW(ReadSavedGame(head + tail), SaveFormatError);
   }
+}
+
+// The play's random source comes last in the record; the engine's generator takes it back, and
+// a game saved without it keeps the record as it was.
+TEST_F(saves, TheRandomSourceIsKeptAfterTheRecord) {
+  namespace engine = tarnwick::engine;
+  engine::PlatformRandom::Seed(12);
+  engine::PlatformRandom::Range(0, 100);
+  SavedGame g = SampleGame(false);
+  g.randomState = engine::PlatformRandom::State();
+  const std::string plain = WriteSavedGame(SampleGame(false));
+  const std::string text = WriteSavedGame(g);
+  ASSERT_EQ(text.compare(0, plain.size(), plain), 0);
+  ASSERT_TRUE(text.substr(plain.size()).starts_with("Vardo.More;1\n"));
+  EXPECT_NE(text.find("\nVardo.Random;" + g.randomState + "\n"), std::string::npos);
+  const SavedGame back = ReadSavedGame(text);
+  EXPECT_EQ(back.randomState, g.randomState);
+  EXPECT_EQ(WriteSavedGame(back), text);
+  // The draws go on from there, whatever was drawn since.
+  const int next = engine::PlatformRandom::Range(0, 1000000);
+  engine::PlatformRandom::Range(0, 5);
+  ASSERT_TRUE(engine::PlatformRandom::SetState(back.randomState));
+  EXPECT_EQ(engine::PlatformRandom::Range(0, 1000000), next);
+  // Texts that are no generator's state are refused, and the state stays.
+  const std::string kept = engine::PlatformRandom::State();
+  const std::string halfState = g.randomState.substr(0, g.randomState.size() / 2);
+  for (const std::string& bad : {std::string(), std::string("1/2/3"), halfState, g.randomState + "/7",
+                                 "x" + g.randomState.substr(1)}) {
+    EXPECT_FALSE(engine::PlatformRandom::SetState(bad)) << bad.substr(0, 20);
+    EXPECT_EQ(engine::PlatformRandom::State(), kept);
+  }
+  const std::string letters = text.substr(0, text.rfind("Vardo.Random;")) + "Vardo.Random;12/ab\n";
+  EXPECT_THROW(ReadSavedGame(letters), SaveFormatError);
 }
 
 TEST_F(saves, NetworkFormBytesAndTransit) {
