@@ -65,7 +65,7 @@ void BM_SaveGame128AtTurn100(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(mid.file));
   state.SetLabel(app::GameLine(Global::turnNumber - 1));
 }
-BENCHMARK(BM_SaveGame128AtTurn100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGame128AtTurn100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The file read and every record checked: all a load does before the world is rebuilt.
 void BM_ReadSavedGame128AtTurn100(benchmark::State& state) {
@@ -76,10 +76,10 @@ void BM_ReadSavedGame128AtTurn100(benchmark::State& state) {
     benchmark::DoNotOptimize(saved);
   }
 }
-BENCHMARK(BM_ReadSavedGame128AtTurn100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSavedGame128AtTurn100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The whole load by the world scene, islands rebuilt from their lines, frame by frame, until
-// the game can be played.
+// The whole load by the world scene, islands rebuilt from their lines (on worker threads, as a
+// new world's), frame by frame, until the game can be played. Aimed at under 50 ms (median).
 void BM_LoadGame128AtTurn100(benchmark::State& state) {
   MidGame& mid = Game();
   const auto copy = mid.file.parent_path() / "load.vardo";
@@ -94,6 +94,10 @@ void BM_LoadGame128AtTurn100(benchmark::State& state) {
     if (!loaded.Start(error)) state.SkipWithError(error.c_str());
   }
 }
-BENCHMARK(BM_LoadGame128AtTurn100)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadGame128AtTurn100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

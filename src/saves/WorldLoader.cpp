@@ -24,7 +24,9 @@
 #include "scene/CameraHelper.h"
 #include "scene/CustomMapWorld.h"
 #include "scene/HexWorld.h"
+#include "render/IslandTerrain.h"
 #include "worldgen/CustomTiles.h"
+#include "worldgen/IslandPool.h"
 
 namespace tarnwick::saves {
 
@@ -561,6 +563,14 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
         throw SaveFormatError(0, "the custom island " + std::to_string(record.id) + " could not be built");
       s.Advance();
     }
+    // The islands' maps are built ahead on worker threads, as a new world's are; each island takes
+    // its own as it starts.
+    std::vector<shared::hex::IslandPool::Key> keys;
+    for (const IslandLine& line : s.g.islands)
+      keys.push_back({line.hexSize, line.seed, line.islandSeed, line.shape, line.islandFactor, line.size,
+                      line.randomBiome});
+    shared::hex::IslandPool::Shared().Start(&world, std::move(keys),
+                                            world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
     for (const IslandLine& line : s.g.islands) {
       std::string error;
       if (!world.AddIslandsFromLines({"1", line.ToString()}, error)) throw SaveFormatError(0, error);

@@ -462,6 +462,15 @@ void HexWorld::DrainLakesRow(int y) {
 }
 
 engine::Task HexWorld::LinkRiversAndFoam(std::function<void()> advance) {
+  // The outline grid and the foam on workers while the rows are linked, unless the new world's
+  // generation started them already: both depend on what stands now alone.
+  if (shared::hex::IslandPool::Threads() > 0) {
+    if (!hexGridAhead_.valid() && !hexGrid_)
+      hexGridAhead_ = std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
+        return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
+      });
+    if (!foamAhead_.valid()) StartMapFoam();
+  }
   for (int y = 0; y < worldHexHeight(); ++y) {
     LinkRow(y);
     advance();

@@ -126,8 +126,20 @@ void HexIsland::LoadIsland() {
   _filter = GetComponent<engine::MeshFilter>();
   _collider = GetComponent<engine::MeshCollider>();
   if (!hexMap) throw std::runtime_error("no island map was read for this island");
-  hexMap->parent = this;
-  hexMap->Generate();
+  // The map of the line built ahead on a worker, when the loader asked for it: the very map the
+  // line makes here.
+  const HexMap& line = *hexMap;
+  if (auto built = IslandPool::Shared().Take(hexWorld, {line._tile_s, line._seed, line._islandSeed, line._shape,
+                                                        line._islandFactor, line._mapSize, line._randomBiome})) {
+    built->offset = line.offset;
+    built->hexOffset = line.hexOffset;
+    built->id = line.id;
+    hexMap = std::move(built);
+    hexMap->parent = this;
+  } else {
+    hexMap->parent = this;
+    hexMap->Generate();
+  }
   BuildTerrain();
 }
 

@@ -22,8 +22,11 @@
 #include "saves/SaveFiles.h"
 #include "saves/SaveState.h"
 #include "saves/WorldLoader.h"
+#include "saves/SavedGameFormat.h"
+#include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitNet.h"
+#include "worldgen/IslandPool.h"
 
 using namespace saves_test;
 using tarnwick::shared::hex::BiomeEnum;
@@ -613,4 +616,36 @@ TEST_F(saves, AWorldWithoutStartPlacesLeavesItsBiomeLogAndCrashSave) {
   EXPECT_TRUE(ReadBytes(folder / "SavedGames" / "CrashNoPlace.vardo")
                   .starts_with("\xEF\xBB\xBF"
                                "CrashNoPlace\n"));
+}
+
+// The islands of a saved game are built on worker threads as a new world's are: the same world
+// whatever the number of workers, and the world that each island makes for itself without them.
+TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
+  const auto file = folder / "workers.vardo";
+  {
+    Scene stage;
+    World* world = Run(stage, 77);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    Populate(*world);
+    SaveGame(*world, file.string(), "Workers", FilePlaceEnum::Local);
+    Global::players.clear();
+  }
+  const int islands = static_cast<int>(ReadSavedGame(ReadBytes(file)).islands.size());
+  ASSERT_GT(islands, 1);
+  std::optional<uint64_t> alone;
+  for (const int workers : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    tarnwick::shared::hex::IslandPool::SetThreads(workers);
+    Reset();
+    Global::savedGameToLoad = file.string();
+    Scene stage;
+    World* world = Run(stage, std::nullopt);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    const uint64_t hash = tarnwick::vardo::HashWorld(*world);
+    if (!alone) alone = hash;
+    EXPECT_EQ(hash, *alone);
+    EXPECT_EQ(tarnwick::shared::hex::IslandPool::Shared().taken(), workers > 0 ? islands : 0);
+    Global::players.clear();
+  }
+  tarnwick::shared::hex::IslandPool::SetThreads(-1);
 }
