@@ -244,6 +244,7 @@ void HexWorld::InitObjects() {
   }
   InitRatios();
   art::RegisterMapModels();
+  if (landNavalModel.empty()) landNavalModel = art::kLandNavalPath;
   auto group = [this](engine::GameObject*& field, const char* name) {
     if (!field) field = scene().CreateGameObject(name, &transform());
   };

@@ -384,6 +384,14 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void InstallHooks() { hooks_.Install(); }
   // The scene objects of a unit whose record exists; fresh ones face the default way.
   void BuildUnitObjects(shared::game::Unit* unit, bool fresh);
+  // A unit's model from its template, fitted to a hex (times `scale`), in its owner's colour, under
+  // the unit's root; `ownHeight`, when given, gets the template's own height.
+  engine::GameObject* NewUnitModel(const shared::game::Unit& unit, engine::GameObject& root,
+                                   const std::string& path, const std::string& name, float scale,
+                                   float* ownHeight = nullptr);
+  // The boat of a land unit on the water, and its turn against the unit's own model.
+  std::string landNavalModel;
+  glm::vec3 landNavalRotation{0.0f};
   shared::game::Unit* PlaceUnit(shared::game::UnitTypeEnum type, shared::hex::HexPoint pt,
                                 shared::game::Player* player, shared::game::City* origin, bool init);
   void PlaceUnitFromUnit(shared::game::Unit* unit);

@@ -103,25 +103,33 @@ Unit* HexWorld::PlaceUnit(UnitTypeEnum type, HexPoint pt, Player* player, City* 
   return WorldRules::PlaceUnit(type, pt, player, origin, init);
 }
 
-void HexWorld::BuildUnitObjects(Unit* unit, bool fresh) {
-  if (!unit || !unit->type || unit->mainObject) return;
-  const UnitType& type = *unit->type;
-  GameObject* main = scene().CreateGameObject(unit->name, allUnitsObj ? &allUnitsObj->transform() : nullptr);
-  GameObject* model = Copy(scene(), type.unitObject(), type.name);
-  const float ownHeight = model->transform().localPosition().y;
-  const float h = ownHeight + (type.dimension == UnitDimensionEnum::Air ? _tile_s : 0.0f);
+GameObject* HexWorld::NewUnitModel(const Unit& unit, GameObject& root, const std::string& path,
+                                   const std::string& name, float scale, float* ownHeight) {
+  GameObject* model = Copy(scene(), path, name);
+  if (ownHeight) *ownHeight = model->transform().localPosition().y;
   const float fit = Fit(hexSize, SizeOf(model, true), true);
   model->transform().SetPosition(glm::vec3(0));
-  model->transform().SetLocalScale(type.scale * fit);
-  model->transform().SetParent(&main->transform(), false);
+  model->transform().SetLocalScale(scale * fit);
+  model->transform().SetParent(&root.transform(), false);
   model->transform().SetLocalPosition(glm::vec3(0));
   // A ship's hull rocks on the waves.
   if (engine::Transform* hull = model->transform().Find("Hull"))
     hull->gameObject().AddComponent<AnimateShip>()->isAnimated = true;
   // The owner's colour tints the body.
-  if (unit->owner)
+  if (unit.owner)
     for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>(true))
-      if (auto m = r->material()) m->SetColor(ToColor(unit->owner->color));
+      if (auto m = r->material()) m->SetColor(ToColor(unit.owner->color));
+  SetLayerDeep(model, Global::unitLayer);
+  return model;
+}
+
+void HexWorld::BuildUnitObjects(Unit* unit, bool fresh) {
+  if (!unit || !unit->type || unit->mainObject) return;
+  const UnitType& type = *unit->type;
+  GameObject* main = scene().CreateGameObject(unit->name, allUnitsObj ? &allUnitsObj->transform() : nullptr);
+  float ownHeight = 0;
+  GameObject* model = NewUnitModel(*unit, *main, type.unitObject(), type.name, type.scale, &ownHeight);
+  const float h = ownHeight + (type.dimension == UnitDimensionEnum::Air ? _tile_s : 0.0f);
 
   GameObject* symbol = scene().CreateGameObject("Symbol", &main->transform());
   symbol->AddComponent<engine::MeshFilter>()->mesh = SymbolSquare();

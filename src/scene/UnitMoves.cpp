@@ -365,8 +365,10 @@ void HexWorld::RotateUnit(Unit* unit, float angle) {
   if (!unit) return;
   unit->angle = angle;
   if (!unit->sceneObject || !unit->type) return;
+  const HexData* at = GetHexData(unit->position);
+  const bool afloat = unit->type->dimension == UnitDimensionEnum::Land && at && IsWater(*at);
   glm::vec3 euler = engine::EulerAngles(unit->sceneObject->transform().localRotation());
-  euler.y = unit->type->baseRotation.y + angle;
+  euler.y = (afloat ? landNavalRotation.y : unit->type->baseRotation.y) + angle;
   unit->sceneObject->transform().SetLocalRotation(engine::Euler(euler));
 }
 
@@ -375,12 +377,34 @@ bool HexWorld::IsBoat(const Unit& unit) const {
 }
 
 void HexWorld::ChangeLandUnitToNavalUnit(Unit* unit) {
-  // The boat is the unit's own model until the map models bring one.
-  if (unit && unit->sceneObject) unit->sceneObject->SetName("LandNaval");
+  if (!unit || !unit->sceneObject || !unit->mainObject || !unit->type) return;
+  if (landNavalModel.empty() || !engine::Prefabs::Exists(landNavalModel)) {
+    // Without a boat the unit keeps its own model, which still counts as the boat.
+    unit->sceneObject->SetName("LandNaval");
+    return;
+  }
+  const float h = engine::EulerAngles(unit->sceneObject->transform().localRotation()).y;
+  engine::GameObject* boat = NewUnitModel(*unit, *unit->mainObject, landNavalModel, "LandNaval", 1.0f);
+  boat->SetName("LandNaval");
+  boat->transform().SetLocalRotation(engine::Euler(
+      {landNavalRotation.x, landNavalRotation.y + h - unit->type->baseRotation.y, landNavalRotation.z}));
+  scene().DestroyImmediate(unit->sceneObject);
+  unit->sceneObject = boat;
 }
 
 void HexWorld::ChangeNavalUnitToLandUnit(Unit* unit) {
-  if (unit && unit->sceneObject && unit->type) unit->sceneObject->SetName(unit->type->name);
+  if (!unit || !unit->sceneObject || !unit->mainObject || !unit->type) return;
+  const UnitType& type = *unit->type;
+  if (landNavalModel.empty() || !engine::Prefabs::Exists(landNavalModel)) {
+    unit->sceneObject->SetName(type.name);
+    return;
+  }
+  const float h = engine::EulerAngles(unit->sceneObject->transform().localRotation()).y;
+  engine::GameObject* model = NewUnitModel(*unit, *unit->mainObject, type.unitObject(), type.name, type.scale);
+  model->transform().SetLocalRotation(
+      engine::Euler({type.baseRotation.x, h - landNavalRotation.y + type.baseRotation.y, type.baseRotation.z}));
+  scene().DestroyImmediate(unit->sceneObject);
+  unit->sceneObject = model;
 }
 
 UnitController* HexWorld::ControllerOf(Unit* unit) {

@@ -519,6 +519,22 @@ TEST_F(scene, ALandUnitRebuiltAtSeaIsABoatUnlessAShipCarriesIt) {
   EXPECT_TRUE(w->IsBoat(*afloat));
   EXPECT_FALSE(w->IsBoat(*ship));
   EXPECT_FALSE(w->IsBoat(*aboard));
+
+  // Taking to the water and back exchanges the models and keeps the heading.
+  auto forward = [](const Unit* u) { return u->sceneObject->transform().rotation() * glm::vec3(0, 0, 1); };
+  w->RotateUnit(ashore, 150.0f);
+  const glm::vec3 heading = forward(ashore);
+  const tarnwick::engine::ObjectRef<tarnwick::engine::GameObject> own(ashore->sceneObject);
+  w->ChangeLandUnitToNavalUnit(ashore);
+  EXPECT_FALSE(own) << "the unit's own model went";
+  ASSERT_TRUE(w->IsBoat(*ashore));
+  EXPECT_NE(ashore->sceneObject->transform().Find("Hull/Pose"), nullptr) << "a boat, not the soldier";
+  EXPECT_NEAR(glm::dot(forward(ashore), heading), 1.0f, 1e-3f);
+  w->ChangeNavalUnitToLandUnit(ashore);
+  EXPECT_FALSE(w->IsBoat(*ashore));
+  EXPECT_NE(ashore->sceneObject->transform().Find("Pose"), nullptr);
+  EXPECT_NEAR(glm::dot(forward(ashore), heading), 1.0f, 1e-3f);
+  EXPECT_EQ(ashore->sceneObject->transform().parent(), &ashore->mainObject->transform());
 }
 
 // The domestic advisor greets the user's new cities until a city screen has been closed once (that

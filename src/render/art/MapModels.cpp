@@ -504,8 +504,7 @@ void RegisterMesh(const std::string& path, std::shared_ptr<Mesh> mesh, const cha
 
 // A unit: its root takes the heading and plays the clips, which move the body ("Pose") below it;
 // a ship's body rides on a hull ("Hull") that the scene may rock.
-static void RegisterUnit(const UnitType& type) {
-  const std::string& path = type.unitObject();
+static void RegisterUnit(const UnitType& type, const std::string& path) {
   if (path.empty() || engine::Prefabs::Exists(path)) return;
   auto mesh = UnitModel(type);
   const auto motions = UnitMotions(type.dimension);
@@ -549,7 +548,18 @@ void RegisterMapModels() {
   const GameData* data = GameData::instance;
   if (!data) return;
   for (const auto& unit : data->unitTypes)
-    if (unit) RegisterUnit(*unit);
+    if (unit) RegisterUnit(*unit, unit->unitObject());
+  // The boat of a land unit on the water: a small sailing ship with the clips every unit has.
+  UnitType boat;
+  boat.name = "LandNaval";
+  boat.dimension = UnitDimensionEnum::Naval;
+  boat.idleAnimation = "Idle";
+  boat.moveAnimation = "Move";
+  boat.attackAnimation = "Attack";
+  boat.defendAnimation = "Defend";
+  boat.workAnimation = "Work";
+  boat.deathAnimation = "Death";
+  RegisterUnit(boat, kLandNavalPath);
   for (const auto& age : data->ages)
     if (age)
       for (const CitySize& row : age->cities) RegisterMesh(row.cityObject, CityModel(age->age, row.size));

@@ -15,6 +15,8 @@ namespace tarnwick::vardo::art {
 
 // The template path of the barbarian village model.
 inline constexpr const char* kBarbarianVillagePath = "Cities/BarbarianVillage";
+// The template path of the boat that carries a land unit over the water.
+inline constexpr const char* kLandNavalPath = "Units/LandNaval";
 
 // Registers a model for every unit, city, resource and improvement path of the game data that
 // has no template yet, and the barbarian village. Registering again changes nothing.

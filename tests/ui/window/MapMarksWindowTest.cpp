@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RunningGame.h"
@@ -165,4 +166,45 @@ TEST_F(uiwindow, SelectedUnitIsRingedAndItsBombardReachOutlined) {
   r.Click(*world.unitActionPanel->ButtonNamed("Cancel"));
   EXPECT_FALSE(world.hexZoneObject->activeInHierarchy());
   EXPECT_FALSE(world.selectorObject->activeInHierarchy());
+}
+
+// Ships and embarked soldiers sail bow first: each turned toward the next hex looks that way.
+TEST_F(uiwindow, BoatsLookWhereTheyAreTurned) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  vardo::testing::Running r(*window);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  vardo::HexWorld& world = *r.objects.world;
+  shared::game::Player* user = Global::userPlayer;
+  // Two free ocean hexes side by side, away from the world's edge.
+  HexData *a = nullptr, *b = nullptr;
+  for (const auto& column : world._hexes) {
+    for (const auto& h : column) {
+      HexData* n = h->neighbors[1];
+      if (h->biome == shared::hex::BiomeEnum::Ocean && n && n->biome == shared::hex::BiomeEnum::Ocean &&
+          n->neighbors[1] && h->neighbors[2] && h->units.empty() && n->units.empty()) {
+        a = h.get();
+        b = n;
+        break;
+      }
+    }
+    if (a) break;
+  }
+  ASSERT_TRUE(a && b);
+  shared::game::Unit* ship = world.PlaceUnit(UnitTypeEnum::Trireme, a->worldPosition, user, nullptr, false);
+  shared::game::Unit* soldier = world.PlaceUnit(UnitTypeEnum::Warrior, b->worldPosition, user, nullptr, false);
+  ASSERT_TRUE(ship && soldier);
+  world.ChangeLandUnitToNavalUnit(soldier);
+  ASSERT_TRUE(world.IsBoat(*soldier));
+  // The ship toward the lower right, the embarked soldier toward the right.
+  world.RotateUnit(ship, vardo::HexWorld::GetAngleBetweenHex(a, a->neighbors[2]));
+  world.RotateUnit(soldier, vardo::HexWorld::GetAngleBetweenHex(b, b->neighbors[1]));
+  for (const auto& [unit, from, toward] : {std::tuple{ship, a, a->neighbors[2]}, std::tuple{soldier, b, b->neighbors[1]}}) {
+    const glm::vec3 way = glm::normalize(world.HexToPixel3(toward->worldPosition) - world.HexToPixel3(from->worldPosition));
+    EXPECT_NEAR(glm::dot(unit->sceneObject->transform().rotation() * glm::vec3(0, 0, 1), way), 1.0f, 1e-3f);
+  }
+  r.objects.cameraHelper->MoveToPosition((world.HexToPixel3(a->worldPosition) + world.HexToPixel3(b->worldPosition)) * 0.5f);
+  for (int i = 0; i < 5; ++i) r.Frame();
+  r.Shot("boats-heading");
 }
