@@ -1,5 +1,5 @@
 # vardo_owner(<target>): notes whose code the target is (the folder it is made in), so the layout
-# test can hold its links to the dependency table of ARCHITECTURE.md.
+# test can hold its links to the dependency table of docs/ARCHITECTURE.md.
 function(vardo_owner target)
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY VARDO_OWNED_TARGETS "${target}=${folder}")
@@ -37,12 +37,70 @@ function(vardo_test_area name)
   if(ARG_OPENS_WINDOWS)
     target_compile_definitions(test_${name} PRIVATE VARDO_TEST_OPENS_WINDOWS)
   endif()
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock vardo_test_main)
+  # Each layer the program links puts its process-wide state back before every test.
+  _vardo_link_closure(linked ${ARG_DEPS})
+  foreach(layer IN LISTS VARDO_TEST_STATE_LAYERS)
+    if(vardo_${layer} IN_LIST linked)
+      target_link_libraries(test_${name} PRIVATE vardo_test_state_${layer})
+    endif()
+  endforeach()
   vardo_owner(test_${name})
   target_compile_definitions(test_${name} PRIVATE
     VARDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VARDO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VARDO_RESOURCES=${CMAKE_SOURCE_DIR}/data")
+  set(environment "VARDO_RESOURCES=${CMAKE_SOURCE_DIR}/data")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+
+  # The whole program once more in one process, in file order and shuffled under a fixed seed, so
+  # that state one test leaves behind fails the suite. Named after the folder: tests/ui/window
+  # gives ui.WindowWholeBinary and ui.WindowWholeBinaryShuffled.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" ";" parts "${folder}")
+  list(POP_FRONT parts prefix)
+  set(run "")
+  foreach(part IN LISTS parts)
+    string(SUBSTRING ${part} 0 1 first)
+    string(TOUPPER ${first} first)
+    string(SUBSTRING ${part} 1 -1 rest)
+    string(APPEND run ${first}${rest})
+  endforeach()
+  foreach(order "" Shuffled)
+    set(test ${prefix}.${run}WholeBinary${order})
+    # A folder of its own: its pictures and temporary files do not meet those of the single runs.
+    set(place ${CMAKE_CURRENT_BINARY_DIR}/${run}WholeBinary${order})
+    file(MAKE_DIRECTORY ${place})
+    set(arguments "")
+    if(order)
+      list(APPEND arguments --gtest_shuffle --gtest_random_seed=${VARDO_TEST_SHUFFLE_SEED})
+    endif()
+    add_test(NAME ${test} COMMAND test_${name} ${arguments} WORKING_DIRECTORY ${place})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment};TMPDIR=${place}" TIMEOUT 1500)
+  endforeach()
+endfunction()
+
+# The layers whose process-wide state the tests put back (tests/<layer>/support/).
+set(VARDO_TEST_STATE_LAYERS engine model online menu)
+set(VARDO_TEST_SHUFFLE_SEED 39)
+
+# Every target of ours that the given ones link, directly or through others.
+function(_vardo_link_closure out)
+  set(seen "")
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue target)
+    if(NOT target MATCHES "^vardo_" OR NOT TARGET ${target} OR target IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      if(link)
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
 # vardo_bench(<name> SOURCES <files...> DEPS <targets...>): a Google Benchmark program (built, never run by ctest).

@@ -144,6 +144,11 @@ void PlayerPrefs::UseFile(const std::filesystem::path& file) {
   g_store = std::make_unique<PlayerPrefsStore>(file);
 }
 
+void PlayerPrefs::Reset() {
+  std::lock_guard lock(g_storeMutex);
+  g_store.reset();
+}
+
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, defaultValue); }
 void PlayerPrefs::SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {

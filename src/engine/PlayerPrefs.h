@@ -54,6 +54,8 @@ class PlayerPrefs {
   static bool Save();
   static void Reload();
   static void UseFile(const std::filesystem::path& file);
+  // Back to DataFolder()'s file, read when next used; unsaved changes are dropped.
+  static void Reset();
   // Writes unsaved changes; the program calls it when it quits.
   static void SaveIfChanged();
   static PlayerPrefsStore& Store();

@@ -295,6 +295,21 @@ TEST(engine, DefaultSettingsStoreLivesInTheDataFolder) {
   EXPECT_TRUE(fs::exists(dir.path() / "PlayerPrefs.json"));
 }
 
+TEST(engine, SettingsResetGoesBackToTheDataFolderFile) {
+  TempDir dir;
+  ScopedEnv env("VARDO_DATA_DIR", dir.path().string());
+  {
+    PlayerPrefsStore data(DataFolder() / "PlayerPrefs.json");
+    data.SetString("k", "data");
+    ASSERT_TRUE(data.Save());
+  }
+  PlayerPrefs::UseFile(dir.path() / "other.json");
+  PlayerPrefs::SetString("k", "other");
+  PlayerPrefs::Reset();
+  EXPECT_EQ(PlayerPrefs::GetString("k"), "data");
+  EXPECT_FALSE(fs::exists(dir.path() / "other.json"));
+}
+
 TEST(engine, QuittingSavesUnsavedSettings) {
   TempDir dir;
   PlayerPrefs::UseFile(dir.path() / "PlayerPrefs.json");
