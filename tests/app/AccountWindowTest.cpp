@@ -109,7 +109,7 @@ std::unique_ptr<win::Window> OpenWindow(std::string& error) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (window) tarnwick::engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   return window;
 }

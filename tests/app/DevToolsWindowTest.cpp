@@ -51,7 +51,7 @@ eui::Widget* Named(engine::Scene& scene, const std::string& name) {
 TEST(app, DeveloperStripSwitchesWorldLayersAndShowsTheDebugText) {
   const OffscreenRun run;
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::Running game(*window);
   auto* strip = vardo::devtools::InstallWorldDebugPanel(*game.objects.world, *game.ui->panelCanvas);
@@ -100,7 +100,7 @@ TEST(app, DeveloperStripSwitchesWorldLayersAndShowsTheDebugText) {
 TEST(app, DevelopmentScenesDrawAndAnswerTheirButtons) {
   const OffscreenRun run;
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   std::filesystem::create_directories("pictures");

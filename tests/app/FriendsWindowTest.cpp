@@ -120,7 +120,7 @@ TEST(app, FriendsWindowListsSearchesAndDownloadsAMap) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
   FriendsRig t;
-  t.window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  t.window = OpenTestWindow(error);
   if (!t.window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   tarnwick::engine::Screen::SetSize(t.window->logicalWidth(), t.window->logicalHeight());
   t.painter = std::make_unique<win::FramePainter>(*t.window);

@@ -50,7 +50,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   const auto data = std::filesystem::temp_directory_path() / ("vardo-menuwindow-" + std::to_string(getpid()));
   std::filesystem::create_directories(data);

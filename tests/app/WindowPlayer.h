@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "../ui/window/WindowFixture.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"

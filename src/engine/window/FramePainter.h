@@ -11,9 +11,13 @@ namespace tarnwick::engine::window {
 class FramePainter {
  public:
   explicit FramePainter(Window& window);
+  ~FramePainter();
+  FramePainter(const FramePainter&) = delete;
+  FramePainter& operator=(const FramePainter&) = delete;
 
   SceneRenderer& sceneRenderer() { return scene_; }
-  // Draws into the back buffer; Window::Present shows it, Window::ReadPixels reads it.
+  // Draws into the back buffer (when it is read, for a window that draws only the frames read);
+  // Window::Present shows it, Window::ReadPixels reads it.
   void Paint(Scene& scene);
 
  private:

@@ -103,6 +103,8 @@ struct Window::Impl {
   bool sdlBackend = false;
   bool glBackend = false;
   bool offscreen = false;
+  bool drawOnlyFramesRead = false;
+  std::function<void()> undrawn;  // the frame built and not drawn yet
   bool quit = false;
   std::filesystem::path font;
   EventListener listener;
@@ -127,6 +129,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   Impl& w = *self->impl_;
   // A caller's SDL_VIDEODRIVER wins; without a display only the offscreen driver can work.
   w.offscreen = options.offscreen || !HasDisplay();
+  w.drawOnlyFramesRead = options.drawOnlyFramesRead;
   if (w.offscreen && !std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   else
@@ -302,6 +305,7 @@ void Window::PostMouseEvent(const PointerEvent& pointer) {
 }
 
 void Window::BeginInterface() {
+  impl_->undrawn = {};
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   if (impl_->postedMouse) {
@@ -314,15 +318,30 @@ void Window::BeginInterface() {
 
 void Window::EndInterface() {
   ImGui::Render();
+  if (!impl_->drawOnlyFramesRead) DrawInterface();
+}
+
+void Window::DrawInterface() {
   glViewport(0, 0, width(), height());
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+bool Window::drawsOnlyFramesRead() const { return impl_->drawOnlyFramesRead; }
+
+void Window::DrawWhenRead(std::function<void()> draw) { impl_->undrawn = std::move(draw); }
+
 void Window::Finish() { glFinish(); }
 
-void Window::Present() { SDL_GL_SwapWindow(impl_->window); }
+void Window::Present() {
+  if (impl_->drawOnlyFramesRead) {
+    impl_->undrawn = {};
+    return;
+  }
+  SDL_GL_SwapWindow(impl_->window);
+}
 
-Image Window::ReadPixels() const {
+Image Window::ReadPixels() {
+  if (auto draw = std::exchange(impl_->undrawn, {})) draw();
   Image image(width(), height());
   if (image.empty()) return image;
   glFinish();

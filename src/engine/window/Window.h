@@ -21,6 +21,9 @@ struct WindowOptions {
   bool offscreen = false;
   bool vsync = true;
   float fontSize = 18.0f;
+  // Tests: a painted frame is drawn only when it is read back (ReadPixels), and nothing is
+  // swapped; the frames nobody looks at cost no rasterising.
+  bool drawOnlyFramesRead = false;
 };
 
 // The interface font: Noto Sans, else DejaVu Sans (both cover Latin, Greek and Cyrillic).
@@ -74,15 +77,22 @@ class Window {
   // place of the platform's. For tests that drive screens; other kinds are ignored.
   void PostMouseEvent(const PointerEvent& event);
 
-  // Between these two, ImGui calls build the interface of the frame.
+  // Between these two, ImGui calls build the interface of the frame; EndInterface draws it,
+  // unless the window draws only the frames read.
   void BeginInterface();
   void EndInterface();
+  // Draws the interface built by the last EndInterface.
+  void DrawInterface();
+  bool drawsOnlyFramesRead() const;
+  // With drawOnlyFramesRead: what draws the frame last built, run by ReadPixels before it reads;
+  // dropped by the next BeginInterface and by Present.
+  void DrawWhenRead(std::function<void()> draw);
   // Waits until everything drawn so far is on the frame.
   void Finish();
   // Shows the frame (swaps buffers).
   void Present();
   // The drawn frame, rows from the top; read before Present.
-  Image ReadPixels() const;
+  Image ReadPixels();
 
  private:
   Window();

@@ -13,7 +13,7 @@ using shared::game::AdvisorTypeEnum;
 
 TEST_F(uiwindow, AdvisorHintsShowInTheMiddleAndAroundAButton) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;

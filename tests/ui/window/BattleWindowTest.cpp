@@ -41,7 +41,7 @@ bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHie
 
 TEST_F(uiwindow, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::PrepareSmallWorld(1, false);
   Global::players.clear();

@@ -27,7 +27,7 @@ namespace win = engine::window;
 
 TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   vardo::HexWorld& world = *r.objects.world;

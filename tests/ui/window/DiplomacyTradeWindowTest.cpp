@@ -47,8 +47,7 @@ shared::ui::UITradeItemHelper* TradeOffer(const shared::ui::UITradeHelper& trade
 
 TEST_F(uiwindow, DiplomacyAndTradeWithAComputerPlayer) {
   std::string error;
-  auto window =
-      engine::window::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;

@@ -35,7 +35,7 @@ using vardo::Global;
 
 TEST_F(uiwindow, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
   if (!Global::translations) Global::LoadTranslations();
@@ -147,7 +147,7 @@ TEST_F(uiwindow, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
 
 TEST_F(uiwindow, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;

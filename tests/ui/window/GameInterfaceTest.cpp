@@ -39,7 +39,7 @@ using tarnwick::vardo::testing::Shown;
 
 TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   vardo::HexWorld& world = *r.objects.world;
@@ -145,7 +145,7 @@ TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
 // row of switches at the foot: no title, close button or row of it hides under them.
 TEST_F(uiwindow, PanelsOpenedFromTheWorldScreenLieClearOfItsBars) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;

@@ -35,7 +35,7 @@ using vardo::Global;
 
 TEST_F(uiwindow, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::PrepareSmallWorld(2, true);
   Global::players.clear();

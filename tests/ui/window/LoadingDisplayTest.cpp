@@ -28,7 +28,7 @@ namespace win = engine::window;
 
 TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
   std::string error;
-  auto window = win::Window::Open({.width = 640, .height = 360, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error, 640, 360);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
   auto param = std::make_unique<shared::hex::HexWorldParam>(false);
@@ -68,7 +68,7 @@ TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
 // its houses and border, and the other players stay under the fog.
 TEST_F(uiwindow, NewGameShowsTheUsersUnitsAndCityUnderTheFog) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
   if (vardo::Global::civilizations.empty()) vardo::Global::LoadCitiesName();

@@ -177,7 +177,7 @@ void LookAt(Drawn& d, const City* city) {
 
 TEST_F(uiwindow, BannersStandOverCitiesAndNotificationsTakeTheCameraThere) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Drawn d(*window);
   ASSERT_TRUE(d.objects.world->isInitialized) << d.objects.world->generationError;
@@ -232,14 +232,13 @@ TEST_F(uiwindow, BannersStandOverCitiesAndNotificationsTakeTheCameraThere) {
 namespace {
 
 // A window and a small game over a generated world, or a skip.
-#define OPEN_GAME(d, g)                                                                             \
-  std::string error;                                                                                \
-  auto window =                                                                                     \
-      win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error); \
-  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;                                  \
-  Drawn d(*window);                                                                                 \
-  ASSERT_TRUE(d.objects.world->isInitialized) << d.objects.world->generationError;                  \
-  Game g = MakeGame(d);                                                                             \
+#define OPEN_GAME(d, g)                                                            \
+  std::string error;                                                               \
+  auto window = OpenTestWindow(error);                                             \
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;                 \
+  Drawn d(*window);                                                                \
+  ASSERT_TRUE(d.objects.world->isInitialized) << d.objects.world->generationError; \
+  Game g = MakeGame(d);                                                            \
   ASSERT_GE(g.cities.size(), 4u)
 
 // Every row's texts are drawn: bright letters inside each label's rectangle.

@@ -18,7 +18,7 @@ using vardo::Global;
 
 TEST_F(uiwindow, PartyTimerAndMessagesToAllStandOverTheMap) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   // The panels of an online party; the game itself starts as a local one.
   Global::netGameLocation = NetGameLocationEnum::Wan;

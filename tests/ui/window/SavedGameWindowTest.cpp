@@ -26,7 +26,7 @@ using vardo::Global;
 
 TEST_F(uiwindow, ALoadedGameListsTheUsersTroopsAndCities) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   saves::RegisterWorldLoaders();
   const std::string file = std::filesystem::absolute("pictures/troops-and-cities.vardo").string();

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 TEST_F(uiwindow, GameMenuSavesTheGameUnderATypedName) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   const fs::path data = fs::temp_directory_path() / ("vardo-uiwindow-save-" + std::to_string(::getpid()));
   fs::remove_all(data);
@@ -86,7 +86,7 @@ TEST_F(uiwindow, GameMenuSavesTheGameUnderATypedName) {
 // The menu button stands over the map only: the screens over it (a city's) have that corner.
 TEST_F(uiwindow, GameMenuButtonLeavesTheCityScreensCornerFree) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   shared::ui::GameMenu* menu = shared::ui::AddGameMenu(*r.scene, *r.objects.world, r.ui, r.ui->soundManager);

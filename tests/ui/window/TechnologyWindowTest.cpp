@@ -17,7 +17,7 @@ using vardo::Global;
 
 TEST_F(uiwindow, ResearchPanelAndTechnologyTreeArePressedThroughTheWindow) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;

@@ -20,7 +20,7 @@ using shared::ui::TutorialStep;
 
 TEST_F(uiwindow, TutorialMarksAUnitThenPointsAtAButton) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
@@ -56,7 +56,7 @@ TEST_F(uiwindow, TutorialMarksAUnitThenPointsAtAButton) {
 // the world and the city screen.
 TEST_F(uiwindow, TutorialRunsOverItsPreparedGame) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   saves::RegisterWorldLoaders();
   vardo::Global::savedGameToLoad = shared::ui::TutorialGameFile().string();

@@ -48,7 +48,7 @@ TEST(scenewindow, SelectMoveAndFoundACityByTaps) {
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
   if (vardo::Global::civilizations.empty()) vardo::Global::LoadCitiesName();

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/window/Window.h"
 #include "model/Global.h"
 
 struct uiwindow : ::testing::Test {
@@ -28,6 +31,14 @@ struct uiwindow : ::testing::Test {
     tarnwick::vardo::Global::gameState = tarnwick::vardo::Global::GameStateEnum::Nothing;
   }
 };
+
+// The window of a window test: offscreen, and drawing only the frames the test reads back.
+inline std::unique_ptr<tarnwick::engine::window::Window> OpenTestWindow(std::string& error, int width = 1280,
+                                                                        int height = 720) {
+  return tarnwick::engine::window::Window::Open(
+      {.width = width, .height = height, .offscreen = true, .vsync = false, .drawOnlyFramesRead = true},
+      &error);
+}
 
 // A tap in the middle of a widget: the topmost control under that point of the screen takes it
 // (the offscreen window never has the mouse focus ImGui's back end waits for).

@@ -52,7 +52,7 @@ bool IsFoam(win::Rgba8 p) { return p.r > 170 && p.g > 180 && p.b > 190 && p.b >=
 
 TEST_F(uiwindow, GeneratedWorldFromAboveAndAtAnAngle) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
   auto param = std::make_unique<shared::hex::HexWorldParam>(false);
