@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/NewWorld.h"
+#include "engine/Hash.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "model/Global.h"
@@ -36,23 +37,8 @@ constexpr int kMaxTurnFrames = 2000000;
 // Without --turns a game stops here all the same.
 constexpr int kDefaultTurnLimit = 1000;
 
-constexpr uint64_t kFnvOffset = 1469598103934665603ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
-void Mix(uint64_t& h, uint64_t value) {
-  for (int i = 0; i < 8; ++i) {
-    h ^= (value >> (8 * i)) & 0xffu;
-    h *= kFnvPrime;
-  }
-}
+using engine::fnv::Mix;
 void Mix(uint64_t& h, int64_t value) { Mix(h, static_cast<uint64_t>(value)); }
-void Mix(uint64_t& h, std::string_view text) {
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= kFnvPrime;
-  }
-  Mix(h, static_cast<uint64_t>(text.size()));
-}
 // Floats as integers of thousandths: the same game on every build.
 void Mix(uint64_t& h, float value) { Mix(h, static_cast<int64_t>(value * 1000.0f)); }
 
@@ -92,7 +78,7 @@ const char* KindName(VictoryKind kind) {
 }  // namespace
 
 uint64_t HashGame(const HexWorld& world) {
-  uint64_t h = kFnvOffset;
+  uint64_t h = engine::fnv::kOffset;
   Mix(h, HashWorld(world));
   Mix(h, static_cast<int64_t>(Global::turnNumber));
   for (const auto& p : Global::players) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/XmlText.h"
+#include "online/JsonRead.h"
 
 namespace tarnwick::vardoapi::json {
 namespace {
@@ -38,25 +39,8 @@ Json UserBody(const User& u) {
   return body;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 // A member by name: first exactly, then without regard to case; null counts as missing.
-const Json* Member(const Json& object, std::string_view name) {
-  const Json* found = nullptr;
-  if (auto it = object.find(name); it != object.end())
-    found = &*it;
-  else
-    for (auto it = object.begin(); it != object.end(); ++it)
-      if (EqualsIgnoringCase(it.key(), name)) {
-        found = &it.value();
-        break;
-      }
-  return found && !found->is_null() ? found : nullptr;
-}
+using shared::net::json::Member;
 
 struct DecodeError : std::runtime_error {
   using std::runtime_error::runtime_error;

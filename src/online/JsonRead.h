@@ -23,10 +23,11 @@ inline bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The member of that name, or none when it is absent or null.
-inline const Json* Member(const Json& object, std::string_view name) {
+// The member of that name, or none when it is absent or null (for either kind of JSON value).
+template <class J>
+const J* Member(const J& object, std::string_view name) {
   if (!object.is_object()) return nullptr;
-  const Json* found = nullptr;
+  const J* found = nullptr;
   if (auto it = object.find(name); it != object.end()) {
     found = &*it;
   } else {

@@ -81,7 +81,7 @@ void BeachBuilder::Warn(const std::string& message) {
   if (!quiet_) engine::Log::Warning(message);
 }
 
-int BeachBuilder::Subdivisions() const { return SaturatingInt(metrics_._tile_s / resolution_); }
+int BeachBuilder::Subdivisions() const { return engine::SaturatingTrunc(metrics_._tile_s / resolution_); }
 
 HexData* BeachBuilder::HexOf(const Center& c) const {
   if (c.x < 0 || c.y < 0 || c.x >= static_cast<int>(map_.ptHexes.size())) return nullptr;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/Saturating.h"
 #include "render/HexGeometry.h"
 #include "worldgen/HexMap.h"
 
@@ -23,14 +24,6 @@ inline HexMetrics MetricsOf(const HexMap& map) { return HexMetrics::FromSize(map
 inline utils::Random& RandomMountain(HexMap& map) {
   if (!map._randomMountain) map._randomMountain = std::make_unique<utils::Random>(map._seed);
   return *map._randomMountain;
-}
-
-// Truncates toward zero; values beyond the int range (and NaN, as 0) saturate instead of being undefined.
-inline int SaturatingInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
 }
 
 }  // namespace tarnwick::shared::hex

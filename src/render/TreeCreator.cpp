@@ -43,10 +43,11 @@ int TreeCreator::VerticesPerTree(int nbBillBoards, bool createShadow) {
 
 bool TreeCreator::IsInsideMap(float xPos, float zPos) const {
   if (!TreeMap) return false;
-  const int row = hex::SaturatingInt(std::fabs((zPos - minZ) * ratioYMap));
+  const int row = engine::SaturatingTrunc(std::fabs((zPos - minZ) * ratioYMap));
   if (row >= TreeMap->height()) return false;
   // A point on the far edge would spill into the next row of the mask: keep it in its own.
-  const int column = std::min(hex::SaturatingInt(std::fabs((xPos - minX) * ratioXMap)), TreeMap->width() - 1);
+  const int column =
+      std::min(engine::SaturatingTrunc(std::fabs((xPos - minX) * ratioXMap)), TreeMap->width() - 1);
   const auto& pixels = treeMapColor();
   const long long index = static_cast<long long>(column) + static_cast<long long>(row) * TreeMap->width();
   if (index < 0 || index >= static_cast<long long>(pixels.size())) return false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/Hash.h"
 #include "scene/HexWorld.h"
 #include "worldgen/IslandLine.h"
 
@@ -12,30 +13,14 @@ using namespace shared::hex;
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 1469598103934665603ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
-void Mix(uint64_t& h, uint64_t value) {
-  for (int i = 0; i < 8; ++i) {
-    h ^= (value >> (8 * i)) & 0xffu;
-    h *= kFnvPrime;
-  }
-}
-
-void Mix(uint64_t& h, std::string_view text) {
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= kFnvPrime;
-  }
-  Mix(h, static_cast<uint64_t>(text.size()));
-}
+using engine::fnv::Mix;
 
 bool IsLand(BiomeEnum b) { return b != BiomeEnum::Ocean && b != BiomeEnum::Lake; }
 
 }  // namespace
 
 uint64_t HashWorld(const HexWorld& world) {
-  uint64_t h = kFnvOffset;
+  uint64_t h = engine::fnv::kOffset;
   Mix(h, static_cast<uint64_t>(world.worldHexWidth()));
   Mix(h, static_cast<uint64_t>(world.worldHexHeight()));
   for (int y = 0; y < world.worldHexHeight(); ++y)

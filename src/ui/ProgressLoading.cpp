@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/Saturating.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 
@@ -22,14 +23,6 @@ float WidthOf(const std::shared_ptr<engine::Texture2D>& t) {
 }
 float HeightOf(const std::shared_ptr<engine::Texture2D>& t) {
   return t ? static_cast<float>(t->height()) : 0.0f;
-}
-
-// The integer part, held to the int range (and 0 for a value that is no number).
-int WholePercent(float p) {
-  if (std::isnan(p)) return 0;
-  if (p >= 2147483648.0f) return std::numeric_limits<int>::max();
-  if (p <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(p);
 }
 
 }  // namespace
@@ -145,7 +138,7 @@ void ProgressLoading::DrawAnimation(float x, float y) {
   if (animationPercentage)
     GUI::DrawTextureWithTexCoords(_animationPosition, animationPercentage, _texCoord, animationTransparent);
   if (drawTextPercent) {
-    const std::string text = std::to_string(WholePercent(percent())) + "%";
+    const std::string text = std::to_string(engine::SaturatingTrunc(percent())) + "%";
     const float length = static_cast<float>(text.size());
     _textPosition.x = _animationPosition.x + _animationPosition.width * 0.5f -
                       length * static_cast<float>(fontSize) * 0.5f + length;

@@ -6,22 +6,12 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/Saturating.h"
 #include "worldgen/DetMath.h"
 #include "worldgen/Noise2D.h"
 #include "worldgen/RankSort.h"
 
 namespace tarnwick::shared::hex::generator::map {
-namespace {
-
-// Truncation toward zero that saturates instead of overflowing.
-int TruncToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
-}  // namespace
 
 HexPoint Center::GetNeighbor(int n) const {
   if (n < 0 || n > 5) return HexPoint(0, 0);
@@ -462,7 +452,7 @@ Corner* Graph::MakeCorner(const Point2f* point) {
   }
   const float x = point->x, y = point->y;
   const int maxKey = std::max(width_, 0) + 1;
-  auto bucketOf = [&](float v) { return std::clamp<int64_t>(TruncToInt(v), -1, maxKey); };
+  auto bucketOf = [&](float v) { return std::clamp<int64_t>(engine::SaturatingTrunc(v), -1, maxKey); };
   constexpr float kReach = 0.002f;
   const int cx0 = CornerCell(x - kReach), cx1 = CornerCell(x + kReach);
   const int cy0 = CornerCell(y - kReach), cy1 = CornerCell(y + kReach);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Saturating.h"
 #include "model/HexWorld.h"
 #include "worldgen/Curves.h"
 #include "worldgen/HexMap.h"
@@ -11,13 +12,7 @@
 namespace tarnwick::shared::hex {
 
 namespace {
-// Truncates toward zero; beyond the int range (and NaN, as 0) it saturates.
-int Trunc(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
+int Trunc(float v) { return engine::SaturatingTrunc(v); }
 }  // namespace
 
 int FoamPixel(int x, int worldHexCount) {
