@@ -1,5 +1,5 @@
 #pragma once
-// The allowed dependencies of ARCHITECTURE.md as data, and the check of one include against them.
+// The allowed dependencies of docs/ARCHITECTURE.md as data, and the check of one include against them.
 #include <filesystem>
 #include <map>
 #include <optional>

@@ -1,4 +1,4 @@
-// The tree keeps to the dependency table of ARCHITECTURE.md: no include and no link of ours goes
+// The tree keeps to the dependency table of docs/ARCHITECTURE.md: no include and no link of ours goes
 // against it, and the check itself refuses what it must.
 #include <gtest/gtest.h>
 
