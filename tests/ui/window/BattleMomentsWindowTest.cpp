@@ -28,7 +28,7 @@ using State = Global::GameStateEnum;
 
 TEST_F(uiwindow, ABattleReadsAtTheMapsCameraHeight) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
@@ -80,7 +80,7 @@ TEST_F(uiwindow, ABattleReadsAtTheMapsCameraHeight) {
 // A bomber's missile climbs toward its target and leaves a trail of smoke behind it.
 TEST_F(uiwindow, AMissileLeavesASmokeTrail) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;

@@ -66,7 +66,7 @@ float Brightness(const win::Image& image, glm::vec3 a, glm::vec3 b, const engine
 
 TEST_F(uiwindow, WorkersBuildARoadAndARailroadThatShowOnTheMap) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
@@ -113,7 +113,7 @@ TEST_F(uiwindow, WorkersBuildARoadAndARailroadThatShowOnTheMap) {
 // A tap on the user's catapult rings it; its bombard order outlines the hexes it can reach.
 TEST_F(uiwindow, SelectedUnitIsRingedAndItsBombardReachOutlined) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
