@@ -166,5 +166,5 @@ class ClientTest : public ::testing::Test {
 
 }  // namespace client_test
 
-// Named after the area, so every test reads client.Behaviour.
-class client : public client_test::ClientTest {};
+// Named after the area, so every test reads net.Behaviour.
+class net : public client_test::ClientTest {};

@@ -19,7 +19,7 @@ using tarnwick::shared::net::Party;
 using tarnwick::shared::net::PartyMode;
 using tarnwick::shared::net::PartyStatusEnum;
 
-TEST_F(client, CommandsCarryTheirExactText) {
+TEST_F(net, CommandsCarryTheirExactText) {
   auto& c = NewClient(11, 0);
   StandInServer server;
   c.port = server.port();
@@ -146,7 +146,7 @@ TEST_F(client, CommandsCarryTheirExactText) {
   EXPECT_EQ(tarnwick::shared::net::xml::Text(doc.child("C42").child("Message")), "a]]>b<c>");
 }
 
-TEST_F(client, CommandsOutOfPlaceSendNothing) {
+TEST_F(net, CommandsOutOfPlaceSendNothing) {
   auto& c = NewClient(11, 0);
   StandInServer server;
   c.port = server.port();
@@ -185,7 +185,7 @@ TEST_F(client, CommandsOutOfPlaceSendNothing) {
   EXPECT_EQ(server.received.TakeOrFail(""), "<C33/>");
 }
 
-TEST_F(client, AnOnlineEndOfTurnSavesTheGameWithTheNextPlayerInIt) {
+TEST_F(net, AnOnlineEndOfTurnSavesTheGameWithTheNextPlayerInIt) {
   auto& c = NewClient(11, 0);
   StandInServer server;
   c.port = server.port();
@@ -207,7 +207,7 @@ TEST_F(client, AnOnlineEndOfTurnSavesTheGameWithTheNextPlayerInIt) {
   EXPECT_EQ(Global::playerTurn, ann);
 }
 
-TEST_F(client, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
+TEST_F(net, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
   struct Case {
     PartyMode mode;
     Player* attacker;
@@ -237,7 +237,7 @@ TEST_F(client, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
   Global::worldParam.reset();
 }
 
-TEST_F(client, TheHandshakeGoesAheadOfTheFirstCommand) {
+TEST_F(net, TheHandshakeGoesAheadOfTheFirstCommand) {
   // The lobby creates its party the moment the connection stands.
   for (int attempt = 0; attempt < 20; ++attempt) {
     auto& c = NewClient(11, 0);
@@ -253,7 +253,7 @@ TEST_F(client, TheHandshakeGoesAheadOfTheFirstCommand) {
   }
 }
 
-TEST_F(client, ConnectionFailuresAreReportedAsSuch) {
+TEST_F(net, ConnectionFailuresAreReportedAsSuch) {
   auto& c = NewClient(11, 0);
   // No transport yet, then nothing listening.
   VardoClient bare;
@@ -273,7 +273,7 @@ TEST_F(client, ConnectionFailuresAreReportedAsSuch) {
   EXPECT_TRUE(LinesOf(c).Drain().empty());
 }
 
-TEST_F(client, HostileServerInputNeverBringsTheClientDown) {
+TEST_F(net, HostileServerInputNeverBringsTheClientDown) {
   auto& c = NewClient(11, 0);
   StandInServer server;
   c.port = server.port();

@@ -37,7 +37,7 @@ void SendDatagram(int port, const std::string& bytes) {
                  {asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port)});
 }
 
-TEST_F(client, ALanHostIsFoundByItsAnnouncement) {
+TEST_F(net, ALanHostIsFoundByItsAnnouncement) {
   Listener listener;
   ASSERT_TRUE(listener.discovery.isClient());
   const int port = listener.discovery.LocalPort();
@@ -77,7 +77,7 @@ TEST_F(client, ALanHostIsFoundByItsAnnouncement) {
   EXPECT_EQ(listener.heard.size(), 1u);
 }
 
-TEST_F(client, AnnouncementsOfGameServersReachTheReceiverAsIPv4) {
+TEST_F(net, AnnouncementsOfGameServersReachTheReceiverAsIPv4) {
   struct Case {
     const char* from;
     const char* data;
@@ -110,7 +110,7 @@ TEST_F(client, AnnouncementsOfGameServersReachTheReceiverAsIPv4) {
   EXPECT_TRUE(second.empty());
 }
 
-TEST_F(client, DiscoverySwitchesModesAndStopWaits) {
+TEST_F(net, DiscoverySwitchesModesAndStopWaits) {
   VardoNetworkDiscovery discovery;
   std::vector<std::chrono::milliseconds> waits;
   discovery.wait = [&waits](std::chrono::milliseconds d) { waits.push_back(d); };

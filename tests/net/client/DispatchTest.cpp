@@ -15,7 +15,7 @@ using tarnwick::shared::net::PartyStatusEnum;
 
 using Events = std::vector<std::string>;
 
-TEST_F(client, EachMessageRaisesItsEvent) {
+TEST_F(net, EachMessageRaisesItsEvent) {
   struct Case {
     const char* message;
     Events events;
@@ -138,7 +138,7 @@ TEST_F(client, EachMessageRaisesItsEvent) {
   EXPECT_EQ(LinesOf(c).Drain(), Events{"NextPlayerTurn 11"});
 }
 
-TEST_F(client, MessagesChangeTheSharedStateTheyName) {
+TEST_F(net, MessagesChangeTheSharedStateTheyName) {
   auto& c = NewClient(11, 0);
   Lines& events = LinesOf(c);
 
@@ -218,7 +218,7 @@ TEST_F(client, MessagesChangeTheSharedStateTheyName) {
 // The main thread holds a party's lock while it changes the game (removing the players that
 // stayed away): the reader must change the party under that lock, and must not wait for it while
 // holding the game's.
-TEST_F(client, PartyMessagesTakeThePartysLockOutsideTheGames) {
+TEST_F(net, PartyMessagesTakeThePartysLockOutsideTheGames) {
   struct Case {
     const char* message;
     std::function<bool(const Party&)> applied;
@@ -253,7 +253,7 @@ TEST_F(client, PartyMessagesTakeThePartysLockOutsideTheGames) {
   }
 }
 
-TEST_F(client, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
+TEST_F(net, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
   using S = PlayerStatusEnum;
   struct Case {
     std::vector<S> seats;
@@ -282,7 +282,7 @@ TEST_F(client, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
   }
 }
 
-TEST_F(client, ResetEventsKeepsTheErrorHandlersUnlessAsked) {
+TEST_F(net, ResetEventsKeepsTheErrorHandlersUnlessAsked) {
   auto& c = NewClient(11, 0);
   c.ResetEvents(false);
   c.Client_DataReceived("<S25><Player>22</Player></S25>");

@@ -15,7 +15,7 @@ namespace {
 using tarnwick::shared::net::PartyMode;
 using tarnwick::shared::net::PartyStatusEnum;
 
-TEST_F(client, LobbyFromCreationToStart) {
+TEST_F(net, LobbyFromCreationToStart) {
   ConnectHostAndGuest();
   host->CreateParty(*AnnsParty(), false);
   EXPECT_EQ(Host().TakeOrFail("PartyCreated"), "PartyCreated C04");
@@ -61,7 +61,7 @@ TEST_F(client, LobbyFromCreationToStart) {
   Guest().TakeOrFail("PartyStatusChanged", " Playing");
 }
 
-TEST_F(client, LeavingAndRejectingFreeTheSeat) {
+TEST_F(net, LeavingAndRejectingFreeTheSeat) {
   ConnectHostAndGuest();
   auto third = &NewClient(33, ServerPort());
   ASSERT_TRUE(third->Connect("127.0.0.1"));
@@ -117,7 +117,7 @@ TEST_F(client, LeavingAndRejectingFreeTheSeat) {
   EXPECT_EQ(Host().Take("ErrorReceived", 100ms), std::nullopt);
 }
 
-TEST_F(client, MessagesBeforeThePartyRunsAreRefused) {
+TEST_F(net, MessagesBeforeThePartyRunsAreRefused) {
   ConnectHostAndGuest();
   Unit* unit = AddUnit(ann, 1, HexPoint(1, 1));
   // Outside a party nothing goes out at all.
@@ -133,7 +133,7 @@ TEST_F(client, MessagesBeforeThePartyRunsAreRefused) {
   EXPECT_EQ(Host().TakeOrFail("ErrorReceived"), "ErrorReceived C43 Party is not running");
 }
 
-TEST_F(client, GameMessagesReachTheOtherDevice) {
+TEST_F(net, GameMessagesReachTheOtherDevice) {
   ConnectHostAndGuest();
   PlayParty();
   Unit* warrior = AddUnit(ann, 1, HexPoint(1, 1));
@@ -237,7 +237,7 @@ TEST_F(client, GameMessagesReachTheOtherDevice) {
     EXPECT_EQ(line.rfind("UnitMoved", 0), std::string::npos) << line;
 }
 
-TEST_F(client, TurnsPassInSeatOrderAndOnlyTheirPlayerEndsThem) {
+TEST_F(net, TurnsPassInSeatOrderAndOnlyTheirPlayerEndsThem) {
   ConnectHostAndGuest();
   PlayParty();
   // Seat order: Ann, Bob, the computer player that Ann's device runs, then Ann again.
@@ -268,7 +268,7 @@ TEST_F(client, TurnsPassInSeatOrderAndOnlyTheirPlayerEndsThem) {
   Global::partyMode = PartyMode::Created;
 }
 
-TEST_F(client, ALostConnectionIsReportedAndThePartyTakenBackUp) {
+TEST_F(net, ALostConnectionIsReportedAndThePartyTakenBackUp) {
   ConnectHostAndGuest();
   PlayParty();
   guest->Disconnect();

@@ -10,7 +10,7 @@ namespace {
 
 const std::vector<Seat> kThreeHumans = {{1}, {2}, {3}};
 
-TEST_F(server, RelaysReachTheOthersWithTheSameChildren) {
+TEST_F(net, RelaysReachTheOthersWithTheSameChildren) {
   struct Case {
     std::string command;
     std::string message;  // code of what the others get
@@ -54,7 +54,7 @@ TEST_F(server, RelaysReachTheOthersWithTheSameChildren) {
 
 // However the command was written, the others get its child elements under the
 // server's code and nothing else: no attribute of the root, no text between children.
-TEST_F(server, RelaysCarryOnlyTheChildElements) {
+TEST_F(net, RelaysCarryOnlyTheChildElements) {
   const std::string unit = "<Unit><Id>4</Id><Name><![CDATA[a]]></Name></Unit>";
   const std::string cases[] = {
       "<C12>" + unit + "</C12>",
@@ -84,7 +84,7 @@ TEST_F(server, RelaysCarryOnlyTheChildElements) {
   }
 }
 
-TEST_F(server, RelaysNeedARunningParty) {
+TEST_F(net, RelaysNeedARunningParty) {
   Lobby lobby = MakeLobby(kThreeHumans);
   for (const char* code : {"C10", "C12", "C16", "C25", "C26", "C27", "C30", "C35", "C43", "C44"}) {
     const std::string command =
@@ -96,12 +96,12 @@ TEST_F(server, RelaysNeedARunningParty) {
   EXPECT_EQ(Ask(loner, "<C12><Unit/></C12>"), Err("C12", "Not in party"));
 }
 
-TEST_F(server, NothingIsRelayedToComputerPlayers) {
+TEST_F(net, NothingIsRelayedToComputerPlayers) {
   Lobby game = MakeGame({{1}, {-1, "IA"}, {-2, "IA"}, {-100, "Barbarian"}});
   EXPECT_EQ(Ask(game.creator, "<C12><Unit><Id>1</Id><Owner>-1</Owner></Unit></C12>"), Ok("C12"));
 }
 
-TEST_F(server, ActorsMustBeTheSender) {
+TEST_F(net, ActorsMustBeTheSender) {
   Lobby game = MakeGame({{1}, {2}, {3}, {-1, "IA"}, {-100, "Barbarian"}});
   const Conn& guest = game.guests[2];
   struct Case {
@@ -153,7 +153,7 @@ TEST_F(server, ActorsMustBeTheSender) {
 
 // The commands of one read go out together, yet every member hears them in the order
 // they were sent, refusals and the replies of other commands in their place.
-TEST_F(server, CommandsOfOneReadKeepTheirOrder) {
+TEST_F(net, CommandsOfOneReadKeepTheirOrder) {
   Lobby game = MakeGame(kThreeHumans);
   const Conn& guest = game.guests[2];
   const auto move = [](int id, int owner) {
@@ -181,7 +181,7 @@ TEST_F(server, CommandsOfOneReadKeepTheirOrder) {
   EXPECT_EQ(Take(guest), (std::vector<std::string>{"<C07 Status=\"OK\" />", Err("C10", "Not in party")}));
 }
 
-TEST_F(server, UpdateUnitKeepsLastOwner) {
+TEST_F(net, UpdateUnitKeepsLastOwner) {
   Lobby game = MakeGame(kThreeHumans);
   Say(game.guests[2], "<C16 LastOwner=\"3\"><Unit><Id>4</Id></Unit></C16>");
   EXPECT_EQ(One(game.creator), "<S16 LastOwner=\"3\" Sender=\"2\" ><Unit><Id>4</Id></Unit></S16>");
@@ -192,7 +192,7 @@ TEST_F(server, UpdateUnitKeepsLastOwner) {
 
 // The devices judge a change of a city or unit by who sent it: the relay names the sender as the
 // server knows him, whatever the command claimed.
-TEST_F(server, CityAndUnitUpdatesNameTheirSender) {
+TEST_F(net, CityAndUnitUpdatesNameTheirSender) {
   Lobby game = MakeGame(kThreeHumans);
   const std::string cases[][2] = {
       {"<C15><City><Id>1</Id></City></C15>", "<S15 Sender=\"2\"><City><Id>1</Id></City></S15>"},
@@ -209,7 +209,7 @@ TEST_F(server, CityAndUnitUpdatesNameTheirSender) {
   }
 }
 
-TEST_F(server, EndOfTurnPassesAndWraps) {
+TEST_F(net, EndOfTurnPassesAndWraps) {
   Lobby game = MakeGame({{1}, {2}, {-1, "IA"}});
   const Conn& guest = game.guests[2];
   auto everyone = [&](const std::string& message) {
@@ -227,7 +227,7 @@ TEST_F(server, EndOfTurnPassesAndWraps) {
   everyone("<S25><Player>1</Player></S25>");
 }
 
-TEST_F(server, EliminatingAPlayer) {
+TEST_F(net, EliminatingAPlayer) {
   Lobby game = MakeGame({{1}, {2}, {3}, {4}});
   Say(game.creator, "<C25 Player=\"1\" />");  // 2 in action
   TakeAll();
@@ -251,7 +251,7 @@ TEST_F(server, EliminatingAPlayer) {
   EXPECT_EQ(Ask(game.guests[2], "<C12><Unit/></C12>"), Err("C12", "Not in party"));
 }
 
-TEST_F(server, AnEliminatedCreatorNeverPlaysAgain) {
+TEST_F(net, AnEliminatedCreatorNeverPlaysAgain) {
   Lobby game = MakeGame({{1}, {2}, {-1, "IA"}});
   const Conn& guest = game.guests[2];
   Say(game.creator, "<C36 Player=\"1\" />");
@@ -272,7 +272,7 @@ TEST_F(server, AnEliminatedCreatorNeverPlaysAgain) {
   EXPECT_EQ(party->status, PartyStatusEnum::Playing);
 }
 
-TEST_F(server, Propositions) {
+TEST_F(net, Propositions) {
   Lobby game = MakeGame({{1}, {2}, {3}, {-1, "IA"}, {-100, "Barbarian"}});
   const Conn& two = game.guests[2];
   const std::string offer = "<FromPlayer><Gold>5</Gold></FromPlayer><ToPlayer><Gold>0</Gold></ToPlayer>";
@@ -297,7 +297,7 @@ TEST_F(server, Propositions) {
   EXPECT_EQ(Ask(two, "<C31 From=\"2\" To=\"3\" ><Trade/></C31>"), Err("C31", "Internal error"));
 }
 
-TEST_F(server, Notifications) {
+TEST_F(net, Notifications) {
   Lobby game = MakeGame({{1}, {2}, {3}, {-1, "IA"}});
   const std::string body =
       "<Type>None</Type><FromObjId>1</FromObjId><ToObjId>2</ToObjId><Pt>1;1</Pt><ObjId>0</ObjId>";
@@ -316,7 +316,7 @@ TEST_F(server, Notifications) {
   EXPECT_TRUE(Take(game.guests[3]).empty());
 }
 
-TEST_F(server, WorldConfigDuringInitialization) {
+TEST_F(net, WorldConfigDuringInitialization) {
   Lobby lobby = MakeLobby(kThreeHumans);
   const std::string config = "<C11><WorldParam><Climat>Normal</Climat></WorldParam><Maps></Maps></C11>";
   EXPECT_EQ(Ask(lobby.creator, config), Err("C11", "Not allowed"));
@@ -327,7 +327,7 @@ TEST_F(server, WorldConfigDuringInitialization) {
   EXPECT_EQ(One(lobby.guests[2]), "<S11><WorldParam><Climat>Normal</Climat></WorldParam><Maps></Maps></S11>");
 }
 
-TEST_F(server, LeavingARunningGamePassesTheTurnOn) {
+TEST_F(net, LeavingARunningGamePassesTheTurnOn) {
   Lobby game = MakeGame(kThreeHumans);
   Say(game.creator, "<C25 Player=\"1\" />");  // 2 in action
   TakeAll();
@@ -343,7 +343,7 @@ TEST_F(server, LeavingARunningGamePassesTheTurnOn) {
 
 // Members of several parties play at once while others list parties: every
 // move reaches every other member once and every passed turn reaches everyone.
-TEST_F(server, ConcurrentPartiesStayConsistent) {
+TEST_F(net, ConcurrentPartiesStayConsistent) {
   constexpr int kParties = 3, kMembers = 4, kMoves = 150;
   std::vector<Lobby> games;
   std::vector<std::pair<int, Conn>> members;

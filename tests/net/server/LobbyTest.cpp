@@ -15,7 +15,7 @@ int CountOf(const std::string& text, const std::string& needle) {
   return n;
 }
 
-TEST_F(server, HandshakeRefusals) {
+TEST_F(net, HandshakeRefusals) {
   Login(7);
   struct Case {
     const char* command;
@@ -37,7 +37,7 @@ TEST_F(server, HandshakeRefusals) {
   EXPECT_EQ(vardo.PlayerCount(), 2u);
 }
 
-TEST_F(server, EveryCommandButTheHandshakeNeedsIt) {
+TEST_F(net, EveryCommandButTheHandshakeNeedsIt) {
   const char* commands[] = {"<C00/>",
                             "<C01>P1</C01>",
                             "<C02 Id=\"P1\" />",
@@ -73,7 +73,7 @@ TEST_F(server, EveryCommandButTheHandshakeNeedsIt) {
   }
 }
 
-TEST_F(server, UnhandledInputIsDroppedAndTheConnectionGoesOn) {
+TEST_F(net, UnhandledInputIsDroppedAndTheConnectionGoesOn) {
   Conn c = Login(1);
   const char* dropped[] = {
       "<C09/>", "<C37/>",         "<C38/>", "<C42><Message>hi</Message></C42>",    "<S10/>",
@@ -85,7 +85,7 @@ TEST_F(server, UnhandledInputIsDroppedAndTheConnectionGoesOn) {
   EXPECT_EQ(Ask(c, "<C00/>"), "<C00 Status=\"OK\"></C00>");
 }
 
-TEST_F(server, CreateParty) {
+TEST_F(net, CreateParty) {
   Conn a = Login(1);
   const std::string reply = Ask(a, CreateCommand("P1", {{1}, {0}, {-1, "IA"}}));
   ASSERT_TRUE(StartsWith(reply, "<C04 Status=\"OK\"><Id>P1</Id>")) << reply;
@@ -119,7 +119,7 @@ TEST_F(server, CreateParty) {
   EXPECT_TRUE(StartsWith(Ask(d, "<C00/>"), "<C00 Status=\"OK\">"));
 }
 
-TEST_F(server, OpenPartiesList) {
+TEST_F(net, OpenPartiesList) {
   for (int i = 0; i < 12; ++i) {
     Conn host = Login(100 + i);
     Say(host, CreateCommand("W" + std::to_string(i), {{100 + i}, {0}}));
@@ -137,7 +137,7 @@ TEST_F(server, OpenPartiesList) {
   EXPECT_NE(list.find("<NumFreePlayers>1</NumFreePlayers>"), std::string::npos);
 }
 
-TEST_F(server, JoinParty) {
+TEST_F(net, JoinParty) {
   Lobby lobby = MakeLobby({{1}, {0}, {0}, {-1, "IA"}});
   Conn six = Login(6);
   EXPECT_TRUE(StartsWith(Ask(six, "<C02 Id=\"P1\" />"), "<C02 Status=\"OK\">"));
@@ -164,7 +164,7 @@ TEST_F(server, JoinParty) {
   EXPECT_EQ(Ask(six, "<C02 Id=\"P1\" />"), Err("C02", "Already joined in party"));
 }
 
-TEST_F(server, JoinRetakesOwnSeatBeforeAFreeOne) {
+TEST_F(net, JoinRetakesOwnSeatBeforeAFreeOne) {
   Conn host = Login(1);
   Say(host, CreateCommand("P1", {{1}, {9}, {0}}));
   Conn nine = Login(9);
@@ -174,7 +174,7 @@ TEST_F(server, JoinRetakesOwnSeatBeforeAFreeOne) {
   EXPECT_EQ(party->players[2]->UserId(), 0);
 }
 
-TEST_F(server, JoinNeedsAWaitingOpenParty) {
+TEST_F(net, JoinNeedsAWaitingOpenParty) {
   Lobby lobby = MakeGame({{1}, {2}});
   Conn c = Login(3);
   EXPECT_EQ(Ask(c, "<C02 Id=\"P1\" />"), Err("C02", "Not allowed"));
@@ -188,7 +188,7 @@ TEST_F(server, JoinNeedsAWaitingOpenParty) {
   EXPECT_TRUE(StartsWith(Ask(eleven, "<C02 Id=\"Closed\" />"), "<C02 Status=\"OK\">"));
 }
 
-TEST_F(server, StartParty) {
+TEST_F(net, StartParty) {
   Conn host = Login(1);
   Say(host, CreateCommand("P1", {{1}, {0}, {-1, "IA"}}));
   EXPECT_EQ(Ask(host, "<C03/>"), Err("C03", "Waiting on Players"));
@@ -204,7 +204,7 @@ TEST_F(server, StartParty) {
   EXPECT_EQ(Ask(loner, "<C03/>"), Err("C03", "Not in party"));
 }
 
-TEST_F(server, ExitParty) {
+TEST_F(net, ExitParty) {
   Lobby lobby = MakeLobby({{1}, {2}, {3}});
   Say(lobby.guests[2], "<C07/>");
   EXPECT_EQ(One(lobby.guests[2]), "<C07 Status=\"OK\" />");
@@ -221,7 +221,7 @@ TEST_F(server, ExitParty) {
   EXPECT_TRUE(StartsWith(Ask(lobby.guests[3], "<C00/>"), "<C00 Status=\"OK\">"));
 }
 
-TEST_F(server, RejectPlayerInTheLobby) {
+TEST_F(net, RejectPlayerInTheLobby) {
   Lobby lobby = MakeLobby({{1}, {2}, {3}});
   EXPECT_EQ(Ask(lobby.guests[2], "<C08 Id=\"3\" />"), Err("C08", "Not allowed"));
   EXPECT_EQ(Ask(lobby.creator, "<C08 Id=\"42\" />"), Err("C08", "Unknown player"));
@@ -233,7 +233,7 @@ TEST_F(server, RejectPlayerInTheLobby) {
   EXPECT_TRUE(StartsWith(Ask(lobby.guests[2], "<C00/>"), "<C00 Status=\"OK\">"));
 }
 
-TEST_F(server, RejectPlayerFromAPausedGame) {
+TEST_F(net, RejectPlayerFromAPausedGame) {
   Lobby lobby = MakeGame({{1}, {2}, {3}});
   Say(lobby.creator, "<C25 Player=\"1\" />");
   Say(lobby.guests[2], "<C25 Player=\"2\" />");
@@ -254,7 +254,7 @@ TEST_F(server, RejectPlayerFromAPausedGame) {
   EXPECT_EQ(Ask(lobby.creator, "<C08 Id=\"3\" />"), Err("C08", "Not allowed"));
 }
 
-TEST_F(server, RejectedPlayerLeavesBeforeThePartyHearsOfIt) {
+TEST_F(net, RejectedPlayerLeavesBeforeThePartyHearsOfIt) {
   Lobby lobby = MakeGame({{1}, {2}, {3}, {4}});
   Say(lobby.creator, "<C25 Player=\"1\" />");
   Say(lobby.guests[2], "<C25 Player=\"2\" />");  // 3 in action
@@ -271,7 +271,7 @@ TEST_F(server, RejectedPlayerLeavesBeforeThePartyHearsOfIt) {
   EXPECT_EQ(Ask(lobby.guests[3], "<C12><Unit/></C12>"), Err("C12", "Not in party"));
 }
 
-TEST_F(server, PartySettingsBelongToTheCreator) {
+TEST_F(net, PartySettingsBelongToTheCreator) {
   Lobby lobby = MakeLobby({{1}, {2}});
   const Conn& guest = lobby.guests[2];
   EXPECT_EQ(Ask(guest, "<C05><Size>Medium</Size></C05>"), ErrBlank("C05", "Not allowed"));
@@ -298,7 +298,7 @@ TEST_F(server, PartySettingsBelongToTheCreator) {
             ErrBlank("C05", "Cannot change settings when party is running"));
 }
 
-TEST_F(server, SeatsAreBounded) {
+TEST_F(net, SeatsAreBounded) {
   Conn host = Login(1);
   std::vector<Seat> seats = {{1}};
   for (int i = 1; i < VardoServer::maxSeatsInParty; ++i) seats.push_back({-i, "IA"});
@@ -314,7 +314,7 @@ TEST_F(server, SeatsAreBounded) {
   EXPECT_EQ(Ask(other, CreateCommand("P2", seats)), Err("C04", "Syntax error"));
 }
 
-TEST_F(server, UpdatePartySeats) {
+TEST_F(net, UpdatePartySeats) {
   Lobby lobby = MakeLobby({{1}, {2}, {0}});
   // Seat 1 goes to a computer player: its holder is told and the seat takes the record.
   Say(lobby.creator, "<C21><TurnTime>90</TurnTime><Players>" + LobbyPlayer({1, "Human", "French"}) +
@@ -338,7 +338,7 @@ TEST_F(server, UpdatePartySeats) {
   EXPECT_EQ(party->players[0], vardo.FindPlayer(1));
 }
 
-TEST_F(server, Civilizations) {
+TEST_F(net, Civilizations) {
   Lobby lobby = MakeLobby({{1, "Human", "French"}, {2}});
   const Conn& guest = lobby.guests[2];
   EXPECT_EQ(Ask(guest, "<C24><Civilization>French</Civilization></C24>"),
@@ -363,7 +363,7 @@ TEST_F(server, Civilizations) {
   EXPECT_EQ(Ask(loner, "<C22><Name>Lone</Name><Civilization>French</Civilization></C22>"), Ok("C22"));
 }
 
-TEST_F(server, LostPartyAndReconnect) {
+TEST_F(net, LostPartyAndReconnect) {
   Lobby lobby = MakeGame({{1}, {2}, {3}});
   Say(lobby.creator, "<C25 Player=\"1\" />");  // player 2 in action
   Drop(lobby.guests[2]);
@@ -388,7 +388,7 @@ TEST_F(server, LostPartyAndReconnect) {
   EXPECT_EQ(party->status, PartyStatusEnum::Playing);
 }
 
-TEST_F(server, SavedGameHandOver) {
+TEST_F(net, SavedGameHandOver) {
   Lobby lobby = MakeLobby({{1}, {2}, {3}, {-1, "IA"}});
   Say(lobby.creator, "<C03/>");
   TakeAll();
@@ -403,7 +403,7 @@ TEST_F(server, SavedGameHandOver) {
   EXPECT_EQ(One(lobby.guests[3]), "<S23>" + save + "</S23>");
 }
 
-TEST_F(server, PartyStatusFollowsThePlayers) {
+TEST_F(net, PartyStatusFollowsThePlayers) {
   struct Case {
     const char* status;  // player 2's, the others being Ready
     PartyStatusEnum expected;
@@ -425,7 +425,7 @@ TEST_F(server, PartyStatusFollowsThePlayers) {
   }
 }
 
-TEST_F(server, DisconnectOfAMemberPausesTheGame) {
+TEST_F(net, DisconnectOfAMemberPausesTheGame) {
   Lobby lobby = MakeGame({{1}, {2}, {3}});
   Drop(lobby.guests[2]);
   const std::vector<std::string> expected = {
@@ -439,7 +439,7 @@ TEST_F(server, DisconnectOfAMemberPausesTheGame) {
   EXPECT_EQ(vardo.FindParty("P1")->status, PartyStatusEnum::Paused);
 }
 
-TEST_F(server, DisconnectOfAGuestInTheLobbyFreesItsSeat) {
+TEST_F(net, DisconnectOfAGuestInTheLobbyFreesItsSeat) {
   Lobby lobby = MakeLobby({{1}, {2}, {3}});
   Drop(lobby.guests[2]);
   EXPECT_EQ(Take(lobby.creator), std::vector<std::string>{"<S03 Id=\"2\"/>"});
@@ -453,7 +453,7 @@ TEST_F(server, DisconnectOfAGuestInTheLobbyFreesItsSeat) {
   EXPECT_EQ(Ask(lobby.creator, "<C03/>"), Ok("C03"));
 }
 
-TEST_F(server, DisconnectOfTheCreatorDeletesTheParty) {
+TEST_F(net, DisconnectOfTheCreatorDeletesTheParty) {
   Lobby lobby = MakeGame({{1}, {2}, {3}});
   Drop(lobby.creator);
   EXPECT_EQ(Take(lobby.guests[2]), std::vector<std::string>{"<S02/>"});
@@ -469,7 +469,7 @@ TEST_F(server, DisconnectOfTheCreatorDeletesTheParty) {
   EXPECT_EQ(vardo.PlayerCount(), players);
 }
 
-TEST_F(server, PartyDetailsForItsMembersOnly) {
+TEST_F(net, PartyDetailsForItsMembersOnly) {
   Lobby lobby = MakeLobby({{1}, {2}});
   EXPECT_TRUE(StartsWith(Ask(lobby.guests[2], "<C01>P1</C01>"), "<C01 Status=\"OK\" ><Id>P1</Id>"));
   EXPECT_EQ(Ask(lobby.guests[2], "<C01>P9</C01>"), ErrBlank("C01", "Unknown Party"));

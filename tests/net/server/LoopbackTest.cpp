@@ -42,7 +42,7 @@ std::unique_ptr<LoopbackClient> LoggedIn(int port, int id) {
   return client;
 }
 
-TEST_F(server, LoopbackPartyFromLobbyToTurns) {
+TEST_F(net, LoopbackPartyFromLobbyToTurns) {
   ServerOnLoopback host;
   ASSERT_TRUE(host.started);
   auto a = LoggedIn(host.Port(), 11);
@@ -81,7 +81,7 @@ TEST_F(server, LoopbackPartyFromLobbyToTurns) {
   EXPECT_EQ(a->NextStartingWith("<S09>").rfind("<S09><Status>Paused</Status>", 0), 0u);
 }
 
-TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
+TEST_F(net, LoopbackBadPeersLeaveTheOthersServed) {
   ServerOnLoopback host(4096);
   ASSERT_TRUE(host.started);
   auto good = LoggedIn(host.Port(), 1);
@@ -115,7 +115,7 @@ TEST_F(server, LoopbackBadPeersLeaveTheOthersServed) {
 
 // Many members relaying at once: every move reaches every other member of its
 // party, whole and in the order its sender made it.
-TEST_F(server, LoopbackConcurrentRelaysArriveWholeAndInOrder) {
+TEST_F(net, LoopbackConcurrentRelaysArriveWholeAndInOrder) {
   constexpr int kParties = 4, kSeats = 4, kMoves = 150;
   ServerOnLoopback host;
   ASSERT_TRUE(host.started);
@@ -166,7 +166,7 @@ TEST_F(server, LoopbackConcurrentRelaysArriveWholeAndInOrder) {
 
 // Stopping ends every connection the way a lost connection ends, so the tables
 // never keep users or parties that nobody can reach; the server starts again.
-TEST_F(server, LoopbackStopEndsEveryConnection) {
+TEST_F(net, LoopbackStopEndsEveryConnection) {
   ServerOnLoopback host;
   ASSERT_TRUE(host.started);
   auto creator = LoggedIn(host.Port(), 1);

@@ -6,7 +6,7 @@
 namespace tarnwick::shared::net::testing {
 namespace {
 
-TEST_F(server, CommandLineOptions) {
+TEST_F(net, CommandLineOptions) {
   struct Case {
     std::vector<std::string> args;
     bool valid;

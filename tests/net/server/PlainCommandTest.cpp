@@ -59,7 +59,7 @@ std::vector<std::string> OneByteVariants(const std::string& seed, const char (&b
   return variants;
 }
 
-TEST_F(server, PlainCommandReadsWhatTheParserReads) {
+TEST_F(net, PlainCommandReadsWhatTheParserReads) {
   const std::string taken[] = {
       "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point><Point>2;2</Point></List></C10>",
       "<C10></C10>",
@@ -79,7 +79,7 @@ TEST_F(server, PlainCommandReadsWhatTheParserReads) {
   EXPECT_EQ(owner, "3");
 }
 
-TEST_F(server, PlainCommandLeavesEverythingElseToTheParser) {
+TEST_F(net, PlainCommandLeavesEverythingElseToTheParser) {
   const std::string left[] = {
       "<C12 Junk=\"1\"><Unit/></C12>",              // attributes
       "<C12><Unit Id='1'/></C12>",                  //
@@ -117,7 +117,7 @@ TEST_F(server, PlainCommandLeavesEverythingElseToTheParser) {
 
 // Whatever a byte more, less or changed does to a command, the quick reading takes it only
 // when the parser reads it the same.
-TEST_F(server, PlainCommandNeverTakesWhatTheParserReadsOtherwise) {
+TEST_F(net, PlainCommandNeverTakesWhatTheParserReadsOtherwise) {
   const std::string seeds[] = {
       "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point></List></C10>",
       "<C29><FromUnit><Owner>2</Owner><X/></FromUnit></C29>",
@@ -138,7 +138,7 @@ TEST_F(server, PlainCommandNeverTakesWhatTheParserReadsOtherwise) {
 // Whichever reader takes a command, the others get the same bytes: the quick reading takes a
 // command only without attributes on its root, which are never relayed, so a command and the
 // same command with an attribute on its root must relay alike, through all their variants.
-TEST_F(server, BothReadersRelayTheSameBytesForEveryCommand) {
+TEST_F(net, BothReadersRelayTheSameBytesForEveryCommand) {
   const std::string seeds[] = {
       "<C12>hello</C12>",                                                       // root text
       "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point></List></C10>",  // plain markup

@@ -25,7 +25,7 @@
 namespace tarnwick::shared::net::testing {
 namespace {
 
-TEST_F(server, ProgramServesAScriptedSession) {
+TEST_F(net, ProgramServesAScriptedSession) {
   ServerProcess program;
   const int port = program.ReadPort();
   ASSERT_GT(port, 0);
@@ -71,7 +71,7 @@ TEST_F(server, ProgramServesAScriptedSession) {
 
 // Out of descriptors, the program goes on serving once some come free: with its
 // own connection limit it refuses newcomers cleanly, past it accepting fails and is retried.
-TEST_F(server, ProgramServesAgainAfterRunningOutOfDescriptors) {
+TEST_F(net, ProgramServesAgainAfterRunningOutOfDescriptors) {
   constexpr int kFileLimit = 64;
   constexpr int kCrowd = 80;
   const std::vector<std::string> cases[] = {{}, {"--max-connections", "1000"}};

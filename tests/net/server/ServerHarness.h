@@ -169,7 +169,7 @@ class ServerTest : public ::testing::Test {
   std::vector<Conn> connections_;
 };
 
-// Test names read "server.Behaviour".
-using server = ServerTest;
+// Named after the area: test names read "net.Behaviour".
+using net = ServerTest;
 
 }  // namespace tarnwick::shared::net::testing

@@ -13,7 +13,7 @@
 namespace eng = tarnwick::engine;
 namespace art = tarnwick::vardo::art;
 
-TEST(art, RoadAtlasCellsFollowTheNeighbourMask) {
+TEST(render, RoadAtlasCellsFollowTheNeighbourMask) {
   constexpr int cell = 32;
   for (bool railroad : {false, true}) {
     const eng::Image atlas = art::RoadAtlas(railroad, cell);
@@ -35,7 +35,7 @@ TEST(art, RoadAtlasCellsFollowTheNeighbourMask) {
   }
 }
 
-TEST(art, GroundTexturesTileAndDiffer) {
+TEST(render, GroundTexturesTileAndDiffer) {
   std::vector<eng::Image> textures;
   for (int i = 0; i < art::kTerrainLayerCount; ++i)
     textures.push_back(art::TerrainTexture(static_cast<art::TerrainLayer>(i), 64));
@@ -57,7 +57,7 @@ TEST(art, GroundTexturesTileAndDiffer) {
   }
 }
 
-TEST(art, TreesStandOnTransparentGround) {
+TEST(render, TreesStandOnTransparentGround) {
   for (auto kind : {art::TreeKind::Forest, art::TreeKind::Jungle}) {
     const eng::Image tree = art::TreeBillboard(kind, 64);
     EXPECT_EQ(tree.At(0, 0).a, 0);
@@ -67,7 +67,7 @@ TEST(art, TreesStandOnTransparentGround) {
   }
 }
 
-TEST(art, UnitShapesFaceOutwardInTheirOwnersColour) {
+TEST(render, UnitShapesFaceOutwardInTheirOwnersColour) {
   const eng::Color owner{0.2f, 0.4f, 0.8f, 1};
   for (auto kind : {art::UnitShapeKind::Land, art::UnitShapeKind::Sea, art::UnitShapeKind::Air}) {
     const auto mesh = art::UnitShape(kind, owner);
@@ -90,7 +90,7 @@ TEST(art, UnitShapesFaceOutwardInTheirOwnersColour) {
   }
 }
 
-TEST(art, NoUnitSymbolShowsAnUprightCross) {
+TEST(render, NoUnitSymbolShowsAnUprightCross) {
   // A "+" over a unit reads as the place to found a city, and stays over the city with the
   // warrior that guards it.
   using tarnwick::shared::game::UnitSymbolEnum;
@@ -104,7 +104,7 @@ TEST(art, NoUnitSymbolShowsAnUprightCross) {
   }
 }
 
-TEST(art, TerrainMaterialHasEveryLayersGround) {
+TEST(render, TerrainMaterialHasEveryLayersGround) {
   const auto material = art::TerrainMaterial(16);
   EXPECT_EQ(material->shader, "Layered");
   for (int i = 0; i < art::kTerrainLayerCount; ++i) {

@@ -11,7 +11,7 @@ using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using shared::game::AdvisorTypeEnum;
 
-TEST_F(uiwindow, AdvisorHintsShowInTheMiddleAndAroundAButton) {
+TEST_F(ui, AdvisorHintsShowInTheMiddleAndAroundAButton) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

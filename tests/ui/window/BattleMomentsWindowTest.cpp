@@ -26,7 +26,7 @@ using shared::hex::HexData;
 using vardo::Global;
 using State = Global::GameStateEnum;
 
-TEST_F(uiwindow, ABattleReadsAtTheMapsCameraHeight) {
+TEST_F(ui, ABattleReadsAtTheMapsCameraHeight) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -78,7 +78,7 @@ TEST_F(uiwindow, ABattleReadsAtTheMapsCameraHeight) {
 }
 
 // A bomber's missile climbs toward its target and leaves a trail of smoke behind it.
-TEST_F(uiwindow, AMissileLeavesASmokeTrail) {
+TEST_F(ui, AMissileLeavesASmokeTrail) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

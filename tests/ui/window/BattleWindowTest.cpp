@@ -39,7 +39,7 @@ bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHie
 
 }  // namespace
 
-TEST_F(uiwindow, AnAttackIsPreviewedConfirmedAndPlayedBack) {
+TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

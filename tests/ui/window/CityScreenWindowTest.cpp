@@ -25,7 +25,7 @@ using vardo::testing::Shown;
 namespace eui = engine::ui;
 namespace win = engine::window;
 
-TEST_F(uiwindow, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
+TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

@@ -45,7 +45,7 @@ shared::ui::UITradeItemHelper* TradeOffer(const shared::ui::UITradeHelper& trade
 
 }  // namespace
 
-TEST_F(uiwindow, DiplomacyAndTradeWithAComputerPlayer) {
+TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

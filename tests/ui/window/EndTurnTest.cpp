@@ -33,7 +33,7 @@ using shared::game::NotificationTypeEnum;
 using shared::game::UnitActionEnum;
 using vardo::Global;
 
-TEST_F(uiwindow, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
+TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -145,7 +145,7 @@ TEST_F(uiwindow, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   Global::userPlayer = nullptr;
 }
 
-TEST_F(uiwindow, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
+TEST_F(ui, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

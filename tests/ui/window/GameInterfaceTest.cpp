@@ -37,7 +37,7 @@ using vardo::Global;
 using tarnwick::vardo::testing::Running;
 using tarnwick::vardo::testing::Shown;
 
-TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
+TEST_F(ui, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -143,7 +143,7 @@ TEST_F(uiwindow, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
 
 // Every panel that the world screen's buttons open lies between the bar at the top and the
 // row of switches at the foot: no title, close button or row of it hides under them.
-TEST_F(uiwindow, PanelsOpenedFromTheWorldScreenLieClearOfItsBars) {
+TEST_F(ui, PanelsOpenedFromTheWorldScreenLieClearOfItsBars) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

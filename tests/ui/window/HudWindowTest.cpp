@@ -33,7 +33,7 @@ using namespace tarnwick::shared::game;
 namespace win = engine::window;
 using vardo::Global;
 
-TEST_F(uiwindow, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
+TEST_F(ui, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -138,7 +138,7 @@ TEST_F(uiwindow, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
   Global::turnNumber = 1;
 }
 
-TEST_F(uiwindow, GeneratedSoundsDecodeOnTheMixer) {
+TEST_F(ui, GeneratedSoundsDecodeOnTheMixer) {
   win::MixerAudio audio(engine::ResourcesFolder() / "Sounds");
   if (audio.silent()) GTEST_SKIP() << "no audio device, not even the dummy one";
   const shared::ui::SoundTable table = shared::ui::LoadSoundTable();

@@ -26,7 +26,7 @@
 using namespace tarnwick;
 namespace win = engine::window;
 
-TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
+TEST_F(ui, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
   std::string error;
   auto window = OpenTestWindow(error, 640, 360);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -66,7 +66,7 @@ TEST_F(uiwindow, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
 
 // A new game on a small world: the user's units stand at the start, a city founded there shows
 // its houses and border, and the other players stay under the fog.
-TEST_F(uiwindow, NewGameShowsTheUsersUnitsAndCityUnderTheFog) {
+TEST_F(ui, NewGameShowsTheUsersUnitsAndCityUnderTheFog) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

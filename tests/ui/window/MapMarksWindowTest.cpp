@@ -64,7 +64,7 @@ float Brightness(const win::Image& image, glm::vec3 a, glm::vec3 b, const engine
 
 }  // namespace
 
-TEST_F(uiwindow, WorkersBuildARoadAndARailroadThatShowOnTheMap) {
+TEST_F(ui, WorkersBuildARoadAndARailroadThatShowOnTheMap) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -111,7 +111,7 @@ TEST_F(uiwindow, WorkersBuildARoadAndARailroadThatShowOnTheMap) {
 }
 
 // A tap on the user's catapult rings it; its bombard order outlines the hexes it can reach.
-TEST_F(uiwindow, SelectedUnitIsRingedAndItsBombardReachOutlined) {
+TEST_F(ui, SelectedUnitIsRingedAndItsBombardReachOutlined) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

@@ -13,7 +13,7 @@ using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using vardo::Global;
 
-TEST_F(uiwindow, MiniMapOpensBigAndATapMovesTheCamera) {
+TEST_F(ui, MiniMapOpensBigAndATapMovesTheCamera) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

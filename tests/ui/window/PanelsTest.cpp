@@ -175,7 +175,7 @@ void LookAt(Drawn& d, const City* city) {
 
 }  // namespace
 
-TEST_F(uiwindow, BannersStandOverCitiesAndNotificationsTakeTheCameraThere) {
+TEST_F(ui, BannersStandOverCitiesAndNotificationsTakeTheCameraThere) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -251,7 +251,7 @@ void ExpectWritten(const win::Image& frame, const std::vector<Row*>& rows,
 
 }  // namespace
 
-TEST_F(uiwindow, PlayersListRankingsAndEndOfGameTableOpen) {
+TEST_F(ui, PlayersListRankingsAndEndOfGameTableOpen) {
   OPEN_GAME(d, g);
   LookAt(d, g.cities[0]);
   auto* players = d.ui->uiPlayersHelper;
@@ -290,7 +290,7 @@ TEST_F(uiwindow, PlayersListRankingsAndEndOfGameTableOpen) {
   EXPECT_EQ(d.ui->calls, (std::vector<std::string>{"QuitGame"}));
 }
 
-TEST_F(uiwindow, TroopAndCityListsAndTheSpyPanelOpen) {
+TEST_F(ui, TroopAndCityListsAndTheSpyPanelOpen) {
   OPEN_GAME(d, g);
   LookAt(d, g.cities[0]);
   for (auto kind : {UnitTypeEnum::Warrior, UnitTypeEnum::Archer, UnitTypeEnum::Settler}) {
@@ -355,7 +355,7 @@ TEST_F(uiwindow, TroopAndCityListsAndTheSpyPanelOpen) {
   EXPECT_EQ(row->action, SpyActionEnum::Nothing);
 }
 
-TEST_F(uiwindow, MessageBoxQuestionBoxDropDownHourPickerAndBusyIndicatorShow) {
+TEST_F(ui, MessageBoxQuestionBoxDropDownHourPickerAndBusyIndicatorShow) {
   OPEN_GAME(d, g);
   LookAt(d, g.cities[0]);
   d.ui->messageBoxHelper->ShowMessage(shared::ui::build::Tr("CannotPlaceMoreSpies"), 3, true, nullptr);

@@ -16,7 +16,7 @@ using namespace tarnwick::vardo::testing;
 using shared::net::NetGameLocationEnum;
 using vardo::Global;
 
-TEST_F(uiwindow, PartyTimerAndMessagesToAllStandOverTheMap) {
+TEST_F(ui, PartyTimerAndMessagesToAllStandOverTheMap) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

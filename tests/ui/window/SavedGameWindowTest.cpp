@@ -24,7 +24,7 @@ using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using vardo::Global;
 
-TEST_F(uiwindow, ALoadedGameListsTheUsersTroopsAndCities) {
+TEST_F(ui, ALoadedGameListsTheUsersTroopsAndCities) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -94,7 +94,7 @@ std::vector<bool> Flags(vardo::HexWorld& world, shared::ui::SceneWorldUi& ui) {
 
 }  // namespace
 
-TEST_F(uiwindow, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
+TEST_F(ui, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
   std::string error;
   auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -155,7 +155,7 @@ TEST_F(uiwindow, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
   for (const auto& flag : saved.tutorial) EXPECT_EQ(flag, false);
 }
 
-TEST_F(uiwindow, AnErrorInPlayAsksAboutTheReportAndTheCrashSaveLoads) {
+TEST_F(ui, AnErrorInPlayAsksAboutTheReportAndTheCrashSaveLoads) {
   std::string error;
   auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

@@ -22,7 +22,7 @@ using namespace tarnwick::vardo::testing;
 using vardo::Global;
 namespace fs = std::filesystem;
 
-TEST_F(uiwindow, GameMenuSavesTheGameUnderATypedName) {
+TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -84,7 +84,7 @@ TEST_F(uiwindow, GameMenuSavesTheGameUnderATypedName) {
 }
 
 // The menu button stands over the map only: the screens over it (a city's) have that corner.
-TEST_F(uiwindow, GameMenuButtonLeavesTheCityScreensCornerFree) {
+TEST_F(ui, GameMenuButtonLeavesTheCityScreensCornerFree) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

@@ -15,7 +15,7 @@ using namespace tarnwick::vardo::testing;
 using shared::game::TechnologyTypeEnum;
 using vardo::Global;
 
-TEST_F(uiwindow, ResearchPanelAndTechnologyTreeArePressedThroughTheWindow) {
+TEST_F(ui, ResearchPanelAndTechnologyTreeArePressedThroughTheWindow) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

@@ -18,7 +18,7 @@ using namespace tarnwick::vardo::testing;
 using shared::ui::TutorialActionEnum;
 using shared::ui::TutorialStep;
 
-TEST_F(uiwindow, TutorialMarksAUnitThenPointsAtAButton) {
+TEST_F(ui, TutorialMarksAUnitThenPointsAtAButton) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
@@ -54,7 +54,7 @@ TEST_F(uiwindow, TutorialMarksAUnitThenPointsAtAButton) {
 
 // The tutorial as the main menu starts it: its prepared game loaded, its first steps shown over
 // the world and the city screen.
-TEST_F(uiwindow, TutorialRunsOverItsPreparedGame) {
+TEST_F(ui, TutorialRunsOverItsPreparedGame) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

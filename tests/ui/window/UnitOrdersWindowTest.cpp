@@ -42,7 +42,7 @@ void TapHex(engine::Scene& scene, const engine::Camera& camera, vardo::HexWorld&
 
 }  // namespace
 
-TEST(scenewindow, SelectMoveAndFoundACityByTaps) {
+TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // The software renderer starts a thread per core; many window tests run side by side.
   setenv("LP_NUM_THREADS", "2", 0);

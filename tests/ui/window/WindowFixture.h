@@ -16,7 +16,7 @@
 #include "engine/window/Window.h"
 #include "model/Global.h"
 
-struct uiwindow : ::testing::Test {
+struct ui : ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // The software renderer starts a thread per core; many window tests run side by side.

@@ -50,7 +50,7 @@ bool IsFoam(win::Rgba8 p) { return p.r > 170 && p.g > 180 && p.b > 190 && p.b >=
 
 }  // namespace
 
-TEST_F(uiwindow, GeneratedWorldFromAboveAndAtAnAngle) {
+TEST_F(ui, GeneratedWorldFromAboveAndAtAnAngle) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
