@@ -169,9 +169,9 @@ TEST_F(ui, SelectedUnitIsRingedAndItsBombardReachOutlined) {
 }
 
 // Ships and embarked soldiers sail bow first: each turned toward the next hex looks that way.
-TEST_F(uiwindow, BoatsLookWhereTheyAreTurned) {
+TEST_F(ui, BoatsLookWhereTheyAreTurned) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
