@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -92,6 +94,26 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp";
 std::atomic<WriteStepHook> g_writeStepHook{nullptr};
+// The temporary files this process is writing. A process of another run may have had
+// our pid (a sandbox gives the game the same one every time), so our pid alone does
+// not tell a live file from one left by a kill.
+std::mutex g_liveMutex;
+std::set<std::string> g_live;
+
+// Keeps the file name (unique in this process) listed while its write lasts.
+struct LiveTemporary {
+  std::string name;
+  explicit LiveTemporary(std::string n) : name(std::move(n)) {
+    std::lock_guard lock(g_liveMutex);
+    g_live.insert(name);
+  }
+  ~LiveTemporary() {
+    std::lock_guard lock(g_liveMutex);
+    g_live.erase(name);
+  }
+  LiveTemporary(const LiveTemporary&) = delete;
+  LiveTemporary& operator=(const LiveTemporary&) = delete;
+};
 
 void Step(WriteStep step, const fs::path& temporary) {
   if (WriteStepHook hook = g_writeStepHook.load()) hook(step, temporary);
@@ -136,8 +158,17 @@ bool IsTemporaryFileName(std::string_view name) { return TemporaryWriter(name).h
 bool WriteFileAtomically(const fs::path& file, std::string_view contents, bool ownerOnly) {
   // Unique per process and call, so two writers never share a temporary file.
   static std::atomic<unsigned> counter{0};
-  fs::path temp = file;
-  temp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  fs::path temp;
+  std::optional<LiveTemporary> live;
+  int fd = -1;
+  // A name taken by a file an earlier run with our pid left is passed over.
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = file;
+    temp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    live.emplace(temp.filename().string());
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   const auto fail = [&](int fd, const char* what) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0) ::close(fd);
@@ -145,7 +176,6 @@ bool WriteFileAtomically(const fs::path& file, std::string_view contents, bool o
     Log::Warning("Cannot " + std::string(what) + " " + file.string() + ": " + reason);
     return false;
   };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
   if (fd < 0) {
     Log::Warning("Cannot write " + file.string() + ": " + std::strerror(errno));
     return false;
@@ -176,10 +206,15 @@ int RemoveStaleTemporaryFiles(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto writer = TemporaryWriter(it->path().filename().string());
     if (!writer || !it->is_regular_file(ec)) continue;
-    // A writer still running may be about to rename its file.
-    if (*writer == ::getpid() || (*writer > 0 && (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno == EPERM)))
-      continue;
     std::error_code gone;
+    if (*writer == ::getpid()) {
+      // Ours only while we write it; otherwise a run before us with the same pid left it.
+      std::lock_guard lock(g_liveMutex);
+      if (!g_live.count(it->path().filename().string()) && fs::remove(it->path(), gone)) ++removed;
+      continue;
+    }
+    // A writer still running may be about to rename its file.
+    if (*writer > 0 && (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno == EPERM)) continue;
     if (fs::remove(it->path(), gone)) ++removed;
   }
   if (removed) Log::Info("Removed " + std::to_string(removed) + " unfinished file(s) in " + folder.string());

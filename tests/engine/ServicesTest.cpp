@@ -249,6 +249,32 @@ TEST(engine, UnreadableSettingsFileStartsFromDefaults) {
   EXPECT_EQ(again.GetInt("a"), 3);
 }
 
+// A sandbox gives the game the same pid in every run: a temporary file that a killed run left
+// under our pid is stale unless this process is writing it, and it does not stop a write.
+TEST(engine, TemporaryFilesOfAnEarlierRunWithOurPidAreStale) {
+  TempDir dir;
+  static fs::path written;
+  static bool keptWhileWritten = false;
+  SetWriteStepHook([](WriteStep step, const fs::path& temporary) {
+    if (step != WriteStep::Written) return;
+    written = temporary;
+    keptWhileWritten = RemoveStaleTemporaryFiles(temporary.parent_path()) == 0 && fs::exists(temporary);
+  });
+  ASSERT_TRUE(WriteFileAtomically(dir.path() / "a.json", "1"));
+  EXPECT_TRUE(keptWhileWritten);
+  SetWriteStepHook(nullptr);
+  // The killed run had taken the name the next write picks.
+  const std::string name = written.filename().string();
+  const unsigned next = std::stoul(name.substr(name.rfind('-') + 1)) + 1;
+  const fs::path left = dir.path() / ("b.json.tmp" + std::to_string(::getpid()) + "-" + std::to_string(next));
+  std::ofstream(left) << "left by a kill";
+  EXPECT_TRUE(WriteFileAtomically(dir.path() / "b.json", "2"));
+  EXPECT_EQ(ReadTextFile(dir.path() / "b.json"), "2");
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), 1);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(dir.path() / "a.json"));
+}
+
 TEST(engine, SettingsSaveFailureIsReported) {
   TempDir dir;
   PlayerPrefsStore store(dir.path() / "missing-folder" / "PlayerPrefs.json");
