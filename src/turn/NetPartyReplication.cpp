@@ -17,6 +17,7 @@
 #include "rules/SpyResult.h"
 #include "rules/Unit.h"
 #include "rules/User.h"
+#include "rules/WorldRules.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
@@ -179,11 +180,12 @@ void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::
   if (!sender || !Contacted(*sender, unit->position))
     return Refuse("unit", unit->id, sender, "none of the sender's units met it");
   if (record.owner != unit->owner && ActsFor(sender, record.owner)) {
-    // Taken: the unit is the sender's from now on, as it was, only worse off.
-    if (record.type && unit->type && record.type->type != unit->type->type) record.type = unit->type;
-    record.hitPoints(unit->hitPoints());
-    record.currentHitPoints(std::min(record.currentHitPoints(), unit->currentHitPoints()));
-    return unit->UpdateFromUnit(record);
+    // Taken: the unit is the sender's from now on, where and as it was, only worse off; the
+    // record's place, values and orders are not the captor's to write.
+    const int hp = std::min(record.currentHitPoints(), unit->currentHitPoints());
+    WorldRules::SetUnitOwner(unit, record.owner, true);
+    unit->currentHitPoints(hp);
+    return;
   }
   if (record.owner != unit->owner) Refuse("unit", unit->id, sender, "it cannot pass to a third player");
   if (record.currentHitPoints() < unit->currentHitPoints()) unit->currentHitPoints(record.currentHitPoints());
@@ -265,6 +267,17 @@ void NetParty::CityUpdated(City& record, std::optional<int32_t> sender) {
   record.name(city->name());
   record.size = std::min(record.size, city->size);
   record.hp(std::min(record.hp(), city->hp()));
+  // Nor a wider territory, more hit points, more in store or a new trade route.
+  record.ownedTerrains = city->ownedTerrains;
+  record.hpMax(std::min(record.hpMax(), city->hpMax()));
+  record.totalProduction = std::min(record.totalProduction, city->totalProduction);
+  record.totalFood = std::min(record.totalFood, city->totalFood);
+  record.totalCulture = std::min(record.totalCulture, city->totalCulture);
+  std::erase_if(record.commExchanges, [&](const CommercialExchange* comm) {
+    return std::none_of(city->commExchanges.begin(), city->commExchanges.end(), [&](const CommercialExchange* own) {
+      return comm && own && own->fromCity.city == comm->fromCity.city && own->toCity.city == comm->toCity.city;
+    });
+  });
   std::erase_if(record.buildings, [&](const std::shared_ptr<Building>& b) {
     return !b || !b->type ||
            std::none_of(city->buildings.begin(), city->buildings.end(),

@@ -166,4 +166,52 @@ TEST_F(turn, FoughtAndSpiedUpdatesTakeOnlyTheirLoss) {
   scene_test::GameFixture::ExpectConsistent(*t.d.world);
 }
 
+// A capture after a fight hands over the unit or city where and as it stood: the captor's record
+// neither moves it nor makes it stronger, richer or wider.
+TEST_F(turn, CaptureTakesTheOwnerAlone) {
+  Trust t;
+  ASSERT_TRUE(t.arles && t.guard && t.raider && t.siege);
+  const HexPoint at = t.guard->position;
+  const int attack = t.guard->attack, defense = t.guard->defense;
+  t.d.Hear(t.Attack(*t.raider, t.AtGuard()));
+  const std::string taken = t.UnitAfter(
+      [&](Unit& u) {
+        u.owner = t.cy;
+        u.position = HexPoint(1, 1);
+        u.attack = 99;
+        u.defense = 99;
+      },
+      33, true);
+  t.guard->position = at;
+  t.guard->attack = attack;
+  t.guard->defense = defense;
+  t.d.Hear(taken);
+  EXPECT_EQ(t.guard->owner, t.cy);
+  EXPECT_EQ(t.guard->position, at);
+  EXPECT_EQ(t.guard->attack, attack);
+  EXPECT_EQ(t.guard->defense, defense);
+
+  t.arles->totalProduction = 10;
+  const auto land = t.arles->ownedTerrains;
+  const int hpMax = t.arles->hpMax();
+  t.d.Hear(t.Attack(*t.siege, t.AtCity()));
+  const std::string capture = t.CityAfter(
+      [&](City& c) {
+        c.owner = t.cy;
+        c.totalProduction = 900;
+        c.hpMax(hpMax + 50);
+        c.ownedTerrains.push_back(t.d.world->GetHexData(HexPoint(9, 9)));
+      },
+      33);
+  t.arles->totalProduction = 10;
+  t.arles->ownedTerrains = land;
+  t.arles->hpMax(hpMax);
+  t.d.Hear(capture);
+  EXPECT_EQ(t.arles->owner, t.cy);
+  EXPECT_EQ(t.arles->totalProduction, 10);
+  EXPECT_EQ(t.arles->hpMax(), hpMax);
+  EXPECT_EQ(t.arles->ownedTerrains, land);
+  scene_test::GameFixture::ExpectConsistent(*t.d.world);
+}
+
 }  // namespace turn_test
