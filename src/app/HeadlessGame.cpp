@@ -116,11 +116,13 @@ uint64_t HashGame(const HexWorld& world) {
 
 std::string SavedGameState(const HexWorld& world) {
   // Its title, camera and notification strip are the interface's; the random source shows in
-  // the draws the game makes, not in the state it has reached.
+  // the draws the game makes, and the terrain changed in play in the hexes, not here.
   saves::SavedGame saved = saves::CaptureSavedGame(world, "");
   saved.camera = {};
   saved.notifications.clear();
   saved.randomState.clear();
+  saved.clearedToPlain.clear();
+  saved.resourcesRemoved.clear();
   return saves::WriteSavedGame(saved);
 }
 

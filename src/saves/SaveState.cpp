@@ -14,6 +14,7 @@
 #include "rules/Unit.h"
 #include "saves/SaveText.h"
 #include "scene/HexWorld.h"
+#include "scene/TerrainChanges.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/IslandLine.h"
 
@@ -219,6 +220,9 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
                                                            : -1);
   });
   if (!g.useFogOfWar) g.fog.clear();
+  const vardo::TerrainChanges changes = vardo::TerrainChangesOf(world);
+  g.clearedToPlain = changes.clearedToPlain;
+  g.resourcesRemoved = changes.resourcesRemoved;
   for (const auto& p : vardo::Global::players)
     if (p) g.players.push_back(CapturePlayer(*p, world));
   g.notifications = hooks->Notifications(world);

@@ -252,6 +252,10 @@ struct SavedGame {
   // Kept by the record after the tutorial flags: the play's random source, as
   // engine::PlatformRandom::State gives it; empty in files that do not hold it.
   std::string randomState;
+  // Also kept by that record: the hexes the game cleared of forest or jungle, and those whose
+  // resource it took away, after the islands were made (a load makes them again from the lines).
+  std::vector<HexPoint> clearedToPlain;
+  std::vector<HexPoint> resourcesRemoved;
   // After the tutorial flags, the local form may end with a record of its own: what the lines
   // cannot hold (the units' defence and search counters, the computers' memory of their last
   // offers). A reader of the lines alone stops before it; it is written only when it holds

@@ -283,11 +283,13 @@ void WriteTail(LineWriter& w, const SavedGame& g) {
 // city maxima, one of unit counters and one of relations per player, in the file's order.
 constexpr std::string_view kMoreMarker = "Vardo.More;1";
 
-// Then, in files that hold it, the play's random source.
+// Then, in files that hold them, the play's random source and the terrain changed in play.
 constexpr std::string_view kRandomMarker = "Vardo.Random";
+constexpr std::string_view kPlainsMarker = "Vardo.Plains";
+constexpr std::string_view kNoResourceMarker = "Vardo.NoResource";
 
 bool HasMore(const SavedGame& g) {
-  if (!g.randomState.empty()) return true;
+  if (!g.randomState.empty() || !g.clearedToPlain.empty() || !g.resourcesRemoved.empty()) return true;
   for (const PlayerRecord& p : g.players) {
     for (const CityRecord& c : p.cities)
       if (c.hpMax) return true;
@@ -317,6 +319,14 @@ void WriteMore(LineWriter& w, const SavedGame& g) {
     }));
   }
   if (!g.randomState.empty()) w.Line(std::string(kRandomMarker) + ";" + g.randomState);
+  for (const auto& [marker, points] : {std::pair{kPlainsMarker, &g.clearedToPlain},
+                                       std::pair{kNoResourceMarker, &g.resourcesRemoved}}) {
+    if (points->empty()) continue;
+    Fields f;
+    f.Add(std::string(marker));
+    for (const HexPoint& p : *points) f.Add(Fields('/').Int(p.x).Int(p.y).str());
+    w.Line(f.str());
+  }
 }
 
 // ---- reading ----
@@ -560,10 +570,28 @@ class Reader {
         r.lastProposition = std::move(offer);
       }
     }
-    if (const auto line = in_.TryLine(); line && line->starts_with(std::string(kRandomMarker) + ";")) {
-      g_.randomState = std::string(line->substr(kRandomMarker.size() + 1));
-      if (g_.randomState.empty() || g_.randomState.find_first_not_of("0123456789/") != std::string::npos)
-        in_.Fail("the random source's state is not a list of numbers");
+    // The lines that follow, each named by its first field; anything else ends the record.
+    while (const auto line = in_.TryLine()) {
+      const auto f = SplitFields(*line, ';');
+      if (f.empty()) break;
+      if (f[0] == kRandomMarker) {
+        g_.randomState = line->size() > kRandomMarker.size() ? std::string(line->substr(kRandomMarker.size() + 1))
+                                                             : std::string();
+        if (g_.randomState.empty() || g_.randomState.find_first_not_of("0123456789/") != std::string::npos)
+          in_.Fail("the random source's state is not a list of numbers");
+      } else if (f[0] == kPlainsMarker || f[0] == kNoResourceMarker) {
+        auto& points = f[0] == kPlainsMarker ? g_.clearedToPlain : g_.resourcesRemoved;
+        for (size_t i = 1; i < f.size(); ++i) {
+          const auto xy = SplitFields(f[i], '/');
+          if (xy.size() != 2) in_.Fail("a hex of the changed terrain is not a column and a row");
+          const HexPoint p(in_.ToInt(xy[0], "column"), in_.ToInt(xy[1], "row"));
+          if (p.x < 0 || p.y < 0 || p.x >= g_.width || p.y >= g_.height)
+            in_.Fail("a hex of the changed terrain lies outside the world");
+          points.push_back(p);
+        }
+      } else {
+        break;
+      }
     }
   }
 

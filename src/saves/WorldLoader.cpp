@@ -24,6 +24,7 @@
 #include "scene/CameraHelper.h"
 #include "scene/CustomMapWorld.h"
 #include "scene/HexWorld.h"
+#include "scene/TerrainChanges.h"
 #include "render/IslandTerrain.h"
 #include "worldgen/CustomTiles.h"
 #include "worldgen/IslandPool.h"
@@ -513,6 +514,8 @@ void RestoreLinks(LoadState& s) {
     strip.push_back(idle);
   }
   if (!strip.empty()) hooks.ShowNotifications(w);
+  // The cities placed again cleared their hexes once more: the notes are the file's.
+  vardo::SetTerrainChanges(w, {g.clearedToPlain, g.resourcesRemoved});
   w.lstUnitsNoAction = s.idle;
   w.UpdateResources();
   Global::turnNumber = g.turnNumber;
@@ -602,6 +605,8 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
         for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
     }
     co_await world.LinkRiversAndFoam([&s] { s.Advance(); });
+    // What the game changed of the terrain since the islands were made, before the cities.
+    vardo::ApplyTerrainChanges(world, {s.g.clearedToPlain, s.g.resourcesRemoved});
     for (int m = 0; m < static_cast<int>(s.g.players.size()); ++m) {
       RestorePlayer(s, m);
       s.Advance();

@@ -19,6 +19,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
+#include "scene/TerrainChanges.h"
 #include "worldgen/IslandLine.h"
 #include "worldgen/IslandPool.h"
 
@@ -38,6 +39,7 @@ HexWorld::~HexWorld() {
   // No lower layer may call into a scene that is gone, nor an island worker read its parameters.
   hooks_.Uninstall();
   StopWatchingForCrashes();
+  ForgetTerrainChanges(*this);
   shared::hex::IslandPool::Shared().Clear();
   if (instance == this) instance = nullptr;
 }
@@ -50,6 +52,7 @@ void HexWorld::Start() {
 void HexWorld::OnDestroy() {
   hooks_.Uninstall();
   StopWatchingForCrashes();
+  ForgetTerrainChanges(*this);
   if (instance == this) instance = nullptr;
   if (shared::hex::HexWorld::instance == this) shared::hex::HexWorld::instance = nullptr;
 }

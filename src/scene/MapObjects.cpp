@@ -23,6 +23,7 @@
 #include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
 #include "scene/SmallAnimations.h"
+#include "scene/TerrainChanges.h"
 #include "scene/UnitNet.h"
 
 namespace tarnwick::vardo {
@@ -529,6 +530,7 @@ void HexWorld::RemoveResource(HexData* hex) {
     hex->terrainImprovement = nullptr;
   }
   hex->resourceType = ResourceTypeEnum::None;
+  NoteResourceRemoved(*this, hex->worldPosition);
   if (hex->territory) hex->territory->UpdateNumbers();
 }
 
@@ -644,6 +646,7 @@ void HexWorld::ClearForestToPlain(HexData* mapInfo) {
       filter->mesh->SetVertices(std::move(vertices));
     }
   mapInfo->biome = BiomeEnum::Plain;
+  NoteClearedToPlain(*this, mapInfo->worldPosition);
 }
 
 void HexWorld::ClearForestToPlain(HexPoint pt) { ClearForestToPlain(GetHexData(pt)); }

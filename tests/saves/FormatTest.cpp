@@ -339,6 +339,19 @@ TEST_F(saves, TheRandomSourceIsKeptAfterTheRecord) {
   }
   const std::string letters = text.substr(0, text.rfind("Vardo.Random;")) + "Vardo.Random;12/ab\n";
   EXPECT_THROW(ReadSavedGame(letters), SaveFormatError);
+
+  // The terrain changed in play follows it.
+  g.clearedToPlain = {HexPoint(1, 2), HexPoint(3, 0)};
+  g.resourcesRemoved = {HexPoint(4, 4)};
+  const std::string changed = WriteSavedGame(g);
+  EXPECT_TRUE(changed.ends_with("\nVardo.Plains;1/2;3/0\nVardo.NoResource;4/4\n")) << changed.substr(changed.size() - 60);
+  const SavedGame read = ReadSavedGame(changed);
+  EXPECT_EQ(read.clearedToPlain, g.clearedToPlain);
+  EXPECT_EQ(read.resourcesRemoved, g.resourcesRemoved);
+  EXPECT_EQ(read.randomState, g.randomState);
+  const std::string cut = changed.substr(0, changed.rfind("Vardo.NoResource;"));
+  for (const char* bad : {"Vardo.NoResource;8/4\n", "Vardo.NoResource;4\n", "Vardo.NoResource;a/4\n"})
+    EXPECT_THROW(ReadSavedGame(cut + bad), SaveFormatError) << bad;
 }
 
 TEST_F(saves, NetworkFormBytesAndTransit) {

@@ -649,3 +649,42 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
   }
   tarnwick::shared::hex::IslandPool::SetThreads(-1);
 }
+
+// A forest cleared and a resource taken in play are so after a load, although the islands are made
+// again from their lines.
+TEST_F(saves, TerrainChangedInPlayStaysChanged) {
+  const auto file = folder / "terrain.vardo";
+  HexPoint cleared, taken;
+  std::string first;
+  {
+    Scene stage;
+    World* world = Run(stage, 77);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    Populate(*world);
+    HexData* forest = nullptr;
+    HexData* rich = nullptr;
+    for (HexData* hex : Land(*world)) {
+      if (hex->city) continue;
+      if (!forest && (hex->biome == BiomeEnum::Forest || hex->biome == BiomeEnum::Jungle)) forest = hex;
+      else if (!rich && hex->resourceType != ResourceTypeEnum::None) rich = hex;
+    }
+    ASSERT_TRUE(forest && rich);
+    cleared = forest->worldPosition;
+    taken = rich->worldPosition;
+    world->ClearForestToPlain(forest);
+    world->RemoveResource(rich);
+    SaveGame(*world, file.string(), "Terrain", FilePlaceEnum::Local);
+    first = ReadBytes(file);
+    Global::players.clear();
+  }
+  Reset();
+  Global::savedGameToLoad = file.string();
+  Scene stage;
+  World* world = Run(stage, std::nullopt);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  EXPECT_EQ(world->GetHexData(cleared)->biome, BiomeEnum::Plain);
+  EXPECT_EQ(world->GetHexData(taken)->resourceType, ResourceTypeEnum::None);
+  const auto again = folder / "again.vardo";
+  SaveGame(*world, again.string(), "Terrain", FilePlaceEnum::Local);
+  EXPECT_EQ(ReadBytes(again), first);
+}
