@@ -12,7 +12,7 @@ namespace tarnwick::engine {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 // The keyboard keys the game reads itself (text fields read the keyboard through the interface).
-enum class KeyCode { Space };
+enum class KeyCode { Space, Escape };
 
 // Positions are in pixels from the bottom-left corner of the screen.
 struct Touch {

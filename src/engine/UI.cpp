@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
+#include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/UILayout.h"
@@ -357,12 +359,92 @@ void Raycast(const GameObject& root, glm::vec2 screenPoint, std::vector<RaycastR
 bool IsPointOverInterface(glm::vec2 screenPoint) {
   Scene* scene = Scene::CurrentOrNull();
   if (!scene) return false;
-  std::vector<RaycastResult> hits;
-  for (Canvas* canvas : scene->FindObjectsOfType<Canvas>()) {
-    Raycast(canvas->gameObject(), screenPoint, hits);
-    if (!hits.empty()) return true;
+  return TopmostAt(*scene, screenPoint).gameObject != nullptr;
+}
+
+// ---- Layers ----
+
+namespace {
+
+void CollectWindows(GameObject& object, Canvas& canvas, std::vector<InterfaceWindow>& out) {
+  if (!object.activeSelf()) return;
+  Widget* widget = object.GetComponent<Widget>();
+  if (widget && !widget->enabled()) return;
+  if (widget && (typeid(*widget) != typeid(Widget) || widget->raycastTarget)) {
+    InterfaceWindow window{widget, &canvas, canvas.layer, nullptr};
+    // The nearest mark from the window up to its canvas.
+    for (const Transform* t = &object.transform(); t && &t->gameObject() != &canvas.gameObject(); t = t->parent())
+      if (const WindowLayer* mark = t->gameObject().GetComponent<WindowLayer>()) {
+        window.layer = mark->layer;
+        window.closeButton = mark->closeButton.get();
+        break;
+      }
+    out.push_back(window);
+    return;
   }
+  for (Transform* child : object.transform().children()) CollectWindows(child->gameObject(), canvas, out);
+}
+
+}  // namespace
+
+WindowLayer* SetLayer(GameObject& window, Layer layer, Button* closeButton) {
+  WindowLayer* mark = window.GetComponent<WindowLayer>();
+  if (!mark) mark = window.AddComponent<WindowLayer>();
+  mark->layer = layer;
+  mark->closeButton = closeButton;
+  return mark;
+}
+
+std::vector<InterfaceWindow> WindowsInDrawingOrder(const Scene& scene) {
+  std::vector<Canvas*> canvases;
+  for (Canvas* canvas : scene.FindObjectsOfType<Canvas>())
+    if (canvas->isActiveAndEnabled() && !canvas->transform().parent()) canvases.push_back(canvas);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<InterfaceWindow> windows;
+  for (Canvas* canvas : canvases)
+    for (Transform* child : canvas->transform().children())
+      if (child->gameObject().GetComponent<Widget>()) CollectWindows(child->gameObject(), *canvas, windows);
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](const InterfaceWindow& a, const InterfaceWindow& b) { return a.layer < b.layer; });
+  return windows;
+}
+
+int TopModal(const std::vector<InterfaceWindow>& windows) {
+  for (int i = static_cast<int>(windows.size()) - 1; i >= 0; --i)
+    if (windows[static_cast<size_t>(i)].layer == Layer::Modal) return i;
+  return -1;
+}
+
+RaycastResult TopmostAt(const Scene& scene, glm::vec2 screenPoint) {
+  const std::vector<InterfaceWindow> windows = WindowsInDrawingOrder(scene);
+  const int modal = TopModal(windows);
+  std::vector<RaycastResult> hits;
+  for (int i = static_cast<int>(windows.size()) - 1; i >= std::max(modal, 0); --i) {
+    Raycast(windows[static_cast<size_t>(i)].widget->gameObject(), screenPoint, hits);
+    if (!hits.empty()) return hits.front();
+  }
+  if (modal >= 0) return {&windows[static_cast<size_t>(modal)].widget->gameObject(), nullptr};
+  return {};
+}
+
+bool CloseTopWindow(const Scene& scene) {
+  const std::vector<InterfaceWindow> windows = WindowsInDrawingOrder(scene);
+  const int modal = TopModal(windows);
+  auto press = [](const InterfaceWindow& w) {
+    if (!w.closeButton || !w.closeButton->IsInteractable()) return false;
+    w.closeButton->Click();
+    return true;
+  };
+  // A modal window without a close button keeps Escape from what lies beneath it.
+  if (modal >= 0) return press(windows[static_cast<size_t>(modal)]);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (it->layer == Layer::Panel && it->closeButton) return press(*it);
   return false;
+}
+
+void EscapeClosesWindows::Update() {
+  if (Input::GetKeyDown(KeyCode::Escape)) CloseTopWindow(gameObject().scene());
 }
 
 }  // namespace tarnwick::engine::ui

@@ -45,12 +45,20 @@ class Widget : public Component {
   virtual void OnPointerClick() {}
 };
 
+// The interface's layers, bottom to top. A layer is drawn over every lower one whatever the
+// canvases' sorting orders; within a layer, canvases by sorting order, then their children in
+// order. A shown modal window takes every click and key until it closes: nothing beneath it
+// (the map included) reacts.
+enum class Layer { WorldSpace, Hud, Panel, Modal, Tooltip };
+
 // The root of an interface tree. Layout units are multiplied by scaleFactor on screen.
 class Canvas : public Widget {
  public:
   Canvas() { raycastTarget = false; }
   float scaleFactor = 1;
   int sortingOrder = 0;
+  // The layer of its windows, unless a window names its own.
+  Layer layer = Layer::Panel;
 };
 
 class Panel : public Widget {};
@@ -157,6 +165,8 @@ class Slider : public Widget {
   Event<float> onValueChanged;
   // The number drawn on the slider; off where a text beside it shows the value.
   bool showValue = true;
+  // The drawn number as a percentage of the range (a volume), not the value itself.
+  bool showPercent = false;
   // Without a handle the slider only shows its value: a bar filled from the left up to it,
   // empty at the minimum (a progress bar).
   bool hasHandle = true;
@@ -290,10 +300,48 @@ struct RaycastResult {
   Widget* widget = nullptr;
 };
 
+// On a window (a widget drawn in a window of its own under a canvas, or a holder of such): its
+// layer over its canvas's, and the button that Escape presses while it is the top window.
+class WindowLayer : public Component {
+ public:
+  Layer layer = Layer::Panel;
+  ObjectRef<Button> closeButton;
+};
+
+// Marks a window's layer, and its close button if it has one.
+WindowLayer* SetLayer(GameObject& window, Layer layer, Button* closeButton = nullptr);
+
+struct InterfaceWindow {
+  Widget* widget = nullptr;
+  Canvas* canvas = nullptr;
+  Layer layer = Layer::Panel;
+  Button* closeButton = nullptr;
+};
+
+// The shown windows of a scene's canvases, bottom first: each shown widget right under a canvas,
+// or the pieces of a bare holder that neither draws nor takes taps itself.
+std::vector<InterfaceWindow> WindowsInDrawingOrder(const Scene& scene);
+// The position of the top shown modal window in `windows`, or -1.
+int TopModal(const std::vector<InterfaceWindow>& windows);
+// The widget that takes the pointer at a screen point given from the bottom left: the topmost hit
+// of the topmost window there. Under a modal window only it and what lies over it count; the
+// rest of the screen then belongs to the modal window (gameObject set, widget null).
+RaycastResult TopmostAt(const Scene& scene, glm::vec2 screenPoint);
+// Escape: presses the close button of the top modal window, or with none up, of the top panel
+// that has one. False when no window was closed.
+bool CloseTopWindow(const Scene& scene);
+
+// Reads Escape each frame and closes the top window with it; one per scene.
+class EscapeClosesWindows : public Component {
+ public:
+  void Update() override;
+};
+
 // Widgets under `root` (itself included) that take the pointer at a screen point given from the
 // bottom left, topmost first.
 void Raycast(const GameObject& root, glm::vec2 screenPoint, std::vector<RaycastResult>& results);
-// Whether any active canvas of the current scene takes the pointer there.
+// Whether any active canvas of the current scene takes the pointer there (anywhere while a
+// modal window is up).
 bool IsPointOverInterface(glm::vec2 screenPoint);
 
 // A widget by object name among the descendants of `panel`, hidden ones included.

@@ -46,6 +46,17 @@ void SetWithin(engine::ui::Slider* slider, float value) {
   if (slider && value >= slider->minValue() && value <= slider->maxValue()) slider->SetValue(value);
 }
 
+// A volume above full (the stored default of the effects is 70) plays at full volume, and reads so;
+// shown, not stored again.
+void ShowVolume(engine::ui::Slider* slider, float value) {
+  if (!slider || value < slider->minValue()) return;
+  slider->SetValueWithoutNotify(std::min(value, slider->maxValue()));
+  const engine::Transform* page = slider->transform().parent();
+  if (auto* text = page ? engine::ui::Find<engine::ui::Label>(page->gameObject(), slider->gameObject().name() + "Value")
+                        : nullptr)
+    text->text = std::to_string(static_cast<int>(std::lround(slider->value() * 100))) + "%";
+}
+
 std::string_view FogStyleKey(HexWorldParam::FogOfWarEnum fog) {
   switch (fog) {
     case HexWorldParam::FogOfWarEnum::Simple:
@@ -135,9 +146,9 @@ void UIMainMenu::SetSettings() {
   SetWithin(sliderFogOfWar, static_cast<float>(static_cast<int>(p.fogOfWar)));
   if (const auto aa = settings::AntiAliasingStep(p.antiAliasing))
     SetWithin(sliderAntiAliasing, static_cast<float>(*aa));
-  SetWithin(sliderMusic, p.musicVolume);
+  ShowVolume(sliderMusic, p.musicVolume);
   if (soundManager) soundManager->UpdateVolume();
-  SetWithin(sliderSound, p.soundVolume);
+  ShowVolume(sliderSound, p.soundVolume);
   SetWithin(sliderBillboards, static_cast<float>(p.nbBillBoards));
   const std::pair<engine::ui::Toggle*, bool> switches[] = {
       {chkResourcesAnimated, p.isResourceAnimated},

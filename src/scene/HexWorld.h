@@ -223,6 +223,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The tap handler and the unit action panel, on a canvas of their own.
   void InitUnitOrders();
   bool ClickAt(shared::hex::HexPoint pt);
+  // A click on the user's units: the next of the stack, and the stack's list when it holds more.
+  bool SelectClickedStack(shared::hex::HexData* hex);
   bool SelectUnit(shared::hex::HexData* hex);
   void SelectUnit(shared::game::Unit* unit);
   void SelectUnitAndSeeIt(shared::game::Unit* unit);

@@ -68,7 +68,9 @@ void HexWorld::InitUnitOrders() {
   if (!hexClicked) hexClicked = [](HexWorld& w, HexData& hex) { return w.ClickAt(hex.worldPosition); };
   if (unitActionPanel) return;
   engine::GameObject* canvasObject = scene().CreateGameObject("UnitActionCanvas");
-  canvasObject->AddComponent<engine::ui::Canvas>()->sortingOrder = 5;
+  auto* canvas = canvasObject->AddComponent<engine::ui::Canvas>();
+  canvas->sortingOrder = 5;
+  canvas->layer = engine::ui::Layer::Hud;
   std::vector<std::string> names;
   for (const std::string& name : EnumNames(UnitActionEnum{})) {
     UnitActionEnum a{};
@@ -95,7 +97,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
   const State state = Global::gameState;
   if (state == State::World) {
     if (unitIsMoving || hex->units.empty()) return false;
-    if (hex->units.front()->owner == Global::userPlayer) return SelectUnit(hex);
+    if (hex->units.front()->owner == Global::userPlayer) return SelectClickedStack(hex);
     if (Unit* best = hex->GetBestDefendingUnit(nullptr)) {
       ShowUnitInfo(best);
       if (best->mainObject) ShowSelector(best->mainObject->transform().position());
@@ -137,7 +139,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
   if (!bMoveStart && !bEmbarkStart) {
     if (hex->units.empty()) return false;
     RestoreTransportedModels();
-    if (hex->units.front()->owner == Global::userPlayer) return SelectUnit(hex);
+    if (hex->units.front()->owner == Global::userPlayer) return SelectClickedStack(hex);
     HideUnitActionPanelAll();
     unitSelected = nullptr;
     Global::gameState = State::World;
@@ -151,6 +153,15 @@ bool HexWorld::ClickAt(HexPoint pt) {
     if (!Contains(hexTargets, hex)) return true;
     LandAirUnit(hex);
     return true;
+  }
+  // A unit without move points left has no destination to choose: a click on another of the
+  // user's units selects that one instead of plotting a path it cannot walk.
+  if (unit->currentMovePoints <= 0 && hex->worldPosition != unit->position && !hex->units.empty() &&
+      hex->units.front()->owner == Global::userPlayer) {
+    bMoveStart = false;
+    lastHexSelected = nullptr;
+    RestoreTransportedModels();
+    return SelectClickedStack(hex);
   }
   // Choosing a move destination.
   if (hex == lastHexSelected) {
@@ -206,6 +217,14 @@ bool HexWorld::SelectUnit(HexData* hex) {
   TakeSelection(next, a == UnitActionEnum::Defend || a == UnitActionEnum::GoForEmbark ||
                           a == UnitActionEnum::GoForDesembark || a == UnitActionEnum::Sentry);
   return true;
+}
+
+bool HexWorld::SelectClickedStack(HexData* hex) {
+  const bool newHex = !unitSelected || unitSelected->unitHexData != hex;
+  const bool selected = SelectUnit(hex);
+  // Every unit of a stack within one click, as a long press shows them.
+  if (selected && newHex && hex->units.size() > 1 && stackedUnitsRequested) stackedUnitsRequested(*this, *hex);
+  return selected;
 }
 
 void HexWorld::TakeSelection(Unit* unit, bool pathToo) {

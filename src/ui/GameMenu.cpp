@@ -101,6 +101,12 @@ GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world, WorldInterfa
   build::AddButton(*menu->panMenu, "btnQuitToMainMenu", {x, 268}, kButton, build::Tr("Quit to main menu"))
       ->onClick.AddListener([menu] { menu->QuitToMainMenu(); });
   menu->panMenu->SetActive(false);
+  engine::ui::SetLayer(menu->btnMenu->gameObject(), engine::ui::Layer::Hud);
+  engine::ui::SetLayer(*menu->panMenu, engine::ui::Layer::Modal,
+                       engine::ui::Find<engine::ui::Button>(*menu->panMenu, "btnResume"));
+  if (menu->uiSettings)
+    engine::ui::SetLayer(menu->uiSettings->gameObject(), engine::ui::Layer::Modal,
+                         engine::ui::Find<engine::ui::Button>(menu->uiSettings->gameObject(), "btnCloseSettings"));
   return menu;
 }
 

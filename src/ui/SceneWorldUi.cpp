@@ -17,6 +17,7 @@
 #include "scene/UnitActionPanel.h"
 #include "turn/TurnQueues.h"
 #include "ui/TutorialSteps.h"
+#include "ui/UITechTreeHelper.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -150,6 +151,41 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   BindCrashQuestions();
   saveHooks_ = std::make_unique<WorldSaveHooks>(*this);
   saves::SetSaveHooks(saveHooks_.get());
+  SetLayers();
+}
+
+// The bars and the selected unit's panels lie under the lists and maps; the windows that ask
+// or tell something hold the input until they close; Escape presses their close button.
+void SceneWorldUi::SetLayers() {
+  using eui::Layer;
+  auto closer = [](engine::GameObject& window, const char* name) {
+    return eui::Find<eui::Button>(window, name);
+  };
+  bannerCanvas->GetComponent<eui::Canvas>()->layer = Layer::WorldSpace;
+  boxCanvas->GetComponent<eui::Canvas>()->layer = Layer::Modal;
+  for (engine::GameObject* hudWindow :
+       {&hud->gameObject(), &notificationHelper->gameObject(), &waitingHelper->gameObject(),
+        &unitPanels.unitInfoHelper->gameObject()})
+    eui::SetLayer(*hudWindow, Layer::Hud);
+  for (eui::Button* b : {btnPlayers, btnTroops, btnCities, btnTradeRoutes, btnTechnology, btnMiniMap})
+    eui::SetLayer(b->gameObject(), Layer::Hud);
+  for (engine::GameObject* panel : {&uiPlayersHelper->gameObject(), &uiScoreHelper->gameObject(),
+                                    &diplomacyBoard->gameObject(), &uiTrade->gameObject(),
+                                    &unitPanels.uiStackedUnits->gameObject(), &inCityUIHelper->gameObject()})
+    eui::SetLayer(*panel, Layer::Panel, closer(*panel, "btnClose"));
+  // The small map is part of the bars: a screen opened over the map (a city's) lies over it.
+  eui::SetLayer(*miniMapHelper->panelMiniMap, Layer::Hud);
+  eui::SetLayer(*miniMapHelper->panelBigMap, Layer::Panel, closer(*miniMapHelper->panelBigMap, "btnClose"));
+  eui::SetLayer(uiDiplomacyHelper->gameObject(), Layer::Modal, uiDiplomacyHelper->btnCancel);
+  eui::SetLayer(endGameHelper->gameObject(), Layer::Modal);
+  eui::SetLayer(technologyUIHelper->gameObject(), Layer::Modal, technologyUIHelper->btnClose);
+  if (UITechTreeHelper* tree = technologyUIHelper->techTreeHelper)
+    eui::SetLayer(tree->gameObject(), Layer::Modal, tree->btnClose);
+  eui::SetLayer(unitPanels.unitBoardInfo->gameObject(), Layer::Modal,
+                closer(unitPanels.unitBoardInfo->gameObject(), "btnClose"));
+  for (engine::GameObject* tip : {&hexTooltip->gameObject(), &uiTooltip2D->gameObject()})
+    eui::SetLayer(*tip, Layer::Tooltip);
+  boxCanvas->AddComponent<eui::EscapeClosesWindows>();
 }
 
 SceneWorldUi::~SceneWorldUi() {

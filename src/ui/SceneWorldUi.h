@@ -37,6 +37,11 @@ class SceneWorldUi : public WorldInterface,
   static SceneWorldUi* Install(vardo::HexWorld& world);
   vardo::HexWorld& world() const { return world_; }
 
+ private:
+  void SetLayers();
+
+ public:
+
   // World calls.
   void SelectCity(game::City* city) override;
   void SelectUnitAndSeeIt(game::Unit* unit) override;

@@ -27,6 +27,8 @@ UIInputBoxHelper* UIInputBoxHelper::Create(engine::GameObject& canvas) {
   auto* root = Add<eui::Widget>(canvas, "InputBox", {(1280 - kBoxSize.x) / 2, 250}, kBoxSize);
   engine::GameObject& object = root->gameObject();
   auto* self = object.AddComponent<UIInputBoxHelper>();
+  // A question holds the input until it is answered.
+  eui::SetLayer(object, eui::Layer::Modal);
   AddBlocker(object, "Background");
   AddFace(object, kBoxSize);
   self->txtMessage = AddShadowedLabel(object, "txtMessage", {30, 16}, {740, 50}, 19, &self->txtMessageShadow);

@@ -24,6 +24,8 @@ UIMessageBoxHelper* UIMessageBoxHelper::Create(engine::GameObject& canvas) {
 void UIMessageBoxHelper::SetMessage(const std::string& message, float timeBeforeHide, bool block,
                                     std::function<void()> timeEndedAction) {
   if (panelBackground) panelBackground->SetActive(block);
+  // A blocking box holds the input as a modal window; a notice only lies over everything.
+  eui::SetLayer(gameObject(), block && panelBackground ? eui::Layer::Modal : eui::Layer::Tooltip);
   TimeEnded = std::move(timeEndedAction);
   SetShadowed(txtMessageShadow, txtMessage, message);
   _timeToWait = timeBeforeHide;

@@ -118,8 +118,11 @@ UISettingsHelper* UISettingsHelper::Create(engine::GameObject& canvas) {
     return s;
   };
   self->sliderMusic = slider("sliderMusic", "Music", 62, 1, false);
+  // Volumes read as the settings page shows them: a share of full volume.
+  self->sliderMusic->showPercent = true;
   self->sliderMusic->onValueChanged.AddListener([self](float v) { self->UpdateMusicVolume(v); });
   self->sliderSound = slider("sliderSound", "Sound", 140, 1, false);
+  self->sliderSound->showPercent = true;
   self->sliderSound->onValueChanged.AddListener([self](float v) { self->UpdateSoundVolume(v); });
   self->sliderAntiAliasing = slider("sliderAntiAliasing", "Anti-aliasing", 218, 3, true);
   self->sliderAntiAliasing->onValueChanged.AddListener([self](float v) { self->SetAntiAliasing(v); });

@@ -56,6 +56,8 @@ std::string WorldHud::GoldText(int gold, int goldPerTurn) {
 std::string WorldHud::SearchText(game::Player& player) {
   const auto& search = player.currentSearch;
   if (!search || search->type == game::TechnologyTypeEnum::None) return {};
+  // No research per turn (no city yet) has no count of turns.
+  if (player.searchPointPerTurn <= 0) return Tr(search->name) + " (~)";
   const int turns = hex::HexWorld::GetNumTurnsToSearchTechnology(&player, search.get());
   return Tr(search->name) + " (" + std::to_string(turns) + ")";
 }

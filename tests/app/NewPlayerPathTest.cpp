@@ -34,6 +34,7 @@
 #include "turn/LocalTurn.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UISettingsHelper.h"
+#include "ui/UIUnitPanel.h"
 
 #include "WindowPlayer.h"
 
@@ -140,9 +141,22 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     for (const auto& u : Global::userPlayer->units)
       if (u->type->type == shared::game::UnitTypeEnum::Settler) settler = u.get();
     ASSERT_NE(settler, nullptr);
-    for (int i = 0; i < 3 && world->unitSelected != settler; ++i)
-      player.ClickWorld(world->HexToPixel3(settler->position));
-    ASSERT_EQ(world->unitSelected, settler) << "a click on the map selects the unit there";
+    player.ClickWorld(world->HexToPixel3(settler->position));
+    ASSERT_NE(world->unitSelected, nullptr) << "a click on the map selects the unit there";
+    // The settler shares its hex with the warrior: the click opens the stack's list, whose row
+    // picks the settler.
+    auto* stack = scene.FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(stack->gameObject().activeInHierarchy()) << "a click on a stack opens its list";
+    player.Picture("stack");
+    for (auto* row : stack->gameObject().GetComponentsInChildren<shared::ui::UIStackedUnit>())
+      if (row->unit == settler) {
+        const eui::Rect r = row->btnSelect->screenRect();
+        player.ClickAt({r.x + r.width / 2, r.y + r.height / 2});
+        break;
+      }
+    ASSERT_EQ(world->unitSelected, settler) << "the stack's row selects its unit";
+    EXPECT_FALSE(stack->gameObject().activeInHierarchy());
     auto* cityButton = world->unitActionPanel->ButtonNamed("City");
     ASSERT_NE(cityButton, nullptr);
     ASSERT_TRUE(cityButton->gameObject().activeInHierarchy());

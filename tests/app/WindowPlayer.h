@@ -31,6 +31,7 @@ class Player {
     window_.SetEventListener([this](const win::WindowEvent& event, bool overUi) {
       if (event.kind == win::WindowEvent::Kind::Pointer)
         input_.Feed(event.pointer, window_.logicalWidth(), window_.logicalHeight(), overUi);
+      if (event.kind == win::WindowEvent::Kind::Key) engine::Input::SetKey(event.key, event.keyDown);
     });
   }
   ~Player() {

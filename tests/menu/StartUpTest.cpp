@@ -59,7 +59,8 @@ TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsD
   };
   const Case cases[] = {
       {"in range", 12, 0, 4, 0.25f, 2, 0, 2, 0.25f, "Simple"},
-      {"out of range", 60, 1, 3, 5.0f, 1, 1, 0, 0.75f, "Cloud"},
+      // A volume above full plays at full volume, and the slider says so.
+      {"out of range", 60, 1, 3, 5.0f, 1, 1, 0, 1.0f, "Cloud"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +78,7 @@ TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsD
     EXPECT_EQ(Widget<eui::Label>("sliderFogOfWarValue").text, c.fogLabel);
     // A value no control can show stays stored as it was.
     EXPECT_EQ(Global::worldParam->antiAliasing, c.antiAliasing);
+    EXPECT_EQ(Global::worldParam->musicVolume, c.music);
   }
 }
 

@@ -66,6 +66,10 @@ TEST_F(ui, ResourceBarReadsGoldIncomeResearchAndTurn) {
   s.user->searchPointPerTurn = 12;
   s.hud->UpdateResources();
   EXPECT_EQ(s.hud->txtSearch->text, build::Tr(tech->name) + " (4)");
+  // Without research per turn (before the first city) there is no count of turns.
+  s.user->searchPointPerTurn = 0;
+  s.hud->UpdateResources();
+  EXPECT_EQ(s.hud->txtSearch->text, build::Tr(tech->name) + " (~)");
   vardo::Global::turnNumber = 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -50,19 +51,6 @@ ui::Rect Bounds(const ui::Widget& root) {
   return box;
 }
 
-// The widgets drawn each in a window of its own, in drawing order: a shown widget, or the pieces
-// of a bare holder that neither draws nor takes taps itself.
-void CollectWindowRoots(GameObject& object, std::vector<ui::Widget*>& roots) {
-  if (!object.activeSelf()) return;
-  ui::Widget* widget = object.GetComponent<ui::Widget>();
-  if (widget && !widget->enabled()) return;
-  if (widget && (typeid(*widget) != typeid(ui::Widget) || widget->raycastTarget)) {
-    roots.push_back(widget);
-    return;
-  }
-  for (Transform* child : object.transform().children()) CollectWindowRoots(child->gameObject(), roots);
-}
-
 // Scroll offsets last handed to ImGui, to tell a user's scrolling from code's.
 std::map<const ui::ScrollView*, glm::vec2>& LastScroll() {
   static std::map<const ui::ScrollView*, glm::vec2> last;
@@ -70,6 +58,40 @@ std::map<const ui::ScrollView*, glm::vec2>& LastScroll() {
 }
 
 glm::vec2 g_offset{0};  // scrolled content moves every rectangle inside it
+int g_scrollDepth = 0;  // inside a scroll view's content, which the model's hit test does not scroll
+// What takes the pointer this frame by the interface's own order (a list in its scroll view).
+const GameObject* g_pointerOwner = nullptr;
+
+// The scroll view around scrolled content, which is where the model's hit test can tell.
+const GameObject* OwnerOfHit(const GameObject* hit) {
+  const GameObject* owner = hit;
+  for (const Transform* t = hit ? hit->transform().parent() : nullptr; t; t = t->parent())
+    if (t->gameObject().GetComponent<ui::ScrollView>()) owner = &t->gameObject();
+  return owner;
+}
+
+// Keeps a control that another lies over from taking the pointer: within one ImGui window the
+// first control drawn under the mouse would take it, though a later one covers it on screen.
+class PointerShield {
+ public:
+  PointerShield(const ui::Widget& widget, const ui::Rect& r, ImGuiID id) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (g_scrollDepth > 0 || !g_pointerOwner || GImGui->ActiveId == id) return;
+    const ImVec2 m = io.MousePos;
+    if (m.x < r.x || m.y < r.y || m.x >= r.x + r.width || m.y >= r.y + r.height) return;
+    if (g_pointerOwner->transform().IsChildOf(widget.transform())) return;
+    saved_ = m;
+    io.MousePos = {-FLT_MAX, -FLT_MAX};
+  }
+  ~PointerShield() {
+    if (saved_) ImGui::GetIO().MousePos = *saved_;
+  }
+  PointerShield(const PointerShield&) = delete;
+  PointerShield& operator=(const PointerShield&) = delete;
+
+ private:
+  std::optional<ImVec2> saved_;
+};
 
 ImVec2 TopLeft(const ui::Rect& r) { return {r.x + g_offset.x, r.y + g_offset.y}; }
 ImVec2 BottomRight(const ui::Rect& r) { return {r.x + r.width + g_offset.x, r.y + r.height + g_offset.y}; }
@@ -158,48 +180,61 @@ void InterfaceDrawer::Draw(Scene& scene) {
   for (ui::Canvas* canvas : scene.FindObjectsOfType<ui::Canvas>())
     if (canvas->isActiveAndEnabled() && !canvas->gameObject().transform().parent())
       canvases.push_back(canvas);
-  std::stable_sort(canvases.begin(), canvases.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
-  for (ui::Canvas* canvas : canvases) {
-    ui::RebuildLayouts(canvas->gameObject());
-    // Each widget right under a canvas is an ImGui window of its own, so the pointer is
-    // "over the interface" only where something is drawn. A bare holder that takes no tap
-    // (a bar along the top and another along the bottom) gives each of its pieces its own
-    // window: one window around them all would take every click on the map between them.
-    std::vector<ui::Widget*> roots;
-    for (Transform* child : canvas->transform().children())
-      if (child->gameObject().GetComponent<ui::Widget>()) CollectWindowRoots(child->gameObject(), roots);
-    for (ui::Widget* root : roots) {
-      GameObject& object = root->gameObject();
-      // The window holds everything shown of the widget: a box's dark backdrop covers the screen.
-      ui::Rect r = Bounds(*root);
-      const ImVec2 display = ImGui::GetIO().DisplaySize;
-      const float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
-      r = {x0, y0, std::min(r.x + r.width, display.x) - x0, std::min(r.y + r.height, display.y) - y0};
-      if (r.width <= 0 || r.height <= 0) continue;
-      ImGui::SetNextWindowPos({r.x, r.y});
-      ImGui::SetNextWindowSize({std::max(r.width, 1.0f), std::max(r.height, 1.0f)});
-      ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                               ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                               ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
-      if (!HasInteractiveWidget(object)) flags |= ImGuiWindowFlags_NoInputs;
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-      // Named by the widget, so each keeps its own window whatever opens or closes around it.
-      char name[40];
-      std::snprintf(name, sizeof name, "##widget%p", static_cast<void*>(root));
-      const bool open = ImGui::Begin(name, nullptr, flags);
-      // Drawn in canvas and sibling order: later ones over earlier ones, whatever was clicked.
-      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-      if (open) {
-        g_offset = {0, 0};
-        DrawWidget(*root);
-      }
-      ImGui::End();
-      ImGui::PopStyleVar(2);
-    }
+  for (ui::Canvas* canvas : canvases) ui::RebuildLayouts(canvas->gameObject());
+  // Each widget right under a canvas is an ImGui window of its own, so the pointer is "over the
+  // interface" only where something is drawn. A bare holder that takes no tap (a bar along the
+  // top and another along the bottom) gives each of its pieces its own window: one window
+  // around them all would take every click on the map between them.
+  const std::vector<ui::InterfaceWindow> windows = ui::WindowsInDrawingOrder(scene);
+  const int modal = ui::TopModal(windows);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  {
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    const bool valid = ImGui::IsMousePosValid(&m);
+    g_pointerOwner =
+        valid ? OwnerOfHit(ui::TopmostAt(scene, {m.x, display.y - m.y}).gameObject) : nullptr;
   }
+  const ImGuiWindowFlags common = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  for (int i = 0; i < static_cast<int>(windows.size()); ++i) {
+    if (i == modal) {
+      // Everything beneath a modal window is cut off from the pointer: this window over it all
+      // takes the clicks that miss the modal one, so neither the panels nor the map get them.
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({std::max(display.x, 1.0f), std::max(display.y, 1.0f)});
+      ImGui::Begin("##modalShield", nullptr, common);
+      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+      ImGui::End();
+    }
+    ui::Widget* root = windows[static_cast<size_t>(i)].widget;
+    GameObject& object = root->gameObject();
+    // The window holds everything shown of the widget: a box's dark backdrop covers the screen.
+    ui::Rect r = Bounds(*root);
+    const float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
+    r = {x0, y0, std::min(r.x + r.width, display.x) - x0, std::min(r.y + r.height, display.y) - y0};
+    if (r.width <= 0 || r.height <= 0) continue;
+    ImGui::SetNextWindowPos({r.x, r.y});
+    ImGui::SetNextWindowSize({std::max(r.width, 1.0f), std::max(r.height, 1.0f)});
+    ImGuiWindowFlags flags = common;
+    if (!HasInteractiveWidget(object) || i < modal) flags |= ImGuiWindowFlags_NoInputs;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    // Named by the widget, so each keeps its own window whatever opens or closes around it.
+    char name[40];
+    std::snprintf(name, sizeof name, "##widget%p", static_cast<void*>(root));
+    const bool open = ImGui::Begin(name, nullptr, flags);
+    // Drawn in layer, canvas and sibling order: later ones over earlier ones, whatever was clicked.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (open) {
+      g_offset = {0, 0};
+      g_scrollDepth = 0;
+      DrawWidget(*root);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+  }
+  g_pointerOwner = nullptr;
   // An open list (a drop-down's) stays over the widgets drawn after the one it belongs to, and
   // takes the clicks there.
   for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
@@ -357,6 +392,7 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
   } else if (auto* button = dynamic_cast<ui::Button*>(&widget)) {
     ImGui::SetCursorScreenPos(TopLeft(r));
     ImGui::BeginDisabled(disabled);
+    const PointerShield shield(widget, {TopLeft(r).x, TopLeft(r).y, r.width, r.height}, ImGui::GetID("##button"));
     if (ImGui::Button("##button", size)) button->OnPointerClick();
     ImGui::EndDisabled();
   } else if (auto* toggle = dynamic_cast<ui::Toggle*>(&widget)) {
@@ -366,6 +402,8 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     bool hovered = false, held = false;
     if (toggle->raycastTarget) {
       ImGui::SetCursorScreenPos(TopLeft(r));
+      const PointerShield shield(widget, {TopLeft(r).x, TopLeft(r).y, r.width, r.height},
+                                 ImGui::GetID("##toggle"));
       if (ImGui::InvisibleButton("##toggle", size)) toggle->OnPointerClick();
       hovered = ImGui::IsItemHovered();
       held = ImGui::IsItemActive();
@@ -398,11 +436,16 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     ImGui::SetCursorScreenPos(TopLeft(r));
     ImGui::SetNextItemWidth(size.x);
     ImGui::BeginDisabled(disabled);
+    const PointerShield shield(widget, {TopLeft(r).x, TopLeft(r).y, r.width, r.height}, ImGui::GetID("##slider"));
     if (slider->wholeNumbers()) {
       int value = static_cast<int>(slider->value());
       if (ImGui::SliderInt("##slider", &value, static_cast<int>(slider->minValue()),
                            static_cast<int>(slider->maxValue()), slider->showValue ? "%d" : ""))
         slider->SetValue(static_cast<float>(value));
+    } else if (slider->showPercent) {
+      float percent = slider->normalizedValue() * 100;
+      if (ImGui::SliderFloat("##slider", &percent, 0, 100, slider->showValue ? "%.0f%%" : ""))
+        slider->SetNormalizedValue(percent / 100);
     } else {
       float value = slider->value();
       if (ImGui::SliderFloat("##slider", &value, slider->minValue(), slider->maxValue(),
@@ -418,7 +461,10 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     const int chosen = dropdown->value();
     const bool valid = chosen >= 0 && chosen < static_cast<int>(dropdown->options.size());
     const std::string preview = valid ? dropdown->options[chosen].text : std::string();
+    std::optional<PointerShield> shield;
+    shield.emplace(widget, ui::Rect{TopLeft(r).x, TopLeft(r).y, r.width, r.height}, ImGui::GetID("##dropdown"));
     dropdown->expanded = ImGui::BeginCombo("##dropdown", preview.c_str());
+    shield.reset();  // the open list is a window of its own, over everything
     if (dropdown->expanded) {
       // Options are copied: a handler may change the list.
       const auto options = dropdown->options;
@@ -450,6 +496,7 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     }
     std::string text = field->text();
     const ui::Label* hint = field->placeholder.get();
+    const PointerShield shield(widget, {TopLeft(r).x, TopLeft(r).y, r.width, r.height}, ImGui::GetID("##field"));
     if (ImGui::InputTextWithHint("##field", hint ? hint->text.c_str() : "", &text, flags))
       field->SetText(text);
     field->isFocused = ImGui::IsItemActive();
@@ -485,7 +532,9 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
         ImGui::Dummy({std::max(c.width, r.width), std::max(c.height, r.height)});
         const glm::vec2 saved = g_offset;
         g_offset -= now;
+        ++g_scrollDepth;
         DrawWidget(*content->GetComponent<ui::Widget>());
+        --g_scrollDepth;
         g_offset = saved;
       }
     }

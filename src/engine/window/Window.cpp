@@ -72,6 +72,7 @@ std::optional<KeyCode> GameKeyOf(const SDL_Event& event) {
   if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || event.key.repeat) return std::nullopt;
   if (event.type == SDL_KEYDOWN && ImGui::GetIO().WantTextInput) return std::nullopt;
   if (event.key.keysym.scancode == SDL_SCANCODE_SPACE) return KeyCode::Space;
+  if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) return KeyCode::Escape;
   return std::nullopt;
 }
 
@@ -111,6 +112,7 @@ struct Window::Impl {
   // Mouse events posted by a test, and the mouse they leave behind (which then stands in for
   // the platform's own in the interface).
   std::vector<PointerEvent> posted;
+  std::vector<std::pair<KeyCode, bool>> postedKeys;
   std::optional<ImVec2> postedMouse;
   bool postedDown = false;
   // Platform events that wait for a later frame (see KeyboardFrames.h).
@@ -288,6 +290,12 @@ bool Window::PollEvents() {
       impl_->listener({WindowEvent::Kind::Restored, {}}, overUi);
   }
   pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));
+  for (const auto& [key, down] : std::exchange(impl_->postedKeys, {})) {
+    WindowEvent keyEvent{WindowEvent::Kind::Key, {}};
+    keyEvent.key = key;
+    keyEvent.keyDown = down;
+    if (impl_->listener) impl_->listener(keyEvent, ImGui::GetIO().WantCaptureMouse);
+  }
   for (const PointerEvent& pointer : std::exchange(impl_->posted, {})) {
     impl_->postedMouse = ImVec2(pointer.position.x, pointer.position.y);
     if (pointer.kind != PointerEvent::Kind::MouseMove)
@@ -303,6 +311,8 @@ void Window::PostMouseEvent(const PointerEvent& pointer) {
   if (pointer.kind == Kind::MouseMove || pointer.kind == Kind::MouseDown || pointer.kind == Kind::MouseUp)
     impl_->posted.push_back(pointer);
 }
+
+void Window::PostKeyEvent(KeyCode key, bool down) { impl_->postedKeys.emplace_back(key, down); }
 
 void Window::BeginInterface() {
   impl_->undrawn = {};

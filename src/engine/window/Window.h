@@ -76,6 +76,9 @@ class Window {
   // gets it through the next PollEvents, and from then on the interface sees this mouse in
   // place of the platform's. For tests that drive screens; other kinds are ignored.
   void PostMouseEvent(const PointerEvent& event);
+  // A key the game reads pressed or let go, for tests: the listener gets it through the next
+  // PollEvents.
+  void PostKeyEvent(KeyCode key, bool down);
 
   // Between these two, ImGui calls build the interface of the frame; EndInterface draws it,
   // unless the window draws only the frames read.

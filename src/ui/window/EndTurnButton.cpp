@@ -40,7 +40,7 @@ void EndTurnControls::Update() {
 
 EndTurnControls* AddEndTurnButton(engine::Scene& scene, HexWorld* world) {
   engine::GameObject* root = scene.CreateGameObject("EndTurnCanvas");
-  root->AddComponent<engine::ui::Canvas>();
+  root->AddComponent<engine::ui::Canvas>()->layer = engine::ui::Layer::Hud;
   engine::GameObject* buttonObject = scene.CreateGameObject("EndTurnButton", &root->transform());
   auto* button = buttonObject->AddComponent<engine::ui::Button>();
   button->anchoredPosition = {1080, 650};

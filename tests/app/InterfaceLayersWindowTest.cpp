@@ -1,0 +1,432 @@
+// The interface's layers, clicked through the window as a player would: a window that asks or
+// tells something holds the input until it closes, the bars and the unit's panel lie under the
+// lists and maps, and Escape closes the top window. Pictures beside the test.
+#include <gtest/gtest.h>
+#ifdef VARDO_HAS_WINDOW
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/window/GameWindow.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/UI.h"
+#include "engine/window/Window.h"
+#include "menu/MainMenu.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "model/HexWorldParam.h"
+#include "model/TranslationManager.h"
+#include "rules/Diplomacy.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "saves/WorldLoader.h"
+#include "scene/HexWorld.h"
+#include "scene/UnitActionPanel.h"
+#include "ui/SceneWorldUi.h"
+#include "ui/UITechTreeHelper.h"
+#include "ui/UIPlayersHelper.h"
+#include "ui/UIUnitPanel.h"
+
+#include "WindowPlayer.h"
+
+using namespace tarnwick;
+namespace win = engine::window;
+namespace eui = engine::ui;
+using vardo::Global;
+
+namespace {
+
+glm::vec2 Centre(const eui::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
+// The game's scenes in an offscreen window, and a player at it.
+class Rig {
+ public:
+  explicit Rig(std::string prefix) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+    if (!window) return;
+    data = std::filesystem::temp_directory_path() / ("vardo-layers-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    Global::InitPaths(data);
+    engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
+    saves::RegisterWorldLoaders();
+    vardo::app::WorldOptions options;
+    options.seed = 11u;
+    auto table = vardo::app::GameScenes(options, *window);
+    if (!table) return;
+    for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
+    scene = std::make_unique<engine::Scene>();
+    player = std::make_unique<app_test::Player>(*window, *scene, std::move(prefix));
+  }
+  ~Rig() {
+    player.reset();
+    scene.reset();
+    for (const char* name : {"MainMenu", "World"}) engine::Scene::UnregisterScene(name);
+    Global::worldParam.reset();
+    Global::players.clear();
+    Global::userPlayer = nullptr;
+    Global::mainMenu = nullptr;
+    Global::gameState = Global::GameStateEnum::Nothing;
+    if (!data.empty()) std::filesystem::remove_all(data);
+  }
+
+  // A small world of one island with two computer players, named and ready to play.
+  vardo::HexWorld* StartGame() {
+    if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
+    Global::LoadTranslations();
+    if (Global::civilizations.empty()) Global::LoadCitiesName();
+    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+    param->worldWidth = param->worldHeight = 8;
+    param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
+    param->numMedIslands = 1;
+    param->nbAI = 2;
+    param->useFogOfWar = false;
+    param->withBarbarians = false;
+    Global::worldParam = std::move(param);
+    scene->LoadScene("World");
+    auto* world = scene->FindObjectOfType<vardo::HexWorld>();
+    if (!world || !scene->RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000))
+      return nullptr;
+    player->Frame();
+    player->Click("btnOk");  // the name the game proposes
+    return Global::userPlayer ? world : nullptr;
+  }
+
+  shared::ui::SceneWorldUi& ui(vardo::HexWorld& world) {
+    return *dynamic_cast<shared::ui::SceneWorldUi*>(world.sceneInterface);
+  }
+
+  // A click on the unit's hex, and on its row when the stack's list opens.
+  void SelectOnTheMap(vardo::HexWorld& world, shared::game::Unit& unit) {
+    player->ClickWorld(world.HexToPixel3(unit.position));
+    auto* stack = scene->FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
+    if (!stack || !stack->gameObject().activeInHierarchy()) return;
+    for (auto* row : stack->gameObject().GetComponentsInChildren<shared::ui::UIStackedUnit>())
+      if (row->unit == &unit) {
+        player->ClickAt(Centre(row->btnSelect->screenRect()));
+        return;
+      }
+  }
+
+  // A key pressed and let go, through the window's own events.
+  void Key(engine::KeyCode key) {
+    for (bool down : {true, false}) {
+      window->PostKeyEvent(key, down);
+      player->Frame();
+    }
+    player->Frame();
+  }
+
+  std::unique_ptr<win::Window> window;
+  std::filesystem::path data;
+  std::unique_ptr<engine::Scene> scene;
+  std::unique_ptr<app_test::Player> player;
+};
+
+eui::Widget* ShownNamed(engine::Scene& scene, std::string_view name) {
+  for (auto* w : scene.FindObjectsOfType<eui::Widget>())
+    if (w->gameObject().name() == name) return w;
+  return nullptr;
+}
+
+// The window that takes the pointer at a point given from the top left.
+const engine::GameObject* TakerAt(engine::Scene& scene, glm::vec2 at) {
+  return eui::TopmostAt(scene, {at.x, static_cast<float>(engine::Screen::height()) - at.y}).gameObject;
+}
+
+shared::game::Unit* UserUnit(shared::game::UnitTypeEnum type) {
+  for (const auto& u : Global::userPlayer->units)
+    if (u->type->type == type) return u.get();
+  return nullptr;
+}
+
+bool Within(const engine::GameObject* object, const engine::GameObject& window) {
+  return object && object->transform().IsChildOf(window.transform());
+}
+
+}  // namespace
+
+// The language chooser lies over the settings' sliders and switches: a click on one of its
+// buttons changes the language and nothing under it.
+TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
+  Rig rig("layers-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  rig.scene->LoadScene("MainMenu");
+  rig.player->Frame();
+  ASSERT_NE(Global::mainMenu, nullptr);
+  // What the settings under the chooser hold.
+  auto settings = [] {
+    const auto& p = *Global::worldParam;
+    return std::vector<int>{static_cast<int>(p.fogOfWar), p.isResourceAnimated, p.waterAnimated, p.shadow,
+                            p.bumpMapping, p.showEnemyActions, p.oneClickUnitMovement};
+  };
+  struct Case {
+    const char* button;
+    const char* language;
+  };
+  for (const Case& c : {Case{"btnLanguage_de", "de"}, Case{"btnLanguage_en", "en"}}) {
+    SCOPED_TRACE(c.button);
+    // Leaving German starts the menu again.
+    if (!Global::mainMenu->panSettings->activeSelf()) rig.player->Click("btnSettings");
+    rig.player->Click("btnLanguage");
+    ASSERT_TRUE(Global::mainMenu->uiLanguageObj->activeSelf());
+    const std::vector<int> before = settings();
+    if (std::string(c.language) == "en") rig.player->Picture("language-chooser");
+    rig.player->Click(c.button);
+    rig.player->Frame();
+    EXPECT_EQ(shared::ui::TranslationManager::CurrentLanguage(), c.language);
+    ASSERT_NE(Global::mainMenu, nullptr);
+    EXPECT_FALSE(Global::mainMenu->uiLanguageObj->activeSelf());
+    EXPECT_EQ(settings(), before) << "the click went through to a slider or a switch";
+  }
+}
+
+// A modal window takes every click: End of turn, the map and the bars beneath it do not react,
+// and it is drawn over the unit's panel.
+TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
+  Rig rig("layers-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  vardo::HexWorld* world = rig.StartGame();
+  ASSERT_NE(world, nullptr);
+  auto& ui = rig.ui(*world);
+  app_test::Player& player = *rig.player;
+
+  // The settler's panel is up.
+  shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
+  ASSERT_NE(settler, nullptr);
+  rig.SelectOnTheMap(*world, *settler);
+  ASSERT_EQ(world->unitSelected, settler);
+  auto& unitPanel = ui.unitPanels.unitInfoHelper->gameObject();
+  ASSERT_TRUE(unitPanel.activeInHierarchy());
+  const eui::Rect unitRect = unitPanel.GetComponent<eui::Widget>()->screenRect();
+
+  // The diplomacy window with a computer player, over the unit's panel; End of turn and the
+  // map under it do nothing.
+  shared::game::Player* other = nullptr;
+  for (const auto& p : Global::players)
+    if (p.get() != Global::userPlayer && p->control == shared::game::PlayerControlEnum::IA) other = p.get();
+  ASSERT_NE(other, nullptr);
+  ui.ShowDiplomacy(Global::userPlayer, other);
+  // A proposal that comes while the user plays leaves the game's state as it was: the bar and
+  // its End of turn stay.
+  Global::gameState = Global::GameStateEnum::World;
+  player.Frame();
+  auto& diplomacy = ui.uiDiplomacyHelper->gameObject();
+  ASSERT_TRUE(diplomacy.activeInHierarchy());
+  EXPECT_TRUE(Within(TakerAt(*rig.scene, Centre(unitRect)), diplomacy)) << "the unit's panel lies over the dialog";
+  player.Picture("unit-panel-under-diplomacy");
+  const int turn = Global::turnNumber;
+  player.Click("btnEndTurn");
+  for (int frame = 0; frame < 30; ++frame) player.Frame();
+  EXPECT_FALSE(world->isEndOfTurn) << "End of turn reacted under the diplomacy window";
+  EXPECT_EQ(Global::turnNumber, turn);
+  player.Click("btnGameMenu");
+  EXPECT_NE(Global::gameState, Global::GameStateEnum::Settings) << "the game menu opened under the dialog";
+  // Escape presses the window's own close button.
+  rig.Key(engine::KeyCode::Escape);
+  EXPECT_FALSE(diplomacy.activeInHierarchy());
+
+  // The lists and maps lie over the unit's panel; the end-of-game table over everything.
+  world->unitSelected = settler;
+  struct Case {
+    const char* name;
+    std::function<engine::GameObject*()> open;
+  };
+  const Case cases[] = {
+      {"players list",
+       [&] {
+         ui.SwitchUIPlayers();
+         return &ui.uiPlayersHelper->gameObject();
+       }},
+      {"big map",
+       [&] {
+         ui.miniMapHelper->ShowHide();
+         ui.miniMapHelper->SwitchMap();
+         return ui.miniMapHelper->panelBigMap;
+       }},
+      {"end of game",
+       [&] {
+         ui.ShowEndGame({});
+         return &ui.endGameHelper->gameObject();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(unitPanel.activeInHierarchy());
+    engine::GameObject* window = c.open();
+    player.Frame();
+    ASSERT_TRUE(window->activeInHierarchy());
+    const eui::Rect r = window->GetComponent<eui::Widget>()->screenRect();
+    const float x0 = std::max(r.x, unitRect.x), y0 = std::max(r.y, unitRect.y);
+    const float x1 = std::min(r.x + r.width, unitRect.x + unitRect.width);
+    const float y1 = std::min(r.y + r.height, unitRect.y + unitRect.height);
+    ASSERT_LT(x0, x1);
+    ASSERT_LT(y0, y1);
+    EXPECT_TRUE(Within(TakerAt(*rig.scene, {(x0 + x1) / 2, (y0 + y1) / 2}), *window))
+        << "the unit's panel lies over it";
+    if (std::string(c.name) == "end of game") {
+      player.Picture("end-of-game-over-unit-panel");
+      player.Click("btnEndTurn");
+      EXPECT_FALSE(world->isEndOfTurn) << "End of turn reacted under the end-of-game table";
+    }
+    window->SetActive(false);
+  }
+}
+
+// The technology tree's Close button is its own, not the world's Menu button, and Escape closes
+// the tree.
+TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
+  Rig rig("layers-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  vardo::HexWorld* world = rig.StartGame();
+  ASSERT_NE(world, nullptr);
+  auto& ui = rig.ui(*world);
+  app_test::Player& player = *rig.player;
+
+  auto& research = ui.technologyUIHelper->gameObject();
+  shared::ui::UITechTreeHelper* tree = ui.technologyUIHelper->techTreeHelper;
+  ASSERT_NE(tree, nullptr);
+  player.Click("btnTechnology");
+  ASSERT_TRUE(research.activeInHierarchy());
+  player.Picture("technology");
+  // The tree's Close lies where the world's Menu button is.
+  player.Click("btnTechTree");
+  ASSERT_TRUE(tree->gameObject().activeInHierarchy());
+  player.Picture("technology-tree");
+  player.ClickAt(Centre(tree->btnClose->screenRect()));
+  EXPECT_FALSE(tree->gameObject().activeInHierarchy()) << "the tree's Close did not close it";
+  EXPECT_NE(Global::gameState, Global::GameStateEnum::Settings) << "the world's Menu button took the click";
+
+  // Escape closes the top window: the tree, then the research panel under it.
+  player.Click("btnTechTree");
+  ASSERT_TRUE(tree->gameObject().activeInHierarchy());
+  rig.Key(engine::KeyCode::Escape);
+  EXPECT_FALSE(tree->gameObject().activeInHierarchy()) << "Escape left the tree open";
+  EXPECT_TRUE(research.activeInHierarchy());
+  rig.Key(engine::KeyCode::Escape);
+  EXPECT_FALSE(research.activeInHierarchy()) << "Escape left the research panel open";
+  EXPECT_NE(Global::gameState, Global::GameStateEnum::Settings);
+}
+
+// The open small map lies under the city screen: its Construct button takes the click.
+TEST(app, CityScreenLiesOverTheOpenMiniMap) {
+  Rig rig("layers-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  vardo::HexWorld* world = rig.StartGame();
+  ASSERT_NE(world, nullptr);
+  auto& ui = rig.ui(*world);
+  app_test::Player& player = *rig.player;
+  player.Click("btnMiniMap");
+  ASSERT_TRUE(ui.miniMapHelper->panelMiniMap->activeInHierarchy());
+
+  shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
+  ASSERT_NE(settler, nullptr);
+  rig.SelectOnTheMap(*world, *settler);
+  ASSERT_EQ(world->unitSelected, settler);
+  auto* cityButton = world->unitActionPanel->ButtonNamed("City");
+  ASSERT_NE(cityButton, nullptr);
+  player.ClickAt(Centre(cityButton->screenRect()));
+  ASSERT_EQ(Global::userPlayer->cities.size(), 1u);
+  auto* city = ui.inCityUIHelper;
+  ASSERT_TRUE(city->IsOpen());
+  auto* construct = eui::Find<eui::Button>(city->gameObject(), "btnConstruct");
+  ASSERT_NE(construct, nullptr);
+  ASSERT_TRUE(ui.miniMapHelper->panelMiniMap->activeInHierarchy()) << "the small map stays open";
+  player.Picture("city-screen-with-mini-map");
+  const eui::Rect map = ui.miniMapHelper->panelMiniMap->GetComponent<eui::Widget>()->screenRect();
+  auto overlap = [&map](const eui::Rect& r) {
+    const float x0 = std::max(r.x, map.x), y0 = std::max(r.y, map.y);
+    const float x1 = std::min(r.x + r.width, map.x + map.width), y1 = std::min(r.y + r.height, map.y + map.height);
+    return x0 < x1 && y0 < y1 ? std::optional<glm::vec2>({(x0 + x1) / 2, (y0 + y1) / 2}) : std::nullopt;
+  };
+  ASSERT_TRUE(overlap(construct->screenRect())) << "the small map no longer lies where Construct is";
+  EXPECT_TRUE(Within(TakerAt(*rig.scene, *overlap(construct->screenRect())), city->gameObject()))
+      << "the small map lies over the Construct button";
+  // A usable button of the city screen under the small map takes a click there.
+  eui::Button* covered = nullptr;
+  for (eui::Button* b : city->gameObject().GetComponentsInChildren<eui::Button>())
+    if (b->IsInteractable() && overlap(b->screenRect())) covered = b;
+  ASSERT_NE(covered, nullptr);
+  int pressed = 0;
+  covered->onClick.AddListener([&pressed] { ++pressed; });
+  player.ClickAt(*overlap(covered->screenRect()));
+  EXPECT_EQ(pressed, 1) << covered->gameObject().name() << " did not take the click";
+}
+
+// The effects' volume reads alike in the menu's settings and in the game's: the stored 70
+// plays at full volume, and both say so.
+TEST(app, VolumesReadAlikeInTheMenuAndTheGame) {
+  Rig rig("layers-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  rig.scene->LoadScene("MainMenu");
+  rig.player->Frame();
+  ASSERT_NE(Global::mainMenu, nullptr);
+  ASSERT_EQ(Global::worldParam->soundVolume, 70.0f);
+  rig.player->Click("btnSettings");
+  auto* menuText = dynamic_cast<eui::Label*>(ShownNamed(*rig.scene, "sliderSoundValue"));
+  ASSERT_NE(menuText, nullptr);
+  EXPECT_EQ(menuText->text, "100%");
+  EXPECT_EQ(Global::mainMenu->sliderSound->value(), 1.0f);
+  EXPECT_EQ(Global::worldParam->soundVolume, 70.0f) << "showing the volume stored it again";
+  rig.player->Picture("settings-volume");
+
+  vardo::HexWorld* world = rig.StartGame();
+  ASSERT_NE(world, nullptr);
+  Global::worldParam->soundVolume = 70;
+  rig.player->Click("btnGameMenu");
+  rig.player->Click("btnGameSettings");
+  auto* slider = dynamic_cast<eui::Slider*>(ShownNamed(*rig.scene, "sliderSound"));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(slider->showPercent) << "the game's slider shows the raw value";
+  EXPECT_EQ(slider->normalizedValue(), 1.0f);
+  rig.player->Picture("game-settings-volume");
+}
+
+// With a unit that has no move left under a move order (one-click moves start one at once), a
+// click on another of the user's units selects that unit instead of plotting a path.
+TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
+  Rig rig("layers-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  vardo::HexWorld* world = rig.StartGame();
+  ASSERT_NE(world, nullptr);
+  world->worldParam->oneClickUnitMovement = true;
+  shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
+  shared::game::Unit* warrior = UserUnit(shared::game::UnitTypeEnum::Warrior);
+  ASSERT_NE(settler, nullptr);
+  ASSERT_NE(warrior, nullptr);
+  // The warrior steps onto a free land hex beside the settler.
+  shared::hex::HexData* beside = nullptr;
+  for (shared::hex::HexData* n : world->GetHexData(settler->position)->neighbors) {
+    using shared::hex::BiomeEnum;
+    if (n && n->units.empty() && n->biome != BiomeEnum::Ocean && n->biome != BiomeEnum::Lake &&
+        n->biome != BiomeEnum::Mountain)
+      beside = n;
+  }
+  ASSERT_NE(beside, nullptr);
+  world->GetHexData(warrior->position)->RemoveUnit(warrior);
+  beside->AddUnit(warrior);
+  world->MoveUnit(warrior, beside->worldPosition);
+  rig.SelectOnTheMap(*world, *settler);
+  ASSERT_EQ(world->unitSelected, settler);
+  settler->currentMovePoints = 0;
+  rig.player->ClickWorld(world->HexToPixel3(warrior->position));
+  EXPECT_EQ(world->unitSelected, warrior) << "the click plotted a path for the settler";
+  EXPECT_EQ(Global::gameState, Global::GameStateEnum::UnitSelected);
+}
+
+#endif
