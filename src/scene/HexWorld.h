@@ -231,6 +231,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void SelectTransportedUnit(shared::game::Unit* unit);
   void UnSelectUnit();
   void ShowUnitActionPanel();
+  void ExplainMissingCityAction(const shared::game::Unit& unit);
   void ShowTransportedUnitActionPanel();
   void ShowUnitActionPanelCancel();
   void ShowUnitActionPanelOkCancel();

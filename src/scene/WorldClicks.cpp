@@ -348,6 +348,21 @@ void HexWorld::ShowUnitActionPanel() {
   if (auto* up = unitActionPanel->ButtonNamed("Upgrade")) up->interactable = IsUpgradeEnabled(*unit);
   onlyCancel = false;
   if (unit->mainObject) ShowSelector(unit->mainObject->transform().position());
+  ExplainMissingCityAction(*unit);
+}
+
+// A settler's City order that is not offered says why, so its absence is no mystery.
+void HexWorld::ExplainMissingCityAction(const Unit& unit) {
+  if (!showMessageBox || unit.owner != Global::userPlayer || !unit.type) return;
+  const auto& actions = unit.type->actions;
+  if (std::find(actions.begin(), actions.end(), UnitActionEnum::City) == actions.end() ||
+      IsActionOffered(unit, UnitActionEnum::City))
+    return;
+  float needed = 0;
+  if (auto row = GameData::instance ? GameData::instance->GetUnitAction(UnitActionEnum::City) : nullptr)
+    needed = static_cast<float>(row->moveCost);
+  const std::string key = unit.currentMovePoints < needed ? "NoMoveLeftForCity" : "NoCityHere";
+  showMessageBox(translationManager.GetTranslation(key).value_or(key), 4);
 }
 
 void HexWorld::ShowTransportedUnitActionPanel() {

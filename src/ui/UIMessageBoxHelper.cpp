@@ -10,6 +10,8 @@ using namespace build;
 UIMessageBoxHelper* UIMessageBoxHelper::Create(engine::GameObject& canvas) {
   // The box itself, centred on a 1280 x 720 layout; the backdrop is its first child.
   auto* box = Add<eui::Widget>(canvas, "MessageBox", {340, 300}, {600, 110});
+  // A notice takes no tap: only its backdrop, while it blocks, keeps the pointer from the map.
+  box->raycastTarget = false;
   engine::GameObject& object = box->gameObject();
   auto* self = object.AddComponent<UIMessageBoxHelper>();
   self->panelBackground = &AddBlocker(object, "panelBackground")->gameObject();

@@ -29,6 +29,7 @@
 #include "scene/HexWorld.h"
 #include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
+#include "ui/UIMessageBoxHelper.h"
 #include "ui/UITechTreeHelper.h"
 #include "ui/UIPlayersHelper.h"
 #include "ui/UIUnitPanel.h"
@@ -397,7 +398,8 @@ TEST(app, VolumesReadAlikeInTheMenuAndTheGame) {
 }
 
 // With a unit that has no move left under a move order (one-click moves start one at once), a
-// click on another of the user's units selects that unit instead of plotting a path.
+// click on another of the user's units selects that unit instead of plotting a path; the notice
+// that tells why the settler cannot found its city takes no click from the map.
 TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
   Rig rig("layers-");
   if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
@@ -421,9 +423,14 @@ TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
   world->GetHexData(warrior->position)->RemoveUnit(warrior);
   beside->AddUnit(warrior);
   world->MoveUnit(warrior, beside->worldPosition);
+  // Without moves the settler's City order is not offered, and the game says why.
+  settler->currentMovePoints = 0;
   rig.SelectOnTheMap(*world, *settler);
   ASSERT_EQ(world->unitSelected, settler);
-  settler->currentMovePoints = 0;
+  auto* box = rig.ui(*world).messageBoxHelper;
+  EXPECT_TRUE(box->gameObject().activeInHierarchy());
+  EXPECT_EQ(box->txtMessage->text, world->translationManager.GetTranslation("NoMoveLeftForCity").value_or("?"));
+  rig.player->Picture("no-city-without-moves");
   rig.player->ClickWorld(world->HexToPixel3(warrior->position));
   EXPECT_EQ(world->unitSelected, warrior) << "the click plotted a path for the settler";
   EXPECT_EQ(Global::gameState, Global::GameStateEnum::UnitSelected);
