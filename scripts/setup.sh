@@ -5,7 +5,7 @@ set -euo pipefail
 VARDO_PACKAGES=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libsdl2-mixer-dev
   libimgui-dev libstb-dev libspng-dev libturbojpeg0-dev libepoxy-dev libgl-dev libgl1-mesa-dri
   libpugixml-dev nlohmann-json3-dev libasio-dev libcpp-httplib-dev libssl-dev libglm-dev libgtest-dev
-  libgmock-dev libbenchmark-dev xvfb xauth fonts-noto-core fonts-dejavu-core)
+  libgmock-dev libbenchmark-dev xvfb xauth fonts-noto-core fonts-dejavu-core famfamfam-flag-png)
 
 vardo_install_packages() {
   local missing=()

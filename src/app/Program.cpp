@@ -9,6 +9,7 @@
 #include "app/LanServer.h"
 #include "app/NewWorld.h"
 #include "devtools/WorldDebug.h"
+#include "menu/OnlinePlaces.h"
 #include "saves/WorldLoader.h"
 #include "vardo/version.h"
 #ifdef VARDO_HAS_WINDOW
@@ -32,6 +33,8 @@ int RunVardo(int argc, char** argv) {
   // A new world whose parameters ask for it is filled for a performance test (only the
   // developers' menu toggle asks).
   devtools::RegisterPerformanceTest();
+  // The cloud storage and the online service behind the screens, and the crash report's delivery.
+  menu::RegisterOnlineServices();
   switch (options.mode) {
     case Mode::Help:
       std::printf("%s", Usage().c_str());

@@ -73,6 +73,7 @@ class UIPartyPlayerHelper : public engine::Component {
   engine::ui::Label* txtPlayerName = nullptr;
   engine::ui::Button* btnDelete = nullptr;
   engine::ui::Label* txtCountry = nullptr;
+  engine::ui::Image* imgCountry = nullptr;  // the flag's plate, the code over it without a flag
   engine::ui::Image* background = nullptr;
 
   void Start() override;

@@ -5,6 +5,7 @@
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
 #include "menu/MenuWidgets.h"
+#include "ui/Flags.h"
 #include "model/Global.h"
 #include "model/MainThreadDispatcher.h"
 #include "net/client/NetworkDiscovery.h"
@@ -120,7 +121,7 @@ shared::ui::UIPartyPlayerHelper* AddSeatRow(engine::GameObject& grid) {
   auto* row = face->gameObject().AddComponent<shared::ui::UIPartyPlayerHelper>();
   row->background = face;
   row->txtPlayerName = build::AddLabel(face->gameObject(), "txtPlayerName", {14, 8}, {300, 28}, 18);
-  row->txtCountry = build::AddLabel(face->gameObject(), "txtCountry", {320, 8}, {60, 28}, 16);
+  row->imgCountry = shared::ui::AddFlagPlate(face->gameObject(), {320, 8}, &row->txtCountry);
   row->btnDelete =
       build::AddButton(face->gameObject(), "btnDelete", {kListRow.x - 130, 5}, {120, 34}, "Remove");
   row->btnDelete->onClick.AddListener([row] { row->Remove(); });

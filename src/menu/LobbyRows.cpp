@@ -1,5 +1,6 @@
 // The rows of the lobby's lists: a party a server holds, and a seat of the party being set up.
 #include <algorithm>
+#include <cctype>
 
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
@@ -8,6 +9,7 @@
 #include "net/client/VardoClient.h"
 #include "rules/Player.h"
 #include "rules/User.h"
+#include "ui/Flags.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -69,14 +71,14 @@ void UIPartyInfoHelper::Block() {
 void UIPartyPlayerHelper::Start() {
   if (!player || !player->user) {
     if (txtPlayerName) txtPlayerName->text = Tr("Waiting on player ...");
-    if (txtCountry) txtCountry->SetActive(false);
+    ShowCountry(imgCountry, txtCountry, "");
     return;
   }
   if (txtPlayerName) txtPlayerName->text = player->name;
-  if (txtCountry) {
-    txtCountry->SetActive(!player->user->country.empty());
-    txtCountry->text = player->user->country;
-  }
+  // The flag list writes its codes in capitals.
+  std::string country = player->user->country;
+  for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ShowCountry(imgCountry, txtCountry, country);
   const bool chosen = player->civilization && player->civilization->race != CivilizationEnum::None;
   if (background) background->color = chosen ? kGreen : kRed;
 }

@@ -23,6 +23,7 @@
 #include "model/GameRecords.h"
 #include "model/HexWorldParam.h"
 #include "model/SaveGameInfo.h"
+#include "ui/RemotePlaces.h"
 
 namespace tarnwick::shared::net {
 class Party;
@@ -98,6 +99,10 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   engine::ui::Button* buttonDeleteGame = nullptr;
   engine::ui::Label* dropBoxLog = nullptr;  // the chosen title, or why nothing is listed
   std::shared_ptr<game::SaveGameInfo> savedGameSelected;
+  // The places: this device, the cloud storage ("Not connected" while not configured) and the
+  // online service (btnTarnwickSavedGames, usable after a login).
+  engine::ui::Button* btnLocalSavedGames = nullptr;
+  engine::ui::Button* btnDropBox = nullptr;
 
   // The new-game set-up.
   engine::ui::Slider* sliderWorldSize = nullptr;
@@ -259,6 +264,18 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void LoadGame();
   void DeleteSelectedFile();
   void DeleteFileConfirmed();
+  // The cloud storage's folders, linked first by the code the user copies, and its answers.
+  void OpenDropBox();
+  void GetTokenForDropBox();
+  void DropBoxLink_Success();
+  void DropBoxLink_Failure(const std::string& error);
+  void OpenDropBoxFolder(const game::SaveGameInfo& info);
+  void DropBoxFolder_Success(const std::vector<CloudEntry>& folder, const std::string& path);
+  void DropBoxFolder_Failure(const std::string& error);
+  void DropBoxDownloadFile_Success(const std::string& fileName);
+  void DropBoxDownloadFile_Failure(const std::string& error);
+  // The logged-in user's saved games kept by the online service.
+  void GetTarnwick_SavedGames();
   void ShowStore();
 
   // The 139 language codes the language list offers, in order.
@@ -476,6 +493,12 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   // Shows one page of the world set-up (1 to 5) and hides another.
   void SwitchWorldConfigPage(int shown, int hidden);
   void AddSavedGameRow(const std::shared_ptr<game::SaveGameInfo>& info);
+  void ListDropBoxFolder(const std::string& path);
+  // The version and content checks of Global::savedGameToLoad, then the hand-over; false when
+  // the file was refused (and the refusal told).
+  bool LoadCheckedFile();
+  // The row of the chosen entry leaves the list, and the choice with it.
+  void RemoveSelectedRow();
   // Lobby helpers.
   net::VardoClient* Client() const;
   // Runs `action` on the main thread at a later frame while this menu is still the live one.

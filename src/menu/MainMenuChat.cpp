@@ -16,6 +16,7 @@
 #include "online/OnlineSettings.h"
 #include "online/VardoChatClient.h"
 #include "ui/UIMessageBoxHelper.h"
+#include "ui/Flags.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -256,8 +257,7 @@ void UIFriendChatHelper::Init(net::User* usr, UIMainMenu* mm) {
   if (!user) return;
   SetOnline(user->isConnected);
   if (txtName) txtName->text = user->name;
-  if (imgFlag) imgFlag->SetActive(!user->country.empty());
-  if (txtFlag) txtFlag->text = user->country;
+  ShowCountry(imgFlag, txtFlag, user->country);
 }
 
 void UIFriendChatHelper::SetOnline(bool online) {

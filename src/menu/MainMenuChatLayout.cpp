@@ -5,6 +5,7 @@
 #include "menu/MainMenu.h"
 #include "menu/MainMenuChat.h"
 #include "menu/MenuWidgets.h"
+#include "ui/Flags.h"
 
 namespace tarnwick::vardo::menu {
 
@@ -31,10 +32,7 @@ UIFriendChatHelper* AddFriendRow(engine::GameObject& list) {
   auto* row = o.AddComponent<UIFriendChatHelper>();
   row->imgStatus = build::Add<eui::Image>(o, "imgStatus", {14, 17}, {14, 14});
   row->txtName = build::AddLabel(o, "txtName", {38, 12}, {190, 26}, 18);
-  row->imgFlag = build::Add<eui::Image>(o, "imgFlag", {232, 12}, {40, 24});
-  row->imgFlag->color = {0.30f, 0.36f, 0.46f, 1};
-  row->txtFlag = build::AddLabel(row->imgFlag->gameObject(), "txtFlag", {0, 0}, {40, 24}, 14);
-  row->txtFlag->alignment = eui::TextAlignment::MiddleCenter;
+  row->imgFlag = shared::ui::AddFlagPlate(o, {230, 10}, &row->txtFlag);
   auto* chat = build::AddButton(o, "btnChatWith", {282, 7}, {70, 34}, "Chat");
   chat->onClick.AddListener([row] { row->ChatWith(); });
   auto* add = build::AddButton(o, "btnAddToChat", {358, 7}, {52, 34}, "Add");

@@ -15,6 +15,7 @@
 #include "online/API.h"
 #include "scene/CustomMapFile.h"
 #include "ui/UIMessageBoxHelper.h"
+#include "ui/Flags.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -159,7 +160,7 @@ void UIInvitationHelper::Init(const User& u, UIMainMenu* mm, UserRelationEnum r)
   mainMenu = mm;
   relation = r;
   SetText(txtName, u.name);
-  SetText(txtCountry, u.country);
+  ShowCountry(imgCountry, txtCountry, u.country);
   SetText(txtLanguage, u.language);
   SetText(lblLanguage, Tr("Language :"));
   const bool sent = r == UserRelationEnum::InvitationSent;
@@ -184,7 +185,7 @@ void UIInviteUserHelper::Init(const User& u, UIMainMenu* mm) {
   user = u;
   mainMenu = mm;
   SetText(txtUserName, u.name);
-  SetText(txtCountry, u.country);
+  ShowCountry(imgCountry, txtCountry, u.country);
   SetText(txtLanguage, Tr("Language :") + " " + u.language);
 }
 

@@ -7,6 +7,7 @@
 #include "menu/MainMenuAccount.h"
 #include "menu/MainMenuFriends.h"
 #include "menu/MenuWidgets.h"
+#include "ui/Flags.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::vardo::menu {
@@ -40,15 +41,6 @@ eui::Image* AddRowFace(engine::GameObject& list, const std::string& name, glm::v
   return face;
 }
 
-// The place of a flag: the country's code over a small plate.
-eui::Image* AddFlag(engine::GameObject& row, glm::vec2 at, eui::Label** code) {
-  auto* plate = build::Add<eui::Image>(row, "imgCountry", at, {44, 28});
-  plate->color = {0.30f, 0.36f, 0.46f, 1};
-  *code = build::AddLabel(plate->gameObject(), "txtCountry", {0, 2}, {44, 24}, 15);
-  (*code)->alignment = eui::TextAlignment::MiddleCenter;
-  return plate;
-}
-
 UIFriendHelper* AddFriendRow(engine::GameObject& list) {
   auto* face = AddRowFace(list, "friendRow", {kListWidth, 56});
   auto* row = face->gameObject().AddComponent<UIFriendHelper>();
@@ -62,7 +54,7 @@ UIInvitationHelper* AddInvitationRow(engine::GameObject& list) {
   auto* face = AddRowFace(list, "invitationRow", {kListWidth, 56});
   engine::GameObject& o = face->gameObject();
   auto* row = o.AddComponent<UIInvitationHelper>();
-  row->imgCountry = AddFlag(o, {10, 14}, &row->txtCountry);
+  row->imgCountry = shared::ui::AddFlagPlate(o, {10, 14}, &row->txtCountry);
   row->txtName = build::AddLabel(o, "txtName", {66, 4}, {280, 26}, 19);
   row->lblLanguage = build::AddLabel(o, "lblLanguage", {66, 30}, {90, 22}, 15, kDim);
   row->txtLanguage = build::AddLabel(o, "txtLanguage", {156, 30}, {190, 22}, 15, kDim);
@@ -76,7 +68,7 @@ UIInviteUserHelper* AddFoundUserRow(engine::GameObject& list) {
   auto* face = AddRowFace(list, "inviteUserRow", kUserRow);
   engine::GameObject& o = face->gameObject();
   auto* row = o.AddComponent<UIInviteUserHelper>();
-  row->imgCountry = AddFlag(o, {10, 14}, &row->txtCountry);
+  row->imgCountry = shared::ui::AddFlagPlate(o, {10, 14}, &row->txtCountry);
   row->txtUserName = build::AddLabel(o, "txtUserName", {66, 4}, {320, 26}, 19);
   row->txtLanguage = build::AddLabel(o, "txtLanguage", {66, 30}, {320, 22}, 15, kDim);
   auto* invite = build::AddButton(o, "btnInvite", {kUserRow.x - 140, 9}, {128, 38}, "Invite");

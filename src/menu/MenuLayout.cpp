@@ -20,6 +20,9 @@
 #include "ui/SoundManager.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
+#include "model/TranslationManager.h"
+#include "ui/Flags.h"
+#include "ui/RemotePlaces.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::vardo::menu {
@@ -167,9 +170,19 @@ void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
   chooser->color = build::kRowColor;
   menu.uiLanguageObj = &chooser->gameObject();
   float by = 14;
-  for (auto [code, name] : {std::pair{"en", "English"}, {"fr", "Français"}, {"de", "Deutsch"}}) {
+  const auto languages = {std::pair{"en", "English"}, {"fr", "Français"}, {"de", "Deutsch"}};
+  shared::ui::TranslationManager flagsOfLanguages;
+  for (auto [code, name] : languages) flagsOfLanguages.flags.push_back({code, shared::ui::LanguageFlagSprite(code)});
+  for (auto [code, name] : languages) {
     auto* button =
         build::AddButton(*menu.uiLanguageObj, std::string("btnLanguage_") + code, {50, by}, {200, 44}, name);
+    // Each language by its flag, at the button's left end, its name beside it.
+    if (const auto flag = flagsOfLanguages.GetFlag(code); flag && !flag->empty()) {
+      auto* picture = build::Add<eui::Image>(button->gameObject(), "imgFlag", {12, 11}, {32, 22});
+      picture->sprite = *flag;
+      picture->preserveAspect = true;
+      picture->raycastTarget = false;
+    }
     auto* helper = button->gameObject().AddComponent<shared::ui::UILanguageHelper>();
     helper->language = code;
     helper->mainMenu = &menu;
@@ -476,11 +489,25 @@ void BuildCivilizationPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildSavedGamesPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panContinue", "Saved games");
   menu.panContinue = &page;
-  auto* view = build::Add<eui::ScrollView>(page, "scrollSavedGames", {30, 70}, {580, 360});
+  auto* view = build::Add<eui::ScrollView>(page, "scrollSavedGames", {30, 70}, {580, 300});
   auto* column = build::AddColumn(view->gameObject(), "lstSavedGamesObject", {0, 0}, 560, 6);
   view->content = &column->gameObject();
   menu.lstSavedGamesObject = &column->gameObject();
   menu.toggleGroupSavedGames = page.AddComponent<eui::ToggleGroup>();
+  // The places listed: this device, the cloud storage and the online service.
+  const shared::ui::RemotePlaces* places = shared::ui::RemotePlaces::current;
+  const bool cloud = places && places->CloudOffered();
+  const bool online = places && places->OnlineOffered();
+  menu.btnLocalSavedGames = AddButton(page, "btnLocalSavedGames", {30, 384}, "This device",
+                                      [&menu] { menu.InitSavedGamesList(); }, {185, 44});
+  menu.btnDropBox = AddButton(page, "btnDropBox", {227, 384}, shared::ui::PlaceButtonText(cloud, "DropBox"),
+                              [&menu] { menu.OpenDropBox(); }, {185, 44});
+  menu.btnDropBox->interactable = cloud;
+  menu.btnTarnwickSavedGames =
+      AddButton(page, "btnTarnwickSavedGames", {424, 384}, shared::ui::PlaceButtonText(online, "Online"),
+                [&menu] { menu.GetTarnwick_SavedGames(); }, {185, 44});
+  // Usable after a login.
+  menu.btnTarnwickSavedGames->interactable = false;
   menu.dropBoxLog = build::AddLabel(page, "dropBoxLog", {30, 440}, {580, 30}, 17, build::kTitleColor);
   AddButton(page, "btnReturnFromContinue", {30, kFootY}, "Back", [&menu] { menu.ReturnFromContinue(); });
   menu.buttonDeleteGame = AddButton(page, "buttonDeleteGame", {235, kFootY}, "Delete",

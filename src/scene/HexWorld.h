@@ -120,6 +120,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   static inline std::function<std::string(HexWorld&)> writeCrashSave;
   // A world without start places: its biome log and crash save (each world starts with it).
   static inline std::function<void(HexWorld&)> noPlaceSave;
+  // Sends a crash report to the online service; registered from above the scene, none: the
+  // report stays here.
+  static inline std::function<void(const ErrorLogAPI&)> sendErrorLog;
   // The developers' fill of a new world that asks for a performance test (the dev tools).
   static inline std::function<void(HexWorld&)> testPerformances;
   void FailWorld(std::string reason) { Fail(std::move(reason)); }

@@ -190,6 +190,10 @@ void WorldSceneHooks::DestroyCommInfo(CommercialExchange* comm) {
   if (auto* d = world_.diplomacyInterface) d->DestroyCommInfo(comm);
 }
 
+void WorldSceneHooks::SendErrorLog(const ErrorLogAPI& errorLog) {
+  if (HexWorld::sendErrorLog) HexWorld::sendErrorLog(errorLog);
+}
+
 bool WorldSceneHooks::GameCrashed() { return world_.bGameCrashed; }
 
 void WorldSceneHooks::SaveCrashedGame() {

@@ -78,6 +78,7 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void DestroyCommInfo(shared::game::CommercialExchange* comm) override;
 
   // Process-wide.
+  void SendErrorLog(const ErrorLogAPI& errorLog) override;
   bool GameCrashed() override;
   void SaveCrashedGame() override;
   void ClearSceneInstances() override;

@@ -307,10 +307,10 @@ void SceneWorldUi::BindTutorial() {
     return saves::GetSavedGameContent(written);
   };
   w.askSendReport = [this](const std::string& message) {
-    // No report service runs here: either answer only closes the question.
+    // Yes sends Global::errorLog, No keeps it here; both write the crash save of a crashed game.
     inputBoxHelper->Show(
         message, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::gameState, "", nullptr,
-        nullptr, [] {}, [] {});
+        nullptr, [] { Global::CallVardoAPIErrorLog(); }, [] { Global::DontCallVardoAPI(); });
   };
   w.takeCamera = [this] {
     vardo::CameraHelper* map = vardo::CameraHelper::instance;

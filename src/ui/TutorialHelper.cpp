@@ -585,7 +585,7 @@ void CameraTutorialHelper::Crash(const std::string& what) {
   report->platform = "Linux";
   report->method = "Update";
   report->className = "CameraTutorialHelper";
-  report->version = std::to_string(Global::saveGameVersion);
+  report->version = Global::ApplicationVersion();
   if (world.saveCrash) {
     try {
       report->savedGame =

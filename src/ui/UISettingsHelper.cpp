@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/UILayout.h"
@@ -126,12 +127,12 @@ UISettingsHelper* UISettingsHelper::Create(engine::GameObject& canvas) {
   self->sliderSound->onValueChanged.AddListener([self](float v) { self->UpdateSoundVolume(v); });
   self->sliderAntiAliasing = slider("sliderAntiAliasing", "Anti-aliasing", 218, 3, true);
   self->sliderAntiAliasing->onValueChanged.AddListener([self](float v) { self->SetAntiAliasing(v); });
-  self->btnDropBox = build::AddButton(panel, "btnDropBox", {x, 310}, {width, 40}, "DropBox");
+  self->btnLocal = build::AddButton(panel, "btnLocalSavedGames", {x, 300}, {width, 40}, Tr("This device"));
+  self->btnLocal->onClick.AddListener([self] { self->ShowLocalSavedGames(); });
+  self->btnDropBox = build::AddButton(panel, "btnDropBox", {x, 350}, {width, 40}, "DropBox");
   self->btnDropBox->onClick.AddListener([self] { self->OpenDropBox(); });
-  self->btnTarnwick = build::AddButton(panel, "btnTarnwick", {x, 360}, {width, 40}, "Tarnwick");
+  self->btnTarnwick = build::AddButton(panel, "btnTarnwick", {x, 400}, {width, 40}, "Tarnwick");
   self->btnTarnwick->onClick.AddListener([self] { self->OpenTarnwick(); });
-  self->btnDropBox->SetActive(false);
-  self->btnTarnwick->SetActive(false);
   build::AddButton(panel, "btnCloseSettings", {kPanel.x - 160, kPanel.y - 60}, {130, 40}, Tr("Close"))
       ->onClick.AddListener([self] {
         if (self->close) self->close();
@@ -140,8 +141,24 @@ UISettingsHelper* UISettingsHelper::Create(engine::GameObject& canvas) {
   return self;
 }
 
+void UISettingsHelper::UpdatePlaceButtons() {
+  const RemotePlaces* places = RemotePlaces::current;
+  const bool cloud = places && places->CloudOffered();
+  const bool online = places && places->OnlineOffered();
+  if (btnDropBox) {
+    build::Caption(*btnDropBox)->text = cloud ? std::string("DropBox") : Tr("Not connected");
+    btnDropBox->interactable = cloud;
+    if (Global::buildForXiaomi) btnDropBox->SetActive(false);
+  }
+  if (btnTarnwick) {
+    build::Caption(*btnTarnwick)->text = online ? Tr("Online") : Tr("Not connected");
+    // The online saved games are the logged-in user's.
+    btnTarnwick->interactable = online && places->OnlineConnected();
+  }
+}
+
 void UISettingsHelper::Start() {
-  if (Global::buildForXiaomi && btnDropBox) btnDropBox->SetActive(false);
+  UpdatePlaceButtons();
   if (!Global::worldParam) return;
   // The stored values are shown, not stored again.
   const auto& p = *Global::worldParam;
@@ -152,6 +169,8 @@ void UISettingsHelper::Start() {
 }
 
 void UISettingsHelper::Init() {
+  // A login or a link made since the last opening counts.
+  UpdatePlaceButtons();
   ShowLocalSavedGames();
   isSaving = false;
   Global::savedGameSelected.reset();
@@ -249,10 +268,92 @@ void UISettingsHelper::Report(const std::string& text) {
   if (messageBox) messageBox->ShowMessage(text, 2, false, nullptr);
 }
 
-// This build has neither the cloud storage nor the online service.
-void UISettingsHelper::OpenDropBox() { Report(Tr("CloudUnavailable")); }
-void UISettingsHelper::OpenTarnwick() {}
-void UISettingsHelper::OpenDropBoxFolder(const SaveGameInfo&) { Report(Tr("CloudUnavailable")); }
+void UISettingsHelper::OpenDropBox() {
+  RemotePlaces* places = RemotePlaces::current;
+  if (!places || !places->CloudOffered()) {
+    Report(Tr("Not connected"));
+    return;
+  }
+  if (places->CloudLinked()) {
+    if (txtLog) txtLog->text = Tr("Get Files ...");
+    ListDropBoxFolder("");
+    return;
+  }
+  if (txtLog) txtLog->text = Tr("Linking ...");
+  places->CloudAuthorize();
+  if (inputBox)
+    inputBox->Show("Paste the code from DropBox here :", true, UIInputBoxHelper::InputBoxTypeEnum::OkCancel, "",
+                   Global::gameState, "", [this] { GetTokenForDropBox(); }, nullptr, nullptr, nullptr);
+}
+
+void UISettingsHelper::GetTokenForDropBox() {
+  RemotePlaces* places = RemotePlaces::current;
+  if (!places || !inputBox || !inputBox->inputField) return;
+  places->CloudLink(
+      inputBox->inputField->text(), [this] { DropBoxLink_Success(); },
+      [this](const std::string& e) { DropBoxLink_Failure(e); });
+}
+
+void UISettingsHelper::DropBoxLink_Success() {
+  if (txtLog) txtLog->text = Tr("Link Success");
+  ListDropBoxFolder("");
+}
+
+void UISettingsHelper::DropBoxLink_Failure(const std::string& error) {
+  if (txtLog) txtLog->text = Tr("Link Failure : ") + error;
+  Global::WriteLog("DropBoxLink Failure : " + error);
+}
+
+void UISettingsHelper::OpenDropBoxFolder(const SaveGameInfo& info) {
+  if (txtLog) txtLog->text = Tr("Get Files ...");
+  ListDropBoxFolder(info.path);
+}
+
+void UISettingsHelper::ListDropBoxFolder(const std::string& path) {
+  RemotePlaces* places = RemotePlaces::current;
+  if (!places) return;
+  places->CloudList(
+      path, [this](const std::vector<CloudEntry>& entries, const std::string& listed) {
+        DropBoxFolder_Success(entries, listed);
+      },
+      [this](const std::string& e) { DropBoxFolder_Failure(e); });
+}
+
+void UISettingsHelper::DropBoxFolder_Success(const std::vector<CloudEntry>& folder, const std::string& path) {
+  ClearSavedGameList();
+  if (folder.empty()) {
+    // Uploads keep going to the folder listed before.
+    if (txtLog) txtLog->text = Tr("Folder is empty");
+  } else {
+    if (txtLog) txtLog->text = path;
+    currentPath = path;
+    const auto rows = CloudRows(folder, InNetworkGame() ? "vdxn" : "vardo");
+    for (const auto& info : rows) AddRow(info);
+    if (rows.empty() && txtLog) txtLog->text = Tr("Folder is empty");
+    if (lstSavedGamesObject) engine::ui::RebuildLayouts(*lstSavedGamesObject);
+  }
+  currentFilePlace = FilePlaceEnum::DropBox;
+}
+
+void UISettingsHelper::DropBoxFolder_Failure(const std::string& error) {
+  if (txtLog) txtLog->text = "Folder Failure : " + error;
+  Global::WriteLog("DropBoxFolder Failure : " + error);
+}
+
+void UISettingsHelper::OpenTarnwick() {
+  RemotePlaces* places = RemotePlaces::current;
+  if (!places || !places->OnlineConnected()) return;
+  std::vector<OnlineSavedGame> games;
+  if (places->OnlineSavedGames(games) != 200) {
+    if (messageBox) messageBox->ShowMessage(Tr("Error"), 2, true, nullptr);
+    return;
+  }
+  ClearSavedGameList();
+  if (txtLog) txtLog->text = games.empty() ? Tr("Folder is empty") : std::string();
+  for (const auto& info : OnlineRows(std::move(games))) AddRow(info);
+  if (lstSavedGamesObject) engine::ui::RebuildLayouts(*lstSavedGamesObject);
+  currentFilePlace = FilePlaceEnum::Tarnwick;
+}
 
 void UISettingsHelper::SaveGame() {
   if (isSaving || !world) return;
@@ -271,12 +372,89 @@ void UISettingsHelper::SaveGame() {
         SaveUnderName(typed);
       break;
     case FilePlaceEnum::DropBox:
+      if (typed.empty())
+        SaveToDropBox(selected->fileName, selected->title);
+      else
+        SaveToDropBox(Trimmed(typed) + Extension(), Trimmed(typed));
+      break;
     case FilePlaceEnum::Tarnwick:
-      Report(Tr("CloudUnavailable"));
+      if (typed.empty()) {
+        // An entry whose id cannot be read is not written over.
+        if (const auto id = OnlineId(*selected)) SaveToTarnwick(selected->title, id);
+      } else {
+        SaveToTarnwick(Trimmed(typed), std::nullopt);
+      }
       break;
     case FilePlaceEnum::OneDrive:
       break;
   }
+}
+
+void UISettingsHelper::SaveToDropBox(const std::string& file, const std::string& title) {
+  RemotePlaces* places = RemotePlaces::current;
+  if (!places || !places->CloudLinked()) return;
+  isSaving = true;
+  if (messageBox) messageBox->ShowMessage(Tr("Saving ..."), 1000, false, nullptr);
+  std::string written;
+  try {
+    if (!saves::IsPlainFileName(file)) throw std::runtime_error(Tr("SaveNameRefused"));
+    // The exchange folder's copy is sent; the saved games of this device stay as they are.
+    if (InNetworkGame()) {
+      written = Global::savedGameTempDropBoxFolder + file;
+      saves::SaveNetGame(*world, fs::path(written));
+    } else {
+      written = saves::SaveGame(*world, file, title, FilePlaceEnum::DropBox);
+    }
+  } catch (const std::exception& e) {
+    if (txtLog) txtLog->text = e.what();
+    if (messageBox) messageBox->ShowMessage(std::string("Error : ") + e.what(), 2, false, nullptr);
+    Global::WriteLog(std::string("Savint DropBox Error : ") + e.what());
+    isSaving = false;
+    return;
+  }
+  places->CloudUpload(
+      written, currentPath + "/" + file, [this] { DropBoxUpload_Success(); },
+      [this](const std::string& e) { DropBoxUpload_Failure(e); });
+}
+
+void UISettingsHelper::DropBoxUpload_Success() {
+  isSaving = false;
+  if (close) close();
+  if (messageBox) messageBox->Hide();
+}
+
+void UISettingsHelper::DropBoxUpload_Failure(const std::string& error) {
+  isSaving = false;
+  if (txtLog) txtLog->text = error;
+  if (messageBox) messageBox->ShowMessage("Error : " + error, 2, false, nullptr);
+  Global::WriteLog("DropBoxUpload Failure : " + error);
+}
+
+void UISettingsHelper::SaveToTarnwick(const std::string& name, std::optional<int32_t> id) {
+  RemotePlaces* places = RemotePlaces::current;
+  if (!places || !places->OnlineConnected() || name.empty()) return;
+  isSaving = true;
+  int status = 0;
+  try {
+    std::string game;
+    if (InNetworkGame()) {
+      game = saves::SaveNetGame(*world, std::nullopt);
+    } else {
+      const std::string written = saves::SaveGame(*world, "", name, FilePlaceEnum::Tarnwick);
+      game = saves::GetSavedGameContent(written);
+      std::error_code ec;
+      fs::remove(written, ec);
+    }
+    status = id ? places->OnlineUpdateSavedGame(*id, name, game) : places->OnlineCreateSavedGame(name, game);
+  } catch (const std::exception& e) {
+    Global::WriteLog(std::string("SavingTarnwick Error : ") + e.what());
+  }
+  isSaving = false;
+  if (status == 200) {
+    if (close) close();
+    return;
+  }
+  if (messageBox) messageBox->ShowMessage(Tr("Error"), 2, true, nullptr);
 }
 
 void UISettingsHelper::SaveUnderName(const std::string& typed) {

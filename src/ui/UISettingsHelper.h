@@ -3,11 +3,14 @@
 // the saving of the running game under a typed name or over a chosen saved game.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "model/SaveGameInfo.h"
+#include "ui/RemotePlaces.h"
 
 namespace tarnwick::vardo {
 class HexWorld;
@@ -48,7 +51,8 @@ class UISettingsHelper : public engine::Component {
   engine::ui::InputField* inputNewName = nullptr;
   std::string currentPath;
   bool isSaving = false;
-  // The cloud storage and the online service are not offered by this build: both stay hidden.
+  // The three places; the cloud and online ones say "Not connected" while not configured.
+  engine::ui::Button* btnLocal = nullptr;
   engine::ui::Button* btnTarnwick = nullptr;
   engine::ui::Button* btnDropBox = nullptr;
   game::FilePlaceEnum currentFilePlace = game::FilePlaceEnum::Local;
@@ -79,6 +83,14 @@ class UISettingsHelper : public engine::Component {
   void OpenDropBox();
   void OpenTarnwick();
   void OpenDropBoxFolder(const game::SaveGameInfo& info);
+  // The question box's ok while linking the cloud storage, and the cloud client's answers.
+  void GetTokenForDropBox();
+  void DropBoxLink_Success();
+  void DropBoxLink_Failure(const std::string& error);
+  void DropBoxFolder_Success(const std::vector<CloudEntry>& folder, const std::string& path);
+  void DropBoxFolder_Failure(const std::string& error);
+  void DropBoxUpload_Success();
+  void DropBoxUpload_Failure(const std::string& error);
   void EndEnterNewName();
   void SaveGame();
   void LoadGame() {}
@@ -89,6 +101,12 @@ class UISettingsHelper : public engine::Component {
 
  private:
   void AddRow(std::shared_ptr<game::SaveGameInfo> info);
+  void UpdatePlaceButtons();
+  void ListDropBoxFolder(const std::string& path);
+  // The game written into the cloud exchange folder under `file` and sent to the current folder.
+  void SaveToDropBox(const std::string& file, const std::string& title);
+  // The game sent to the online service, as a new entry or over the one of `id`.
+  void SaveToTarnwick(const std::string& name, std::optional<int32_t> id);
   // A typed name: refused unless it is a plain file name; an existing save asks first.
   void SaveUnderName(const std::string& typed);
   void Write(const std::string& file, const std::string& title);

@@ -138,8 +138,11 @@ TEST_F(ui, SettingsPanelSavesUnderATypedNameOrOverTheChosenGame) {
   EXPECT_EQ(s.panel->inputNewName->text(), "Rome - " + saves::LocalDate() + " - (7)");
   EXPECT_TRUE(s.panel->buttonSaveGame->interactable);
   EXPECT_FALSE(s.panel->buttonLoadGame->gameObject().activeSelf()) << "no game is loaded from here";
-  EXPECT_FALSE(s.panel->btnDropBox->gameObject().activeSelf());
-  EXPECT_FALSE(s.panel->btnTarnwick->gameObject().activeSelf());
+  // Without the online places configured, both buttons say so and take no click.
+  for (engine::ui::Button* place : {s.panel->btnDropBox, s.panel->btnTarnwick}) {
+    EXPECT_EQ(shared::ui::build::Caption(*place)->text, shared::ui::build::Tr("Not connected"));
+    EXPECT_FALSE(place->interactable);
+  }
 
   // A name typed, then cleared: nothing to save under.
   s.Type("");
@@ -318,9 +321,10 @@ TEST_F(ui, SettingsPanelStoresTheSettingsAsTheMainMenuDoes) {
   EXPECT_TRUE(s.MessageShown());
   EXPECT_EQ(s.Message(), shared::ui::build::Tr("SettingsNotSaved"));
 
-  // Neither the cloud storage nor the online service is offered: asked anyway, the panel says so.
+  // Neither the cloud storage nor the online service is configured: asked anyway, the panel says so.
   s.panel->OpenDropBox();
-  EXPECT_EQ(s.panel->txtLog->text, shared::ui::build::Tr("CloudUnavailable"));
+  EXPECT_EQ(s.panel->txtLog->text, shared::ui::build::Tr("Not connected"));
+  s.panel->OpenTarnwick();
   EXPECT_EQ(s.panel->currentFilePlace, shared::game::FilePlaceEnum::Local);
 }
 

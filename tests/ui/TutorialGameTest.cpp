@@ -283,3 +283,50 @@ TEST_F(ui, TutorialFailureOverItsPreparedGameWritesTheCrashSaveAndGivesTheCamera
   Global::errorLog.reset();
   fs::remove_all(folder);
 }
+
+TEST_F(ui, OnlyYesToTheCrashQuestionSendsTheReportAndBothAnswersSaveACrashedGame) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "vardo-tutorial-report";
+  struct Case {
+    const char* answer;
+    int reportsSent;
+  };
+  for (const Case& c : {Case{"btnYes", 1}, Case{"btnNo", 0}}) {
+    SCOPED_TRACE(c.answer);
+    fs::remove_all(folder);
+    Global::InitPaths(folder);
+    fs::create_directories(Global::savedGameError);
+    std::vector<vardo::ErrorLogAPI> sent;
+    int crashSaves = 0;
+    vardo::HexWorld::sendErrorLog = [&](const vardo::ErrorLogAPI& report) { sent.push_back(report); };
+    {
+      TutorialGame g;
+      ASSERT_TRUE(g.t->running());
+      // Counted in place of the loaders' writer, which the game registers.
+      vardo::HexWorld::saveCrashedGame = [&](vardo::HexWorld&) { ++crashSaves; };
+      // The game itself has crashed too: its crash save is the answers' to write.
+      g.world->bGameCrashed = true;
+      g.t->checkHook = [](int) { throw std::runtime_error("a step failed"); };
+      g.Frames();
+      ASSERT_TRUE(g.t->tutorialCrashed);
+      shared::ui::UIInputBoxHelper& box = *g.ui->inputBoxHelper;
+      ASSERT_TRUE(box.gameObject().activeInHierarchy());
+      EXPECT_EQ(sent.size(), 0u) << "nothing leaves before the answer";
+      eui::Find<eui::Button>(box.gameObject(), c.answer)->Click();
+      g.Frames();
+      EXPECT_FALSE(box.gameObject().activeInHierarchy());
+      g.world->bGameCrashed = false;
+    }
+    ASSERT_EQ(sent.size(), static_cast<size_t>(c.reportsSent));
+    if (!sent.empty()) {
+      EXPECT_EQ(sent[0].message, "a step failed");
+      EXPECT_EQ(sent[0].version, Global::ApplicationVersion());
+      EXPECT_NE(sent[0].savedGame.find("CrashedGame###"), std::string::npos);
+    }
+    EXPECT_EQ(crashSaves, 1);
+    vardo::HexWorld::sendErrorLog = nullptr;
+    saves::RegisterWorldLoaders();
+    Global::errorLog.reset();
+  }
+  fs::remove_all(folder);
+}

@@ -285,6 +285,7 @@ TEST_F(ui, TutorialFailureSavesTheGameAsksToReportAndEndsForGood) {
   ASSERT_TRUE(vardo::Global::errorLog);
   EXPECT_EQ(vardo::Global::errorLog->method, "Update");
   EXPECT_EQ(vardo::Global::errorLog->className, "CameraTutorialHelper");
+  EXPECT_EQ(vardo::Global::errorLog->version, vardo::Global::ApplicationVersion());
   EXPECT_NE(vardo::Global::errorLog->message.find("unit 9"), std::string::npos);
   EXPECT_EQ(vardo::Global::errorLog->savedGame, "saved game text");
   EXPECT_EQ(s.questions, std::vector<std::string>{Tr("TutorialCrashed")});

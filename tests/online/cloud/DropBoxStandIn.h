@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LocalHttpServer.h"
+#include "online/OnlineSettings.h"
 
 namespace online_test {
 
@@ -38,6 +39,15 @@ class DropBoxStandIn : public LocalHttpServer {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+  }
+
+  // Points the process's online settings at this store, with its application's key and secret.
+  void UseAsService() const {
+    tarnwick::vardo::OnlineSettings settings = tarnwick::vardo::OnlineSettings::Current();
+    settings.dropBoxApiHost = settings.dropBoxContentHost = settings.dropBoxWebHost = Url();
+    settings.dropBoxAppKey = appKey;
+    settings.dropBoxAppSecret = appSecret;
+    tarnwick::vardo::OnlineSettings::Use(settings);
   }
 
   void Put(const std::string& path, std::string bytes, std::optional<uint64_t> size = std::nullopt) {

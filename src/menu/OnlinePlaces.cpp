@@ -1,0 +1,116 @@
+#include "menu/OnlinePlaces.h"
+
+#include "model/Global.h"
+#include "online/API.h"
+#include "online/DropBoxClient.h"
+#include "online/OnlineSettings.h"
+#include "scene/HexWorld.h"
+
+namespace tarnwick::vardo::menu {
+
+namespace dropbox = shared::net::dropbox;
+using dropbox::DropBoxClient;
+using shared::ui::CloudEntry;
+using shared::ui::OnlineSavedGame;
+using vardoapi::API;
+
+namespace {
+
+DropBoxClient::Failure Wrap(const shared::ui::RemotePlaces::Failure& failure) {
+  return [failure](const std::optional<std::string>& error) {
+    if (failure) failure(error.value_or(""));
+  };
+}
+
+// A yes/no call's status: a "no" answered with 200 is no success.
+int YesNoStatus(const vardoapi::VardoAPIResponse<bool>& r) { return r.status == 200 && !r.data ? 500 : r.status; }
+
+}  // namespace
+
+bool OnlinePlaces::CloudOffered() const {
+  return !Global::buildForXiaomi && !OnlineSettings::Current().dropBoxAppKey.empty();
+}
+
+bool OnlinePlaces::CloudLinked() const { return DropBoxClient::IsAuthorized(); }
+
+void OnlinePlaces::CloudAuthorize() { DropBoxClient::Authorize(); }
+
+void OnlinePlaces::CloudLink(const std::string& code, const std::function<void()>& success,
+                             const Failure& failure) {
+  DropBoxClient::GetToken(
+      code, [success](const dropbox::DropBoxToken&) { if (success) success(); }, Wrap(failure));
+}
+
+void OnlinePlaces::CloudList(
+    const std::string& path,
+    const std::function<void(const std::vector<CloudEntry>&, const std::string& path)>& success,
+    const Failure& failure) {
+  DropBoxClient::ListFolder(
+      path, false, false, false,
+      [success](const dropbox::ListFolderResult& folder, const std::string& listed) {
+        std::vector<CloudEntry> entries;
+        for (const dropbox::Metadata& m : folder.entries) entries.push_back({m.tag, m.name, m.path_lower});
+        if (success) success(entries, listed);
+      },
+      Wrap(failure));
+}
+
+void OnlinePlaces::CloudUpload(const std::string& localPath, const std::string& remotePath,
+                               const std::function<void()>& success, const Failure& failure) {
+  DropBoxClient::Upload(
+      localPath, remotePath, [success](const dropbox::Metadata&) { if (success) success(); }, Wrap(failure));
+}
+
+void OnlinePlaces::CloudDownload(const std::string& remotePath, const std::string& localPath,
+                                 const std::function<void(const std::string& localPath)>& success,
+                                 const Failure& failure) {
+  DropBoxClient::Download(remotePath, localPath, true, success, Wrap(failure));
+}
+
+void OnlinePlaces::CloudDelete(const std::string& path) {
+  // The outcome is not told: the entry leaves the list either way.
+  DropBoxClient::Delete(path, [](const dropbox::Metadata&) {}, [](const std::optional<std::string>&) {});
+}
+
+bool OnlinePlaces::OnlineOffered() const { return API::HasService(); }
+
+bool OnlinePlaces::OnlineConnected() const { return API::HasService() && API::IsConnected(); }
+
+int OnlinePlaces::OnlineSavedGames(std::vector<OnlineSavedGame>& out) {
+  const auto r = API::GetSavedGames();
+  out.clear();
+  if (r.data)
+    for (const vardoapi::SavedGame& g : *r.data) out.push_back({g.id, g.name, {}});
+  return r.status == 200 && !r.data ? 500 : r.status;
+}
+
+int OnlinePlaces::OnlineGetSavedGame(int32_t id, OnlineSavedGame& out) {
+  const auto r = API::GetSavedGame(id);
+  if (r.data) out = {r.data->id, r.data->name, r.data->game};
+  return r.status == 200 && !r.data ? 500 : r.status;
+}
+
+int OnlinePlaces::OnlineCreateSavedGame(const std::string& name, const std::string& game) {
+  vardoapi::SavedGame record;
+  record.name = name;
+  record.game = game;
+  return API::CreateSavedGame(record).status;
+}
+
+int OnlinePlaces::OnlineUpdateSavedGame(int32_t id, const std::string& name, const std::string& game) {
+  vardoapi::SavedGame record;
+  record.id = id;
+  record.name = name;
+  record.game = game;
+  return YesNoStatus(API::UpdateSavedGame(record));
+}
+
+int OnlinePlaces::OnlineDeleteSavedGame(int32_t id) { return YesNoStatus(API::DeleteSavedGame(id)); }
+
+void RegisterOnlineServices() {
+  static OnlinePlaces places;
+  shared::ui::RemotePlaces::current = &places;
+  HexWorld::sendErrorLog = [](const ErrorLogAPI& report) { API::SaveErrorLog(report); };
+}
+
+}  // namespace tarnwick::vardo::menu
