@@ -16,6 +16,9 @@
 namespace tarnwick::shared::game {
 class Player;
 }
+namespace tarnwick::shared::hex {
+class HexWorldParam;
+}  // namespace tarnwick::shared::hex
 namespace tarnwick::shared::net {
 class Party;
 class WorldServer;
@@ -61,9 +64,34 @@ class UIPartyInfoHelper : public engine::Component {
   engine::ui::Image* background = nullptr;
 
   void Init(std::shared_ptr<net::Party> p, UIMainMenu* mm, bool isRunning);
+  // The party's world settings, in the menu's view of them.
+  void ShowWorld();
   void Join();
   // Covers the row once the civilization was accepted.
   void Block();
+};
+
+// The read-only view of a party's world settings.
+class UIPartyWorldConfigHelper : public engine::Component {
+ public:
+  engine::ui::Slider* sliderNbVeryBigIslands = nullptr;
+  engine::ui::Slider* sliderNbBigIslands = nullptr;
+  engine::ui::Slider* sliderNbMediumIslands = nullptr;
+  engine::ui::Slider* sliderNbSmallIslands = nullptr;
+  engine::ui::Slider* sliderResourceAmount = nullptr;
+  engine::ui::Toggle* toggleRandomBiome = nullptr;
+  engine::ui::Label* txtClimat = nullptr;
+  engine::ui::Slider *sliderPlain = nullptr, *sliderGrass = nullptr, *sliderForest = nullptr,
+                     *sliderJungle = nullptr, *sliderDesert = nullptr, *sliderTundra = nullptr,
+                     *sliderLake = nullptr, *sliderMarsh = nullptr;
+  engine::ui::Slider *sliderAluminium = nullptr, *sliderCoal = nullptr, *sliderHorse = nullptr,
+                     *sliderIron = nullptr, *sliderMarble = nullptr, *sliderOil = nullptr, *sliderStone = nullptr,
+                     *sliderUranium = nullptr, *sliderGems = nullptr, *sliderOthers = nullptr;
+  UIMainMenu* mainMenu = nullptr;
+
+  // Shows the settings, writing nothing back.
+  void InitFromWorldConfig(const hex::HexWorldParam& param, UIMainMenu* mm);
+  void Close();
 };
 
 // A seat of the party being set up: a player, or "waiting" for a free seat.
@@ -180,6 +208,8 @@ namespace tarnwick::vardo::menu {
 
 // Adds the lobby's pages to the menu's canvas, with the discovery and the main-thread queue.
 void BuildLobbyPages(shared::ui::UIMainMenu& menu, engine::GameObject& canvas);
+// Adds the view of a party's world settings, hidden, over the menu's canvas.
+void BuildPartyWorldView(shared::ui::UIMainMenu& menu, engine::GameObject& canvas);
 // Adds the pages of online play: servers, the user's parties, invitations and the date pickers.
 void BuildOnlineLobbyPages(shared::ui::UIMainMenu& menu, engine::GameObject& canvas);
 

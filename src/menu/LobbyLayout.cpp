@@ -157,7 +157,11 @@ shared::ui::UIPartyInfoHelper* AddPartyRow(engine::GameObject& list) {
   row->txtNumAI = build::AddLabel(o, "txtNumAI", {160, 34}, {120, 22}, 15);
   row->txtNumFree = build::AddLabel(o, "txtNumFree", {285, 34}, {120, 22}, 15);
   row->txtHack = build::AddLabel(o, "txtHack", {14, 58}, {400, 22}, 14, {0.85f, 0.85f, 0.85f, 1});
-  auto* join = build::AddButton(o, "btnJoin", {kPartyRow.x - 140, 20}, {125, 44});
+  // Join over World, both at the row's right end.
+  auto* join = build::AddButton(o, "btnJoin", {kPartyRow.x - 140, 4}, {125, 36});
+  auto* world = build::AddButton(o, "btnWorld", {kPartyRow.x - 140, 44}, {125, 36});
+  row->txtWorld = build::Caption(*world);
+  world->onClick.AddListener([row] { row->ShowWorld(); });
   row->txtJoin = build::Caption(*join);
   join->onClick.AddListener([row] { row->Join(); });
   auto* waiting = build::Add<eui::Image>(o, "panelWaiting", {0, 0}, kPartyRow);
@@ -222,6 +226,7 @@ void BuildLobbyPages(UIMainMenu& menu, engine::GameObject& canvas) {
   BuildWaitOnPlayersPage(menu, canvas);
   BuildJoinPartyPages(menu, canvas);
   BuildOnlineLobbyPages(menu, canvas);
+  BuildPartyWorldView(menu, canvas);
 }
 
 }  // namespace tarnwick::vardo::menu

@@ -43,6 +43,7 @@ class UIInvitationHelper;
 class UIInviteUserHelper;
 class UIFreeMapHelper;
 class UIPartyInfoHelper;
+class UIPartyWorldConfigHelper;
 class UICreateParty;
 class UICivAttributeHelper;
 class DonationStore;
@@ -295,6 +296,7 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   engine::ui::Label* txtVisibility = nullptr;
   engine::ui::Label* txtPartyCivilization = nullptr;  // the civilization card a joiner picked
   engine::GameObject* lstPartiesObject = nullptr;
+  UIPartyWorldConfigHelper* worldConfigParty = nullptr;  // a party's world settings, from its row
   engine::GameObject* lstPartyChooseCivilization = nullptr;
   // Makes an empty party row at the end of the list (the layout's row).
   std::function<UIPartyInfoHelper*(engine::GameObject& list)> makePartyRow;

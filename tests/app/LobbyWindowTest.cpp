@@ -74,6 +74,18 @@ TEST(app, LobbyWindowJoinsAPartyAndPicksACivilization) {
   announcer->StopBroadcast();
   d.Shot("lobby-party-list");
 
+  // The party's world, seen before joining it.
+  const auto party = t.PartyRows(menu).front()->party;
+  ASSERT_TRUE(party && party->worldParam);
+  d.Click("btnWorld");
+  ASSERT_TRUE(menu.worldConfigParty->gameObject().activeSelf());
+  EXPECT_EQ(menu.worldConfigParty->sliderPlain->value(), static_cast<float>(party->worldParam->plainPercent));
+  EXPECT_EQ(menu.worldConfigParty->sliderNbSmallIslands->value(),
+            static_cast<float>(party->worldParam->numSmallIslands));
+  d.Shot("lobby-party-world");
+  d.Click("btnCloseWorldConfigParty");
+  EXPECT_FALSE(menu.worldConfigParty->gameObject().activeSelf());
+
   d.Click("btnJoin");
   ASSERT_TRUE(d.Until([&] { return menu.panPartyChooseCivilization->activeSelf(); }));
   d.Shot("lobby-joined-choose");

@@ -19,6 +19,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/UI.h"
+#include "engine/UILayout.h"
 #include "engine/window/FramePainter.h"
 #include "engine/window/PointerInput.h"
 #include "engine/window/Window.h"
@@ -87,6 +88,18 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Click("btnSettings");
     ASSERT_TRUE(engine::ui::Find<eui::Image>(*Global::mainMenu->uiObject, "panSettings")->active());
     player.Picture("settings");
+    // The language chooser: each language by its flag and name.
+    player.Click("btnLanguage");
+    ASSERT_TRUE(Global::mainMenu->uiLanguageObj->activeSelf());
+    for (const char* language : {"btnLanguage_en", "btnLanguage_fr", "btnLanguage_de"}) {
+      auto* button = engine::ui::Find<eui::Button>(*Global::mainMenu->uiLanguageObj, language);
+      ASSERT_NE(button, nullptr) << language;
+      auto* flag = engine::ui::Find<eui::Image>(button->gameObject(), "imgFlag");
+      ASSERT_NE(flag, nullptr) << language;
+      EXPECT_TRUE(engine::ui::SpriteRegistry::Contains(flag->sprite)) << language;
+    }
+    player.Picture("languages");
+    player.Click("btnCloseLanguages");
     player.Click("btnReturnFromSettings");
 
     player.Click("btnNewGame");
