@@ -40,7 +40,9 @@ TEST_F(ui, FlagsShowTheListedCodesAndTheCodeOtherwise) {
     SCOPED_TRACE(c.country);
     shared::ui::ShowCountry(plate, code, c.country);
     EXPECT_EQ(!plate->sprite.empty(), c.flag);
-    if (c.flag) EXPECT_TRUE(engine::ui::SpriteRegistry::Contains(plate->sprite));
+    if (c.flag) {
+      EXPECT_TRUE(engine::ui::SpriteRegistry::Contains(plate->sprite));
+    }
     EXPECT_EQ(plate->gameObject().activeSelf(), std::string(c.country) != "");
     EXPECT_EQ(code->text, c.country) << "the row keeps the code";
     EXPECT_EQ(code->gameObject().activeSelf(), c.codeShown);
