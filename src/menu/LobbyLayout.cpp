@@ -109,6 +109,8 @@ void BuildCreatePartyPage(UIMainMenu& menu, engine::GameObject& canvas) {
   barbarians->onValueChanged.AddListener([&menu](bool on) { menu.SetPartyBarbarians(on); });
   AddButton(page, "btnReturnFromCreateParty", {30, kFootY}, "Back",
             [&menu] { menu.ReturnFromCreateParty(); });
+  AddButton(page, "btnWorldConfigParty", {(kPage.x - 150) * 0.5f, kFootY}, "World",
+            [&menu] { menu.ShowWorldConfigParty(); }, {150, 44});
   AddButton(page, "btnShowWaitOnPlayers", {kPage.x - 230, kFootY}, "Create",
             [&menu] { menu.ShowWaitOnPlayers(); });
 }

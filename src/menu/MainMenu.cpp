@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PlatformRandom.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "menu/DonationStore.h"
 #include "model/GameData.h"
@@ -134,7 +135,31 @@ void UIMainMenu::Start() {
   }
   Step("Connection");
   StartCoroutine(InitConnection());
+  Step("Promotion");
+  ShowPromotion();
 }
+
+void UIMainMenu::ShowPromotion() {
+  if (engine::PlayerPrefs::HasKey(Global::qel2AdId)) return;
+  if (systemMemory() >= 1000 && engine::SystemInfo::supports2DArrayTextures() && makePromotion && uiObject)
+    promotion = makePromotion(*uiObject);
+  // Asked once per installation, whatever the answer.
+  engine::PlayerPrefs::SetString(Global::qel2AdId, "");
+  engine::PlayerPrefs::Save();
+}
+
+void UIQEL2::Start() {
+  if (!txtInfo || !Global::translations) return;
+  const std::string lang = TranslationManager::CurrentLanguage();
+  for (const Key& key : *Global::translations) {
+    if (key.value != "QEL2AD") continue;
+    for (const auto& t : key.translations)
+      if (t.lang == lang) txtInfo->text = t.value;
+    return;
+  }
+}
+
+void UIQEL2::Download() { gameObject().SetActive(false); }
 
 void UIMainMenu::OnDestroy() {
   if (Global::mainMenu == this) Global::mainMenu = nullptr;

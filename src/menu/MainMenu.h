@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Color.h"
 #include "engine/Event.h"
@@ -54,6 +55,16 @@ class UIOnlinePartyHelper;
 class UIPlayerInvitationHelper;
 class UIDatePicker;
 class UIHourPicker;
+
+// The promotion panel: made at most once per installation, at the end of the start-up.
+class UIQEL2 : public engine::Component {
+ public:
+  engine::ui::Label* txtInfo = nullptr;
+  // Its text in the user's language, when the translations have one (no English fallback).
+  void Start() override;
+  // No store page on this platform: the panel only goes.
+  void Download();
+};
 
 class UIMainMenu : public engine::Component, public UIMainMenuChat {
  public:
@@ -128,6 +139,20 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   engine::ui::Label* txtHackProduction = nullptr;
   engine::ui::Dropdown* dropDownCustomMap = nullptr;
   engine::Color disableGrayColor{0.5f, 0.5f, 0.5f, 1};
+  // The party's world pages, opened from the host's page, and their own controls.
+  engine::GameObject* panWorldConfigParty = nullptr;
+  engine::GameObject* panWorldConfigParty2 = nullptr;
+  engine::GameObject* panWorldConfigParty3 = nullptr;
+  engine::GameObject* panWorldConfigParty4 = nullptr;
+  engine::GameObject* panHackModeParty = nullptr;
+  engine::ui::Slider* sliderClimatParty = nullptr;
+  engine::ui::Label* txtSliderClimatParty = nullptr;
+  std::vector<engine::ui::Slider*> terrainSlidersParty;
+  std::vector<engine::ui::Label*> terrainLabelsParty;
+  engine::ui::Label* txtHackGoldParty = nullptr;
+  engine::ui::Label* txtHackProductionParty = nullptr;
+  engine::ui::Dropdown* dropDownCustomMapParty = nullptr;
+  engine::ui::Label* txtPartyTurnTime = nullptr;
 
   // The civilization choice.
   engine::GameObject* panCivConfig = nullptr;
@@ -149,6 +174,13 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
 
   // Shown once by the next main menu to start: why the world it asked for could not be built.
   static inline std::string pendingMessage;
+
+  // The promotion panel's template, and the panel once made; the device's memory in MB.
+  std::function<UIQEL2*(engine::GameObject& root)> makePromotion;
+  UIQEL2* promotion = nullptr;
+  std::function<int()> systemMemory = [] { return engine::SystemInfo::systemMemorySize(); };
+  // The start-up's last step: the panel, once per installation, on a device that can show it.
+  void ShowPromotion();
 
   void Start() override;
   void OnDestroy() override;
@@ -208,6 +240,29 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void SetTestPerformances(bool on);
   void InitCustomMaps();
   void SelectCustomMap(int index);
+
+  // The party's twins: the same values into the party being set up (Global::party).
+  void ShowWorldConfigParty();
+  void ShowWorldConfigPartyPage(int page);  // 2 to 4
+  void ReturnFromWorldConfigParty();
+  void ReturnFromWorldConfigPartyPage(int page);  // 2 to 4
+  void ShowHackModeParty();
+  void ReturnFromHackModeParty();
+  void FinishWorldConfigParty();
+  void SetPartyTerrainPercent(int hex::HexWorldParam::*share, float value);
+  void SetPartyPlainPercent(float v) { SetPartyTerrainPercent(&hex::HexWorldParam::plainPercent, v); }
+  void SetPartyMountainPercent(float v) { SetPartyTerrainPercent(nullptr, v); }
+  void SetPartyClimat(float value);
+  void SetPartyRandomBiome(bool on);
+  void SetPartyIslands(int hex::HexWorldParam::*count, float value);
+  void SetPartyResourceAmount(float value);
+  void SetPartyRarity(const std::vector<game::ResourceTypeEnum>& resources, float value);
+  void UsePartyFogOfWar(bool on);
+  void SetHackGoldParty(float value);
+  void SetHackTechnologyParty(bool on);
+  void SetHackProductionParty(float value);
+  void SetHackWarParty(bool on);
+  void SelectCustomMapForParty(int index);
 
   struct TerrainSlider {
     const char* name;

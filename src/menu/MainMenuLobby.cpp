@@ -1,6 +1,7 @@
 // The network lobby's multiplayer page and the hosting side: the player's name, the local
 // server, the party's seats, the wait for the other players and the start of the party.
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "menu/Lobby.h"
@@ -268,7 +269,9 @@ void UIMainMenu::SetPartyBarbarians(bool on) {
 }
 
 void UIMainMenu::SetPartyTurnTime(float value) {
-  if (Global::party) Global::party->turnTime = static_cast<int32_t>(value);
+  if (!Global::party) return;
+  Global::party->turnTime = 30 * static_cast<int32_t>(std::trunc(value)) + 60;
+  if (txtPartyTurnTime) txtPartyTurnTime->text = std::to_string(Global::party->turnTime) + " sec";
 }
 
 void UIMainMenu::SetPartyVisibility(int index) {

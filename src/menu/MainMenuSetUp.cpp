@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "menu/MainMenuFriends.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
+#include "net/Party.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -24,11 +26,56 @@ using vardo::Global;
 namespace {
 
 HexWorldParam& Param() { return *Global::worldParam; }
+// The party being set up; none outside the party pages.
+HexWorldParam* PartyParam() { return Global::party ? Global::party->worldParam.get() : nullptr; }
 int Whole(float value) { return static_cast<int>(std::trunc(value)); }
 
 // A share near the slider's position: -5 to +4 around it.
 int Near(float position) {
   return Whole(position + static_cast<float>(engine::PlatformRandom::Range(-5, 5)));
+}
+
+void ApplyTerrainPercent(HexWorldParam& param, int HexWorldParam::*share, float value) {
+  if (share) param.*share = Near(value);
+  // No slider sets the mountains: every terrain change draws them anew.
+  param.mountainPercent = engine::PlatformRandom::Range(5, 15);
+}
+
+// A climate position onto `param`, its label and its terrain sliders, which only Custom unlocks.
+void ApplyClimat(HexWorldParam& param, float value, engine::ui::Label* label,
+                 const std::vector<engine::ui::Slider*>& sliders, const std::vector<engine::ui::Label*>& labels,
+                 const engine::Color& grey) {
+  using Climat = HexWorldParam::WorldClimatEnum;
+  static constexpr std::array<std::pair<Climat, std::string_view>, 5> kClimates{{{Climat::Barren, "Barren"},
+                                                                                 {Climat::Normal, "Normal"},
+                                                                                 {Climat::Wet, "Wet"},
+                                                                                 {Climat::Random, "Random"},
+                                                                                 {Climat::Custom, "Custom"}}};
+  const int position = Whole(value);
+  if (position < 1 || position > 5) return;
+  const auto [climat, key] = kClimates[static_cast<size_t>(position - 1)];
+  param.worldClimat(climat);
+  if (label) label->text = Tr(key);
+  const bool custom = climat == Climat::Custom;
+  for (size_t i = 0; i < sliders.size(); ++i) {
+    engine::ui::Slider* slider = sliders[i];
+    if (!slider) continue;
+    slider->interactable = custom;
+    if (i < labels.size() && labels[i]) labels[i]->color = custom ? engine::Color::white() : grey;
+    if (custom) param.*UIMainMenu::TerrainSliders()[i].share = Near(slider->value());
+  }
+}
+
+void ApplyRandomBiome(HexWorldParam& param, bool on, engine::ui::Slider* climate) {
+  param.isIsland = !on;
+  // Random and Custom climates need random biomes.
+  if (climate) climate->SetMaxValue(param.isIsland ? 3 : 5);
+}
+
+// The maps folder's file for entry `index` of a custom-map drop-down; none for a generated world.
+std::optional<std::string> CustomMapOf(const engine::ui::Dropdown* maps, int index) {
+  if (!maps || index <= 0 || index >= static_cast<int>(maps->options.size())) return std::nullopt;
+  return Global::mapsFolder + maps->options[static_cast<size_t>(index)].text + ".vdxmap";
 }
 
 }  // namespace
@@ -60,9 +107,7 @@ void UIMainMenu::ReturnFromHackMode() {
 }
 
 void UIMainMenu::SetTerrainPercent(int HexWorldParam::*share, float value) {
-  if (share) Param().*share = Near(value);
-  // No slider sets the mountains: every terrain change draws them anew.
-  Param().mountainPercent = engine::PlatformRandom::Range(5, 15);
+  ApplyTerrainPercent(Param(), share, value);
 }
 
 const std::vector<UIMainMenu::TerrainSlider>& UIMainMenu::TerrainSliders() {
@@ -80,32 +125,10 @@ const std::vector<UIMainMenu::TerrainSlider>& UIMainMenu::TerrainSliders() {
 }
 
 void UIMainMenu::SetClimat(float value) {
-  using Climat = HexWorldParam::WorldClimatEnum;
-  static constexpr std::array<std::pair<Climat, std::string_view>, 5> kClimates{{{Climat::Barren, "Barren"},
-                                                                                 {Climat::Normal, "Normal"},
-                                                                                 {Climat::Wet, "Wet"},
-                                                                                 {Climat::Random, "Random"},
-                                                                                 {Climat::Custom, "Custom"}}};
-  const int position = Whole(value);
-  if (position < 1 || position > 5) return;
-  const auto [climat, key] = kClimates[static_cast<size_t>(position - 1)];
-  Param().worldClimat(climat);
-  if (txtSliderClimat) txtSliderClimat->text = Tr(key);
-  const bool custom = climat == Climat::Custom;
-  for (size_t i = 0; i < terrainSliders.size(); ++i) {
-    engine::ui::Slider* slider = terrainSliders[i];
-    if (!slider) continue;
-    slider->interactable = custom;
-    if (terrainLabels[i]) terrainLabels[i]->color = custom ? engine::Color::white() : disableGrayColor;
-    if (custom) Param().*TerrainSliders()[i].share = Near(slider->value());
-  }
+  ApplyClimat(Param(), value, txtSliderClimat, terrainSliders, terrainLabels, disableGrayColor);
 }
 
-void UIMainMenu::SetRandomBiome(bool on) {
-  Param().isIsland = !on;
-  // Random and Custom climates need random biomes.
-  if (sliderClimat) sliderClimat->SetMaxValue(Param().isIsland ? 3 : 5);
-}
+void UIMainMenu::SetRandomBiome(bool on) { ApplyRandomBiome(Param(), on, sliderClimat); }
 
 void UIMainMenu::SetResourceAmount(float value) { Param().resourcesAmount = 5 * Whole(value); }
 
@@ -170,9 +193,9 @@ void UIMainMenu::SetHackProduction(float value) {
 }
 
 void UIMainMenu::InitCustomMaps() {
-  if (!dropDownCustomMap) return;
-  // The first entry stands for a generated world.
-  dropDownCustomMap->options.resize(std::min<size_t>(dropDownCustomMap->options.size(), 1));
+  // The first entry of each list stands for a generated world.
+  for (engine::ui::Dropdown* maps : {dropDownCustomMap, dropDownCustomMapParty})
+    if (maps) maps->options.resize(std::min<size_t>(maps->options.size(), 1));
   std::error_code ec;
   const std::filesystem::path folder(Global::mapsFolder);
   if (!std::filesystem::is_directory(folder, ec)) {
@@ -189,7 +212,8 @@ void UIMainMenu::InitCustomMaps() {
     if (const size_t at = name.find(".vdxmap"); at != std::string::npos) name.erase(at, 7);
     names.push_back(name);
   }
-  dropDownCustomMap->AddOptions(names);
+  for (engine::ui::Dropdown* maps : {dropDownCustomMap, dropDownCustomMapParty})
+    if (maps) maps->AddOptions(names);
 }
 
 void UIMainMenu::SelectCustomMap(int index) {
@@ -197,12 +221,97 @@ void UIMainMenu::SelectCustomMap(int index) {
     Global::customMapSelected = OnlineMapPath();
     return;
   }
-  if (!dropDownCustomMap || index <= 0 || index >= static_cast<int>(dropDownCustomMap->options.size())) {
-    Global::customMapSelected.reset();
-    return;
-  }
-  Global::customMapSelected =
-      Global::mapsFolder + dropDownCustomMap->options[static_cast<size_t>(index)].text + ".vdxmap";
+  Global::customMapSelected = CustomMapOf(dropDownCustomMap, index);
 }
+
+// ---------------------------------------------------------------- the party's twins
+
+void UIMainMenu::SetPartyTerrainPercent(int HexWorldParam::*share, float value) {
+  if (HexWorldParam* param = PartyParam()) ApplyTerrainPercent(*param, share, value);
+}
+
+void UIMainMenu::SetPartyClimat(float value) {
+  if (HexWorldParam* param = PartyParam())
+    ApplyClimat(*param, value, txtSliderClimatParty, terrainSlidersParty, terrainLabelsParty, disableGrayColor);
+}
+
+void UIMainMenu::SetPartyRandomBiome(bool on) {
+  if (HexWorldParam* param = PartyParam()) ApplyRandomBiome(*param, on, sliderClimatParty);
+}
+
+void UIMainMenu::SetPartyIslands(int HexWorldParam::*count, float value) {
+  if (HexWorldParam* param = PartyParam(); param && count) param->*count = Whole(value);
+}
+
+void UIMainMenu::SetPartyResourceAmount(float value) {
+  if (HexWorldParam* param = PartyParam()) param->resourcesAmount = 5 * Whole(value);
+}
+
+void UIMainMenu::SetPartyRarity(const std::vector<ResourceTypeEnum>& resources, float value) {
+  HexWorldParam* param = PartyParam();
+  if (!param) return;
+  // In a party the whales keep their own rarity.
+  for (ResourceTypeEnum resource : resources)
+    if (resources.size() == 1 || resource != ResourceTypeEnum::Whale) param->resourceRarity[resource] = Whole(value);
+}
+
+void UIMainMenu::UsePartyFogOfWar(bool on) {
+  if (HexWorldParam* param = PartyParam()) param->useFogOfWar = on;
+}
+
+void UIMainMenu::SetHackGoldParty(float value) {
+  if (!Global::party) return;
+  Global::party->hackGold = 10000 * Whole(value);
+  if (txtHackGoldParty) txtHackGoldParty->text = GroupThousands(Global::party->hackGold);
+}
+
+void UIMainMenu::SetHackTechnologyParty(bool on) {
+  if (Global::party) Global::party->hackTechnology = on;
+}
+
+void UIMainMenu::SetHackProductionParty(float value) {
+  if (!Global::party) return;
+  Global::party->hackProduction = Whole(value);
+  if (txtHackProductionParty) txtHackProductionParty->text = std::to_string(Global::party->hackProduction) + "x";
+}
+
+void UIMainMenu::SetHackWarParty(bool on) {
+  if (Global::party) Global::party->hackWar = on;
+}
+
+void UIMainMenu::SelectCustomMapForParty(int index) {
+  Global::customMapSelected = CustomMapOf(dropDownCustomMapParty, index);
+}
+
+// ---------------------------------------------------------------- the party's pages
+
+namespace {
+void Swap(engine::GameObject* shown, engine::GameObject* hidden) {
+  if (shown) shown->SetActive(true);
+  if (hidden) hidden->SetActive(false);
+}
+}  // namespace
+
+void UIMainMenu::ShowWorldConfigParty() { Swap(panWorldConfigParty, panCreateParty); }
+void UIMainMenu::ReturnFromWorldConfigParty() { Swap(panCreateParty, panWorldConfigParty); }
+
+void UIMainMenu::ShowWorldConfigPartyPage(int page) {
+  const std::array<engine::GameObject*, 4> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
+                                                 panWorldConfigParty4};
+  if (page < 2 || page > 4) return;
+  Swap(pages[static_cast<size_t>(page - 1)], pages[static_cast<size_t>(page - 2)]);
+  if (page == 4 && dropDownNumAI) dropDownNumAI->interactable = true;
+}
+
+void UIMainMenu::ReturnFromWorldConfigPartyPage(int page) {
+  const std::array<engine::GameObject*, 4> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
+                                                 panWorldConfigParty4};
+  if (page < 2 || page > 4) return;
+  Swap(pages[static_cast<size_t>(page - 2)], pages[static_cast<size_t>(page - 1)]);
+}
+
+void UIMainMenu::ShowHackModeParty() { Swap(panHackModeParty, panWorldConfigParty4); }
+void UIMainMenu::ReturnFromHackModeParty() { Swap(panWorldConfigParty4, panHackModeParty); }
+void UIMainMenu::FinishWorldConfigParty() { Swap(panCreateParty, panHackModeParty); }
 
 }  // namespace tarnwick::shared::ui

@@ -209,6 +209,112 @@ void AddFoot(engine::GameObject& page, std::function<void()> back, std::string_v
   AddButton(page, std::move(nextName), {kPage.x - 230, kFootY}, nextKey, std::move(next));
 }
 
+// The handlers and fields that one world set-up's controls are bound to: the local game's or the
+// party's, whose controls carry "Party" at the end of their names.
+struct SetUpTarget {
+  std::string suffix;
+  std::function<void(int shared::hex::HexWorldParam::*, float)> islands, terrain;
+  std::function<void(const std::vector<shared::game::ResourceTypeEnum>&, float)> rarity;
+  std::function<void(float)> gold, production;
+  std::function<void(bool)> technology, war;
+  std::vector<eui::Slider*>* terrainSliders;
+  std::vector<eui::Label*>* terrainLabels;
+  eui::Label** txtGold;
+  eui::Label** txtProduction;
+};
+
+SetUpTarget LocalSetUp(UIMainMenu& menu) {
+  return {"",
+          [](int shared::hex::HexWorldParam::*count, float v) {
+            (*vardo::Global::worldParam).*count = static_cast<int>(v);
+          },
+          [&menu](int shared::hex::HexWorldParam::*share, float v) { menu.SetTerrainPercent(share, v); },
+          [&menu](const auto& resources, float v) { menu.SetRarity(resources, v); },
+          [&menu](float v) { menu.SetHackGold(v); },
+          [&menu](float v) { menu.SetHackProduction(v); },
+          [](bool on) { vardo::Global::hackTechnology = on; },
+          [](bool on) { vardo::Global::hackWar = on; },
+          &menu.terrainSliders,
+          &menu.terrainLabels,
+          &menu.txtHackGold,
+          &menu.txtHackProduction};
+}
+
+SetUpTarget PartySetUp(UIMainMenu& menu) {
+  return {"Party",
+          [&menu](int shared::hex::HexWorldParam::*count, float v) { menu.SetPartyIslands(count, v); },
+          [&menu](int shared::hex::HexWorldParam::*share, float v) { menu.SetPartyTerrainPercent(share, v); },
+          [&menu](const auto& resources, float v) { menu.SetPartyRarity(resources, v); },
+          [&menu](float v) { menu.SetHackGoldParty(v); },
+          [&menu](float v) { menu.SetHackProductionParty(v); },
+          [&menu](bool on) { menu.SetHackTechnologyParty(on); },
+          [&menu](bool on) { menu.SetHackWarParty(on); },
+          &menu.terrainSlidersParty,
+          &menu.terrainLabelsParty,
+          &menu.txtHackGoldParty,
+          &menu.txtHackProductionParty};
+}
+
+// The four island counts from `y`; gives the height after them.
+float AddIslandRows(engine::GameObject& page, float y, const SetUpTarget& target) {
+  using P = shared::hex::HexWorldParam;
+  const std::tuple<const char*, const char*, int P::*> islands[] = {
+      {"sliderVeryBigIslands", "Very big islands", &P::numExtraBigIslands},
+      {"sliderBigIslands", "Big islands", &P::numBigIslands},
+      {"sliderMediumIslands", "Medium islands", &P::numMedIslands},
+      {"sliderSmallIslands", "Small islands", &P::numSmallIslands}};
+  for (auto [name, key, count] : islands) {
+    auto row = AddSlider(page, name + target.suffix, y, key, 0, 60, 40, true);
+    row.slider->onValueChanged.AddListener([set = target.islands, count](float v) { set(count, v); });
+    y += kRowHeight;
+  }
+  return y;
+}
+
+// The eight terrain shares, usable only with the Custom climate, and the mountains.
+void AddTerrainRows(engine::GameObject& page, UIMainMenu& menu, const SetUpTarget& target) {
+  float y = 70;
+  for (const auto& terrain : UIMainMenu::TerrainSliders()) {
+    const std::string name = terrain.name + target.suffix;
+    auto row = AddSlider(page, name, y, terrain.key, 0, 40, 10, true);
+    row.slider->interactable = false;
+    auto* key = eui::Find<eui::Label>(page, name + "Key");
+    if (key) key->color = menu.disableGrayColor;
+    row.slider->onValueChanged.AddListener([set = target.terrain, share = terrain.share](float v) { set(share, v); });
+    target.terrainSliders->push_back(row.slider);
+    target.terrainLabels->push_back(key);
+    y += kRowHeight;
+  }
+  AddSlider(page, "sliderMountain" + target.suffix, y, "Mountain", 0, 40, 10, true)
+      .slider->onValueChanged.AddListener([set = target.terrain](float v) { set(nullptr, v); });
+}
+
+void AddRarityRows(engine::GameObject& page, const SetUpTarget& target) {
+  float y = 70;
+  for (const auto& rarity : UIMainMenu::RaritySliders()) {
+    auto row = AddSlider(page, rarity.name + target.suffix, y, rarity.key, 0, 100, 50, true);
+    row.slider->onValueChanged.AddListener([set = target.rarity, &rarity](float v) { set(rarity.resources, v); });
+    y += kRowHeight;
+  }
+}
+
+void AddHackRows(engine::GameObject& page, const SetUpTarget& target) {
+  float y = 80;
+  auto gold = AddSlider(page, "sliderHackGold" + target.suffix, y, "Starting gold", 0, 100, 0, true);
+  gold.slider->onValueChanged.AddListener(target.gold);
+  *target.txtGold = gold.value;
+  gold.value->size.x = 160;
+  gold.value->text = "0";
+  auto production = AddSlider(page, "sliderHackProduction" + target.suffix, y += kRowHeight, "Production", 1, 10, 1, true);
+  production.slider->onValueChanged.AddListener(target.production);
+  *target.txtProduction = production.value;
+  production.value->text = "1x";
+  AddToggle(page, "toggleHackTechnology" + target.suffix, {30, y += kRowHeight + 10}, "All technologies", false)
+      ->onValueChanged.AddListener(target.technology);
+  AddToggle(page, "toggleHackWar" + target.suffix, {30, y += kRowHeight}, "No diplomacy", false)
+      ->onValueChanged.AddListener(target.war);
+}
+
 void BuildWorldConfigPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig", "New Game");
   menu.panWorldConfig = &page;
@@ -246,19 +352,7 @@ void BuildWorldConfigPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildIslandsPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig2", "Islands");
   menu.panWorldConfig2 = &page;
-  float y = 80;
-  using P = shared::hex::HexWorldParam;
-  const std::tuple<const char*, const char*, int P::*> islands[] = {
-      {"sliderVeryBigIslands", "Very big islands", &P::numExtraBigIslands},
-      {"sliderBigIslands", "Big islands", &P::numBigIslands},
-      {"sliderMediumIslands", "Medium islands", &P::numMedIslands},
-      {"sliderSmallIslands", "Small islands", &P::numSmallIslands}};
-  for (auto [name, key, count] : islands) {
-    auto row = AddSlider(page, name, y, key, 0, 60, 40, true);
-    row.slider->onValueChanged.AddListener(
-        [count](float v) { (*vardo::Global::worldParam).*count = static_cast<int>(v); });
-    y += kRowHeight;
-  }
+  float y = AddIslandRows(page, 80, LocalSetUp(menu));
   auto* biomes = AddToggle(page, "toggleRandomBiome", {30, y += 10}, "Random biomes", false);
   biomes->onValueChanged.AddListener([&menu](bool on) { menu.SetRandomBiome(on); });
   auto climate = Bind(AddSlider(page, "sliderClimat", y += kRowHeight, "Climate", 1, 3, 2, true), menu,
@@ -277,21 +371,7 @@ void BuildIslandsPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildTerrainPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig3", "Terrain");
   menu.panWorldConfig3 = &page;
-  float y = 70;
-  for (const auto& terrain : UIMainMenu::TerrainSliders()) {
-    auto row = AddSlider(page, terrain.name, y, terrain.key, 0, 40, 10, true);
-    // Usable only with the Custom climate.
-    row.slider->interactable = false;
-    auto* key = eui::Find<eui::Label>(page, std::string(terrain.name) + "Key");
-    if (key) key->color = menu.disableGrayColor;
-    row.slider->onValueChanged.AddListener(
-        [&menu, share = terrain.share](float v) { menu.SetTerrainPercent(share, v); });
-    menu.terrainSliders.push_back(row.slider);
-    menu.terrainLabels.push_back(key);
-    y += kRowHeight;
-  }
-  Bind(AddSlider(page, "sliderMountain", y, "Mountain", 0, 40, 10, true), menu,
-       &UIMainMenu::SetMountainPercent);
+  AddTerrainRows(page, menu, LocalSetUp(menu));
   AddFoot(
       page, [&menu] { menu.ReturnFromWorldConfigPage(3); }, "Next", [&menu] { menu.ShowWorldConfigPage(4); },
       "btnWorldConfig3Next");
@@ -300,13 +380,7 @@ void BuildTerrainPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildRaritiesPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig4", "Resource rarity");
   menu.panWorldConfig4 = &page;
-  float y = 70;
-  for (const auto& rarity : UIMainMenu::RaritySliders()) {
-    auto row = AddSlider(page, rarity.name, y, rarity.key, 0, 100, 50, true);
-    row.slider->onValueChanged.AddListener(
-        [&menu, &rarity](float v) { menu.SetRarity(rarity.resources, v); });
-    y += kRowHeight;
-  }
+  AddRarityRows(page, LocalSetUp(menu));
   AddFoot(
       page, [&menu] { menu.ReturnFromWorldConfigPage(4); }, "Next", [&menu] { menu.ShowWorldConfigPage(5); },
       "btnWorldConfig4Next");
@@ -367,22 +441,75 @@ void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildHackPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panHackMode", "Hack mode");
   menu.panHackMode = &page;
-  float y = 80;
-  auto gold = Bind(AddSlider(page, "sliderHackGold", y, "Starting gold", 0, 100, 0, true), menu,
-                   &UIMainMenu::SetHackGold);
-  menu.txtHackGold = gold.value;
-  gold.value->size.x = 160;
-  gold.value->text = "0";
-  auto production =
-      Bind(AddSlider(page, "sliderHackProduction", y += kRowHeight, "Production", 1, 10, 1, true), menu,
-           &UIMainMenu::SetHackProduction);
-  menu.txtHackProduction = production.value;
-  production.value->text = "1x";
-  AddToggle(page, "toggleHackTechnology", {30, y += kRowHeight + 10}, "All technologies", false)
-      ->onValueChanged.AddListener([](bool on) { vardo::Global::hackTechnology = on; });
-  AddToggle(page, "toggleHackWar", {30, y += kRowHeight}, "No diplomacy", false)
-      ->onValueChanged.AddListener([](bool on) { vardo::Global::hackWar = on; });
+  AddHackRows(page, LocalSetUp(menu));
   AddButton(page, "panHackModeBack", {30, kFootY}, "Back", [&menu] { menu.ReturnFromHackMode(); });
+}
+
+// The party's world, opened from the host's page: the same controls as a local game's, bound to
+// the party's twins, with the turn time and no computer players, difficulty, era or victory.
+void BuildPartyWorldPages(UIMainMenu& menu, engine::GameObject& canvas) {
+  {
+    engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty", "Party world");
+    menu.panWorldConfigParty = &page;
+    float y = 80;
+    auto turn = Bind(AddSlider(page, "sliderPartyTurnTime", y, "Turn time", 0, 18, 0, true), menu,
+                     &UIMainMenu::SetPartyTurnTime);
+    menu.txtPartyTurnTime = turn.value;
+    turn.value->size.x = 160;
+    turn.value->text = "60 sec";
+    AddKey(page, "dropDownCustomMapParty", y += kRowHeight + 10, "Map");
+    menu.dropDownCustomMapParty =
+        build::Add<eui::Dropdown>(page, "dropDownCustomMapParty", {40 + kKeyWidth, y}, {kControlWidth, 30});
+    menu.dropDownCustomMapParty->AddOptions({build::Tr("Generated world")});
+    menu.dropDownCustomMapParty->onValueChanged.AddListener([&menu](int i) { menu.SelectCustomMapForParty(i); });
+    AddToggle(page, "togglePartyFogOfWar", {30, y += kRowHeight + 10}, "Fog of war", true)
+        ->onValueChanged.AddListener([&menu](bool on) { menu.UsePartyFogOfWar(on); });
+    AddFoot(
+        page, [&menu] { menu.ReturnFromWorldConfigParty(); }, "Next",
+        [&menu] { menu.ShowWorldConfigPartyPage(2); }, "btnWorldConfigPartyNext");
+  }
+  {
+    engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty2", "Islands");
+    menu.panWorldConfigParty2 = &page;
+    float y = AddIslandRows(page, 80, PartySetUp(menu));
+    AddToggle(page, "togglePartyRandomBiome", {30, y += 10}, "Random biomes", false)
+        ->onValueChanged.AddListener([&menu](bool on) { menu.SetPartyRandomBiome(on); });
+    auto climate = Bind(AddSlider(page, "sliderPartyClimat", y += kRowHeight, "Climate", 1, 3, 2, true), menu,
+                        &UIMainMenu::SetPartyClimat);
+    menu.sliderClimatParty = climate.slider;
+    menu.txtSliderClimatParty = climate.value;
+    climate.value->size.x = 160;
+    climate.value->text = "Normal";
+    Bind(AddSlider(page, "sliderPartyResourceAmount", y += kRowHeight, "Resources", 1, 6, 2, true), menu,
+         &UIMainMenu::SetPartyResourceAmount);
+    AddFoot(
+        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(2); }, "Next",
+        [&menu] { menu.ShowWorldConfigPartyPage(3); }, "btnWorldConfigParty2Next");
+  }
+  {
+    engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty3", "Terrain");
+    menu.panWorldConfigParty3 = &page;
+    AddTerrainRows(page, menu, PartySetUp(menu));
+    AddFoot(
+        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(3); }, "Next",
+        [&menu] { menu.ShowWorldConfigPartyPage(4); }, "btnWorldConfigParty3Next");
+  }
+  {
+    engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty4", "Resource rarity");
+    menu.panWorldConfigParty4 = &page;
+    AddRarityRows(page, PartySetUp(menu));
+    AddFoot(
+        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(4); }, "Hack mode",
+        [&menu] { menu.ShowHackModeParty(); }, "btnHackModeParty");
+  }
+  {
+    engine::GameObject& page = *AddPage(canvas, "panHackModeParty", "Hack mode");
+    menu.panHackModeParty = &page;
+    AddHackRows(page, PartySetUp(menu));
+    AddFoot(
+        page, [&menu] { menu.ReturnFromHackModeParty(); }, "Done", [&menu] { menu.FinishWorldConfigParty(); },
+        "btnFinishWorldConfigParty");
+  }
 }
 
 constexpr glm::vec2 kCivPage{1180, 690};
@@ -562,6 +689,7 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   BuildRaritiesPage(*menu, root);
   BuildVictoryPage(*menu, root);
   BuildHackPage(*menu, root);
+  BuildPartyWorldPages(*menu, root);
   BuildCivilizationPage(*menu, root);
   BuildSavedGamesPage(*menu, root);
   BuildLobbyPages(*menu, root);
@@ -573,6 +701,18 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   menu->messageBoxHelper = shared::ui::UIMessageBoxHelper::Create(root);
   menu->inputBox = shared::ui::UIInputBoxHelper::Create(root);
   menu->store->messageBox = menu->store->manager->messageBox = menu->messageBoxHelper;
+  menu->makePromotion = [](engine::GameObject& into) {
+    // A note in the free corner, clear of the pages and the account's widgets: nothing waits on it.
+    constexpr glm::vec2 size{300, 170};
+    auto* face = build::Add<eui::Image>(into, "panQEL2", {10, 10}, size);
+    face->color = build::kRowColor;
+    auto* panel = face->gameObject().AddComponent<shared::ui::UIQEL2>();
+    panel->txtInfo = build::AddLabel(face->gameObject(), "txtInfo", {16, 12}, {size.x - 32, 100}, 16);
+    panel->txtInfo->text = build::Tr("QEL2AD");
+    build::AddButton(face->gameObject(), "btnDownloadQEL2", {(size.x - 140) / 2, size.y - 54}, {140, 40}, "OK")
+        ->onClick.AddListener([panel] { panel->Download(); });
+    return panel;
+  };
   return menu;
 }
 

@@ -101,6 +101,54 @@ TEST(app, LobbyWindowJoinsAPartyAndPicksACivilization) {
   d.Shot("lobby-joined-waiting");
 }
 
+// The host sets the party's world page by page, by taps, and comes back to the party's page.
+TEST(app, LobbyWindowSetsThePartysWorld) {
+  std::string error;
+  auto window = OpenWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  LobbyRig t;
+  Drawn d(t, *window);
+  UIMainMenu& menu = OpenLobby(t, d, 11, "Ann");
+  d.Click("btnCreateParty");
+  ASSERT_TRUE(d.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
+  d.Click("btnWorldConfigParty");
+  ASSERT_TRUE(menu.panWorldConfigParty->activeSelf());
+  d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty, "togglePartyFogOfWar"));
+  EXPECT_FALSE(Global::party->worldParam->useFogOfWar);
+  d.Shot("party-world-1-turn-and-map");
+  d.Click("btnWorldConfigPartyNext");
+  d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty2, "togglePartyRandomBiome"));
+  EXPECT_FALSE(Global::party->worldParam->isIsland);
+  d.Shot("party-world-2-islands");
+  d.Click("btnWorldConfigParty2Next");
+  d.Shot("party-world-3-terrain");
+  d.Click("btnWorldConfigParty3Next");
+  d.Shot("party-world-4-rarities");
+  d.Click("btnHackModeParty");
+  d.Click(*eui::Find<eui::Toggle>(*menu.panHackModeParty, "toggleHackWarParty"));
+  EXPECT_TRUE(Global::party->hackWar);
+  d.Shot("party-world-5-hacks");
+  d.Click("btnFinishWorldConfigParty");
+  EXPECT_TRUE(menu.panCreateParty->activeSelf());
+  d.Shot("party-world-back-on-the-party");
+}
+
+// The promotion note of a first start, in its corner, and gone after its button.
+TEST(app, LobbyWindowShowsThePromotionNote) {
+  std::string error;
+  auto window = OpenWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  LobbyRig t;
+  Drawn d(t, *window);
+  t.scene.LoadScene("MainMenu");
+  d.Frame();
+  UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
+  if (!menu.promotion) menu.promotion = menu.makePromotion(*menu.uiObject);
+  d.Shot("promotion-note");
+  d.Click("btnDownloadQEL2");
+  EXPECT_FALSE(menu.promotion->gameObject().activeSelf());
+}
+
 }  // namespace
 }  // namespace lobby_test
 #endif

@@ -8,6 +8,7 @@
 #include "MenuFixture.h"
 #include "engine/PlatformRandom.h"
 #include "model/HexWorldParam.h"
+#include "net/Party.h"
 
 using namespace tarnwick;
 using vardo::Global;
@@ -150,4 +151,95 @@ TEST_F(menu, AMissingMapsFolderIsCreatedAndListsNothing) {
   scene.FindObjectOfType<shared::ui::UIMainMenu>()->InitCustomMaps();
   EXPECT_TRUE(std::filesystem::is_directory(Global::mapsFolder));
   EXPECT_EQ(Widget<eui::Dropdown>("dropDownCustomMap").options.size(), 1u);
+}
+
+namespace {
+// The party the lobby makes before its host opens the party's pages.
+std::shared_ptr<shared::net::Party> NewParty() {
+  auto party = std::make_shared<shared::net::Party>();
+  party->worldParam = std::make_shared<HexWorldParam>(false);
+  vardo::Global::party = party;
+  return party;
+}
+}  // namespace
+
+// The party's pages write the party being set up, as the local pages write the local game, and
+// leave the local game's parameters alone.
+TEST_F(menu, PartyWorldControlsWriteTheParty) {
+  StartMenu();
+  const auto party = NewParty();
+  const HexWorldParam local = *Global::worldParam;
+  HexWorldParam& p = *party->worldParam;
+  {
+    ScriptedDraws draws{-5, 14};
+    Widget<eui::Slider>("sliderPlainParty").SetValue(20);
+  }
+  EXPECT_EQ(p.plainPercent, 15);
+  EXPECT_EQ(p.mountainPercent, 14);
+  Widget<eui::Slider>("sliderBigIslandsParty").SetValue(12);
+  Widget<eui::Slider>("sliderSmallIslandsParty").SetValue(3);
+  EXPECT_EQ(p.numBigIslands, 12);
+  EXPECT_EQ(p.numSmallIslands, 3);
+  Widget<eui::Toggle>("togglePartyRandomBiome").SetIsOn(true);
+  EXPECT_FALSE(p.isIsland);
+  EXPECT_EQ(Widget<eui::Slider>("sliderPartyClimat").maxValue(), 5);
+  Widget<eui::Slider>("sliderPartyClimat").SetValue(1);
+  EXPECT_EQ(p.worldClimat(), HexWorldParam::WorldClimatEnum::Barren);
+  EXPECT_EQ(Widget<eui::Label>("sliderPartyClimatValue").text, "Barren");
+  Widget<eui::Slider>("sliderPartyResourceAmount").SetValue(4);
+  EXPECT_EQ(p.resourcesAmount, 20);
+  const int whale = p.resourceRarity[ResourceTypeEnum::Whale];
+  Widget<eui::Slider>("sliderOthersParty").SetValue(70);
+  Widget<eui::Slider>("sliderIronParty").SetValue(15);
+  EXPECT_EQ(p.resourceRarity[ResourceTypeEnum::Wheat], 70);
+  EXPECT_EQ(p.resourceRarity[ResourceTypeEnum::Whale], whale) << "whales keep their rarity in a party";
+  EXPECT_EQ(p.resourceRarity[ResourceTypeEnum::Iron], 15);
+  Widget<eui::Toggle>("togglePartyFogOfWar").SetIsOn(false);
+  EXPECT_FALSE(p.useFogOfWar);
+  Widget<eui::Slider>("sliderPartyTurnTime").SetValue(2);
+  EXPECT_EQ(party->turnTime, 120);
+  EXPECT_EQ(Widget<eui::Label>("sliderPartyTurnTimeValue").text, "120 sec");
+  Widget<eui::Slider>("sliderHackGoldParty").SetValue(12);
+  Widget<eui::Slider>("sliderHackProductionParty").SetValue(3);
+  Widget<eui::Toggle>("toggleHackTechnologyParty").SetIsOn(true);
+  Widget<eui::Toggle>("toggleHackWarParty").SetIsOn(true);
+  EXPECT_EQ(party->hackGold, 120000);
+  EXPECT_EQ(Widget<eui::Label>("sliderHackGoldPartyValue").text, "120'000");
+  EXPECT_EQ(party->hackProduction, 3);
+  EXPECT_EQ(Widget<eui::Label>("sliderHackProductionPartyValue").text, "3x");
+  EXPECT_TRUE(party->hackTechnology);
+  EXPECT_TRUE(party->hackWar);
+
+  const HexWorldParam& now = *Global::worldParam;
+  EXPECT_EQ(now.plainPercent, local.plainPercent);
+  EXPECT_EQ(now.numBigIslands, local.numBigIslands);
+  EXPECT_EQ(now.isIsland, local.isIsland);
+  EXPECT_EQ(now.resourcesAmount, local.resourcesAmount);
+  EXPECT_EQ(Global::hackGold, 0);
+  Global::party.reset();
+}
+
+// The party's pages follow one another from the host's page and lead back to it.
+TEST_F(menu, PartyWorldPagesLeadBackToTheHostsPage) {
+  auto& menu = StartMenu();
+  NewParty();
+  menu.panCreateParty->SetActive(true);
+  const auto click = [&](std::string_view button) { Widget<eui::Button>(button).Click(); };
+  click("btnWorldConfigParty");
+  EXPECT_TRUE(menu.panWorldConfigParty->activeSelf());
+  EXPECT_FALSE(menu.panCreateParty->activeSelf());
+  click("btnWorldConfigPartyNext");
+  click("btnWorldConfigParty2Next");
+  click("btnWorldConfigParty3Next");
+  EXPECT_TRUE(menu.panWorldConfigParty4->activeSelf());
+  EXPECT_FALSE(menu.panWorldConfigParty3->activeSelf());
+  click("panWorldConfigParty4Back");
+  EXPECT_TRUE(menu.panWorldConfigParty3->activeSelf());
+  click("btnWorldConfigParty3Next");
+  click("btnHackModeParty");
+  EXPECT_TRUE(menu.panHackModeParty->activeSelf());
+  click("btnFinishWorldConfigParty");
+  EXPECT_TRUE(menu.panCreateParty->activeSelf());
+  EXPECT_FALSE(menu.panHackModeParty->activeSelf());
+  Global::party.reset();
 }

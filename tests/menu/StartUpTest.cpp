@@ -9,6 +9,7 @@
 
 #include "MenuFixture.h"
 #include "engine/Audio.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "model/HexWorldParam.h"
 #include "ui/UIMessageBoxHelper.h"
@@ -28,7 +29,7 @@ TEST_F(menu, StartUpRunsInOrderAndKeepsThePlayerIdOfTheFirstStart) {
       "FrameRate",      "LogHook",    "Https",     "ClearVariables",     "MainMenu",
       "LoadCitiesName", "SeedRandom", "Version",   "CivilizationPoints", "LoadGameConfig",
       "SetSettings",    "PlayerId",   "Language",  "SavedGames",         "AbilityTexts",
-      "SceneName",      "Lists",      "Connection"};
+      "SceneName",      "Lists",      "Connection",         "Promotion"};
   // The civilizations are read once per process: a later start in the same run skips them.
   if (steps.size() == expected.size() - 1) steps.insert(steps.begin() + 5, "LoadCitiesName");
   EXPECT_EQ(steps, expected);
@@ -46,6 +47,30 @@ TEST_F(menu, StartUpRunsInOrderAndKeepsThePlayerIdOfTheFirstStart) {
   StartMenu();
   EXPECT_EQ(Global::playerId, id);
   EXPECT_EQ(Global::mainMenuScene, "MainMenu");
+}
+
+// The promotion panel comes on the first start of an installation only, and only on a device
+// with the memory for it; the question is settled at that first start either way.
+TEST_F(menu, PromotionPanelIsMadeAtMostOncePerInstallation) {
+  const std::filesystem::path prefs = folder / "PlayerPrefs.json";
+  for (const int megabytes : {1000, 999}) {
+    engine::PlayerPrefs::UseFile(prefs);
+    engine::PlayerPrefs::DeleteAll();
+    for (const int start : {1, 2}) {
+      scene.LoadScene("MainMenu");
+      auto* menu = scene.FindObjectOfType<shared::ui::UIMainMenu>();
+      menu->systemMemory = [megabytes] { return megabytes; };
+      scene.RunFrame();
+      const bool shown = megabytes >= 1000 && start == 1;
+      EXPECT_EQ(menu->promotion != nullptr, shown) << megabytes << " MB, start " << start;
+      EXPECT_TRUE(engine::PlayerPrefs::HasKey("qel2ad"));
+      if (menu->promotion) {
+        EXPECT_EQ(menu->promotion->txtInfo->text.rfind("Thank you for playing Vardo", 0), 0u);
+        Widget<eui::Button>("btnDownloadQEL2").Click();
+        EXPECT_FALSE(menu->promotion->gameObject().activeSelf());
+      }
+    }
+  }
 }
 
 TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsDefault) {
