@@ -128,11 +128,8 @@ void TestPerformances(HexWorld& world) {
     EarnRandomTechnologies(p);
     PlaceRandomCities(world, p);
     PlaceRandomUnits(world, p);
-    // Straight to war, without a message. The barbarians are at war with everybody by the rules,
-    // not by a treaty: an entry toward them is left as it is.
-    for (const auto& entry : p.diplomacy)
-      if (!entry->player || entry->player->control != PlayerControlEnum::Barbarian)
-        entry->diplomacy = DiplomacyTypeEnum::War;
+    // Straight to war with everyone, the barbarians included, without a message.
+    for (const auto& entry : p.diplomacy) entry->diplomacy = DiplomacyTypeEnum::War;
   }
 }
 

@@ -73,14 +73,16 @@ TEST_F(devtools, PerformanceTestOfANewGameFillsEveryPlayerButTheBarbarians) {
       if (allKnown && p->IsComputer()) {
         EXPECT_EQ(gained, 0u);
       }
-      // War toward every player; the entry toward the barbarians is not a treaty and stays.
+      // War toward every player, the barbarians included.
       ASSERT_EQ(diplomacy.size(), b.diplomacy.size());
+      bool towardBarbarians = false;
       for (size_t k = 0; k < diplomacy.size(); ++k) {
         const Player* other = p->diplomacy[k]->player;
         SCOPED_TRACE(other->name);
-        EXPECT_EQ(diplomacy[k],
-                  other->control == PlayerControlEnum::Barbarian ? b.diplomacy[k] : DiplomacyTypeEnum::War);
+        towardBarbarians |= other->control == PlayerControlEnum::Barbarian;
+        EXPECT_EQ(diplomacy[k], DiplomacyTypeEnum::War);
       }
+      EXPECT_TRUE(towardBarbarians) << "the test world has barbarians";
       // Between 0 and 5 units a city, made there, never a spy.
       std::map<const City*, int> made;
       for (const auto& u : p->units) {
