@@ -281,6 +281,9 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   static std::string GroupThousands(int amount);
 
   // Civilization choice and ability points.
+  // The civilizations table's abilities, unique buildings and units onto the civilizations of the
+  // text resources, by race.
+  void MergeCivilizationRecords();
   void InitCivilizations();
   void LoadCivilizationAbilitiesTranslations();
   void RefreshCivAbilitiesTranslation();
@@ -599,6 +602,7 @@ class UICivAttributeHelper : public engine::Component {
   engine::ui::Label* txtBonus1 = nullptr;
   engine::ui::Label* txtBonus2 = nullptr;
   engine::ui::Label* txtBonus3 = nullptr;
+  engine::ui::Image* imgCivilization = nullptr;  // the civilization's emblem
   engine::ui::Button* btn = nullptr;
   UIMainMenu* mainMenu = nullptr;
   bool inParty = false;

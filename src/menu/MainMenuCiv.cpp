@@ -2,10 +2,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <utility>
 
 #include "menu/MainMenu.h"
+#include "engine/Log.h"
+#include "engine/Mesh.h"
+#include "engine/UILayout.h"
+#include "model/GameData.h"
 #include "model/Global.h"
 #include "ui/UiBuild.h"
 
@@ -136,7 +141,87 @@ void UIMainMenu::ReturnFromCivConfig() {
 
 namespace tarnwick::shared::ui {
 
+namespace {
+
+// A civilization's emblem, drawn here: a shield halved in two colours of the race's own, with one
+// of four marks in the middle; registered once under the name it returns.
+std::string CivilizationEmblem(game::CivilizationEnum race) {
+  const std::string name = "civEmblem" + std::string(ToString(race));
+  if (engine::ui::SpriteRegistry::Contains(name)) return name;
+  static constexpr std::array<engine::Color, 8> kColours{{{0.75f, 0.12f, 0.14f, 1},
+                                                          {0.13f, 0.33f, 0.70f, 1},
+                                                          {0.10f, 0.55f, 0.27f, 1},
+                                                          {0.90f, 0.72f, 0.16f, 1},
+                                                          {0.95f, 0.95f, 0.92f, 1},
+                                                          {0.45f, 0.20f, 0.55f, 1},
+                                                          {0.10f, 0.10f, 0.12f, 1},
+                                                          {0.90f, 0.45f, 0.10f, 1}}};
+  const int n = static_cast<int>(race);
+  const engine::Color field = kColours[static_cast<size_t>(n % 8)];
+  const engine::Color half = kColours[static_cast<size_t>((n / 8 + n % 8 + 3) % 8)];
+  const engine::Color mark = kColours[static_cast<size_t>((n % 8 + 4) % 8)];
+  constexpr int size = 64;
+  auto picture = std::make_shared<engine::Texture2D>(size, size, name);
+  const float c = (size - 1) * 0.5f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Rows count from the bottom: the shield's flat top, its point at the foot.
+      const float dx = std::abs(x - c) / c, top = static_cast<float>(y) / (size - 1);
+      // Straight sides down to a third of the height, then narrowing to the point.
+      const bool inShield = dx < 0.92f * std::min(1.0f, top / 0.35f);
+      if (!inShield) {
+        picture->SetPixel(x, y, {0, 0, 0, 0});
+        continue;
+      }
+      const bool edge = dx > 0.82f * std::min(1.0f, top / 0.35f) || top > 0.94f;
+      engine::Color colour = (n / 4) % 2 == 0 ? (x < c ? field : half) : (y > c ? field : half);
+      const float mx = x - c, my = y - c * 1.05f;
+      const float r = std::sqrt(mx * mx + my * my);
+      bool onMark = false;
+      switch (n % 4) {
+        case 0: onMark = r < size * 0.16f; break;                                        // a disc
+        case 1: onMark = std::abs(mx) < size * 0.06f || std::abs(my) < size * 0.06f; break;  // a cross
+        case 2: onMark = std::abs(mx) + std::abs(my) < size * 0.2f; break;               // a lozenge
+        default: onMark = r < size * 0.2f && r > size * 0.11f; break;                    // a ring
+      }
+      if (onMark) colour = mark;
+      if (edge) colour = {0.85f, 0.75f, 0.45f, 1};
+      picture->SetPixel(x, y, colour);
+    }
+  picture->Apply();
+  engine::ui::SpriteRegistry::Register(name, picture);
+  return name;
+}
+
+}  // namespace
+
+void UIMainMenu::MergeCivilizationRecords() {
+  for (const auto& civ : Global::civilizations)
+    if (civ) civ->image = CivilizationEmblem(civ->race);
+  game::GameData* data = game::GameData::instance;
+  if (!data) {
+    try {
+      data = game::GameData::CreateInstance();
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("The civilizations' abilities and buildings cannot be read: ") + e.what());
+      return;
+    }
+  }
+  for (const auto& record : data->civilizations)
+    for (const auto& civ : Global::civilizations) {
+      if (!civ || civ->race != record->race) continue;
+      civ->abilities = record->abilities;
+      civ->uniqueBuildings.clear();
+      for (game::BuildingTypeEnum b : record->uniqueBuildings)
+        if (auto type = data->GetBuildingType(b)) civ->uniqueBuildings.push_back(type);
+      civ->uniqueUnits.clear();
+      for (game::UnitTypeEnum u : record->uniqueUnits)
+        if (auto type = data->GetUnitType(u)) civ->uniqueUnits.push_back(type);
+    }
+}
+
 void UIMainMenu::InitCivilizations() {
+  MergeCivilizationRecords();
   if (!lstCivilizationObject || !makeCivCard) return;
   build::ClearChildren(*lstCivilizationObject);
   auto civs = Global::civilizations;
@@ -163,6 +248,7 @@ void UICivAttributeHelper::InitFromCiv(std::shared_ptr<game::Civilization> civ, 
   if (!civilization) return;
   if (txtCivilization) txtCivilization->text = civilization->name;
   if (txtLeader) txtLeader->text = civilization->leaderName.value_or(std::string());
+  if (imgCivilization) imgCivilization->sprite = civilization->image;
   std::vector<std::string> items;
   for (const auto& a : civilization->abilities) items.push_back(Tr(ToString(a.ability)));
   for (const auto& b : civilization->uniqueBuildings) {

@@ -537,6 +537,8 @@ shared::ui::UICivAttributeHelper* AddCivCard(engine::GameObject& container) {
   chosen->texture = ChosenCardMark();
   chosen->raycastTarget = false;
   chosen->SetActive(false);
+  card->imgCivilization = build::Add<eui::Image>(button->gameObject(), "imgCivilization", {5, 5}, {28, 28});
+  card->imgCivilization->raycastTarget = false;
   card->txtCivilization = build::AddLabel(button->gameObject(), "txtCivilization", {0, 4}, {kCard.x, 22}, 17);
   card->txtLeader =
       build::AddLabel(button->gameObject(), "txtLeader", {0, 25}, {kCard.x, 14}, 12, build::kTitleColor);

@@ -51,6 +51,7 @@ class GameData {
   Table<UnitSymbol> unitSymbols;
   Table<UnitGrade> unitGrades;
   Table<CombatResultType> combatResults;
+  Table<CivilizationRecord> civilizations;
   bool useResourceRarity = false;
 
   // Set while a game's data is loaded; cleared by Global::ClearVariables.

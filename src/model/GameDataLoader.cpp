@@ -318,6 +318,18 @@ void ReadNotification(RowReader& r, NotificationType& n) {
   r.Field("button", n.button);
 }
 
+void ReadCivilizationAbility(RowReader& r, CivilizationAbility& a) {
+  r.Field("ability", a.ability);
+  r.Field("value", a.value);
+}
+
+void ReadCivilization(RowReader& r, CivilizationRecord& c) {
+  r.Field("race", c.race);
+  r.Nested("abilities", c.abilities, &ReadCivilizationAbility);
+  r.Field("uniqueBuildings", c.uniqueBuildings);
+  r.Field("uniqueUnits", c.uniqueUnits);
+}
+
 void ReadExplosion(RowReader& r, ExplosionType& e) {
   r.Field("name", e.name);
   r.Field("explosionType", e.explosionType);
@@ -417,6 +429,25 @@ void RequireRows(const char* file, const GameData::Table<Rec>& table, Key key,
     if (std::find(except.begin(), except.end(), e) != except.end()) continue;
     if (!present.count(v))
       throw GameDataError(std::string(file) + ": no row for " + std::string(ToString(e)));
+  }
+}
+
+// A civilization's unique buildings replace buildings of the table, and its units are the table's.
+void CheckCivilizations(const GameData& data) {
+  const char* file = "civilizations.json";
+  for (size_t i = 0; i < data.civilizations.size(); ++i) {
+    const CivilizationRecord& c = *data.civilizations[i];
+    const std::string where = std::string(file) + ": row " + std::to_string(i) + " (" + std::string(ToString(c.race)) + ")";
+    for (BuildingTypeEnum b : c.uniqueBuildings) {
+      const auto it = std::find_if(data.buildingTypes.begin(), data.buildingTypes.end(),
+                                   [&](const auto& t) { return t->type == b; });
+      if (it == data.buildingTypes.end()) throw GameDataError(where + ": no building " + std::string(ToString(b)));
+      if ((*it)->replaceBuilding == BuildingTypeEnum::None)
+        throw GameDataError(where + ": " + std::string(ToString(b)) + " replaces no building");
+    }
+    for (UnitTypeEnum u : c.uniqueUnits)
+      if (std::none_of(data.unitTypes.begin(), data.unitTypes.end(), [&](const auto& t) { return t->type == u; }))
+        throw GameDataError(where + ": no unit " + std::string(ToString(u)));
   }
 }
 
@@ -559,6 +590,7 @@ std::unique_ptr<GameData> GameData::LoadFromFolder(const fs::path& folder) {
   LoadTable(folder, "unitSymbols.json", d.unitSymbols, &ReadUnitSymbol);
   LoadTable(folder, "unitGrades.json", d.unitGrades, &ReadUnitGrade);
   LoadTable(folder, "combatResults.json", d.combatResults, &ReadNameType<CombatResultType>);
+  LoadTable(folder, "civilizations.json", d.civilizations, &ReadCivilization);
 
   RequireRows<BuildingTypeEnum>("buildings.json", d.buildingTypes,
                                 [](const BuildingType& r) { return r.type; }, {BuildingTypeEnum::None});
@@ -597,7 +629,10 @@ std::unique_ptr<GameData> GameData::LoadFromFolder(const fs::path& folder) {
   RequireRows<CombatResultTypeEnum>("combatResults.json", d.combatResults,
                                     [](const CombatResultType& r) { return r.type; });
 
+  RequireRows<CivilizationEnum>("civilizations.json", d.civilizations,
+                                [](const CivilizationRecord& r) { return r.race; }, {CivilizationEnum::None});
   CheckTechnologies(d);
+  CheckCivilizations(d);
   CheckResources(d);
   CheckUrbanRatios(d);
   CheckAges(d);

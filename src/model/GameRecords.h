@@ -208,6 +208,15 @@ struct Civilization {
   Sprite image;
 };
 
+// A civilization's own traits, from the civilizations table; matched by race with the name, leader
+// and cities of the text resources.
+struct CivilizationRecord {
+  CivilizationEnum race = CivilizationEnum::None;
+  std::vector<CivilizationAbility> abilities;
+  std::vector<BuildingTypeEnum> uniqueBuildings;  // each replaces a building of the table
+  std::vector<UnitTypeEnum> uniqueUnits;
+};
+
 struct Leader {
   CivilizationEnum race = CivilizationEnum::American;
   std::string name;

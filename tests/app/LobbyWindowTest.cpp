@@ -149,6 +149,30 @@ TEST(app, LobbyWindowShowsThePromotionNote) {
   EXPECT_FALSE(menu.promotion->gameObject().activeSelf());
 }
 
+// The civilization page of a new game, reached by taps: every card with its emblem and bonus lines.
+TEST(app, LobbyWindowShowsTheCivilizationCards) {
+  std::string error;
+  auto window = OpenWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  LobbyRig t;
+  Drawn d(t, *window);
+  t.scene.LoadScene("MainMenu");
+  d.Frame();
+  UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
+  if (menu.promotion) menu.promotion->Download();
+  for (const char* button : {"btnNewGame", "btnWorldConfigNext", "btnWorldConfig2Next", "btnWorldConfig3Next",
+                             "btnWorldConfig4Next", "btnWorldConfig5Next"})
+    d.Click(button);
+  ASSERT_TRUE(menu.panCivConfig->activeSelf());
+  UICivAttributeHelper* roman = nullptr;
+  for (auto* card : tarnwick::shared::ui::build::RowsOf<UICivAttributeHelper>(menu.lstCivilizationObject))
+    if (card->civilization && card->civilization->race == CivilizationEnum::Roman) roman = card;
+  ASSERT_NE(roman, nullptr);
+  EXPECT_FALSE(roman->imgCivilization->sprite.empty());
+  d.Click(*roman->btn);
+  d.Shot("civilization-cards");
+}
+
 }  // namespace
 }  // namespace lobby_test
 #endif

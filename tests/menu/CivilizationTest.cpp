@@ -105,6 +105,33 @@ TEST_F(menu, CardsListEveryCivilizationOnceSortedByNameAndSurviveALanguageChange
   EXPECT_EQ(Widget<eui::Label>("sliderWorkerValue").text, "Ouvrier : +1 production dans chaque ville");
 }
 
+// Every card names its civilization's abilities and its unique building with the one it replaces,
+// from the civilizations table; the abilities go with the civilization into the game.
+TEST_F(menu, CardsShowTheCivilizationsAbilitiesAndUniqueBuilding) {
+  auto& menu = StartMenu();
+  size_t cards = 0;
+  for (auto* child : menu.lstCivilizationObject->transform().children()) {
+    auto* card = child->gameObject().GetComponent<shared::ui::UICivAttributeHelper>();
+    if (!card) continue;
+    ++cards;
+    const auto& civ = *card->civilization;
+    SCOPED_TRACE(civ.name);
+    ASSERT_EQ(civ.abilities.size(), 2u);
+    ASSERT_EQ(civ.uniqueBuildings.size(), 1u);
+    ASSERT_NE(civ.uniqueBuildings[0]->replaceBuilding, shared::game::BuildingTypeEnum::None);
+    EXPECT_EQ(card->txtBonus1->text, shared::ui::build::Tr(ToString(civ.abilities[0].ability)));
+    EXPECT_EQ(card->txtBonus2->text, shared::ui::build::Tr(ToString(civ.abilities[1].ability)));
+    EXPECT_NE(card->txtBonus3->text.find(shared::ui::build::Tr(civ.uniqueBuildings[0]->name)), std::string::npos);
+    EXPECT_NE(card->txtBonus3->text.find(shared::ui::build::Tr(ToString(civ.uniqueBuildings[0]->replaceBuilding))),
+              std::string::npos);
+  }
+  EXPECT_EQ(cards, Global::civilizations.size());
+  // The chosen civilization's record is the one the world scene gives the user's player.
+  Widget<eui::Button>("civCard").Click();
+  ASSERT_TRUE(Global::civSelected);
+  EXPECT_EQ(Global::civSelected->abilities.size(), 2u);
+}
+
 TEST_F(menu, TheChosenCivilizationsCardIsMarkedAndOnlyIt) {
   auto& menu = StartMenu();
   menu.ShowCivConfig();

@@ -167,6 +167,27 @@ TEST(model, GameDataBrokenTablesNameFileAndRow) {
       {"not JSON",
        [](BrokenTables& t) { std::ofstream(t.dir() / "weapons.json") << "[{"; },
        {"weapons.json", "JSON"}},
+      {"unique building that replaces nothing",
+       [](BrokenTables& t) {
+         auto j = t.Read("civilizations.json");
+         j[0]["uniqueBuildings"] = {"Library"};
+         t.Write("civilizations.json", j);
+       },
+       {"civilizations.json", "row 0", "American", "Library", "replaces no building"}},
+      {"missing civilization",
+       [](BrokenTables& t) {
+         auto j = t.Read("civilizations.json");
+         j.erase(j.begin() + 1);  // Arabian
+         t.Write("civilizations.json", j);
+       },
+       {"civilizations.json", "Arabian"}},
+      {"unknown ability",
+       [](BrokenTables& t) {
+         auto j = t.Read("civilizations.json");
+         j[2]["abilities"][0]["ability"] = "Flying";
+         t.Write("civilizations.json", j);
+       },
+       {"civilizations.json", "Flying"}},
   };
   for (auto& c : cases) {
     BrokenTables tables;
