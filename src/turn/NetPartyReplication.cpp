@@ -125,8 +125,13 @@ bool ActsFor(std::optional<int32_t> sender, const Player* player) {
   if (!sender || !player) return false;
   if (player->UserId() == *sender) return true;
   if (player->control != PlayerControlEnum::IA && player->control != PlayerControlEnum::Barbarian) return false;
+  // The creator holds the party's first seat, so the first human of the game, unless the party
+  // names him.
   const auto& party = Global::party;
-  return party && party->creator && party->creator->UserId() == *sender;
+  if (party && party->creator) return party->creator->UserId() == *sender;
+  for (const auto& p : Global::players)
+    if (p && p->control == PlayerControlEnum::Human) return p->UserId() == *sender;
+  return false;
 }
 
 void Refuse(const char* what, int32_t id, std::optional<int32_t> sender, const std::string& why) {

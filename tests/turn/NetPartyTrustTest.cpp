@@ -118,6 +118,25 @@ TEST_F(turn, ForgedForeignUpdatesAreRefused) {
   EXPECT_EQ(t.arles->name(), "Arelate");
 }
 
+// The computer players' objects change only from the device that plays them: the creator's, who
+// holds the party's first seat.
+TEST_F(turn, ComputerPlayersObjectsChangeOnlyFromTheCreatorsDevice) {
+  party_test::StandInDevice d(PartyMode::Joined);
+  Player* ai = d.AddPlayer("AI", -1, PlayerControlEnum::IA);
+  City* town = d.Found(ai, {6, 6}, "Town");
+  ASSERT_TRUE(town);
+  const std::string renamed = [&] {
+    town->name("Renamed");
+    const std::string record = tarnwick::shared::net::Utils::GenerateXMLFromCity(*town);
+    town->name("Town");
+    return record;
+  }();
+  d.Hear("<S15 Sender=\"22\">" + renamed + "</S15>");
+  EXPECT_EQ(town->name(), "Town") << "Bob did not create the party";
+  d.Hear("<S15 Sender=\"11\">" + renamed + "</S15>");
+  EXPECT_EQ(town->name(), "Renamed") << "Ann, in the first seat, plays the computers";
+}
+
 // After a fight with Ann's city and unit, Cy's device brings their damage and the unit's capture,
 // never a new name or building; his spies' sabotage takes a building or production, never gives.
 TEST_F(turn, FoughtAndSpiedUpdatesTakeOnlyTheirLoss) {
