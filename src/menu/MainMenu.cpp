@@ -141,8 +141,10 @@ void UIMainMenu::Start() {
 
 void UIMainMenu::ShowPromotion() {
   if (engine::PlayerPrefs::HasKey(Global::qel2AdId)) return;
-  if (systemMemory() >= 1000 && engine::SystemInfo::supports2DArrayTextures() && makePromotion && uiObject)
-    promotion = makePromotion(*uiObject);
+  // On the main page, so it goes with the page and never lies over another.
+  engine::GameObject* page = panMain ? panMain : uiObject;
+  if (systemMemory() >= 1000 && engine::SystemInfo::supports2DArrayTextures() && makePromotion && page)
+    promotion = makePromotion(*page);
   // Asked once per installation, whatever the answer.
   engine::PlayerPrefs::SetString(Global::qel2AdId, "");
   engine::PlayerPrefs::Save();

@@ -704,7 +704,7 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   menu->inputBox = shared::ui::UIInputBoxHelper::Create(root);
   menu->store->messageBox = menu->store->manager->messageBox = menu->messageBoxHelper;
   menu->makePromotion = [](engine::GameObject& into) {
-    // A note in the free corner, clear of the pages and the account's widgets: nothing waits on it.
+    // A note in the main page's free corner, clear of its buttons and the account's: nothing waits on it.
     constexpr glm::vec2 size{300, 170};
     auto* face = build::Add<eui::Image>(into, "panQEL2", {10, 10}, size);
     face->color = build::kRowColor;

@@ -133,7 +133,7 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   d.Shot("party-world-back-on-the-party");
 }
 
-// The promotion note of a first start, in its corner, and gone after its button.
+// The promotion note of a first start, in its corner of the main page, and gone after its button.
 TEST(app, LobbyWindowShowsThePromotionNote) {
   std::string error;
   auto window = OpenWindow(error);
@@ -143,7 +143,7 @@ TEST(app, LobbyWindowShowsThePromotionNote) {
   t.scene.LoadScene("MainMenu");
   d.Frame();
   UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
-  if (!menu.promotion) menu.promotion = menu.makePromotion(*menu.uiObject);
+  if (!menu.promotion) menu.promotion = menu.makePromotion(*menu.panMain);
   d.Shot("promotion-note");
   d.Click("btnDownloadQEL2");
   EXPECT_FALSE(menu.promotion->gameObject().activeSelf());
