@@ -546,6 +546,7 @@ shared::ui::UICivAttributeHelper* AddCivCard(engine::GameObject& container) {
   float y = 36;
   for (eui::Label** line : lines) {
     auto* holder = build::Add<eui::Panel>(button->gameObject(), "bonus", {4, y}, {kCard.x - 8, 13});
+    holder->raycastTarget = false;  // a tap on a line picks the card
     *line = build::AddLabel(holder->gameObject(), "txtBonus", {0, 0}, {kCard.x - 8, 13}, 12,
                             {0.85f, 0.85f, 0.85f, 1});
     y += 13;

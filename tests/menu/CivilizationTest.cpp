@@ -127,6 +127,7 @@ TEST_F(menu, CardsShowTheCivilizationsAbilitiesAndUniqueBuilding) {
   }
   EXPECT_EQ(cards, Global::civilizations.size());
   // The chosen civilization's record is the one the world scene gives the user's player.
+  menu.ShowCivConfig();
   Widget<eui::Button>("civCard").Click();
   ASSERT_TRUE(Global::civSelected);
   EXPECT_EQ(Global::civSelected->abilities.size(), 2u);
