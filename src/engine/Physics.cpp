@@ -151,8 +151,8 @@ Camera* Camera::main() {
   Scene* scene = Scene::CurrentOrNull();
   if (!scene) return nullptr;
   Camera* first = nullptr;
-  for (Camera* camera : scene->FindObjectsOfType<Camera>()) {
-    if (!camera->enabled()) continue;
+  for (Camera* camera : scene->cameras()) {
+    if (!camera->enabled() || !camera->gameObject().activeInHierarchy()) continue;
     if (camera->gameObject().tag() == "MainCamera") return camera;
     if (!first) first = camera;
   }

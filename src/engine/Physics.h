@@ -89,7 +89,8 @@ class Camera : public Component {
   // Half extents of the view at a distance in front of the camera.
   glm::vec2 HalfExtentsAt(float distance) const;
 
-  // The enabled camera tagged "MainCamera" of the current scene, else the first enabled camera.
+  // The enabled camera tagged "MainCamera" of the current scene, else the first enabled camera
+  // made; read from the scene's list of cameras, so it costs the same however full the scene is.
   static Camera* main();
 };
 

@@ -84,6 +84,7 @@ void Scene::RegisterComponent(Component* component) {
   updates_.push_back(component);
   unstarted_.push_back(component);
   if (dynamic_cast<Rigidbody*>(component)) ++liveBodies_;
+  if (auto* camera = dynamic_cast<Camera*>(component)) cameras_.push_back(camera);
 }
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
@@ -187,6 +188,7 @@ void Scene::Retire(Component* component) {
   tasks_.StopOwnedBy(component);
   updates_[component->updateSlot_] = nullptr;
   if (dynamic_cast<Rigidbody*>(component)) --liveBodies_;
+  if (auto* camera = dynamic_cast<Camera*>(component)) std::erase(cameras_, camera);
   hasDead_ = true;
   Guarded("OnDestroy", [component] { component->OnDestroy(); });
 }

@@ -14,6 +14,8 @@
 
 namespace tarnwick::engine {
 
+class Camera;
+
 // Object templates ("prefabs"): factories that build a new object into a scene, by resource path.
 class Prefabs {
  public:
@@ -90,6 +92,9 @@ class Scene {
   bool inFrame() const { return inFrame_; }
   // Whether any live rigid body is in the scene: the collision sweep has nothing to do without one.
   bool hasBodies() const { return liveBodies_ > 0; }
+  // The live cameras in the order they were made: the per-frame look-up of the main camera
+  // reads this short list instead of walking every object.
+  const std::vector<Camera*>& cameras() const { return cameras_; }
   // Immediate-mode interface pass of every active component (the window back end calls it):
   // clears the GUI command list, then runs each OnGUI.
   void DrawGUI();
@@ -127,6 +132,7 @@ class Scene {
   std::vector<Component*> updates_;    // registration order; null where destroyed
   std::vector<Component*> unstarted_;  // registration order; compacted with the dead
   int liveBodies_ = 0;
+  std::vector<Camera*> cameras_;
   bool hasDead_ = false;
   std::vector<GameObject*> pendingObjects_;
   std::vector<Component*> pendingComponents_;

@@ -1,6 +1,8 @@
 // Mesh data, textures, materials, ray casts and the camera.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Mesh.h"
@@ -84,6 +86,52 @@ TEST(engine, TexturePixelsAndMaterialProperties) {
   EXPECT_EQ(material.GetTexture("_BumpMap"), nullptr);
   EXPECT_EQ(material.GetFloat("_WaveSpeed"), 0.36f);
   EXPECT_EQ(material.color(), Color::white());
+}
+
+// The main camera follows the cameras as they are made, copied, switched off, hidden with their
+// parent, retagged and destroyed, without the scene's other objects being looked at.
+TEST(engine, MainCameraFollowsCamerasMadeSwitchedAndDestroyed) {
+  Scene scene;
+  EXPECT_EQ(Camera::main(), nullptr);
+  for (int i = 0; i < 50; ++i) scene.CreateGameObject("Filler")->AddComponent<MeshCollider>(Square(1));
+  GameObject* rig = scene.CreateGameObject("Rig");
+  auto* plain = scene.CreateGameObject("Plain", &rig->transform())->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), plain) << "the first enabled camera without the tag";
+  GameObject* worldObject = scene.CreateGameObject("WorldCamera");
+  worldObject->SetTag("MainCamera");
+  auto* world = worldObject->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), world) << "the tagged one wins";
+  GameObject* copy = scene.Instantiate(*worldObject);
+  auto* copied = copy->GetComponent<Camera>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(scene.cameras().size(), 3u) << "a copy is listed as it is made";
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Camera* expected;
+  };
+  const Case cases[] = {
+      {"the tagged camera switched off", [&] { world->SetEnabled(false); }, copied},
+      {"the copy's object hidden", [&] { copy->SetActive(false); }, plain},
+      {"the plain camera's parent hidden", [&] { rig->SetActive(false); }, nullptr},
+      {"the parent shown again", [&] { rig->SetActive(true); }, plain},
+      {"the copy shown and retagged",
+       [&] {
+         copy->SetActive(true);
+         copy->SetTag("Untagged");
+       },
+       plain},
+      {"the tagged camera on again", [&] { world->SetEnabled(true); }, world},
+      {"the tagged camera destroyed", [&] { scene.DestroyImmediate(worldObject); }, plain},
+      {"the plain camera's component destroyed", [&] { scene.DestroyImmediate(plain); }, copied},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(Camera::main(), c.expected) << c.what;
+  }
+  scene.RunFrame();
+  EXPECT_EQ(scene.cameras().size(), 1u) << "destroyed cameras leave the list";
 }
 
 TEST(engine, CameraRayHitsNearestColliderInTheLayerMask) {

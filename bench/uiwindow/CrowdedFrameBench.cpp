@@ -1,0 +1,139 @@
+// The world frame of a crowded game (8 players on a Medium world) at turn 1 and at turn 200, with
+// the game's whole interface (banners, troop rows, panels), offscreen at 1280 x 720. The game is
+// played headless up to each turn and saved, then loaded into the window's world scene as a
+// player would load it. The measured time is the scene's frame work on the CPU (updates, tasks,
+// world-space widgets); the drawing of the frame is reported beside it ("paint_ms").
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessGame.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Window.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/Player.h"
+#include "saves/WorldLoader.h"
+#include "ui/SceneWorldUi.h"
+#include "ui/window/WorldScene.h"
+
+namespace eng = tarnwick::engine;
+namespace win = tarnwick::engine::window;
+namespace vw = tarnwick::vardo::window;
+namespace app = tarnwick::vardo::app;
+using tarnwick::vardo::Global;
+
+namespace {
+
+constexpr int kCells = 12;
+constexpr int kPlayers = 8;
+
+// Saved games of one headless game at the turns asked, played once for all benchmarks.
+const std::filesystem::path& SavedAtTurn(int turn) {
+  static std::map<int, std::filesystem::path> saved;
+  if (auto it = saved.find(turn); it != saved.end()) return it->second;
+  const auto folder = std::filesystem::temp_directory_path() / ("vardo-crowded-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  app::Options options;
+  options.mode = app::Mode::HeadlessGame;
+  options.world.seed = 3;
+  options.world.cells = kCells;
+  options.game.players = kPlayers;
+  app::HeadlessGame game(options);
+  std::string error;
+  if (!game.Start(error)) throw std::runtime_error("the game could not start: " + error);
+  while (Global::turnNumber < turn && !game.over())
+    if (!game.PlayTurn()) throw std::runtime_error("a turn did not end");
+  const auto file = folder / ("turn" + std::to_string(turn) + ".vardo");
+  if (!game.Save(file, error)) throw std::runtime_error("the game could not be saved: " + error);
+  return saved[turn] = file;
+}
+
+void WorldFrameOfCrowdedGame(benchmark::State& state) {
+  const int turn = static_cast<int>(state.range(0));
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (!std::getenv("VARDO_RESOURCES")) setenv("VARDO_RESOURCES", VARDO_SOURCE_DIR "/data", 0);
+  const std::filesystem::path file = SavedAtTurn(turn);
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  eng::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
+  if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
+  if (!Global::translations) Global::LoadTranslations();
+  if (Global::civilizations.empty()) Global::LoadCitiesName();
+  tarnwick::saves::RegisterWorldLoaders();
+  Global::worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
+  Global::savedGameToLoad = file.string();
+  {
+    vw::WorldTemplates templates(vw::WorldExtentOfCells(kCells), window->logicalWidth());
+    eng::Scene scene;
+    const vw::WorldSceneObjects objects = vw::BuildWorldScene(scene, templates, 1u);
+    tarnwick::shared::ui::SceneWorldUi::Install(*objects.world);
+    tarnwick::vardo::HexWorld& world = *objects.world;
+    if (!scene.RunUntil([&] { return world.isInitialized || world.generationFailed; }, 100000) ||
+        world.generationFailed) {
+      state.SkipWithError(("the game could not be loaded: " + world.generationError).c_str());
+      return;
+    }
+    // The player watches: no turn ends by itself while the frames are measured.
+    world.worldParam->onlyAI = false;
+    win::FramePainter painter(*window);
+    painter.sceneRenderer().clearColor = {0.06f, 0.16f, 0.26f, 1.0f};
+    // Uploads every mesh and lets the panels settle, as the first frames after loading do.
+    for (int i = 0; i < 10; ++i) {
+      scene.RunFrame();
+      painter.Paint(scene);
+      window->Finish();
+    }
+    using Clock = std::chrono::steady_clock;
+    double painted = 0;
+    for (auto _ : state) {
+      window->PollEvents();
+      const auto start = Clock::now();
+      scene.RunFrame();
+      const auto worked = Clock::now();
+      painter.Paint(scene);
+      window->Finish();
+      window->Present();
+      state.SetIterationTime(std::chrono::duration<double>(worked - start).count());
+      painted += std::chrono::duration<double>(Clock::now() - worked).count();
+    }
+    size_t units = 0, cities = 0;
+    for (const auto& p : Global::players) {
+      units += p->units.size();
+      cities += p->cities.size();
+    }
+    state.counters["turn"] = Global::turnNumber;
+    state.counters["objects"] = static_cast<double>(scene.Objects().size());
+    state.counters["units"] = static_cast<double>(units);
+    state.counters["cities"] = static_cast<double>(cities);
+    state.counters["paint_ms"] = 1000.0 * painted / static_cast<double>(state.iterations());
+  }
+  Global::players.clear();
+  Global::userPlayer = nullptr;
+  Global::savedGameToLoad.clear();
+  Global::worldParam.reset();
+}
+
+}  // namespace
+
+BENCHMARK(WorldFrameOfCrowdedGame)
+    ->Arg(1)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(60);
