@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Time.h"
+
 namespace tarnwick::engine {
 
 class TaskScheduler;
@@ -90,6 +92,17 @@ inline WaitAwaiter WaitUntil(std::function<bool()> predicate) {
 // Resumes after the frame's tasks, before deferred destruction, of this frame (or the next one
 // when already at the end of the frame).
 inline WaitAwaiter WaitForEndOfFrame() { return {TaskWait::EndOfFrame, 0, {}}; }
+
+// Goes on at once while the current frame's work has taken less than `seconds` of real time,
+// else resumes in the next frame's task pass: a long job runs in batches bounded by time, so the
+// frames in between are still drawn without each small step paying for a whole frame.
+struct BudgetAwaiter {
+  double seconds;
+  bool await_ready() const noexcept { return Time::realtimeSinceFrameStart() < seconds; }
+  void await_suspend(Task::Handle h) { WaitAwaiter{TaskWait::Frames, 1, {}}.await_suspend(h); }
+  void await_resume() const noexcept {}
+};
+inline BudgetAwaiter NextFrameIfBusy(double seconds) { return {seconds}; }
 
 // One running task chain: the root coroutine, the innermost one to resume and what it waits for.
 struct TaskEntry {

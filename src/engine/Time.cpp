@@ -27,6 +27,14 @@ struct SceneClock {
 
 SceneClock g_clock;
 
+std::function<double()> g_realtimeClock;
+double g_frameStartRealtime = 0;
+
+double RealtimeNow() {
+  if (g_realtimeClock) return g_realtimeClock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::mutex g_wallMutex;
 std::function<WallClock::time_point()> g_wallClock;
 
@@ -52,6 +60,7 @@ void Time::SetTargetFrameRate(int fps) {
 }
 
 void Time::Advance() {
+  g_frameStartRealtime = RealtimeNow();
   ++g_clock.frames;
   g_clock.unscaledDelta = 1.0 / g_clock.fps;
   if (g_clock.scale == 1.0f) {
@@ -67,6 +76,7 @@ void Time::Advance() {
 }
 
 void Time::AdvanceBy(double unscaledSeconds) {
+  g_frameStartRealtime = RealtimeNow();
   if (unscaledSeconds < 0) unscaledSeconds = 0;
   ++g_clock.frames;
   g_clock.unscaledDelta = unscaledSeconds;
@@ -76,6 +86,13 @@ void Time::AdvanceBy(double unscaledSeconds) {
 }
 
 void Time::Reset() { g_clock = SceneClock{}; }
+
+double Time::realtimeSinceFrameStart() { return RealtimeNow() - g_frameStartRealtime; }
+
+void Time::SetRealtimeClock(std::function<double()> clock) {
+  g_realtimeClock = std::move(clock);
+  g_frameStartRealtime = RealtimeNow();
+}
 
 WallClock::time_point WallClock::Now() {
   std::lock_guard lock(g_wallMutex);

@@ -28,6 +28,12 @@ class Time {
   static void AdvanceBy(double unscaledSeconds);
   // Back to time 0, frame 0, 30 fps, scale 1.
   static void Reset();
+
+  // Real seconds since the current frame began (its work so far): what a long job spends in
+  // one frame before it lets the frame be drawn. Read from a steady clock, or a test's clock.
+  static double realtimeSinceFrameStart();
+  // Replaces the steady clock (seconds from any origin); an empty function restores it.
+  static void SetRealtimeClock(std::function<double()> clock);
 };
 
 class WallClock {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 #include <map>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/PlatformRandom.h"
@@ -13,6 +14,7 @@
 #include "model/Global.h"
 #include "model/TranslationManager.h"
 #include "net/Party.h"
+#include "render/IslandTerrain.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
 #include "rules/DiplomacyProposition.h"
@@ -21,6 +23,7 @@
 #include "saves/SaveFiles.h"
 #include "saves/SaveState.h"
 #include "saves/SavedGameFormat.h"
+#include "scene/BuildPacer.h"
 #include "scene/CameraHelper.h"
 #include "scene/CustomMapWorld.h"
 #include "scene/HexWorld.h"
@@ -572,24 +575,32 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     for (const IslandLine& line : s.g.islands)
       keys.push_back({line.hexSize, line.seed, line.islandSeed, line.shape, line.islandFactor, line.size,
                       line.randomBiome});
-    shared::hex::IslandPool::Shared().Start(&world, std::move(keys),
-                                            world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
-    for (const IslandLine& line : s.g.islands) {
-      std::string error;
-      if (!world.AddIslandsFromLines({"1", line.ToString()}, error)) throw SaveFormatError(0, error);
-      auto* island = world.transform().children().back()->gameObject().GetComponent<HexIsland>();
-      co_await engine::NextFrame();
-      if (!island || !world.TakeIsland(*island))
-        engine::Log::Warning("Saved game: the island " + std::to_string(line.id) + " has no terrain");
-      if (island && island->rivers) island->rivers->Clean();
-      s.Advance();
-    }
+    shared::hex::IslandPool::Shared().Start(
+        &world, std::move(keys), world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
+    // The islands of the lines, in batches that build in the next frame.
+    vardo::BuildPacer pacer;
+    co_await vardo::AddInBatches(
+        pacer, s.g.islands.size(),
+        [&](size_t i) {
+          std::string error;
+          if (!world.AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error))
+            throw SaveFormatError(0, error);
+          return &world.transform().children().back()->gameObject();
+        },
+        [&](size_t i, engine::GameObject* object) {
+          auto* island = object->GetComponent<HexIsland>();
+          if (!island || !world.TakeIsland(*island))
+            engine::Log::Warning("Saved game: the island " + std::to_string(s.g.islands[i].id) +
+                                 " has no terrain");
+          if (island && island->rivers) island->rivers->Clean();
+          s.Advance();
+        });
     world.FillOcean();
     const int w = s.g.width;
     if (s.g.useFogOfWar) {
       world.CreateFogOfWar();
       s.Advance();
-      co_await engine::NextFrame();
+      co_await pacer.Step();
       if (!s.g.network)
         for (const auto visibility :
              {shared::hex::HexVisibility::Visible, shared::hex::HexVisibility::FogOfWar}) {
@@ -610,10 +621,10 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     for (int m = 0; m < static_cast<int>(s.g.players.size()); ++m) {
       RestorePlayer(s, m);
       s.Advance();
-      co_await engine::NextFrame();
+      co_await pacer.Step();
     }
     RestoreSpies(s);
-    co_await engine::NextFrame();
+    co_await pacer.Step();
     RestoreLinks(s);
     if (world._progress && world._progress->percent < 100.0f) world._progress->SetPercent(100.0f);
     co_await engine::NextFrame();

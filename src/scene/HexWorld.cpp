@@ -18,6 +18,7 @@
 #include "render/art/MapModels.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/BuildPacer.h"
 #include "scene/CameraHelper.h"
 #include "scene/TerrainChanges.h"
 #include "worldgen/IslandLine.h"
@@ -466,38 +467,40 @@ void HexWorld::DrainLakesRow(int y) {
 }
 
 engine::Task HexWorld::LinkRiversAndFoam(std::function<void()> advance) {
+  const BuildPacer pacer;
   // The outline grid and the foam on workers while the rows are linked, unless the new world's
   // generation started them already: both depend on what stands now alone.
   if (shared::hex::IslandPool::Threads() > 0) {
     if (!hexGridAhead_.valid() && !hexGrid_)
-      hexGridAhead_ = std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
-        return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
-      });
+      hexGridAhead_ =
+          std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
+            return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
+          });
     if (!foamAhead_.valid()) StartMapFoam();
   }
   for (int y = 0; y < worldHexHeight(); ++y) {
     LinkRow(y);
     advance();
-    co_await engine::NextFrame();
+    co_await pacer.Step();
   }
   // Lakes that touch the ocean drain, in scan order only.
   for (int y = 0; y < worldHexHeight(); ++y) {
     DrainLakesRow(y);
     advance();
-    co_await engine::NextFrame();
+    co_await pacer.Step();
   }
   for (HexIsland* island : islands_) {
     island->CreateRivers();
     island->hexMap->ClearVariables();
     if (island->rivers) island->rivers->Clean();
-    co_await engine::NextFrame();
+    co_await pacer.Step();
   }
   BuildHexGrid();
   advance();
-  co_await engine::NextFrame();
+  co_await pacer.Step();
   GenerateMapFoam();
   advance();
-  co_await engine::NextFrame();
+  co_await pacer.Step();
 }
 
 engine::Task HexWorld::GenerateWorld() {
@@ -557,7 +560,13 @@ engine::Task HexWorld::GenerateWorld() {
   co_await engine::NextFrame();
 
   try {
-    // 2: one island per frame; each builds itself when its object starts.
+    // 2: the islands, in batches: each builds itself when its object starts, in the next frame.
+    // The cells they take are found first, in scan order.
+    struct Cell {
+      int x, y;
+      HexMapSizeEnum size;
+    };
+    std::vector<Cell> cells;
     for (int y = 0; y < N; ++y)
       for (int x = 0; x < N; ++x) {
         if (_mapDone[static_cast<size_t>(x)][static_cast<size_t>(y)]) continue;
@@ -568,27 +577,35 @@ engine::Task HexWorld::GenerateWorld() {
         }
         const int s = BlockCells(v);
         if (s == 0) continue;
-        const int xStart = x * kCellHexes, yStart = y * kCellHexes;
-        GameObject* object =
-            AddIsland(Wc * static_cast<float>(x), Hc * static_cast<float>(y), xStart, yStart, v);
-        Advance();
-        co_await engine::NextFrame();
         for (int j = 0; j < s; ++j)
           for (int i = 0; i < s; ++i)
             _mapDone[static_cast<size_t>(std::min(x + i, N - 1))]
                     [static_cast<size_t>(std::min(y + j, N - 1))] = true;
-        auto* island = object && !object->destroyed() ? object->GetComponent<HexIsland>() : nullptr;
-        if (!island || !TakeIsland(*island))
-          engine::Log::Warning("World generation: the island at cell " + std::to_string(x) + ", " +
-                               std::to_string(y) + " has no terrain");
+        cells.push_back({x, y, v});
       }
+    BuildPacer pacer;
+    co_await AddInBatches(
+        pacer, cells.size(),
+        [&](size_t i) {
+          const Cell& c = cells[i];
+          GameObject* object = AddIsland(Wc * static_cast<float>(c.x), Hc * static_cast<float>(c.y),
+                                         c.x * kCellHexes, c.y * kCellHexes, c.size);
+          Advance();
+          return object;
+        },
+        [&](size_t i, GameObject* object) {
+          auto* island = object && !object->destroyed() ? object->GetComponent<HexIsland>() : nullptr;
+          if (!island || !TakeIsland(*island))
+            engine::Log::Warning("World generation: the island at cell " + std::to_string(cells[i].x) + ", " +
+                                 std::to_string(cells[i].y) + " has no terrain");
+        });
     StartMapFoam();
-    co_await engine::NextFrame();
+    co_await pacer.Step();
 
     // 3: river objects left from the islands' own start.
     for (HexIsland* island : islands_) {
       if (island->rivers) island->rivers->Clean();
-      co_await engine::NextFrame();
+      co_await pacer.Step();
     }
 
     // 4: ocean around the islands.
@@ -596,7 +613,7 @@ engine::Task HexWorld::GenerateWorld() {
     if (fog) {
       CreateFogOfWar();
       Advance();
-      co_await engine::NextFrame();
+      co_await pacer.Step();
     } else {
       for (auto& column : _hexes)
         for (auto& hex : column) hex->visibility = HexVisibility::Visible;
@@ -605,7 +622,7 @@ engine::Task HexWorld::GenerateWorld() {
     // 5-9: neighbours, drained lakes, rivers, outline grid and foam; 10: the last advance.
     co_await LinkRiversAndFoam([this] { Advance(); });
     Advance();
-    co_await engine::NextFrame();
+    co_await pacer.Step();
     // 11
     if (_progress && !completed_ && _progress->percent < 100.0f) {
       completed_ = true;

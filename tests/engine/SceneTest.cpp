@@ -157,6 +157,43 @@ TEST(engine, WaitFramesAndWaitUntil) {
   EXPECT_EQ(scene.tasks().Count(), 0u);
 }
 
+// Steps of a long job that each take `cost` seconds of the test's real-time clock.
+Task Batched(std::vector<int64_t>& stepFrames, double& now, double cost, int steps, double budget) {
+  for (int i = 0; i < steps; ++i) {
+    stepFrames.push_back(Time::frameCount());
+    now += cost;
+    co_await NextFrameIfBusy(budget);
+  }
+}
+
+// A job goes on in the same frame until the frame's real time passes the budget, then waits
+// for the next frame; a step that alone takes longer than the budget gets a frame of its own.
+TEST(engine, BusyFramesBatchStepsByRealTime) {
+  struct Case {
+    double cost, budget;
+    std::vector<int64_t> frames;
+  };
+  const Case cases[] = {
+      {0.01, 0.035, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3}},
+      {0.05, 0.035, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {0.0, 0.035, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    double now = 0;
+    Time::SetRealtimeClock([&now] { return now; });
+    std::vector<int64_t> frames;
+    bool started = false;
+    h.scene.AddFrameStartHook([&] {
+      if (!started) h.scene.StartTask(Batched(frames, now, c.cost, 10, c.budget));
+      started = true;
+    });
+    h.scene.RunFrames(12);
+    Time::SetRealtimeClock({});
+    EXPECT_EQ(frames, c.frames) << "cost " << c.cost;
+  }
+}
+
 Task Child(std::vector<std::string>& log, bool fail) {
   log.push_back("child begins");
   co_await NextFrame();

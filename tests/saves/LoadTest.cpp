@@ -10,6 +10,7 @@
 #include "engine/Mesh.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "render/HexUrban.h"
@@ -152,6 +153,9 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   int completions = 0;
   float lastBelow100 = 0;
   bool subscribed = false;
+  // Each step of the load fills its frame, so every advance of the display is seen.
+  double now = 0;
+  tarnwick::engine::Time::SetRealtimeClock([&now] { return now += 1.0; });
   stage.RunUntil(
       [&] {
         if (!subscribed && world->_progress) {
@@ -163,6 +167,7 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
         return world->isInitialized || world->generationFailed;
       },
       20000);
+  tarnwick::engine::Time::SetRealtimeClock({});
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   EXPECT_EQ(completions, 1);
   // Every island, the fog, two passes over the rows, the border grid, the foam and each player

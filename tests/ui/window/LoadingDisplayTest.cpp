@@ -14,6 +14,7 @@
 #include "engine/GUI.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/window/FramePainter.h"
 #include "engine/window/Window.h"
 #include "model/GameData.h"
@@ -42,6 +43,9 @@ TEST_F(ui, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
     engine::Scene scene;
     const auto objects = vardo::window::BuildWorldScene(scene, templates, 3u);
     win::FramePainter painter(*window);
+    // Each step of the build fills its frame, as on a slow machine.
+    double now = 0;
+    engine::Time::SetRealtimeClock([&now] { return now += 1.0; });
     // Half way through the islands the bar is part filled and the map is not shown yet.
     ASSERT_TRUE(scene.RunUntil(
         [&] { return objects.world->_progress && objects.world->_progress->percent > 5; }, 500));
@@ -61,6 +65,7 @@ TEST_F(ui, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
     EXPECT_LT(right.r, 90);
     EXPECT_NEAR(right.r, right.b, 30);
     scene.RunUntil([&] { return objects.world->isInitialized || objects.world->generationFailed; }, 5000);
+    engine::Time::SetRealtimeClock({});
   }
 }
 
