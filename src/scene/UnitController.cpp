@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "model/Global.h"
 #include "rules/City.h"
@@ -466,6 +467,30 @@ bool UnitController::MoveUnitToHexFromNet(const std::vector<HexPoint>& pts, cons
   unit->targetPosition = path.back()->worldPosition;
   StartWalk(std::move(path), true);
   return true;
+}
+
+void UnitController::ShowStep(const glm::vec3& from, float seconds) {
+  if (!unit || !unit->mainObject || seconds <= 0.0f) return;
+  engine::Transform& t = unit->mainObject->transform();
+  const glm::vec3 to = t.position();
+  if (showingStep()) StopCoroutine(showTask_);
+  t.SetPosition(from);
+  showTask_ = StartCoroutine(ShowStepTask(from, to, seconds));
+}
+
+bool UnitController::showingStep() const { return showTask_ != 0 && scene().tasks().IsRunning(showTask_); }
+
+engine::Task UnitController::ShowStepTask(glm::vec3 from, glm::vec3 to, float seconds) {
+  for (float elapsed = 0.0f;;) {
+    co_await engine::NextFrame();
+    if (!Alive() || !unit->mainObject) co_return;
+    elapsed += engine::Time::deltaTime();
+    const float k = std::min(1.0f, elapsed / seconds);
+    unit->mainObject->transform().SetPosition(from + (to - from) * k);
+    if (unit->sceneObject && unit->sceneObject != unit->mainObject)
+      unit->sceneObject->transform().SetLocalPosition({});
+    if (k >= 1.0f) co_return;
+  }
 }
 
 }  // namespace tarnwick::shared::game

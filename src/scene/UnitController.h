@@ -48,9 +48,17 @@ class UnitController : public engine::Component {
   };
   Cut CutPath(const std::vector<hex::HexData*>& hexes);
 
+  // Shows a move the rules have already made: the model glides from `from` to where it stands
+  // now in `seconds`, then rests there. Nothing of the game changes or waits on it, but the turn
+  // that shows the move.
+  void ShowStep(const glm::vec3& from, float seconds);
+  bool showingStep() const;
+
   void OnDestroy() override;
 
  private:
+  engine::Task ShowStepTask(glm::vec3 from, glm::vec3 to, float seconds);
+  engine::TaskId showTask_ = 0;
   vardo::HexWorld& world() const;
   bool Alive() const;
   void StartWalk(std::vector<hex::HexData*> path, bool fromNet);

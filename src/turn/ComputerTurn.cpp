@@ -66,9 +66,13 @@ Task WaitWhile(std::function<bool()> condition, double seconds) {
   while (condition() && engine::Time::timeAsDouble() < end) co_await NextFrame();
 }
 
+// A single-hex move: shown and waited for when the user watches the unit's hex, else made at once
+// without a frame of its own.
 Task Step(Unit* unit, HexData* hex) {
-  TurnWorld().MoveUnitToHex(unit, hex, false);
-  co_await WaitWhile([unit] { return TurnWorld().IsMoving(unit); }, kMoveWaitSeconds);
+  const bool shown = Shown(unit->unitHexData);
+  if (shown) TurnWorld().LookAt(hex->worldPosition);
+  TurnWorld().MoveUnitToHex(unit, hex, !shown);
+  if (shown) co_await WaitWhile([unit] { return TurnWorld().IsMoving(unit); }, kMoveWaitSeconds);
 }
 
 std::optional<std::vector<HexData*>> ToList(const hex::pathfinding::PathPtr& path) {
@@ -917,7 +921,7 @@ Task EndOfTurn_AI_Unit(Unit* unit) {
       co_return;
     }
     if (++loop > 4) break;
-    co_await NextFrame();
+    co_await TurnStep();
   }
   unit->currentMovePoints = static_cast<float>(unit->movePoints);
   if (unit->currentAction() == A::Defend && (!unit->targetPosition || OnTarget(unit))) {
@@ -997,22 +1001,22 @@ Task EndOfTurn_AI_Diplomacy(Player* player) {
       if (!planned) PrepareAttack(*player, otherPlayer, 20);
     }
   }
-  co_await NextFrame();
+  co_await TurnStep();
 }
 
 Task EndOfTurn_AI_New(Player* player) {
-  co_await NextFrame();
+  co_await TurnStep();
   if (!player) co_return;
   ITurnWorld& w = TurnWorld();
   w.ShowWaitingMessage(PlayingText(*player));
-  co_await NextFrame();
+  co_await TurnStep();
   ReachabilityScope reach(World());
   player->DoEndOfTurn();
-  co_await NextFrame();
+  co_await TurnStep();
   co_await EndOfTurn_AI_Diplomacy(player);
-  co_await NextFrame();
+  co_await TurnStep();
   CheckTacticals(*player);
-  co_await NextFrame();
+  co_await TurnStep();
   for (size_t i = 0; i < player->units.size();) {
     std::shared_ptr<Unit> unit = player->units[i];
     co_await EndOfTurn_AI_Unit(unit.get());
@@ -1021,9 +1025,9 @@ Task EndOfTurn_AI_New(Player* player) {
   }
   if (player->control != PlayerControlEnum::Barbarian) {
     ChooseCitiesConstruction(*player);
-    co_await NextFrame();
+    co_await TurnStep();
     CheckSpiesAction(*player);
-    co_await NextFrame();
+    co_await TurnStep();
   }
   w.UpdatePlayerInParty(player);
   w.EndOfTurn(player);

@@ -172,7 +172,7 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
   const bool human = user && user->control == PlayerControlEnum::Human;
   co_await UsersStandingOrders(world, human ? user : nullptr);
   display.ShowWaitingMessage("");
-  co_await engine::NextFrame();
+  co_await TurnStep();
 
   // The other players, one after another; an eliminated one leaves the list at his index.
   for (size_t u = human ? 1 : 0; u < Global::players.size();) {
@@ -199,11 +199,11 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
       co_return;
     }
     for (const auto& unit : user->units) unit->currentMovePoints = static_cast<float>(unit->movePoints);
-    co_await engine::NextFrame();
+    co_await TurnStep();
     WorldRules::DoCitiesActions(user);
-    co_await engine::NextFrame();
+    co_await TurnStep();
     RaiseTurnNotifications(*user, world.lstUnitsNoAction);
-    co_await engine::NextFrame();
+    co_await TurnStep();
   }
 
   WorldTrade::CheckCommercialExchanges();

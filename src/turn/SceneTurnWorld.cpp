@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "model/Global.h"
 #include "rules/Unit.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
@@ -19,6 +20,10 @@ namespace {
 ITurnWorld* g_installed = nullptr;
 // The camera's glide toward what the turn shows.
 constexpr float kCameraSpeed = 0.1f;
+// A shown step of a computer unit: quick, yet a player can follow it from hex to hex; and how
+// long the shown steps of one end of turn may hold it altogether.
+constexpr double kShownStepSeconds = 0.25;
+constexpr double kShownMovesSecondsPerTurn = 2.0;
 }  // namespace
 
 void SceneTurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool fromNet) {
@@ -43,8 +48,24 @@ void SceneTurnWorld::WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path
     walker->MoveUnitToHex(path);
 }
 
+void SceneTurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovement) {
+  const glm::vec3 from = unit && unit->mainObject ? unit->mainObject->transform().position() : glm::vec3(0);
+  ITurnWorld::MoveUnitToHex(unit, hex, fastMovement);
+  if (fastMovement || !unit || !unit->mainObject || !UnitsAnimated() || unit->unitHexData != hex) return;
+  UnitController* walker = world_.ControllerOf(unit);
+  if (!walker) return;
+  if (shownTurn_ != vardo::Global::turnNumber) {
+    shownTurn_ = vardo::Global::turnNumber;
+    shownSeconds_ = 0;
+  }
+  if (shownSeconds_ >= kShownMovesSecondsPerTurn) return;
+  shownSeconds_ += kShownStepSeconds;
+  walker->ShowStep(from, static_cast<float>(kShownStepSeconds));
+}
+
 bool SceneTurnWorld::IsMoving(Unit* unit) {
-  return unit && unit->unitController && unit->unitController->isMoving;
+  return unit && unit->unitController &&
+         (unit->unitController->isMoving || unit->unitController->showingStep());
 }
 
 void SceneTurnWorld::LookAt(const hex::HexPoint& pt) {

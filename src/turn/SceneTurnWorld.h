@@ -18,6 +18,10 @@ class SceneTurnWorld : public ITurnWorld {
   void DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) override;
   // The user's walks go through the unit's walker, so they are seen and waited for.
   void WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path, bool road) override;
+  // A move the turn shows glides the unit's model from its old hex; the rules are the same for
+  // shown and unseen moves. The shown moves of one end of turn play for a bounded time, after
+  // which the rest are made at once.
+  void MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovement) override;
   bool IsMoving(Unit* unit) override;
   void LookAt(const hex::HexPoint& pt) override;
   void ShowWaitingMessage(const std::string& text) override;
@@ -64,6 +68,8 @@ class SceneTurnWorld : public ITurnWorld {
 
  private:
   vardo::HexWorld& world_;
+  int shownTurn_ = -1;
+  double shownSeconds_ = 0;
 };
 
 }  // namespace tarnwick::shared::game

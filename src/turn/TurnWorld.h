@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Task.h"
 #include "model/GameEnums.h"
 #include "model/GameRecords.h"
 #include "model/HexData.h"
@@ -119,5 +120,11 @@ inline constexpr double kMoveWaitSeconds = 10.0;
 inline constexpr double kStrikeWaitSeconds = 10.0;
 inline constexpr double kPlaybackWaitSeconds = 2.0;
 inline constexpr double kDiplomacyWaitSeconds = 300.0;
+
+// Between two steps of the turn's work that the user does not watch: on in the same frame while
+// it has had less than this much real time, so that unseen moves cost no frames of their own
+// while the waiting message is still drawn several times a second.
+inline constexpr double kTurnSecondsPerFrame = 0.03;
+inline engine::BudgetAwaiter TurnStep() { return engine::NextFrameIfBusy(kTurnSecondsPerFrame); }
 
 }  // namespace tarnwick::shared::game

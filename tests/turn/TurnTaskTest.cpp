@@ -4,24 +4,32 @@
 
 namespace turn_test {
 
-// An order without a rule spends the five passes (a frame between passes, and in a network
-// party one before the first) and gets its move points back; a carried unit whose ship is
-// under way is skipped.
+// An order without a rule spends the five passes and gets its move points back; a pass waits
+// for the next frame only once the frame has spent its time (in a network party the turn also
+// waits one frame before the first), so unseen passes cost no frames of their own. A carried
+// unit whose ship is under way is skipped.
 TEST_F(turn, UnitPassesAreBoundedAndRestoreMovePoints) {
   Grid({"~~~~~", "~...~", "~~~~~"});
   Player* a = MakePlayer();
+  using tarnwick::shared::net::NetGameLocationEnum;
   struct Case {
-    tarnwick::shared::net::NetGameLocationEnum game;
+    NetGameLocationEnum game;
+    double secondsPerPass;  // of real time, as the real-time clock moves between two looks
     int frames;
-  } cases[] = {{tarnwick::shared::net::NetGameLocationEnum::Standalone, 4},
-               {tarnwick::shared::net::NetGameLocationEnum::Lan, 5}};
+  } cases[] = {{NetGameLocationEnum::Standalone, 1.0, 4},
+               {NetGameLocationEnum::Lan, 1.0, 5},
+               {NetGameLocationEnum::Standalone, 0.0, 0},
+               {NetGameLocationEnum::Lan, 0.0, 1}};
   for (const Case& c : cases) {
+    double now = 0;
+    tarnwick::engine::Time::SetRealtimeClock([&now, &c] { return now += c.secondsPerPass; });
     Unit* u = MakeUnit(a, Soldier(), 2, 1);
     u->currentAction(UnitActionEnum::Rest);
     u->currentMovePoints = 0.5f;
     Global::netGameLocation = c.game;
-    EXPECT_EQ(Run(EndOfTurn_AI_Unit(u)), c.frames) << ToString(c.game);
-    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    EXPECT_EQ(Run(EndOfTurn_AI_Unit(u)), c.frames) << ToString(c.game) << " " << c.secondsPerPass;
+    Global::netGameLocation = NetGameLocationEnum::Standalone;
+    tarnwick::engine::Time::SetRealtimeClock({});
     EXPECT_EQ(u->currentMovePoints, static_cast<float>(u->movePoints));
     EXPECT_EQ(u->currentAction(), UnitActionEnum::Rest);
   }

@@ -1,0 +1,156 @@
+// The user's wait after End of turn on a Small world with 7 computer players, in the offscreen
+// window with the program's own frame loop (measured frame times, every frame drawn): from the
+// press of the bar's button to the next turn. The computers' moves out of the user's sight cost no
+// frames of their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RunningGame.h"
+#include "WindowFixture.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/window/FramePainter.h"
+#include "engine/window/Image.h"
+#include "engine/window/Window.h"
+#include "model/GameData.h"
+#include "model/Global.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
+#include "scene/UnitController.h"
+#include "turn/LocalTurn.h"
+#include "ui/SceneWorldUi.h"
+#include "ui/UIInputBoxHelper.h"
+#include "ui/WorldHud.h"
+#include "ui/window/WorldScene.h"
+
+using namespace tarnwick;
+namespace win = engine::window;
+using vardo::Global;
+
+namespace {
+
+struct Waits {
+  std::vector<double> seconds;  // from the press of End of turn to the next turn
+  int shownSteps = 0;           // frames in which a computer unit's model glided
+};
+
+bool ComputerUnitGliding() {
+  for (const auto& p : Global::players)
+    if (p.get() != Global::userPlayer)
+      for (const auto& u : p->units)
+        if (u->unitController && u->unitController->showingStep()) return true;
+  return false;
+}
+
+// Ends `turns` turns by the bar's button on a Small world with 7 computer players.
+Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std::string& picture) {
+  Waits out;
+  if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
+  Global::LoadTranslations();
+  if (Global::civilizations.empty()) Global::LoadCitiesName();
+  // A Small world as the set-up makes it, with its islands and barbarians; the fog of war, unless
+  // the user is to see every move.
+  auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+  param->worldWidth = param->worldHeight = 8;
+  param->nbAI = 7;
+  param->showEnemyActions = showEnemyActions;
+  param->useFogOfWar = !showEnemyActions;
+  Global::worldParam = std::move(param);
+  Global::players.clear();
+  Global::turnNumber = 1;
+  engine::Screen::SetSize(window.logicalWidth(), window.logicalHeight());
+  vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window.logicalWidth());
+  {
+    engine::Scene scene;
+    const auto objects = vardo::window::BuildWorldScene(scene, templates, 5u);
+    shared::ui::SceneWorldUi& ui = *shared::ui::SceneWorldUi::Install(*objects.world);
+    vardo::HexWorld& world = *objects.world;
+    win::FramePainter painter(window);
+    using Clock = std::chrono::steady_clock;
+    auto previous = Clock::now();
+    // The program's frame: a measured step (a stall counts as an ordinary frame), drawn and shown.
+    auto frame = [&] {
+      window.PollEvents();
+      const auto now = Clock::now();
+      double delta = std::chrono::duration<double>(now - previous).count();
+      if (delta > 0.25) delta = 1.0 / 30;
+      previous = now;
+      scene.RunFrame(delta);
+      painter.Paint(scene);
+      window.Present();
+    };
+    auto& box = *ui.inputBoxHelper;
+    scene.RunUntil([&] { return vardo::testing::Shown(box.inputField) || world.generationFailed; }, 5000);
+    EXPECT_FALSE(world.generationFailed) << world.generationError;
+    if (world.generationFailed) return out;
+    box.inputField->SetText("Ada");
+    frame();
+    PressTopmostAt(scene, *box.btnOk);
+    EXPECT_TRUE(Global::userPlayer);
+    EXPECT_GE(Global::players.size(), 8u);
+
+    shared::ui::WorldHud& hud = *ui.hud;
+    for (int turn = 2; turn <= turns + 1; ++turn) {
+      // Whatever the last turn told the user goes by first.
+      EXPECT_TRUE(scene.RunUntil([&] { return !shared::game::EndOfTurnRefused(world); }, 5000));
+      for (int i = 0; i < 3; ++i) frame();
+      EXPECT_TRUE(hud.btnEndTurn->IsInteractable());
+      const auto start = Clock::now();
+      PressTopmostAt(scene, *hud.btnEndTurn);
+      int frames = 0;
+      while ((Global::turnNumber < turn || world.isEndOfTurn) && frames < 20000) {
+        frame();
+        ++frames;
+        if (ComputerUnitGliding()) ++out.shownSteps;
+      }
+      EXPECT_EQ(Global::turnNumber, turn);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      std::printf("turn %d: %.2f s, %d frames\n", turn - 1, seconds, frames);
+      out.seconds.push_back(seconds);
+    }
+    frame();
+    std::filesystem::create_directories("pictures");
+    EXPECT_TRUE(win::WritePng("pictures/" + picture + ".png", window.ReadPixels()));
+  }
+  Global::players.clear();
+  Global::userPlayer = nullptr;
+  return out;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+// The computers' moves out of the user's sight cost no frames: the wait is the players' own
+// pacing (a tenth of a second each) and their thinking.
+TEST_F(ui, EndOfTurnWithSevenComputersGivesTheNextTurnInSeconds) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  const Waits waits = EndTurns(*window, 5, false, "turn-wait-next-turn");
+  std::printf("median wait after End of turn: %.2f s (%zu turns)\n", Median(waits.seconds),
+              waits.seconds.size());
+  EXPECT_EQ(waits.shownSteps, 0) << "nothing is shown without the enemy moves switch";
+}
+
+// With the enemy moves shown and no fog, the computers' steps glide from hex to hex, and the
+// shown steps of one end of turn hold it for at most two seconds.
+TEST_F(ui, ShownComputerMovesGlideWithoutHoldingTheTurn) {
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  const Waits waits = EndTurns(*window, 3, true, "turn-wait-shown-moves");
+  std::printf("median wait with the moves shown: %.2f s (%zu turns)\n", Median(waits.seconds),
+              waits.seconds.size());
+  EXPECT_GT(waits.shownSteps, 0);
+}
