@@ -177,6 +177,7 @@ void UIMainMenu::SetSettings() {
   if (soundManager) soundManager->UpdateVolume();
   ShowVolume(sliderSound, p.soundVolume);
   SetWithin(sliderBillboards, static_cast<float>(p.nbBillBoards));
+  SetWithin(sliderTessellation, static_cast<float>(p.tessellationLevel));
   const std::pair<engine::ui::Toggle*, bool> switches[] = {
       {chkResourcesAnimated, p.isResourceAnimated},
       {chkWaterAnimated, p.waterAnimated},

@@ -85,6 +85,7 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   engine::ui::Slider* sliderMusic = nullptr;
   engine::ui::Slider* sliderSound = nullptr;
   engine::ui::Slider* sliderBillboards = nullptr;
+  engine::ui::Slider* sliderTessellation = nullptr;
   engine::ui::Toggle* chkResourcesAnimated = nullptr;
   engine::ui::Toggle* chkBumpMapping = nullptr;
   engine::ui::Toggle* chkWaterAnimated = nullptr;

@@ -12,8 +12,8 @@
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
 #include "menu/MainMenuAccount.h"
-#include "menu/MainMenuFriends.h"
 #include "menu/MainMenuChat.h"
+#include "menu/MainMenuFriends.h"
 #include "menu/MenuWidgets.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
@@ -131,6 +131,10 @@ void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
   auto aa = AddSlider(page, "sliderAntiAliasing", y += kRow, "Anti-aliasing", 0, 3, 0, true);
   menu.sliderAntiAliasing = aa.slider;
   aa.slider->onValueChanged.AddListener([&menu](float v) { menu.SetAntiAliasing(v); });
+  // The terrain meshes' subdivision: finer relief on a fast machine, never other islands.
+  auto tessellation = AddSlider(page, "sliderTessellation", y += kRow, "Terrain detail", 0, 3, 2, true);
+  menu.sliderTessellation = tessellation.slider;
+  tessellation.slider->onValueChanged.AddListener([&menu](float v) { menu.SetTessellation(v); });
 
   // The switches, in two columns.
   using Handler = void (UIMainMenu::*)(bool);

@@ -214,6 +214,12 @@ TEST_F(menu, SettingsSwitchesStoreTheirSettingAndOneClickMovesHideTheTutorial) {
   }
   Widget<eui::Slider>("sliderBillboards").SetValue(3);
   EXPECT_EQ(Global::worldParam->nbBillBoards, 3);
+  // The terrain detail is the world's tessellation level; the settings file has no place for it.
+  auto& tessellation = Widget<eui::Slider>("sliderTessellation");
+  EXPECT_EQ(tessellation.value(), 2.0f);
+  tessellation.SetValue(3);
+  EXPECT_EQ(Global::worldParam->tessellationLevel, 3);
+  EXPECT_EQ(ConfigText().find("essellation"), std::string::npos);
 
   auto& tutorial = Widget<eui::Toggle>("toggleTutorial");
   tutorial.SetIsOn(true);

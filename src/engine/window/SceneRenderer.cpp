@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Time.h"
@@ -25,14 +26,29 @@ MaterialLook LookOfShader(std::string_view shader) {
   return {shader.substr(0, 5) == "Unlit" ? Shading::Unlit : Shading::Lit, transparent, cutout};
 }
 
-CameraView ViewOf(const Camera& camera, float screenAspect) {
+CameraView ViewOf(const Camera& camera, float screenAspect, float drawDistance) {
   const Transform& eye = camera.transform();
   const float aspect = camera.aspectOverride.value_or(screenAspect);
+  const float farPlane =
+      std::max(camera.nearClipPlane * 2.0f, camera.farClipPlane * std::clamp(drawDistance, 0.0f, 1.0f));
   if (camera.orthographic)
     return OrthographicCamera(eye.position(), eye.rotation(), camera.orthographicSize, aspect,
-                              camera.nearClipPlane, camera.farClipPlane);
+                              camera.nearClipPlane, farPlane);
   return PerspectiveCamera(eye.position(), eye.rotation(), camera.fieldOfView, aspect, camera.nearClipPlane,
-                           camera.farClipPlane);
+                           farPlane);
+}
+
+QualityDetail DetailOfQuality(int level) {
+  switch (level) {
+    case 0:
+      return {0.35f, false};
+    case 1:
+      return {0.5f, false};
+    case 2:
+      return {0.75f, true};
+    default:
+      return {1.0f, true};
+  }
 }
 
 namespace {
@@ -51,6 +67,8 @@ struct SceneRenderer::Impl {
   // Keyed by address; the weak pointer tells a dead resource from a new one at the same address.
   std::map<const Mesh*, Cached<Mesh, MeshId>> meshes;
   std::map<const Texture2D*, Cached<Texture2D, TextureId>> textures;
+  // Water waves move at the frame's quality level.
+  bool waves = true;
 
   MeshId MeshOf(const std::shared_ptr<Mesh>& mesh) {
     auto& entry = meshes[mesh.get()];
@@ -120,7 +138,7 @@ struct SceneRenderer::Impl {
                                                              : Color(0.96f, 0.98f, 1.0f, 0.9f);
       out.overlayColor = {foam.r, foam.g, foam.b, foam.a};
       const float speed = material.GetFloat("_WaveSpeed");
-      out.waves = speed > 0;
+      out.waves = waves && speed > 0;
       out.wavePhase = std::fmod(Time::time() * speed, 1.0f);
     }
     return out;
@@ -152,8 +170,8 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
 
   std::vector<Camera*> cameras;
   if (Scene::CurrentOrNull() == &scene)
-    for (Camera* camera : scene.FindObjectsOfType<Camera>())
-      if (camera->enabled()) cameras.push_back(camera);
+    for (Camera* camera : scene.cameras())
+      if (camera->enabled() && camera->gameObject().activeInHierarchy()) cameras.push_back(camera);
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   if (cameras.empty()) {
@@ -161,6 +179,8 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
     return;
   }
   const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  const QualityDetail detail = DetailOfQuality(QualitySettings::GetQualityLevel());
+  r.waves = detail.waves;
   const std::vector<MeshRenderer*> drawers = scene.FindObjectsOfType<MeshRenderer>();
   for (size_t i = 0; i < cameras.size(); ++i) {
     const Camera* camera = cameras[i];
@@ -178,7 +198,7 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
       const auto material = drawer->material();
       gpu.Submit(mesh, material ? r.Translate(*material) : DrawMaterial{}, model);
     }
-    gpu.Render(width, height, clearColor, ViewOf(*camera, aspect), light,
+    gpu.Render(width, height, clearColor, ViewOf(*camera, aspect, detail.drawDistance), light,
                i == 0 ? Renderer::Clear::ColorAndDepth : Renderer::Clear::DepthOnly);
   }
 }

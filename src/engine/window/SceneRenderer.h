@@ -34,7 +34,15 @@ struct MaterialLook {
 };
 MaterialLook LookOfShader(std::string_view shader);
 
-CameraView ViewOf(const Camera& camera, float screenAspect);
+CameraView ViewOf(const Camera& camera, float screenAspect, float drawDistance = 1.0f);
+
+// What the graphics quality level (QualitySettings) leaves of the picture: the share of each
+// camera's far distance that is drawn, and whether water waves move. It never touches the game.
+struct QualityDetail {
+  float drawDistance = 1.0f;
+  bool waves = true;
+};
+QualityDetail DetailOfQuality(int level);
 
 class SceneRenderer {
  public:

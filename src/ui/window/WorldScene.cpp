@@ -8,6 +8,7 @@
 #include "engine/PlatformRandom.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/QualityAdaption.h"
 #include "render/MeshGen.h"
 #include "render/TreeCreator.h"
 #include "render/WaterFlow.h"
@@ -30,6 +31,18 @@ using engine::MeshRenderer;
 using engine::Texture2D;
 
 namespace {
+
+// Turns an object on once the world is built and the game runs.
+class OnceTheGameRuns : public engine::Component {
+ public:
+  HexWorld* world = nullptr;
+  GameObject* target = nullptr;
+  void Update() override {
+    if (!world || !world->isInitialized || !target) return;
+    target->SetActive(true);
+    SetEnabled(false);
+  }
+};
 
 // The map camera looks down at this pitch; the camera bounds assume it and this field of view.
 constexpr float kCameraPitch = 55.0f;
@@ -264,6 +277,14 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
     return shared::ui::WorldUi().DiplomacyWindowOpen();
   };
   AddEndTurnButton(scene, world);
+  // The frame rate steps the drawing's quality levels until it settles; measured from the start
+  // of the game, as the frames of the loading display say nothing of the game's.
+  GameObject* quality = scene.CreateGameObject("QualityAdaption");
+  quality->SetActive(false);
+  quality->AddComponent<shared::utils::QualityAdaption>();
+  auto* starter = worldObject->AddComponent<OnceTheGameRuns>();
+  starter->world = world;
+  starter->target = quality;
   return out;
 }
 

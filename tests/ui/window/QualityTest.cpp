@@ -1,0 +1,52 @@
+// The world scene's quality adaptation: measured from the start of the game, slow frames take
+// the drawing's quality a level down and fast frames bring it back up; what the renderer draws
+// follows the level, and the game does not.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RunningGame.h"
+#include "WindowFixture.h"
+#include "engine/Application.h"
+#include "engine/Scene.h"
+#include "engine/window/SceneRenderer.h"
+#include "model/Global.h"
+#include "model/QualityAdaption.h"
+#include "scene/HeadlessNewWorld.h"
+#include "ui/window/WorldScene.h"
+
+using namespace tarnwick;
+using engine::QualitySettings;
+using vardo::Global;
+
+TEST_F(ui, QualityFollowsTheFrameRateOnceTheGameRuns) {
+  vardo::testing::PrepareSmallWorld(1, false);
+  QualitySettings::SetQualityLevel(3);
+  vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), 1280);
+  {
+    engine::Scene scene;
+    const auto objects = vardo::window::BuildWorldScene(scene, templates, 11u);
+    auto* adaption = scene.FindObjectOfType<shared::utils::QualityAdaption>(true);
+    ASSERT_NE(adaption, nullptr) << "the world scene has one";
+    ASSERT_TRUE(scene.RunUntil(
+        [&] { return objects.world->isInitialized || objects.world->generationFailed; }, 5000));
+    ASSERT_FALSE(objects.world->generationFailed) << objects.world->generationError;
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 3) << "the loading frames are not measured";
+    const uint64_t before = vardo::HashWorld(*objects.world);
+
+    // 10 frames a second for one interval of 10 s: a level down.
+    for (int i = 0; i < 105; ++i) scene.RunFrame(0.1);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+    EXPECT_LT(engine::window::DetailOfQuality(2).drawDistance,
+              engine::window::DetailOfQuality(3).drawDistance);
+    // 60 frames a second: back up.
+    for (int i = 0; i < 620; ++i) scene.RunFrame(1.0 / 60);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 3);
+    EXPECT_EQ(adaption->flickering, 2) << "one change each way";
+    EXPECT_NE(scene.FindObjectOfType<shared::utils::QualityAdaption>(true), nullptr) << "still adapting";
+    EXPECT_EQ(vardo::HashWorld(*objects.world), before);
+  }
+  Global::players.clear();
+  Global::userPlayer = nullptr;
+  QualitySettings::SetQualityLevel(3);
+}
