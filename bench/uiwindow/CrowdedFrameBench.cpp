@@ -136,4 +136,4 @@ BENCHMARK(WorldFrameOfCrowdedGame)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(60);
+    ->Iterations(200);

@@ -18,6 +18,7 @@
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
 #include "ui/SoundManager.h"
+#include "ui/UIDropDownHelper.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "model/TranslationManager.h"
@@ -107,7 +108,7 @@ void BuildMainPage(UIMainMenu& menu, engine::GameObject& canvas) {
 void BuildSettingsPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panSettings", "Settings");
   menu.panSettings = &page;
-  constexpr float kRow = 36;
+  constexpr float kRow = 33;  // the rows and switches fit above the Back button
   float y = 64;
   auto music = AddSlider(page, "sliderMusic", y, "Music", 0, 1, 0.75f, false);
   menu.sliderMusic = music.slider;
@@ -684,6 +685,8 @@ shared::ui::UIMainMenu* BuildMainMenu(engine::Scene& scene) {
   engine::GameObject& root = canvas->gameObject();
   engine::GameObject* controller = scene.CreateGameObject("MainMenu");
   auto* menu = controller->AddComponent<UIMainMenu>();
+  // The interface's drag threshold follows the screen's density.
+  scene.CreateGameObject("EventSystem")->AddComponent<shared::ui::AdaptiveEventSystemDrag>();
   // The menu's music: its pieces play in turn from the first frame.
   menu->soundManager = shared::ui::AddSoundManager(scene, shared::ui::MusicSet::Menu);
   menu->audioSource = menu->soundManager->audioSource;

@@ -176,6 +176,8 @@ void DrawLabel(const ui::Label& label, Caption caption) {
 }  // namespace
 
 void InterfaceDrawer::Draw(Scene& scene) {
+  // A press that moves less than this is still a click, whatever the screen's density.
+  ImGui::GetIO().MouseDragThreshold = static_cast<float>(ui::EventSystem::pixelDragThreshold());
   std::vector<ui::Canvas*> canvases;
   for (ui::Canvas* canvas : scene.FindObjectsOfType<ui::Canvas>())
     if (canvas->isActiveAndEnabled() && !canvas->gameObject().transform().parent())

@@ -15,6 +15,7 @@
 #include "render/art/ProceduralArt.h"
 #include "scene/LoadingDisplay.h"
 #include "turn/SceneTurnWorld.h"
+#include "ui/UIDropDownHelper.h"
 #include "ui/WorldCameraStart.h"
 #include "ui/WorldUi.h"
 #include "ui/window/EndTurnButton.h"
@@ -282,6 +283,8 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   GameObject* quality = scene.CreateGameObject("QualityAdaption");
   quality->SetActive(false);
   quality->AddComponent<shared::utils::QualityAdaption>();
+  // The interface's drag threshold follows the screen's density.
+  scene.CreateGameObject("EventSystem")->AddComponent<shared::ui::AdaptiveEventSystemDrag>();
   auto* starter = worldObject->AddComponent<OnceTheGameRuns>();
   starter->world = world;
   starter->target = quality;

@@ -1,6 +1,6 @@
-// The world scene's quality adaptation: measured from the start of the game, slow frames take
-// the drawing's quality a level down and fast frames bring it back up; what the renderer draws
-// follows the level, and the game does not.
+// The world scene's adaptations to the machine: measured from the start of the game, slow frames
+// take the drawing's quality a level down and fast frames bring it back up (what the renderer
+// draws follows the level, the game does not); the drag threshold follows the screen's density.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,8 @@
 #include "WindowFixture.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/UI.h"
 #include "engine/window/SceneRenderer.h"
 #include "model/Global.h"
 #include "model/QualityAdaption.h"
@@ -19,9 +21,12 @@ using namespace tarnwick;
 using engine::QualitySettings;
 using vardo::Global;
 
-TEST_F(ui, QualityFollowsTheFrameRateOnceTheGameRuns) {
+TEST_F(ui, QualityAndDragThresholdFollowTheMachine) {
   vardo::testing::PrepareSmallWorld(1, false);
   QualitySettings::SetQualityLevel(3);
+  const float dpi = engine::Screen::dpi();
+  const int threshold = engine::ui::EventSystem::pixelDragThreshold();
+  engine::Screen::SetDpi(150);
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), 1280);
   {
     engine::Scene scene;
@@ -32,6 +37,7 @@ TEST_F(ui, QualityFollowsTheFrameRateOnceTheGameRuns) {
         [&] { return objects.world->isInitialized || objects.world->generationFailed; }, 5000));
     ASSERT_FALSE(objects.world->generationFailed) << objects.world->generationError;
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 3) << "the loading frames are not measured";
+    EXPECT_EQ(engine::ui::EventSystem::pixelDragThreshold(), 12) << "8 pixels at 100 dpi";
     const uint64_t before = vardo::HashWorld(*objects.world);
 
     // 10 frames a second for one interval of 10 s: a level down.
@@ -49,4 +55,6 @@ TEST_F(ui, QualityFollowsTheFrameRateOnceTheGameRuns) {
   Global::players.clear();
   Global::userPlayer = nullptr;
   QualitySettings::SetQualityLevel(3);
+  engine::Screen::SetDpi(dpi);
+  engine::ui::EventSystem::SetPixelDragThreshold(threshold);
 }
