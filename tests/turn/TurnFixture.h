@@ -40,11 +40,20 @@ class turn : public rules {
     rules::SetUp();
     SetTurnWorld(&turnWorld);
     tarnwick::engine::Time::Reset();
+    StepsFillTheirFrames();
   }
   void TearDown() override {
+    tarnwick::engine::Time::SetRealtimeClock({});
     SetTurnWorld(nullptr);
     Reachability::Clear();
     rules::TearDown();
+  }
+
+  // Each look at the real-time clock finds a second gone: every step of the turn that may wait
+  // for the next frame does, however fast the machine, so the frames a task takes are the same
+  // in every run.
+  static void StepsFillTheirFrames() {
+    tarnwick::engine::Time::SetRealtimeClock([now = 0.0]() mutable { return now += 1.0; });
   }
 
   // Runs a task frame by frame until it ends; the frames it took, or -1 when it is still

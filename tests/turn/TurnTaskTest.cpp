@@ -29,7 +29,7 @@ TEST_F(turn, UnitPassesAreBoundedAndRestoreMovePoints) {
     Global::netGameLocation = c.game;
     EXPECT_EQ(Run(EndOfTurn_AI_Unit(u)), c.frames) << ToString(c.game) << " " << c.secondsPerPass;
     Global::netGameLocation = NetGameLocationEnum::Standalone;
-    tarnwick::engine::Time::SetRealtimeClock({});
+    StepsFillTheirFrames();
     EXPECT_EQ(u->currentMovePoints, static_cast<float>(u->movePoints));
     EXPECT_EQ(u->currentAction(), UnitActionEnum::Rest);
   }
