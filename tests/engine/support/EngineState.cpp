@@ -1,5 +1,11 @@
 // The engine's process-wide state as a fresh process has it: input, clocks, screen, the
 // interface tint, the platform's stand-ins and the settings store.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "ProcessState.h"
 #include "engine/Audio.h"
 #include "engine/GUI.h"
@@ -12,6 +18,19 @@
 namespace tarnwick::testing {
 namespace {
 
+// Every test keeps its stored settings in an empty file of its own, never in the user's data
+// folder, where one test's settings would reach the next test and the next run.
+void FreshSettingsStore() {
+  static int count = 0;
+  static std::filesystem::path last;
+  std::error_code ignored;
+  if (!last.empty()) std::filesystem::remove(last, ignored);
+  last = std::filesystem::temp_directory_path() /
+         ("vardo-test-settings-" + std::to_string(::getpid()) + "-" + std::to_string(++count) + ".json");
+  std::filesystem::remove(last, ignored);
+  engine::PlayerPrefs::UseFile(last);
+}
+
 const BeforeEveryTest engineState([] {
   using namespace engine;
   Input::Reset();
@@ -22,7 +41,7 @@ const BeforeEveryTest engineState([] {
   GUI::color = Color::white();
   Audio::SetBackend(nullptr);
   PlatformRandom::SetSource(nullptr);
-  PlayerPrefs::Reset();
+  FreshSettingsStore();
 });
 
 }  // namespace
