@@ -76,6 +76,9 @@ class Player {
     ClickAt({left ? r.x + 4 : r.x + r.width / 2, r.y + r.height / 2});
   }
 
+  // Types the text through the platform's keyboard events (read by the next frame).
+  void Type(std::string_view text) { window_.PostTyping(text); }
+
   void Picture(const std::string& name) {
     Frame();
     const auto file = std::filesystem::current_path() / (prefix_ + name + ".png");

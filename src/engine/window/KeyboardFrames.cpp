@@ -12,8 +12,11 @@ size_t EventsForThisFrame(const std::vector<KeyboardStep>& pending) {
     const KeyboardStep& step = pending[i];
     if (step.kind == Kind::KeyDown || step.kind == Kind::KeyUp) {
       if (std::find(changed.begin(), changed.end(), step.key) != changed.end()) return i;
+      // A letter's release after ctrl went up still ends its shortcut's press: the key is kept
+      // from its editing press on.
+      if (!step.editing) continue;
       changed.push_back(step.key);
-      if (step.kind == Kind::KeyDown && step.editing) edited = true;
+      if (step.kind == Kind::KeyDown) edited = true;
     } else if (step.kind == Kind::Text && edited) {
       return i;
     }

@@ -1,5 +1,7 @@
 #include "engine/window/Window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -313,6 +315,36 @@ void Window::PostMouseEvent(const PointerEvent& pointer) {
 }
 
 void Window::PostKeyEvent(KeyCode key, bool down) { impl_->postedKeys.emplace_back(key, down); }
+
+void Window::PostTyping(std::string_view text) {
+  const Uint32 window = SDL_GetWindowID(impl_->window);
+  for (size_t at = 0; at < text.size();) {
+    // One UTF-8 character.
+    size_t length = 1;
+    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+    const std::string_view character = text.substr(at, length);
+    at += length;
+    SDL_Event key{};
+    key.key.windowID = window;
+    const unsigned char first = static_cast<unsigned char>(character[0]);
+    const bool ascii = length == 1 && first < 0x80;
+    key.key.keysym.scancode =
+        ascii ? SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(std::tolower(first))) : SDL_SCANCODE_UNKNOWN;
+    key.key.keysym.sym = ascii ? static_cast<SDL_Keycode>(std::tolower(first)) : SDLK_UNKNOWN;
+    key.key.keysym.mod = ascii && std::isupper(first) ? KMOD_LSHIFT : KMOD_NONE;
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    SDL_PushEvent(&key);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = window;
+    character.copy(typed.text.text, std::min(character.size(), sizeof typed.text.text - 1));
+    SDL_PushEvent(&typed);
+    key.type = SDL_KEYUP;
+    key.key.state = SDL_RELEASED;
+    SDL_PushEvent(&key);
+  }
+}
 
 void Window::BeginInterface() {
   impl_->undrawn = {};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Input.h"
 #include "engine/window/Image.h"
@@ -79,6 +80,9 @@ class Window {
   // A key the game reads pressed or let go, for tests: the listener gets it through the next
   // PollEvents.
   void PostKeyEvent(KeyCode key, bool down);
+  // Types the text as a keyboard would, for tests: per character a key press, its text and the
+  // key's release, queued on the platform's own event queue and read by the next PollEvents.
+  void PostTyping(std::string_view text);
 
   // Between these two, ImGui calls build the interface of the frame; EndInterface draws it,
   // unless the window draws only the frames read.

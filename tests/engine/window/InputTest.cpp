@@ -120,9 +120,11 @@ TEST_F(window, KeystrokesOfOneFrameAreSpreadSoNoneIsLost) {
   using Step = win::KeyboardStep;
   using K = Step::Kind;
   constexpr int kA = 4, kB = 5, kShift = 225, kBackspace = 42;
-  const Step downA{K::KeyDown, kA}, upA{K::KeyUp, kA}, downB{K::KeyDown, kB}, text{K::Text};
+  const Step downA{K::KeyDown, kA}, upA{K::KeyUp, kA}, downB{K::KeyDown, kB}, upB{K::KeyUp, kB}, text{K::Text};
   const Step downBack{K::KeyDown, kBackspace, true}, upBack{K::KeyUp, kBackspace, true};
   const Step downShift{K::KeyDown, kShift}, upShift{K::KeyUp, kShift}, other{K::Other};
+  // ctrl+A: the letter's press edits, its release may come after ctrl's.
+  const Step downCtrlA{K::KeyDown, kA, true};
   struct Case {
     const char* what;
     std::vector<Step> pending;
@@ -133,10 +135,12 @@ TEST_F(window, KeystrokesOfOneFrameAreSpreadSoNoneIsLost) {
       {"typed text and other events", {text, other, text, other}, 4},
       {"two letters pressed", {downA, text, downB, text}, 4},
       {"a backspace pressed and let go: the press stands a frame", {downBack, upBack}, 1},
-      {"a letter pressed and let go", {downA, text, upA, downB}, 2},
+      {"letters pressed and let go all type in one frame", {downA, text, upA, downB, text, upB, downA, text, upA}, 9},
       {"text after a backspace waits for it", {text, downBack, text}, 2},
-      {"a capital", {downShift, downA, text, upA, upShift}, 3},
-      {"a key let go from an earlier frame, then pressed again", {upA, downA}, 1},
+      {"a capital", {downShift, downA, text, upA, upShift}, 5},
+      {"a letter let go from an earlier frame, then pressed again", {upA, downA, text}, 3},
+      {"a backspace let go from an earlier frame, then pressed again", {upBack, downBack}, 1},
+      {"a shortcut's letter stands a frame, whatever ctrl does", {downCtrlA, upA, downB}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(win::EventsForThisFrame(c.pending), c.taken) << c.what;
 }
