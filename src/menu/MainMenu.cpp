@@ -123,6 +123,8 @@ void UIMainMenu::Start() {
   InitCivilizations();
   InitCustomMaps();
   InitLanguages();
+  RestoreSetUpChoices();
+  UpdateCivilizationPoints();
   // The cloud storage takes its application's key and the link kept from an earlier run; the
   // handset-store build has no cloud storage.
   if (!Global::buildForXiaomi) {
@@ -206,6 +208,9 @@ void UIMainMenu::ChangeUILanguage() {
   const std::string lang = TranslationManager::CurrentLanguage();
   for (engine::ui::Label* label : uiObject->GetComponentsInChildren<engine::ui::Label>(true))
     if (auto text = translations.GetTranslation(lang, label->text)) label->text = *text;
+  // Texts put in from their keys: their labels no longer hold the key.
+  if (txtIconCopyright) txtIconCopyright->text = Tr("IconCopyright");
+  TranslateGeneratedWorldOption();
   RefreshCivAbilitiesTranslation();
   if (cboLanguages) {
     const auto& options = cboLanguages->options;
@@ -421,6 +426,8 @@ void UIMainMenu::SetVictoryTurns(float value) {
 }
 
 void UIMainMenu::StartGame() {
+  // A party's world is the party's, set up on its own pages.
+  if (Global::netGameLocation == net::NetGameLocationEnum::Standalone) StoreSetUpChoices();
   if (panLoading) panLoading->SetActive(true);
   Global::savedGameToLoad.clear();
   Global::savedGameSelected.reset();

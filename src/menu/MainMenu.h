@@ -165,6 +165,8 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   engine::ui::Label* txtCivilizationChoosen = nullptr;
   engine::ui::Label* txtMilitaryTraditionValue = nullptr;
   engine::ui::Button* btnStartGame = nullptr;
+  // Beside the start: why it cannot start yet.
+  engine::ui::Label* txtStartHint = nullptr;
   // The labels of the eight slider abilities, in the order of AbilityControls().
   std::vector<engine::ui::Label*> abilityLabels;
   // A card has been picked on this visit (the start needs one).
@@ -307,6 +309,11 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   static std::string FormatKey(std::string_view key, const std::vector<int>& args);
 
   void StartGame();
+  // The last local game's set-up, kept in the stored settings for the next menu.
+  void StoreSetUpChoices();
+  void TranslateGeneratedWorldOption();
+  void RestoreSetUpChoices();
+  std::vector<engine::GameObject*> SetUpPages() const;
   // Loads the prepared game of the tutorial, which the world scene plays with the tutorial's steps.
   void StartTutorial();
   // Hands over to the world scene, which takes its world from Global.

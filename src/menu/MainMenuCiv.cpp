@@ -90,6 +90,7 @@ void UIMainMenu::UpdateCivilizationPoints() {
     label->color = overspent ? kRed : kGreen;
   }
   if (btnStartGame) btnStartGame->interactable = !overspent && civilizationChosen;
+  if (txtStartHint) txtStartHint->text = civilizationChosen ? std::string() : Tr("ChooseCivilizationToStart");
 }
 
 void UIMainMenu::LoadCivilizationAbilitiesTranslations() {

@@ -11,6 +11,7 @@
 #include "ui/TutorialSteps.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
+#include "ui/SavedGameRows.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
 #include "engine/Paths.h"
@@ -24,7 +25,7 @@ using vardo::Global;
 
 namespace {
 
-constexpr glm::vec2 kSavedGameRow{520, 36};
+constexpr glm::vec2 kSavedGameRow{520, kSavedGameRowHeight};
 
 }  // namespace
 
@@ -57,7 +58,8 @@ void UIMainMenu::AddSavedGameRow(const std::shared_ptr<SaveGameInfo>& info) {
   // The row keeps its entry, so that a deletion finds it.
   auto* helper = row->gameObject().AddComponent<SaveGameInfoHelper>();
   helper->gameInfo = info;
-  auto* toggle = build::Add<engine::ui::Toggle>(row->gameObject(), "toggleSavedGame", {0, 4}, {28, 28});
+  auto* toggle = build::Add<engine::ui::Toggle>(row->gameObject(), "toggleSavedGame",
+                                                {0, (kSavedGameRow.y - 28) / 2}, {28, 28});
   // A folder opens when chosen: it stays out of the group and has no tick box.
   if (info->isFolder)
     toggle->gameObject().SetActive(false);
@@ -68,6 +70,7 @@ void UIMainMenu::AddSavedGameRow(const std::shared_ptr<SaveGameInfo>& info) {
   const std::string title = info->isFolder ? "[" + info->title + "]" : info->title;
   auto* button = build::AddButton(row->gameObject(), "btnSavedGame", {36, 0},
                                   {kSavedGameRow.x - 36, kSavedGameRow.y}, title);
+  AddSavedGameDetail(*button, *info);
   button->onClick.AddListener([this, info, toggle] {
     if (info->isFolder) {
       if (info->filePlace == FilePlaceEnum::DropBox) OpenDropBoxFolder(*info);

@@ -196,6 +196,7 @@ void UIMainMenu::InitCustomMaps() {
   // The first entry of each list stands for a generated world.
   for (engine::ui::Dropdown* maps : {dropDownCustomMap, dropDownCustomMapParty})
     if (maps) maps->options.resize(std::min<size_t>(maps->options.size(), 1));
+  TranslateGeneratedWorldOption();
   std::error_code ec;
   const std::filesystem::path folder(Global::mapsFolder);
   if (!std::filesystem::is_directory(folder, ec)) {
@@ -214,6 +215,15 @@ void UIMainMenu::InitCustomMaps() {
   }
   for (engine::ui::Dropdown* maps : {dropDownCustomMap, dropDownCustomMapParty})
     if (maps) maps->AddOptions(names);
+}
+
+void UIMainMenu::TranslateGeneratedWorldOption() {
+  // The lists are built before the language is known.
+  for (engine::ui::Dropdown* maps : {dropDownCustomMap, dropDownCustomMapParty})
+    if (maps && !maps->options.empty()) {
+      maps->options[0].text = Tr("Generated world");
+      maps->RefreshShownValue();
+    }
 }
 
 void UIMainMenu::SelectCustomMap(int index) {

@@ -616,8 +616,11 @@ void BuildCivilizationPage(UIMainMenu& menu, engine::GameObject& canvas) {
   AddButton(page, "panCivConfigBack", {x, kCivPage.y - 70}, "Back", [&menu] { menu.ReturnFromCivConfig(); });
   menu.btnStartGame = AddButton(page, "btnStartGame", {kCivPage.x - 230, kCivPage.y - 70}, "Start",
                                 [&menu] { menu.StartGame(); });
-  // Usable once a civilization is picked.
+  // Usable once a civilization is picked; until then the hint above it says so.
   menu.btnStartGame->interactable = false;
+  menu.txtStartHint = build::AddLabel(page, "txtStartHint", {x, kCivPage.y - 110}, {kCivPage.x - x - 30, 30}, 18,
+                                      build::kTitleColor);
+  menu.txtStartHint->text = build::Tr("ChooseCivilizationToStart");
   page.SetActive(false);
 }
 

@@ -10,6 +10,7 @@
 #include "model/Global.h"
 #include "rules/Player.h"
 #include "saves/SaveFiles.h"
+#include "ui/SavedGameRows.h"
 #include "ui/SettingsStore.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr glm::vec2 kPanel{820, 560};
 constexpr float kListWidth = 460;
-constexpr glm::vec2 kRow{kListWidth - 20, 36};
+constexpr glm::vec2 kRow{kListWidth - 20, kSavedGameRowHeight};
 // Long enough for the proposed names, short enough for every file system.
 constexpr int kNameCharacters = 60;
 
@@ -205,13 +206,14 @@ void UISettingsHelper::AddRow(std::shared_ptr<SaveGameInfo> info) {
   auto* row = build::Add<eui::Widget>(*lstSavedGamesObject, "savedGameRow", {0, 0}, kRow);
   row->raycastTarget = false;
   auto* helper = row->gameObject().AddComponent<SaveGameInfoHelper>();
-  helper->toggle = build::Add<eui::Toggle>(row->gameObject(), "toggleSavedGame", {0, 4}, {28, 28});
+  helper->toggle = build::Add<eui::Toggle>(row->gameObject(), "toggleSavedGame", {0, (kRow.y - 28) / 2}, {28, 28});
   helper->backgroundToggleObject = &helper->toggle->gameObject();
   auto* button = build::AddButton(row->gameObject(), "btnSavedGame", {36, 0}, {kRow.x - 36, kRow.y});
   helper->txtFileName = build::Caption(*button);
   helper->txtFileSelected = txtLog;
   helper->uiSettings = this;
   helper->SetSavedGameInfo(std::move(info));
+  AddSavedGameDetail(*button, *helper->gameInfo);
   helper->toggle->onValueChanged.AddListener([helper](bool) { helper->Select(); });
   // Folders stay out of the group: choosing one opens it.
   if (!helper->gameInfo->isFolder) helper->toggle->SetGroup(toggleGroup);

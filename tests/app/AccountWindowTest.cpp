@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../ui/window/WindowFixture.h"
+#include "MenuWindowRig.h"
 #include "WebApiStandIn.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
@@ -34,31 +35,8 @@ using tarnwick::testing::WebApiStandIn;
 using tarnwick::vardo::Global;
 using tarnwick::vardoapi::API;
 
-struct AccountRig {
-  AccountRig() {
-    folder = std::filesystem::temp_directory_path() / ("vardo-account-window-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    Global::InitPaths(folder);
-    tarnwick::engine::PlayerPrefs::UseFile(folder / "PlayerPrefs.json");
-    tarnwick::engine::Time::Reset();
-    API::Reset();
-    service.UseAsService();
-    service.AddUser("Ann", "ann@example.org", "pw");
-    Scene::RegisterScene("MainMenu", [](Scene& s) { tarnwick::vardo::menu::BuildMainMenu(s); });
-  }
-  ~AccountRig() {
-    Scene::UnregisterScene("MainMenu");
-    API::Reset();
-    tarnwick::vardo::OnlineSettings::Use({});
-    Global::worldParam.reset();
-    Global::mainMenu = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-  WebApiStandIn service;
-  Scene scene;
+struct AccountRig : app_test::MenuWindowRig {
+  AccountRig() : MenuWindowRig("account-window") { service.AddUser("Ann", "ann@example.org", "pw"); }
 };
 
 struct Drawn {

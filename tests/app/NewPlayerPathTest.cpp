@@ -218,6 +218,12 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_NE(Global::mainMenu, nullptr);
     EXPECT_TRUE(Global::players.empty()) << "the game was let go";
     player.Picture("main-again");
+    // The next game's set-up starts from this one's.
+    EXPECT_EQ(Global::worldParam->worldWidth, 8);
+    EXPECT_EQ(Global::worldParam->nbAI, 1);
+    EXPECT_EQ(Global::worldParam->victories.size(), 3u);
+    EXPECT_EQ(Global::playerColor, glm::vec4(1, 0.5f, 0, 1));
+    EXPECT_TRUE(Global::mainMenu->btnStartGame->interactable) << "the civilization is chosen again";
 
     // The autosave of the last turn is listed first, and loads the game where it was left.
     player.Click("btnContinue");
@@ -227,6 +233,14 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     EXPECT_TRUE(std::any_of(Global::savedGames.begin(), Global::savedGames.end(), [&](const auto& info) {
       return info->title == savedTitle;
     })) << "the game saved from the game's menu is listed";
+    // Each row tells the turn under its title (both saves were made at turn 4).
+    size_t details = 0;
+    for (auto* detail : scene.FindObjectsOfType<eui::Label>())
+      if (detail->gameObject().name() == "txtSavedGameDetail") {
+        ++details;
+        EXPECT_EQ(detail->text.rfind("Turn 4 · ", 0), 0u) << detail->text;
+      }
+    EXPECT_EQ(details, Global::savedGames.size());
     player.Click("btnSavedGame", /*left=*/false, /*first=*/true);
     EXPECT_TRUE(Global::mainMenu->buttonLoadGame->interactable);
     player.Picture("saved-games");

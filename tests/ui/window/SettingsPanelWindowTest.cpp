@@ -12,6 +12,7 @@
 #include "RunningGame.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "saves/SaveFiles.h"
 #include "scene/UnitActionPanel.h"
 #include "ui/GameMenu.h"
 #include "ui/UISettingsHelper.h"
@@ -68,6 +69,13 @@ TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
     r.Click(*eui::Find<eui::Button>(*menu->panMenu, "btnGameSettings"));
     auto rows = shared::ui::build::RowsOf<shared::ui::SaveGameInfoHelper>(panel.lstSavedGamesObject);
     ASSERT_EQ(rows.size(), 1u);
+    // Under its title the row tells the game's turn, the user's civilization and the day saved.
+    const eui::Label* detail = eui::Find<eui::Label>(rows[0]->gameObject(), "txtSavedGameDetail");
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(Global::userPlayer->civilization, nullptr);
+    const std::string day = "Turn " + std::to_string(Global::turnNumber) + " · " +
+                            Global::userPlayer->civilization->name + " · " + saves::LocalDate() + " ";
+    EXPECT_EQ(detail->text.rfind(day, 0), 0u) << detail->text;
     r.Click(*eui::Find<eui::Button>(rows[0]->gameObject(), "btnSavedGame"));
     EXPECT_TRUE(rows[0]->toggle->isOn());
     EXPECT_EQ(panel.inputNewName->text(), "");
