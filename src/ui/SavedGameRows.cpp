@@ -17,7 +17,7 @@ using vardo::Global;
 
 namespace {
 
-constexpr engine::Color kDetailColor{0.78f, 0.82f, 0.88f, 1};
+constexpr engine::Color kDetailColor{0.88f, 0.91f, 0.95f, 1};
 
 std::string SavedAt(const fs::path& file) {
   std::error_code ec;

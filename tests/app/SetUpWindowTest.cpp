@@ -54,6 +54,8 @@ TEST(app, TypedTextShowsInTheFrameAfterTheKeys) {
   const auto start = std::chrono::steady_clock::now();
   while (menu.txtEmail->text() != typed && frames < 3 * static_cast<int>(typed.size())) {
     player.Frame();
+    // Drawn as the program draws every frame, so the time is a player's wait.
+    (void)window->ReadPixels();
     ++frames;
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

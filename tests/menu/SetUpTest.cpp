@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "MenuFixture.h"
+#include "engine/PlayerPrefs.h"
+#include "ui/UiBuild.h"
 #include "model/HexWorldParam.h"
 
 using namespace tarnwick;
@@ -90,6 +94,42 @@ TEST_F(menu, StartHandsTheChosenWorldToTheWorldScene) {
   EXPECT_EQ(Global::worldParam->worldWidth, 8);
   EXPECT_EQ(Global::worldParam->worldHeight, 8);
   EXPECT_EQ(Global::worldParam->nbAI, 3);
+}
+
+// The next menu shows the last game's set-up only where it still fits: a map since removed, a
+// number beyond its slider, a switch the settings hid and an unknown civilization are left as a
+// new menu has them.
+TEST_F(menu, KeptSetUpComesBackOnlyWhereItStillFits) {
+  std::filesystem::create_directories(Global::mapsFolder);
+  for (const char* name : {"a coast.vdxmap", "b islands.vdxmap"}) std::ofstream(Global::mapsFolder + name) << "map";
+  StartMenu();
+  Widget<eui::Button>("btnNewGame").Click();
+  Widget<eui::Dropdown>("dropDownCustomMap").SetValue(1);
+  Widget<eui::Slider>("sliderNumAI").SetValue(3);
+  Widget<eui::Slider>("sliderWorldSize").SetValue(1);
+  Widget<eui::Toggle>("toggleTutorial").SetIsOn(true);
+  for (const char* next : {"btnWorldConfigNext", "btnWorldConfig2Next", "btnWorldConfig3Next",
+                           "btnWorldConfig4Next", "btnWorldConfig5Next", "civCard"})
+    Widget<eui::Button>(next).Click();
+  Widget<eui::Button>("btnStartGame").Click();
+  scene.RunFrame();
+  ASSERT_EQ(worldLoads, 1);
+
+  std::filesystem::remove(Global::mapsFolder + "a coast.vdxmap");
+  engine::PlayerPrefs::SetString("SetUp.sliderNumAI", "-5");
+  engine::PlayerPrefs::SetString("SetUp.civilization", "Atlantis");
+  Global::worldParam->oneClickUnitMovement = true;
+  ASSERT_TRUE(Global::SaveGameConfig());
+  Global::civSelected.reset();
+  shared::ui::UIMainMenu& menu = StartMenu();
+  EXPECT_EQ(Widget<eui::Dropdown>("dropDownCustomMap").value(), 0);
+  EXPECT_FALSE(Global::customMapSelected.has_value()) << "a generated world";
+  EXPECT_EQ(Global::worldParam->nbAI, 7);
+  EXPECT_EQ(Global::worldParam->worldWidth, 12) << "what still fits comes back";
+  EXPECT_FALSE(Widget<eui::Toggle>("toggleTutorial").isOn());
+  EXPECT_FALSE(Global::worldParam->bTutorial);
+  EXPECT_FALSE(menu.btnStartGame->interactable);
+  EXPECT_EQ(menu.txtStartHint->text, shared::ui::build::Tr("ChooseCivilizationToStart"));
 }
 
 TEST_F(menu, EverySetUpSliderShowsItsValue) {
