@@ -128,6 +128,11 @@ void MeshGen::ReparentPoints(bool reparent) {
 void MeshGen::GenerateMesh() {
   if (subdivision <= 0) return;
   TransformPoints points(LivePoints(), transform());
+  GenerateMesh(points);
+}
+
+void MeshGen::GenerateMesh(RibbonPoints& points) {
+  if (subdivision <= 0) return;
   lastBuild = BuildRibbon(*this, points, &xRelative);
 
   _mesh = MakeMesh(lastBuild.newVertices, lastBuild.newUV, lastBuild.newTriangles);

@@ -42,6 +42,8 @@ class MeshGen : public engine::Component, public RibbonSettings {
   // Does nothing unless forced: the game only rebuilds on purpose.
   void UpdateData(bool force);
   void GenerateMesh();
+  // Builds the ribbon of plain control points (relative to this object) instead of the chain.
+  void GenerateMesh(RibbonPoints& points);
 
   // The mesh of the last build, also given to the object's MeshFilter when it has one.
   const std::shared_ptr<engine::Mesh>& mesh() const { return _mesh; }

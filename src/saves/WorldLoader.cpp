@@ -119,6 +119,8 @@ void ApplyHead(LoadState& s) {
       engine::WallClock::Now().time_since_epoch());
   w._random.seed = static_cast<uint32_t>(static_cast<uint64_t>(ticks.count()));
   w.InitGrid(g.width, g.height);
+  // Wanted only once the hexes are linked, so it is built while the islands are.
+  w.StartHexGridAhead();
   w.worldWidth = w.worldHeight = g.width / 8;
   w.maps.clear();
   w.InitWater();

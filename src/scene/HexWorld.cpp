@@ -328,23 +328,19 @@ void HexWorld::BuildRiverRibbon(GameObject& river, const std::vector<glm::vec3>&
     if (!river.GetComponent<MeshRenderer>()) river.AddComponent<MeshRenderer>();
     ribbon = river.AddComponent<MeshGen>();
   }
-  // The template holds the first control point. A copied ribbon may still refer to the template's
-  // points, which must not move; it then starts its own chain.
-  NavPoint* first = ribbon->navPoints.empty() ? nullptr : ribbon->navPoints.front().get();
-  if (!first || !first->transform().IsChildOf(river.transform())) {
-    ribbon->navPoints.clear();
-    first = ribbon->CreateNavPoint(false);
+  // The control points as plain data: the ribbon is frozen once the island is done, so scene
+  // objects for them would only be made to be destroyed. Each starts unturned, as an appended
+  // point of the chain would; the first keeps the full width.
+  RibbonPointList list;
+  const glm::vec3 origin = river.transform().position();
+  list.points.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    RibbonControlPoint point;
+    point.position = points[i] - origin;
+    if (i > 0) point.scale = {i < widths.size() ? widths[i] : 1.0f, 1.0f, 1.0f};
+    list.points.push_back(point);
   }
-  if (!first) return;
-  first->transform().SetPosition(points[0]);
-  for (size_t i = 1; i < points.size(); ++i) {
-    NavPoint* point = ribbon->CreateNavPoint(false);
-    if (!point) break;
-    point->transform().SetPosition(points[i]);
-    point->localScale = {i < widths.size() ? widths[i] : 1.0f, 1.0f, 1.0f};
-  }
-  ribbon->UpdateData(true);
-  ribbon->GenerateMesh();
+  ribbon->GenerateMesh(list);
   if (auto* flow = river.GetComponent<WaterFlow>()) flow->SetEnabled(true);
 }
 
@@ -367,6 +363,13 @@ bool HexWorld::AddIslandsFromLines(const std::vector<std::string>& section, std:
     island->islandSeed = island->hexMap->_islandSeed;
   }
   return true;
+}
+
+void HexWorld::StartHexGridAhead() {
+  if (shared::hex::IslandPool::Threads() <= 0 || hexGridAhead_.valid() || hexGrid_) return;
+  hexGridAhead_ = std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
+    return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
+  });
 }
 
 void HexWorld::BuildHexGrid() {
@@ -471,11 +474,7 @@ engine::Task HexWorld::LinkRiversAndFoam(std::function<void()> advance) {
   // The outline grid and the foam on workers while the rows are linked, unless the new world's
   // generation started them already: both depend on what stands now alone.
   if (shared::hex::IslandPool::Threads() > 0) {
-    if (!hexGridAhead_.valid() && !hexGrid_)
-      hexGridAhead_ =
-          std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
-            return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
-          });
+    StartHexGridAhead();
     if (!foamAhead_.valid()) StartMapFoam();
   }
   for (int y = 0; y < worldHexHeight(); ++y) {
@@ -550,10 +549,7 @@ engine::Task HexWorld::GenerateWorld() {
   shared::hex::IslandPool::Shared().Start(
       this, shared::hex::IslandPool::Plan(_mapSizes, _random, randomBiome, _tile_s),
       generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
-  if (shared::hex::IslandPool::Threads() > 0)
-    hexGridAhead_ = std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
-      return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
-    });
+  StartHexGridAhead();
   const bool fog = worldParam->useFogOfWar;
   step_ = 100.0f / static_cast<float>(h + (fog ? 1 : 0) + 2 * worldHexWidth() + 3);
   current_ = 0;

@@ -464,6 +464,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void CreateFogOfWar();
   // The world's outline grid, 15 % inside the hexes.
   void BuildHexGrid();
+  // The same grid on a worker, from the world's size alone; BuildHexGrid takes it.
+  void StartHexGridAhead();
 
   // Dressing.
   void InitWater();

@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "SavesFixture.h"
+#include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/PlatformRandom.h"
@@ -623,8 +625,41 @@ TEST_F(saves, AWorldWithoutStartPlacesLeavesItsBiomeLogAndCrashSave) {
                                "CrashNoPlace\n"));
 }
 
-// The islands of a saved game are built on worker threads as a new world's are: the same world
-// whatever the number of workers, and the world that each island makes for itself without them.
+namespace {
+
+// What the hex hash leaves out: each river's course and ribbon, the shore foam and the outline grid.
+uint64_t RiversFoamAndGrid(const World& world) {
+  uint64_t h = tarnwick::engine::fnv::kOffset;
+  const auto mix = [&h](const void* bytes, size_t size) {
+    tarnwick::engine::fnv::Mix(h, std::string_view(static_cast<const char*>(bytes), size));
+  };
+  for (const auto* island : world.islands()) {
+    for (const auto& hexes : island->riverHexes)
+      for (const HexData* hex : hexes) mix(&hex->worldPosition, sizeof hex->worldPosition);
+    for (const auto* child : island->rivers->transform().children()) {
+      const auto& river = child->gameObject();
+      if (const auto* course = river.GetComponent<tarnwick::shared::hex::RiverCourse>()) {
+        mix(course->points.data(), course->points.size() * sizeof(glm::vec3));
+        mix(course->widths.data(), course->widths.size() * sizeof(float));
+      }
+      const auto* filter = river.GetComponent<tarnwick::engine::MeshFilter>();
+      if (filter && filter->mesh) mix(filter->mesh->vertices().data(), filter->mesh->vertices().size() * sizeof(glm::vec3));
+    }
+  }
+  if (world.foamMask) mix(world.foamMask->pixels32().data(), world.foamMask->pixels32().size() * 4);
+  if (const auto* grid = world.hexGrid()) {
+    for (const auto& column : grid->hexes())
+      for (const auto& cell : column)
+        for (const auto& corner : cell->vertices) mix(&corner->position, sizeof corner->position);
+  }
+  return h;
+}
+
+}  // namespace
+
+// The islands of a saved game are built on worker threads as a new world's are, and so are their
+// rivers, the foam and the outline grid: the same world whatever the number of workers, and the
+// world that each island makes for itself without them.
 TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
   const auto file = folder / "workers.vardo";
   {
@@ -637,11 +672,13 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
   }
   const int islands = static_cast<int>(ReadSavedGame(ReadBytes(file)).islands.size());
   ASSERT_GT(islands, 1);
-  std::optional<uint64_t> alone;
+  std::optional<uint64_t> alone, aloneRivers;
   for (const int workers : {0, 1, 3}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
     tarnwick::shared::hex::IslandPool::SetThreads(workers);
     Reset();
+    // The ribbons' bends draw from the play stream, which each load starts alike here.
+    tarnwick::engine::PlatformRandom::Seed(5);
     Global::savedGameToLoad = file.string();
     Scene stage;
     World* world = Run(stage, std::nullopt);
@@ -649,6 +686,12 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     const uint64_t hash = tarnwick::vardo::HashWorld(*world);
     if (!alone) alone = hash;
     EXPECT_EQ(hash, *alone);
+    ASSERT_GT(world->riverCount(), 0);
+    ASSERT_NE(world->foamMask, nullptr);
+    ASSERT_NE(world->hexGrid(), nullptr);
+    const uint64_t rivers = RiversFoamAndGrid(*world);
+    if (!aloneRivers) aloneRivers = rivers;
+    EXPECT_EQ(rivers, *aloneRivers);
     EXPECT_EQ(tarnwick::shared::hex::IslandPool::Shared().taken(), workers > 0 ? islands : 0);
     Global::players.clear();
   }

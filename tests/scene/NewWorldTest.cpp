@@ -437,7 +437,7 @@ TEST_F(scene, RiversFromATemplateLeaveItUntouched) {
   EXPECT_TRUE(river->GetComponent<tarnwick::vardo::WaterFlow>()->enabled());
   const auto* built = river->GetComponent<tarnwick::vardo::MeshGen>();
   ASSERT_NE(built, nullptr);
-  EXPECT_EQ(built->navPoints.size(), 3u);
+  EXPECT_EQ(built->mesh()->vertexCount(), 6) << "a pair per sample and one for the last point";
   ASSERT_NE(built->mesh(), nullptr);
   EXPECT_GT(built->mesh()->vertexCount(), 0);
 
