@@ -220,10 +220,10 @@ void UIMainMenu::ChangeUILanguage() {
 }
 
 void UIMainMenu::UpdateVictoryConditionsTranslation() {
-  if (!panWorldConfig5) return;
-  for (UIVictoryConditionHelper* entry :
-       panWorldConfig5->GetComponentsInChildren<UIVictoryConditionHelper>(true))
-    entry->UpdateTranslation();
+  for (engine::GameObject* page : {panWorldConfig5, panWorldConfigParty5})
+    if (page)
+      for (UIVictoryConditionHelper* entry : page->GetComponentsInChildren<UIVictoryConditionHelper>(true))
+        entry->UpdateTranslation();
 }
 
 void UIVictoryConditionHelper::UpdateTranslation() {
@@ -386,42 +386,51 @@ void UIMainMenu::SetNumAI(float value) {
 }
 
 void UIMainMenu::SetVictory(VictoryConditionEnum victory, bool on) {
-  auto& victories = Param().victories;
+  ApplyVictory(Param(), victory, on, sliderVictoryTurns, txtVictoryTurns);
+}
+
+void UIMainMenu::CheckVictoryTurns() { ApplyVictoryTurnsRange(Param(), sliderVictoryTurns, txtVictoryTurns); }
+
+void UIMainMenu::SetVictoryTurns(float value) { ApplyVictoryTurns(Param(), value, txtVictoryTurns); }
+
+void UIMainMenu::ApplyVictory(HexWorldParam& param, VictoryConditionEnum victory, bool on,
+                              engine::ui::Slider* turns, engine::ui::Label* label) {
+  auto& victories = param.victories;
   const auto it = std::find(victories.begin(), victories.end(), victory);
   if (on && it == victories.end()) victories.push_back(victory);
   if (!on && it != victories.end()) victories.erase(it);
-  CheckVictoryTurns();
+  ApplyVictoryTurnsRange(param, turns, label);
 }
 
-void UIMainMenu::CheckVictoryTurns() {
-  if (!sliderVictoryTurns) return;
-  const auto& victories = Param().victories;
+void UIMainMenu::ApplyVictoryTurnsRange(HexWorldParam& param, engine::ui::Slider* turns, engine::ui::Label* label) {
+  if (!turns) return;
+  const auto& victories = param.victories;
   if (victories.empty()) {
-    sliderVictoryTurns->SetMinValue(kNoTurnLimitPosition);
-    sliderVictoryTurns->SetMaxValue(kNoTurnLimitPosition);
-    sliderVictoryTurns->SetValue(kNoTurnLimitPosition);
+    turns->SetMinValue(kNoTurnLimitPosition);
+    turns->SetMaxValue(kNoTurnLimitPosition);
+    turns->SetValue(kNoTurnLimitPosition);
     return;
   }
-  sliderVictoryTurns->SetMinValue(0);
+  turns->SetMinValue(0);
   const auto has = [&](VictoryConditionEnum v) {
     return std::find(victories.begin(), victories.end(), v) != victories.end();
   };
   // Cultural and Score are only judged at the turn limit: without Supremacy or Discovery a game
   // with no limit could never end.
   const bool canEndAlone = has(VictoryConditionEnum::Supremacy) || has(VictoryConditionEnum::Discovery);
-  sliderVictoryTurns->SetMaxValue(canEndAlone ? kNoTurnLimitPosition : kNoTurnLimitPosition - 1);
+  turns->SetMaxValue(canEndAlone ? kNoTurnLimitPosition : kNoTurnLimitPosition - 1);
   // The slider clamped its position without telling; the handler stores what it shows now.
-  SetVictoryTurns(sliderVictoryTurns->value());
+  ApplyVictoryTurns(param, turns->value(), label);
 }
 
-void UIMainMenu::SetVictoryTurns(float value) {
+void UIMainMenu::ApplyVictoryTurns(HexWorldParam& param, float value, engine::ui::Label* label) {
   const int position = Whole(value);
   if (position >= kNoTurnLimitPosition) {
-    Param().victoryTurns = INT_MAX;
-    if (txtVictoryTurns) txtVictoryTurns->text = Tr("N/A");
+    param.victoryTurns = INT_MAX;
+    if (label) label->text = Tr("N/A");
   } else {
-    Param().victoryTurns = 50 * position + 100;
-    if (txtVictoryTurns) txtVictoryTurns->text = std::to_string(Param().victoryTurns);
+    param.victoryTurns = 50 * position + 100;
+    if (label) label->text = std::to_string(param.victoryTurns);
   }
 }
 

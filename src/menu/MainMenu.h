@@ -154,6 +154,11 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   engine::ui::Label* txtHackProductionParty = nullptr;
   engine::ui::Dropdown* dropDownCustomMapParty = nullptr;
   engine::ui::Label* txtPartyTurnTime = nullptr;
+  engine::GameObject* panWorldConfigParty5 = nullptr;  // the party's rules: difficulty, era, victory
+  engine::ui::Label* txtAIDifficultyParty = nullptr;
+  engine::ui::Label* txtStartEraParty = nullptr;
+  engine::ui::Slider* sliderVictoryTurnsParty = nullptr;
+  engine::ui::Label* txtVictoryTurnsParty = nullptr;
 
   // The civilization choice.
   engine::GameObject* panCivConfig = nullptr;
@@ -246,9 +251,9 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
 
   // The party's twins: the same values into the party being set up (Global::party).
   void ShowWorldConfigParty();
-  void ShowWorldConfigPartyPage(int page);  // 2 to 4
+  void ShowWorldConfigPartyPage(int page);  // 2 to 5
   void ReturnFromWorldConfigParty();
-  void ReturnFromWorldConfigPartyPage(int page);  // 2 to 4
+  void ReturnFromWorldConfigPartyPage(int page);  // 2 to 5
   void ShowHackModeParty();
   void ReturnFromHackModeParty();
   void FinishWorldConfigParty();
@@ -266,6 +271,10 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void SetHackProductionParty(float value);
   void SetHackWarParty(bool on);
   void SelectCustomMapForParty(int index);
+  void SetPartyAIDifficulty(float value);
+  void SetPartyStartEra(float value);
+  void SetPartyVictory(game::VictoryConditionEnum victory, bool on);
+  void SetPartyVictoryTurns(float value);
 
   struct TerrainSlider {
     const char* name;
@@ -558,6 +567,11 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void ShowSettingsNotSaved();
   void SetSwitch(bool hex::HexWorldParam::*setting, bool on);
   void CheckVictoryTurns();
+  // The victory rules onto `param`, its turn-limit slider and label: the local page's or the party's.
+  static void ApplyVictory(hex::HexWorldParam& param, game::VictoryConditionEnum victory, bool on,
+                           engine::ui::Slider* turns, engine::ui::Label* label);
+  static void ApplyVictoryTurnsRange(hex::HexWorldParam& param, engine::ui::Slider* turns, engine::ui::Label* label);
+  static void ApplyVictoryTurns(hex::HexWorldParam& param, float value, engine::ui::Label* label);
   // Shows one page of the world set-up (1 to 5) and hides another.
   void SwitchWorldConfigPage(int shown, int hidden);
   void AddSavedGameRow(const std::shared_ptr<game::SaveGameInfo>& info);

@@ -261,7 +261,10 @@ void UICivAttributeHelper::InitFromCiv(std::shared_ptr<game::Civilization> civ, 
           text.replace(at, marker.size(), value);
       };
       fill("{0}", Tr(b->name));
-      fill("{1}", Tr(ToString(b->replaceBuilding)));
+      // The replaced building by its shown name: several enum names have no text of their own.
+      const auto replaced = game::GameData::instance ? game::GameData::instance->GetBuildingType(b->replaceBuilding)
+                                                     : nullptr;
+      fill("{1}", Tr(replaced ? replaced->name : std::string(ToString(b->replaceBuilding))));
       items.push_back(text);
     } else {
       items.push_back(Tr(b->name));

@@ -66,6 +66,20 @@ void ApplyClimat(HexWorldParam& param, float value, engine::ui::Label* label,
   }
 }
 
+// Positions 0 to 3: Easy to VeryHard; any other keeps the level.
+void ApplyDifficulty(HexWorldParam& param, float value, engine::ui::Label* label) {
+  const int position = Whole(value);
+  if (position >= 0 && position <= 3) param.difficultyLevel = static_cast<game::AIDifficultyLevelEnum>(position);
+  if (label) label->text = Tr(ToString(param.difficultyLevel));
+}
+
+// Positions 0 to 3: Ancient to Modern; any other keeps the age.
+void ApplyStartEra(HexWorldParam& param, float value, engine::ui::Label* label) {
+  const int position = Whole(value);
+  if (position >= 0 && position <= 3) param.startAge = static_cast<game::CivilizationAgeEnum>(position);
+  if (label) label->text = Tr(ToString(param.startAge));
+}
+
 void ApplyRandomBiome(HexWorldParam& param, bool on, engine::ui::Slider* climate) {
   param.isIsland = !on;
   // Random and Custom climates need random biomes.
@@ -157,18 +171,9 @@ const std::vector<UIMainMenu::RaritySlider>& UIMainMenu::RaritySliders() {
   return sliders;
 }
 
-void UIMainMenu::SetAIDifficulty(float value) {
-  const int position = Whole(value);
-  if (position >= 0 && position <= 3)
-    Param().difficultyLevel = static_cast<game::AIDifficultyLevelEnum>(position);
-  if (txtAIDifficulty) txtAIDifficulty->text = Tr(ToString(Param().difficultyLevel));
-}
+void UIMainMenu::SetAIDifficulty(float value) { ApplyDifficulty(Param(), value, txtAIDifficulty); }
 
-void UIMainMenu::SetStartEra(float value) {
-  const int position = Whole(value);
-  if (position >= 0 && position <= 3) Param().startAge = static_cast<game::CivilizationAgeEnum>(position);
-  if (txtStartEra) txtStartEra->text = Tr(ToString(Param().startAge));
-}
+void UIMainMenu::SetStartEra(float value) { ApplyStartEra(Param(), value, txtStartEra); }
 
 std::string UIMainMenu::GroupThousands(int amount) {
   const std::string digits = std::to_string(std::llabs(static_cast<long long>(amount)));
@@ -293,6 +298,23 @@ void UIMainMenu::SelectCustomMapForParty(int index) {
   Global::customMapSelected = CustomMapOf(dropDownCustomMapParty, index);
 }
 
+void UIMainMenu::SetPartyAIDifficulty(float value) {
+  if (HexWorldParam* param = PartyParam()) ApplyDifficulty(*param, value, txtAIDifficultyParty);
+}
+
+void UIMainMenu::SetPartyStartEra(float value) {
+  if (HexWorldParam* param = PartyParam()) ApplyStartEra(*param, value, txtStartEraParty);
+}
+
+void UIMainMenu::SetPartyVictory(game::VictoryConditionEnum victory, bool on) {
+  if (HexWorldParam* param = PartyParam())
+    ApplyVictory(*param, victory, on, sliderVictoryTurnsParty, txtVictoryTurnsParty);
+}
+
+void UIMainMenu::SetPartyVictoryTurns(float value) {
+  if (HexWorldParam* param = PartyParam()) ApplyVictoryTurns(*param, value, txtVictoryTurnsParty);
+}
+
 // ---------------------------------------------------------------- the party's pages
 
 namespace {
@@ -306,22 +328,23 @@ void UIMainMenu::ShowWorldConfigParty() { Swap(panWorldConfigParty, panCreatePar
 void UIMainMenu::ReturnFromWorldConfigParty() { Swap(panCreateParty, panWorldConfigParty); }
 
 void UIMainMenu::ShowWorldConfigPartyPage(int page) {
-  const std::array<engine::GameObject*, 4> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
-                                                 panWorldConfigParty4};
-  if (page < 2 || page > 4) return;
+  const std::array<engine::GameObject*, 5> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
+                                                 panWorldConfigParty4, panWorldConfigParty5};
+  if (page < 2 || page > 5) return;
   Swap(pages[static_cast<size_t>(page - 1)], pages[static_cast<size_t>(page - 2)]);
   if (page == 4 && dropDownNumAI) dropDownNumAI->interactable = true;
 }
 
 void UIMainMenu::ReturnFromWorldConfigPartyPage(int page) {
-  const std::array<engine::GameObject*, 4> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
-                                                 panWorldConfigParty4};
-  if (page < 2 || page > 4) return;
+  const std::array<engine::GameObject*, 5> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
+                                                 panWorldConfigParty4, panWorldConfigParty5};
+  if (page < 2 || page > 5) return;
   Swap(pages[static_cast<size_t>(page - 2)], pages[static_cast<size_t>(page - 1)]);
 }
 
-void UIMainMenu::ShowHackModeParty() { Swap(panHackModeParty, panWorldConfigParty4); }
-void UIMainMenu::ReturnFromHackModeParty() { Swap(panWorldConfigParty4, panHackModeParty); }
+// The rules' page stands between the rarities and the hack options.
+void UIMainMenu::ShowHackModeParty() { Swap(panHackModeParty, panWorldConfigParty5); }
+void UIMainMenu::ReturnFromHackModeParty() { Swap(panWorldConfigParty5, panHackModeParty); }
 void UIMainMenu::FinishWorldConfigParty() { Swap(panCreateParty, panHackModeParty); }
 
 }  // namespace tarnwick::shared::ui

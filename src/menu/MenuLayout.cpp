@@ -320,6 +320,23 @@ void AddHackRows(engine::GameObject& page, const SetUpTarget& target) {
       ->onValueChanged.AddListener(target.war);
 }
 
+// The computers' level and the start era from `y`, named with `suffix`; gives the last row's height.
+float AddLevelAndEraRows(engine::GameObject& page, float y, UIMainMenu& menu, const std::string& suffix,
+                         void (UIMainMenu::*level)(float), void (UIMainMenu::*era)(float), eui::Label*& levelText,
+                         eui::Label*& eraText) {
+  const std::tuple<const char*, const char*, void (UIMainMenu::*)(float), float, const char*, eui::Label**> rows[] = {
+      {"sliderAIDifficulty", "Difficulty", level, 1, "Normal", &levelText},
+      {"sliderStartEra", "Start era", era, 0, "Ancient", &eraText}};
+  float at = y - kRowHeight;
+  for (auto [name, key, handler, start, text, label] : rows) {
+    auto row = Bind(AddSlider(page, name + suffix, at += kRowHeight, key, 0, 3, start, true), menu, handler);
+    *label = row.value;
+    row.value->size.x = 160;
+    row.value->text = text;
+  }
+  return at;
+}
+
 void BuildWorldConfigPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig", "New Game");
   menu.panWorldConfig = &page;
@@ -334,16 +351,8 @@ void BuildWorldConfigPage(UIMainMenu& menu, engine::GameObject& canvas) {
   menu.sliderNumAI = ai.slider;
   menu.txtNumAI = ai.value;
   ai.value->text = "7";
-  auto level = Bind(AddSlider(page, "sliderAIDifficulty", y += kRowHeight, "Difficulty", 0, 3, 1, true), menu,
-                    &UIMainMenu::SetAIDifficulty);
-  menu.txtAIDifficulty = level.value;
-  level.value->size.x = 160;
-  level.value->text = "Normal";
-  auto era = Bind(AddSlider(page, "sliderStartEra", y += kRowHeight, "Start era", 0, 3, 0, true), menu,
-                  &UIMainMenu::SetStartEra);
-  menu.txtStartEra = era.value;
-  era.value->size.x = 160;
-  era.value->text = "Ancient";
+  y = AddLevelAndEraRows(page, y + kRowHeight, menu, "", &UIMainMenu::SetAIDifficulty, &UIMainMenu::SetStartEra,
+                         menu.txtAIDifficulty, menu.txtStartEra);
   AddKey(page, "dropDownCustomMap", y += kRowHeight + 10, "Map");
   menu.dropDownCustomMap =
       build::Add<eui::Dropdown>(page, "dropDownCustomMap", {40 + kKeyWidth, y}, {kControlWidth, 30});
@@ -391,27 +400,34 @@ void BuildRaritiesPage(UIMainMenu& menu, engine::GameObject& canvas) {
       "btnWorldConfig4Next");
 }
 
+// One entry per victory condition from `y`, each its switch, its name and what it asks of a
+// player; gives the height after them.
+float AddVictoryRows(engine::GameObject& page, float y, const std::string& suffix,
+                     std::function<void(shared::game::VictoryConditionEnum, bool)> set) {
+  using shared::game::VictoryConditionEnum;
+  for (VictoryConditionEnum victory : {VictoryConditionEnum::Supremacy, VictoryConditionEnum::Discovery,
+                                       VictoryConditionEnum::Cultural, VictoryConditionEnum::Score}) {
+    const std::string key(ToString(victory));
+    const std::string name = "toggle" + key + suffix;
+    auto* toggle = AddToggle(page, name, {30, y}, key, true);
+    toggle->onValueChanged.AddListener([set, victory](bool on) { set(victory, on); });
+    auto* entry = toggle->gameObject().AddComponent<shared::ui::UIVictoryConditionHelper>();
+    entry->victory = victory;
+    entry->txtVictory = eui::Find<eui::Label>(page, name + "Key");
+    entry->txtVictory->size.x = 150;
+    toggle->size.x = 190;  // clear of the description
+    entry->txtVictoryDescription = build::AddLabel(page, name + "Description", {230, y + 4}, {kPage.x - 260, 24}, 15);
+    entry->txtVictoryDescription->text = key + "Description";
+    y += 36;
+  }
+  return y;
+}
+
 void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
   engine::GameObject& page = *AddPage(canvas, "panWorldConfig5", "Victory");
   menu.panWorldConfig5 = &page;
   float y = 70;
-  using shared::game::VictoryConditionEnum;
-  // One entry per condition: its switch, its name and what it asks of a player.
-  for (VictoryConditionEnum victory : {VictoryConditionEnum::Supremacy, VictoryConditionEnum::Discovery,
-                                       VictoryConditionEnum::Cultural, VictoryConditionEnum::Score}) {
-    const std::string key(ToString(victory));
-    auto* toggle = AddToggle(page, "toggle" + key, {30, y}, key, true);
-    toggle->onValueChanged.AddListener([&menu, victory](bool on) { menu.SetVictory(victory, on); });
-    auto* entry = toggle->gameObject().AddComponent<shared::ui::UIVictoryConditionHelper>();
-    entry->victory = victory;
-    entry->txtVictory = eui::Find<eui::Label>(page, "toggle" + key + "Key");
-    entry->txtVictory->size.x = 150;
-    toggle->size.x = 190;  // clear of the description
-    entry->txtVictoryDescription =
-        build::AddLabel(page, "toggle" + key + "Description", {230, y + 4}, {kPage.x - 260, 24}, 15);
-    entry->txtVictoryDescription->text = key + "Description";
-    y += 36;
-  }
+  y = AddVictoryRows(page, y, "", [&menu](auto victory, bool on) { menu.SetVictory(victory, on); });
   auto turns = Bind(AddSlider(page, "sliderVictoryTurns", y += 10, "Turn limit", 0, 198, 198, true), menu,
                     &UIMainMenu::SetVictoryTurns);
   menu.sliderVictoryTurns = turns.slider;
@@ -451,7 +467,7 @@ void BuildHackPage(UIMainMenu& menu, engine::GameObject& canvas) {
 }
 
 // The party's world, opened from the host's page: the same controls as a local game's, bound to
-// the party's twins, with the turn time and no computer players, difficulty, era or victory.
+// the party's twins, with the turn time and no computer players (the lobby's seats).
 void BuildPartyWorldPages(UIMainMenu& menu, engine::GameObject& canvas) {
   {
     engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty", "Party world");
@@ -469,6 +485,8 @@ void BuildPartyWorldPages(UIMainMenu& menu, engine::GameObject& canvas) {
     menu.dropDownCustomMapParty->onValueChanged.AddListener([&menu](int i) { menu.SelectCustomMapForParty(i); });
     AddToggle(page, "togglePartyFogOfWar", {30, y += kRowHeight + 10}, "Fog of war", true)
         ->onValueChanged.AddListener([&menu](bool on) { menu.UsePartyFogOfWar(on); });
+    AddLevelAndEraRows(page, y + kRowHeight + 10, menu, "Party", &UIMainMenu::SetPartyAIDifficulty,
+                       &UIMainMenu::SetPartyStartEra, menu.txtAIDifficultyParty, menu.txtStartEraParty);
     AddFoot(
         page, [&menu] { menu.ReturnFromWorldConfigParty(); }, "Next",
         [&menu] { menu.ShowWorldConfigPartyPage(2); }, "btnWorldConfigPartyNext");
@@ -504,7 +522,20 @@ void BuildPartyWorldPages(UIMainMenu& menu, engine::GameObject& canvas) {
     menu.panWorldConfigParty4 = &page;
     AddRarityRows(page, PartySetUp(menu));
     AddFoot(
-        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(4); }, "Hack mode",
+        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(4); }, "Next",
+        [&menu] { menu.ShowWorldConfigPartyPage(5); }, "btnWorldConfigParty4Next");
+  }
+  {
+    engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty5", "Victory");
+    menu.panWorldConfigParty5 = &page;
+    float y = AddVictoryRows(page, 70, "Party", [&menu](auto victory, bool on) { menu.SetPartyVictory(victory, on); });
+    auto turns = Bind(AddSlider(page, "sliderVictoryTurnsParty", y += 10, "Turn limit", 0, 198, 198, true), menu,
+                      &UIMainMenu::SetPartyVictoryTurns);
+    menu.sliderVictoryTurnsParty = turns.slider;
+    menu.txtVictoryTurnsParty = turns.value;
+    turns.value->text = "N/A";
+    AddFoot(
+        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(5); }, "Hack mode",
         [&menu] { menu.ShowHackModeParty(); }, "btnHackModeParty");
   }
   {

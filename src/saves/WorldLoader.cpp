@@ -92,10 +92,10 @@ void ApplyHead(LoadState& s) {
       if (g.hackProduction) Global::party->hackProduction = *g.hackProduction;
       if (g.hackWar) Global::party->hackWar = *g.hackWar;
     }
-  } else {
-    param.victories = g.victories;
-    param.victoryTurns = g.victoryTurns;
   }
+  // A party's world carries the rules its creator set, like a local game's.
+  param.victories = g.victories;
+  param.victoryTurns = g.victoryTurns;
   if (g.rarities) {
     s.data.useResourceRarity = true;
     for (const auto& [type, rarity] : *g.rarities)

@@ -545,6 +545,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   bool InitPartyPlayers(std::vector<std::shared_ptr<shared::game::Civilization>>& civs,
                         std::vector<glm::vec4>& colors);
   void FinishPlayers(bool network);
+  // A Hard or VeryHard computer player's extra technologies and units at its start place.
+  void GiveDifficultyHeadStart(shared::game::Player& ai, shared::hex::HexPoint place, bool init);
   // What a party's player gets that a local player has from its constructor.
   void PreparePartyPlayer(shared::game::Player& p, int slot);
   engine::Task ChooseWorldSource();

@@ -8,6 +8,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "net/Party.h"
+#include "net/client/VardoClient.h"
 #include "render/art/MapModels.h"
 #include "rules/City.h"
 #include "rules/Player.h"
@@ -200,20 +201,23 @@ bool HexWorld::InitLocalPlayers(std::vector<std::shared_ptr<Civilization>>& civs
     if (!place) return false;
     PlaceUnit(UnitTypeEnum::Settler, *place, ai.get(), nullptr, false);
     PlaceUnit(UnitTypeEnum::Scout, *place, ai.get(), nullptr, false);
-    if (ai->difficultyLevel == AIDifficultyLevelEnum::VeryHard) {
-      for (auto t : {TechnologyTypeEnum::Pottery, TechnologyTypeEnum::Animal_Husbandry,
-                     TechnologyTypeEnum::Mining, TechnologyTypeEnum::Archery, TechnologyTypeEnum::The_Wheel})
-        ai->EarnTechnology(t);
-      for (auto u : {UnitTypeEnum::Warrior, UnitTypeEnum::Archer, UnitTypeEnum::Settler})
-        PlaceUnit(u, *place, ai.get(), nullptr, false);
-    } else if (ai->difficultyLevel == AIDifficultyLevelEnum::Hard) {
-      for (auto t :
-           {TechnologyTypeEnum::Pottery, TechnologyTypeEnum::Animal_Husbandry, TechnologyTypeEnum::Mining})
-        ai->EarnTechnology(t);
-      PlaceUnit(UnitTypeEnum::Warrior, *place, ai.get(), nullptr, false);
-    }
+    GiveDifficultyHeadStart(*ai, *place, false);
   }
   return true;
+}
+
+void HexWorld::GiveDifficultyHeadStart(Player& ai, HexPoint place, bool init) {
+  if (ai.difficultyLevel == AIDifficultyLevelEnum::VeryHard) {
+    for (auto t : {TechnologyTypeEnum::Pottery, TechnologyTypeEnum::Animal_Husbandry, TechnologyTypeEnum::Mining,
+                   TechnologyTypeEnum::Archery, TechnologyTypeEnum::The_Wheel})
+      ai.EarnTechnology(t);
+    for (auto u : {UnitTypeEnum::Warrior, UnitTypeEnum::Archer, UnitTypeEnum::Settler})
+      PlaceUnit(u, place, &ai, nullptr, init);
+  } else if (ai.difficultyLevel == AIDifficultyLevelEnum::Hard) {
+    for (auto t : {TechnologyTypeEnum::Pottery, TechnologyTypeEnum::Animal_Husbandry, TechnologyTypeEnum::Mining})
+      ai.EarnTechnology(t);
+    PlaceUnit(UnitTypeEnum::Warrior, place, &ai, nullptr, init);
+  }
 }
 
 void HexWorld::FinishPlayers(bool network) {
@@ -307,7 +311,20 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
   }
   Global::hackProduction = party->hackProduction;
   Global::hackWar = party->hackWar;
+  // This device plays the seat the server gave its user, which is not the first one when the
+  // service handed the party over to a joiner (S50).
+  const int32_t localId = Global::vardoClient && Global::vardoClient->player && Global::vardoClient->player->user
+                              ? Global::vardoClient->player->user->id
+                              : Global::playerId;
   Global::userPlayer = party->players.front().get();
+  for (const auto& p : party->players)
+    if (p && p->control == PlayerControlEnum::Human && p->UserId() == localId && localId != 0) {
+      Global::userPlayer = p.get();
+      break;
+    }
+  // The party's rules: the computers' level and the era every player starts in.
+  const AIDifficultyLevelEnum level = worldParam->difficultyLevel;
+  const bool laterEra = worldParam->startAge != CivilizationAgeEnum::Ancient;
   auto takeColour = [&](Player& p) {
     if (colors.empty()) return;
     p.color = colors.front();
@@ -324,8 +341,10 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
     if (!place) return false;
     Unit* settler = PlaceUnit(UnitTypeEnum::Settler, *place, &p, nullptr, true);
     PlaceUnit(UnitTypeEnum::Warrior, *place, &p, nullptr, true);
+    if (p.control == PlayerControlEnum::IA) GiveDifficultyHeadStart(p, *place, true);
     if (settler && settler->sceneObject && _camHelper)
       p.cameraPosition = _camHelper->GetCameraPositionForObject(settler->sceneObject);
+    if (laterEra) SetStartTechnologiesForPlayer(&p);
     if (party->hackTechnology) EarnAll(p);
     p.gold += party->hackGold;
     return true;
@@ -356,7 +375,7 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
     const auto& p = party->players[static_cast<size_t>(slot)];
     if (!p || p->control != PlayerControlEnum::IA) continue;
     takeColour(*p);
-    p->difficultyLevel = AIDifficultyLevelEnum::Normal;
+    p->difficultyLevel = level;
     p->status = PlayerStatusEnum::Ready;
     Global::players.push_back(p);
     RemoveCivilization(civs, p->ChooseRandomCivilization(civs));

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
 #include "LobbyWindow.h"
+#include "WindowPlayer.h"
 
 namespace lobby_test {
 namespace {
+
+using tarnwick::shared::game::AIDifficultyLevelEnum;
+using tarnwick::shared::game::CivilizationAgeEnum;
+using tarnwick::shared::game::VictoryConditionEnum;
 
 // The menu up and its discovery on this machine, through the main page's buttons.
 UIMainMenu& OpenLobby(LobbyRig& t, Drawn& d, int32_t userId, const std::string& name) {
@@ -115,6 +120,14 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   ASSERT_TRUE(menu.panWorldConfigParty->activeSelf());
   d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty, "togglePartyFogOfWar"));
   EXPECT_FALSE(Global::party->worldParam->useFogOfWar);
+  // The computers' level and the era, by the window's own mouse at the right end of their sliders.
+  app_test::Player hand(*window, t.scene);
+  for (const char* name : {"sliderAIDifficultyParty", "sliderStartEraParty"}) {
+    const auto r = eui::Find<eui::Slider>(*menu.panWorldConfigParty, name)->screenRect();
+    hand.ClickAt({r.x + r.width - 3, r.y + r.height / 2});
+  }
+  EXPECT_EQ(Global::party->worldParam->difficultyLevel, AIDifficultyLevelEnum::VeryHard);
+  EXPECT_EQ(Global::party->worldParam->startAge, CivilizationAgeEnum::Modern);
   d.Shot("party-world-1-turn-and-map");
   d.Click("btnWorldConfigPartyNext");
   d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty2, "togglePartyRandomBiome"));
@@ -124,10 +137,16 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   d.Shot("party-world-3-terrain");
   d.Click("btnWorldConfigParty3Next");
   d.Shot("party-world-4-rarities");
+  d.Click("btnWorldConfigParty4Next");
+  ASSERT_TRUE(menu.panWorldConfigParty5->activeSelf());
+  for (const char* name : {"toggleCulturalParty", "toggleScoreParty"}) hand.Click(name);
+  EXPECT_EQ(Global::party->worldParam->victories,
+            (std::vector<VictoryConditionEnum>{VictoryConditionEnum::Supremacy, VictoryConditionEnum::Discovery}));
+  d.Shot("party-world-5-victory");
   d.Click("btnHackModeParty");
   d.Click(*eui::Find<eui::Toggle>(*menu.panHackModeParty, "toggleHackWarParty"));
   EXPECT_TRUE(Global::party->hackWar);
-  d.Shot("party-world-5-hacks");
+  d.Shot("party-world-6-hacks");
   d.Click("btnFinishWorldConfigParty");
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
   d.Shot("party-world-back-on-the-party");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "model/GameData.h"
 #include "ui/UiBuild.h"
 
 using namespace tarnwick;
@@ -122,8 +123,12 @@ TEST_F(menu, CardsShowTheCivilizationsAbilitiesAndUniqueBuilding) {
     EXPECT_EQ(card->txtBonus1->text, shared::ui::build::Tr(ToString(civ.abilities[0].ability)));
     EXPECT_EQ(card->txtBonus2->text, shared::ui::build::Tr(ToString(civ.abilities[1].ability)));
     EXPECT_NE(card->txtBonus3->text.find(shared::ui::build::Tr(civ.uniqueBuildings[0]->name)), std::string::npos);
-    EXPECT_NE(card->txtBonus3->text.find(shared::ui::build::Tr(ToString(civ.uniqueBuildings[0]->replaceBuilding))),
-              std::string::npos);
+    // The replaced building by its shown name, never its enum name (Hydro_plant, Opera_House, ...).
+    const auto replaced = shared::game::GameData::instance->GetBuildingType(civ.uniqueBuildings[0]->replaceBuilding);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(card->txtBonus3->text.find(shared::ui::build::Tr(replaced->name)), std::string::npos);
+    for (const auto* line : {card->txtBonus1, card->txtBonus2, card->txtBonus3})
+      EXPECT_EQ(line->text.find('_'), std::string::npos) << line->text;
   }
   EXPECT_EQ(cards, Global::civilizations.size());
   // The chosen civilization's record is the one the world scene gives the user's player.

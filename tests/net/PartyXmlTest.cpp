@@ -2,6 +2,7 @@
 
 #include "NetFixture.h"
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +39,11 @@ HexWorldParam SampleWorldParam() {
   param.resourcesAmount = 47;
   param.useFogOfWar = false;
   param.resourceRarity = {{ResourceTypeEnum::Gold, 20}, {ResourceTypeEnum::Wheat, 100}};
+  param.difficultyLevel = tarnwick::shared::game::AIDifficultyLevelEnum::Hard;
+  param.startAge = tarnwick::shared::game::CivilizationAgeEnum::Medieval;
+  param.victories = {tarnwick::shared::game::VictoryConditionEnum::Score,
+                     tarnwick::shared::game::VictoryConditionEnum::Discovery};
+  param.victoryTurns = 600;
   return param;
 }
 
@@ -47,7 +53,9 @@ const std::string kSampleWorldParam =
     "<VeryBigIslands>1</VeryBigIslands><BigIslands>2</BigIslands><MediumIslands>3</MediumIslands>"
     "<SmallIslands>4</SmallIslands><Island>True</Island><Random>True</Random><Plain>20</Plain>"
     "<ResourcesAmount>47</ResourcesAmount><FogOfWar>False</FogOfWar><Barbarians>True</Barbarians>"
-    "<ResourcesRarity><Wheat>100</Wheat><Gold>20</Gold></ResourcesRarity></WorldParam>";
+    "<ResourcesRarity><Wheat>100</Wheat><Gold>20</Gold></ResourcesRarity><Difficulty>Hard</Difficulty>"
+    "<StartAge>Medieval</StartAge><Victories>Score;Discovery;</Victories><VictoryTurns>600</VictoryTurns>"
+    "</WorldParam>";
 
 std::shared_ptr<Player> LobbyPlayer(int32_t id, const std::string& name, PlayerControlEnum control) {
   auto player = std::make_shared<Player>();
@@ -73,7 +81,31 @@ TEST_F(net, WorldParamRecordWritesAndReadsBack) {
   EXPECT_EQ(read->resourcesAmount, 47);
   EXPECT_EQ(read->resourceRarity.at(ResourceTypeEnum::Wheat), 100);
   EXPECT_EQ(read->resourceRarity.at(ResourceTypeEnum::Gold), 20);
+  EXPECT_EQ(read->difficultyLevel, tarnwick::shared::game::AIDifficultyLevelEnum::Hard);
+  EXPECT_EQ(read->startAge, tarnwick::shared::game::CivilizationAgeEnum::Medieval);
+  EXPECT_EQ(read->victories, SampleWorldParam().victories);
+  EXPECT_EQ(read->victoryTurns, 600);
   EXPECT_EQ(nu::GenerateXMLFromWorldParam(*read).substr(0, 400), text.substr(0, 400));
+}
+
+// A record from before the game's rules travelled keeps the defaults; an empty list is no condition.
+TEST_F(net, WorldParamRulesDefaultWhenMissingAndMayBeEmpty) {
+  using namespace tarnwick::shared::game;
+  const auto older = nu::GetWorldParamFromXMLNode(Root("<WorldParam><Desert>3</Desert></WorldParam>"));
+  EXPECT_EQ(older->difficultyLevel, AIDifficultyLevelEnum::Normal);
+  EXPECT_EQ(older->startAge, CivilizationAgeEnum::Ancient);
+  EXPECT_EQ(older->victories, HexWorldParam(false).victories);
+  EXPECT_EQ(older->victoryTurns, INT_MAX);
+
+  HexWorldParam none(false);
+  none.victories.clear();
+  const std::string text = nu::GenerateXMLFromWorldParam(none);
+  EXPECT_NE(text.find("<Victories></Victories>"), std::string::npos) << text;
+  EXPECT_TRUE(nu::GetWorldParamFromXMLNode(Root(text))->victories.empty());
+  // A repeated condition is taken once.
+  const auto twice =
+      nu::GetWorldParamFromXMLNode(Root("<WorldParam><Victories>Score;Score;</Victories></WorldParam>"));
+  EXPECT_EQ(twice->victories, std::vector<VictoryConditionEnum>{VictoryConditionEnum::Score});
 }
 
 TEST_F(net, RecordReadersRefuseBadValues) {
@@ -92,6 +124,10 @@ TEST_F(net, RecordReadersRefuseBadValues) {
       {"<WorldParam><FogOfWar>yes</FogOfWar></WorldParam>", worldParam},
       {"<WorldParam><ResourcesRarity><Diamonds>1</Diamonds></ResourcesRarity></WorldParam>", worldParam},
       {"<WorldParam><SmallIslands>-1</SmallIslands></WorldParam>", worldParam},
+      {"<WorldParam><Difficulty>Insane</Difficulty></WorldParam>", worldParam},
+      {"<WorldParam><StartAge>Future</StartAge></WorldParam>", worldParam},
+      {"<WorldParam><Victories>Supremacy;Glory;</Victories></WorldParam>", worldParam},
+      {"<WorldParam><VictoryTurns>-5</VictoryTurns></WorldParam>", worldParam},
       {"<Player><Id>99999999999</Id></Player>", player},
       {"<Player><Control>Robot</Control></Player>", player},
       {"<Player><Technologies>Agriculture;Alchemy;</Technologies></Player>", player},

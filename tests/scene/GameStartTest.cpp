@@ -352,17 +352,24 @@ TEST_F(scene, WithoutFogEveryoneHasMetEveryone) {
   EXPECT_EQ(w->_fogObj, nullptr);
 }
 
+namespace {
+// A seat of the party, as the lobby hands it to the world scene.
+Player* PartySeat(tarnwick::shared::net::Party& party, PlayerControlEnum control, int id, const std::string& name) {
+  auto p = std::make_shared<Player>();
+  p->control = control;
+  p->user->id = id;
+  p->user->name = name;
+  party.players.push_back(p);
+  return p.get();
+}
+}  // namespace
+
 TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   param().withBarbarians = true;
   param().barbarianQuantity = 1;
   auto party = std::make_shared<tarnwick::shared::net::Party>();
   auto member = [&](PlayerControlEnum control, int id, const std::string& name) {
-    auto p = std::make_shared<Player>();
-    p->control = control;
-    p->user->id = id;
-    p->user->name = name;
-    party->players.push_back(p);
-    return p.get();
+    return PartySeat(*party, control, id, name);
   };
   Player* host = member(PlayerControlEnum::Human, 11, "Host");
   Player* computer = member(PlayerControlEnum::IA, 12, "");
@@ -447,4 +454,43 @@ TEST_F(scene, StartUpEndsTheMainMenuChat) {
   EXPECT_EQ(drops, 1);
   EXPECT_EQ(Global::vardoChatClient, nullptr);
   hooks.dropChatClient = kept;
+}
+
+// The party's level and era reach its players, and this device plays the seat the server gave its
+// user even when it is not the first (the service made a joiner the creator).
+TEST_F(scene, NetworkGameTakesThePartysRulesAndTheServersSeat) {
+  param().difficultyLevel = AIDifficultyLevelEnum::Hard;
+  param().startAge = CivilizationAgeEnum::Medieval;
+  auto party = std::make_shared<tarnwick::shared::net::Party>();
+  auto member = [&](PlayerControlEnum control, int id, const std::string& name) {
+    return PartySeat(*party, control, id, name);
+  };
+  Player* first = member(PlayerControlEnum::Human, 11, "First");
+  Player* computer = member(PlayerControlEnum::IA, -1, "");
+  Player* device = member(PlayerControlEnum::Human, 13, "Device");
+  party->hackGold = 100;
+  Global::party = party;
+  Global::playerId = 13;
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Scene stage;
+  World* w = Land(stage, 30, 30);
+  w->startNetworkParty = [](World&) {};
+  w->InitPlayers();
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Global::party.reset();
+
+  EXPECT_EQ(Global::userPlayer, device);
+  EXPECT_EQ(device->status, PlayerStatusEnum::Ready);
+  EXPECT_EQ(first->status, PlayerStatusEnum::Loading);
+  EXPECT_EQ(first->difficultyLevel, AIDifficultyLevelEnum::Normal);
+  EXPECT_EQ(computer->difficultyLevel, AIDifficultyLevelEnum::Hard);
+  // A Hard computer's head start: three technologies and a second warrior.
+  EXPECT_TRUE(computer->KnowsTechnology(TechnologyTypeEnum::Mining));
+  EXPECT_EQ(Kinds(*computer), (std::vector<UnitTypeEnum>{UnitTypeEnum::Settler, UnitTypeEnum::Warrior,
+                                                         UnitTypeEnum::Warrior}));
+  for (Player* p : {first, device, computer}) {
+    EXPECT_TRUE(p->KnowsTechnology(TechnologyTypeEnum::Theology)) << p->name;
+    EXPECT_EQ(p->gold, 1100) << p->name;  // the era's gold, then the party's
+  }
+  ExpectConsistent(*w);
 }
