@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "editor/UIMapEditorLoadSave.h"
 #include "engine/Log.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
@@ -479,52 +480,9 @@ void HexMapEditor::OnPinch(const engine::Gesture& g, float sign) {
   mainCamera->orthographicSize += sign * g.pinchDistance();
 }
 
-std::optional<std::string> HexMapEditor::MapPath(const std::string& name) {
-  if (!saves::IsPlainFileName(name)) return std::nullopt;
-  return vardo::Global::mapsFolder + name + ".vdxmap";
-}
-
 void HexMapEditor::ShowLoadSave() {
-  if (!uiLoadSave || isAction) return;
-  if (dropMaps) {
-    dropMaps->ClearOptions();
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(vardo::Global::mapsFolder, ec))
-      if (entry.path().extension() == ".vdxmap") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    dropMaps->AddOptions(names);
-  }
-  if (txtMessage) txtMessage->text.clear();
-  uiLoadSave->SetActive(true);
-}
-
-void HexMapEditor::SaveTypedMap() {
-  const std::string name = inputMapName ? inputMapName->text() : "";
-  const auto path = MapPath(name);
-  if (!path) {
-    lastError = build::Tr("A map name cannot be empty or hold / \\ : or control characters");
-    if (txtMessage) txtMessage->text = lastError;
-    return;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(vardo::Global::mapsFolder, ec);
-  if (SaveMap(*path)) {
-    if (txtMessage) txtMessage->text = build::Tr("Saved") + ": " + name;
-    ShowLoadSave();
-    if (txtMessage) txtMessage->text = build::Tr("Saved") + ": " + name;
-  } else if (txtMessage) {
-    txtMessage->text = build::Tr("The map could not be saved") + ": " + lastError;
-  }
-}
-
-void HexMapEditor::LoadChosenMap() {
-  if (!dropMaps || dropMaps->options.empty()) return;
-  const std::string name = dropMaps->options[static_cast<size_t>(dropMaps->value())].text;
-  const auto path = MapPath(name);
-  if (!path) return;
-  if (uiLoadSave) uiLoadSave->SetActive(false);
-  LoadMap(*path);
+  if (!loadSave || isAction) return;
+  loadSave->Show();
 }
 
 void HexMapEditor::BuildInterface() {
@@ -590,26 +548,10 @@ void HexMapEditor::BuildInterface() {
   build::AddButton(*uiMapSizeObj, "btnMapSizeOk", {220, 184}, {150, 40}, build::Tr("OK"))
       ->onClick.AddListener([this] { Action(); });
   uiMapSizeObj->SetActive(false);
-  // The load and save box.
-  auto* files = build::Add<eui::Widget>(root, "uiLoadSave", {340, 170}, {600, 340});
-  uiLoadSave = &files->gameObject();
-  build::AddBlocker(*uiLoadSave, "panelBackground");
-  build::AddFace(*uiLoadSave, {600, 340});
-  build::AddLabel(*uiLoadSave, "txtLoadSaveTitle", {20, 14}, {560, 36}, 24, build::kTitleColor)->text =
-      build::Tr("Custom maps");
-  build::AddLabel(*uiLoadSave, "txtMapsKey", {20, 70}, {160, 30}, 18)->text = build::Tr("Saved maps");
-  dropMaps = build::Add<eui::Dropdown>(*uiLoadSave, "dropMaps", {190, 66}, {250, 36});
-  build::AddButton(*uiLoadSave, "btnLoadMap", {460, 64}, {120, 40}, build::Tr("Load"))
-      ->onClick.AddListener([this] { LoadChosenMap(); });
-  build::AddLabel(*uiLoadSave, "txtNameKey", {20, 134}, {160, 30}, 18)->text = build::Tr("Map name");
-  inputMapName = build::Add<eui::InputField>(*uiLoadSave, "inputMapName", {190, 130}, {250, 36});
-  inputMapName->characterLimit = 40;
-  build::AddButton(*uiLoadSave, "btnSaveMap", {460, 128}, {120, 40}, build::Tr("Save"))
-      ->onClick.AddListener([this] { SaveTypedMap(); });
-  txtMessage = build::AddLabel(*uiLoadSave, "txtMessage", {20, 190}, {560, 80}, 18);
-  build::AddButton(*uiLoadSave, "btnCloseLoadSave", {460, 284}, {120, 40}, build::Tr("Close"))
-      ->onClick.AddListener([this] { uiLoadSave->SetActive(false); });
-  uiLoadSave->SetActive(false);
+  loadSave = UIMapEditorLoadSave::Create(root, *this);
+  uiLoadSave = &loadSave->gameObject();
+  inputMapName = loadSave->inputNewName;
+  txtMessage = loadSave->txtLog;
   // The loading box, over everything while a cycle runs.
   auto* loading = build::Add<eui::Widget>(root, "uiLoading", {490, 320}, {300, 80});
   uiLoading = &loading->gameObject();

@@ -17,6 +17,7 @@
 namespace tarnwick::shared::hex {
 
 class HexMapEditor;
+class UIMapEditorLoadSave;
 
 // The component of one drawn hex object: which hex of the grid it shows.
 class HexDataEditorObject : public engine::Component {
@@ -65,9 +66,10 @@ class HexMapEditor : public engine::Component {
   engine::ui::Label* uiMapSizeAction = nullptr;
   engine::GameObject* uiLoading = nullptr;
   engine::ui::Label* uiLoadingText = nullptr;
+  // The load and save panel, its name field and its log.
+  UIMapEditorLoadSave* loadSave = nullptr;
   engine::GameObject* uiLoadSave = nullptr;
   engine::ui::InputField* inputMapName = nullptr;
-  engine::ui::Dropdown* dropMaps = nullptr;
   engine::ui::Label* txtMessage = nullptr;
 
   void Start() override;
@@ -96,12 +98,8 @@ class HexMapEditor : public engine::Component {
   std::shared_ptr<engine::Material> GetMaterialFromBiome(BiomeEnum biome) const;
   void DeleteAllHexes();
 
-  // The load and save panel: a typed name is refused unless it is a plain file name.
+  // Opens the load and save panel, unless a cycle runs.
   void ShowLoadSave();
-  void SaveTypedMap();
-  void LoadChosenMap();
-  // Maps folder + name + ".vdxmap", or none when the name is no plain file name.
-  static std::optional<std::string> MapPath(const std::string& name);
 
   // Paints the hex at a screen point (bottom-left origin), with the brush when one is chosen.
   void PaintAt(glm::vec2 screenPoint);

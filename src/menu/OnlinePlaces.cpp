@@ -11,6 +11,7 @@ namespace tarnwick::vardo::menu {
 namespace dropbox = shared::net::dropbox;
 using dropbox::DropBoxClient;
 using shared::ui::CloudEntry;
+using shared::ui::OnlineMap;
 using shared::ui::OnlineSavedGame;
 using vardoapi::API;
 
@@ -24,6 +25,23 @@ DropBoxClient::Failure Wrap(const shared::ui::RemotePlaces::Failure& failure) {
 
 // A yes/no call's status: a "no" answered with 200 is no success.
 int YesNoStatus(const vardoapi::VardoAPIResponse<bool>& r) { return r.status == 200 && !r.data ? 500 : r.status; }
+
+// A list call's status: a 200 that carried no list is no success.
+int ListStatus(const vardoapi::VardoAPIResponse<std::vector<vardoapi::Map>>& r, std::vector<OnlineMap>& out) {
+  out.clear();
+  if (r.data)
+    for (const vardoapi::Map& m : *r.data) out.push_back({m.id, m.name, static_cast<int>(m.visibility), {}});
+  return r.status == 200 && !r.data ? 500 : r.status;
+}
+
+vardoapi::Map MapRecord(int32_t id, const std::string& name, const std::string& value, int visibility) {
+  vardoapi::Map map;
+  map.id = id;
+  map.name = name;
+  map.value = value;
+  map.visibility = static_cast<vardoapi::MapVisibilityEnum>(visibility);
+  return map;
+}
 
 }  // namespace
 
@@ -106,6 +124,34 @@ int OnlinePlaces::OnlineUpdateSavedGame(int32_t id, const std::string& name, con
 }
 
 int OnlinePlaces::OnlineDeleteSavedGame(int32_t id) { return YesNoStatus(API::DeleteSavedGame(id)); }
+
+int OnlinePlaces::OnlineMaps(std::vector<OnlineMap>& out) { return ListStatus(API::GetUserMaps(), out); }
+
+int OnlinePlaces::OnlineGetMap(int32_t id, OnlineMap& out) {
+  const auto r = API::GetMap(id);
+  if (r.status != 200 || !r.data || r.data->value.empty()) return r.status == 200 ? 500 : r.status;
+  out = {r.data->id, r.data->name, static_cast<int>(r.data->visibility), r.data->value};
+  return 200;
+}
+
+int OnlinePlaces::OnlineCreateMap(const std::string& name, const std::string& value, int visibility) {
+  return API::CreateMap(MapRecord(0, name, value, visibility)).status;
+}
+
+int OnlinePlaces::OnlineUpdateMap(int32_t id, const std::string& name, const std::string& value, int visibility) {
+  return API::UpdateMap(MapRecord(id, name, value, visibility)).status;
+}
+
+int OnlinePlaces::OnlinePatchMap(int32_t id, const std::string& name) {
+  return YesNoStatus(API::PatchMap(MapRecord(id, name, {}, 0)));
+}
+
+int OnlinePlaces::OnlineDeleteMap(int32_t id) { return YesNoStatus(API::DeleteMap(id)); }
+
+int OnlinePlaces::OnlineFreeMaps(const std::string& name, int32_t offset, int32_t count, std::vector<OnlineMap>& out) {
+  return ListStatus(name.empty() ? API::SearchFreeMaps(offset, count) : API::SearchFreeMapsWithName(name, offset, count),
+                    out);
+}
 
 void RegisterOnlineServices() {
   static OnlinePlaces places;

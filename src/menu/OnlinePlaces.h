@@ -29,6 +29,14 @@ class OnlinePlaces : public shared::ui::RemotePlaces {
   int OnlineCreateSavedGame(const std::string& name, const std::string& game) override;
   int OnlineUpdateSavedGame(int32_t id, const std::string& name, const std::string& game) override;
   int OnlineDeleteSavedGame(int32_t id) override;
+  int OnlineMaps(std::vector<shared::ui::OnlineMap>& out) override;
+  int OnlineGetMap(int32_t id, shared::ui::OnlineMap& out) override;
+  int OnlineCreateMap(const std::string& name, const std::string& value, int visibility) override;
+  int OnlineUpdateMap(int32_t id, const std::string& name, const std::string& value, int visibility) override;
+  int OnlinePatchMap(int32_t id, const std::string& name) override;
+  int OnlineDeleteMap(int32_t id) override;
+  int OnlineFreeMaps(const std::string& name, int32_t offset, int32_t count,
+                     std::vector<shared::ui::OnlineMap>& out) override;
 };
 
 // Puts the clients behind the screens and the crash report's answer, once per process.

@@ -65,6 +65,22 @@ std::vector<std::shared_ptr<SaveGameInfo>> OnlineRows(std::vector<OnlineSavedGam
   return rows;
 }
 
+std::vector<std::shared_ptr<SaveGameInfo>> OnlineMapRows(std::vector<OnlineMap> maps) {
+  std::stable_sort(maps.begin(), maps.end(),
+                   [](const OnlineMap& a, const OnlineMap& b) { return NameBefore(a.name, b.name); });
+  std::vector<std::shared_ptr<SaveGameInfo>> rows;
+  for (const OnlineMap& m : maps) {
+    static constexpr const char* kVisibility[] = {"Private", "Shared", "Free"};
+    const std::string visibility =
+        m.visibility >= 1 && m.visibility <= 3 ? kVisibility[m.visibility - 1] : std::to_string(m.visibility);
+    auto info = std::make_shared<SaveGameInfo>(m.name, m.name + "(" + visibility + ")");
+    info->path = std::to_string(m.id);
+    info->filePlace = FilePlaceEnum::Tarnwick;
+    rows.push_back(std::move(info));
+  }
+  return rows;
+}
+
 std::string PlaceButtonText(bool offered, std::string_view name) {
   return offered ? std::string(name) : std::string("Not connected");
 }

@@ -28,6 +28,15 @@ struct OnlineSavedGame {
   std::string game;  // with its line breaks
 };
 
+// A map kept by the online service: its id, name and visibility (1 private, 2 shared, 3 free,
+// 0 never chosen), its file text only when fetched.
+struct OnlineMap {
+  int32_t id = 0;
+  std::string name;
+  int visibility = 0;
+  std::string value;  // with its line breaks
+};
+
 class RemotePlaces {
  public:
   // The error text of a failed cloud call ("" when the service gave none).
@@ -64,6 +73,19 @@ class RemotePlaces {
   // 200 only when the service also answered yes.
   virtual int OnlineUpdateSavedGame(int32_t id, const std::string& name, const std::string& game) = 0;
   virtual int OnlineDeleteSavedGame(int32_t id) = 0;
+  // The user's own maps, without their text.
+  virtual int OnlineMaps(std::vector<OnlineMap>& out) = 0;
+  // 200 only with a map text.
+  virtual int OnlineGetMap(int32_t id, OnlineMap& out) = 0;
+  // `value` in its "###" form; 409 when the user already has a map of that name.
+  virtual int OnlineCreateMap(const std::string& name, const std::string& value, int visibility) = 0;
+  virtual int OnlineUpdateMap(int32_t id, const std::string& name, const std::string& value, int visibility) = 0;
+  // A new name only; 200 only when the service also answered yes.
+  virtual int OnlinePatchMap(int32_t id, const std::string& name) = 0;
+  virtual int OnlineDeleteMap(int32_t id) = 0;
+  // One page of the maps every user published as free, those whose name matches when `name` is
+  // not empty.
+  virtual int OnlineFreeMaps(const std::string& name, int32_t offset, int32_t count, std::vector<OnlineMap>& out) = 0;
 
   static inline RemotePlaces* current = nullptr;
 };
@@ -75,6 +97,8 @@ std::vector<std::shared_ptr<game::SaveGameInfo>> CloudRows(const std::vector<Clo
                                                            std::string_view extension);
 // The rows of the online saved games, by name.
 std::vector<std::shared_ptr<game::SaveGameInfo>> OnlineRows(std::vector<OnlineSavedGame> games);
+// The rows of online maps, by name, each titled with its visibility: "Isles(Shared)".
+std::vector<std::shared_ptr<game::SaveGameInfo>> OnlineMapRows(std::vector<OnlineMap> maps);
 // "Not connected" for a place that is not configured, else the place's own name.
 std::string PlaceButtonText(bool offered, std::string_view name);
 // The id an online row keeps in its path; none when it is no number.

@@ -9,14 +9,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "WindowPlayer.h"
+#include "EditorPlayer.h"
 #include "app/window/GameWindow.h"
-#include "editor/HexMapEditor.h"
+#include "editor/UIMapEditorLoadSave.h"
 #include "menu/MainMenu.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "saves/WorldLoader.h"
 #include "ui/UIMessageBoxHelper.h"
+#include "ui/UiBuild.h"
 
 using namespace tarnwick;
 using app_test::Player;
@@ -25,41 +26,10 @@ using shared::hex::BiomeEnum;
 using shared::hex::HexMapEditor;
 using vardo::Global;
 
-namespace {
-
-HexMapEditor* Editor(engine::Scene& scene) {
-  auto editors = scene.FindObjectsOfType<HexMapEditor>();
-  return editors.empty() ? nullptr : editors.front();
-}
-
-// Frames until the editor's action cycle is over.
-void Idle(Player& player, HexMapEditor& editor) {
-  for (int frame = 0; frame < 400 && editor.isAction; ++frame) player.Frame();
-  EXPECT_FALSE(editor.isAction);
-}
-
-// A press, a drag through the points and a release, as a hand paints.
-void Drag(Player& player, win::Window& window, const std::vector<glm::vec2>& points) {
-  using Kind = win::PointerEvent::Kind;
-  window.PostMouseEvent({.kind = Kind::MouseMove, .position = points.front()});
-  player.Frame();
-  window.PostMouseEvent({.kind = Kind::MouseDown, .position = points.front()});
-  player.Frame();
-  for (const glm::vec2& p : points) {
-    window.PostMouseEvent({.kind = Kind::MouseMove, .position = p});
-    player.Frame();
-  }
-  window.PostMouseEvent({.kind = Kind::MouseUp, .position = points.back()});
-  player.Frame();
-}
-
-// Where the centre of drawn hex (x, y) is on the window, from the top-left corner.
-glm::vec2 OnScreen(int x, int y) {
-  const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(HexMapEditor::HexCentre(x, y));
-  return {s.x, static_cast<float>(engine::Screen::height()) - s.y};
-}
-
-}  // namespace
+using app_test::Drag;
+using app_test::Editor;
+using app_test::Idle;
+using app_test::OnScreen;
 
 TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -124,23 +94,47 @@ TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
     EXPECT_EQ(editor->GetHexData(40, 40)->biome, under);
     player.Picture("painted");
 
+    // The panel opens beside the drawing, which stays in sight; closed, the view is as it was.
+    const glm::vec3 view = engine::Camera::main()->transform().position();
+    player.Click("btnLoadSave");
+    ASSERT_TRUE(editor->uiLoadSave->activeSelf());
+    {
+      const engine::ui::Rect panel = editor->uiLoadSave->GetComponent<engine::ui::Widget>()->screenRect();
+      const win::Image frame = window->ReadPixels();
+      for (const auto& [x, y] : {std::pair{30, 30}, {32, 30}, {31, 30}, {36, 31}}) {
+        const glm::vec2 at = OnScreen(x, y);
+        EXPECT_LT(at.x, panel.x - 20) << x << ", " << y << " lies under the panel";
+        EXPECT_GT(at.x, 20) << x << ", " << y;
+        // Land, not the panel's face nor a black veil: green grass or a brown mountain.
+        const win::Rgba8 p = frame.At(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_GT(p.r + p.g, 160) << x << ", " << y;
+        EXPECT_GT(p.g, p.b) << x << ", " << y;
+      }
+    }
+    player.Picture("panel");
+    player.Click("btnCloseLoadSave");
+    EXPECT_EQ(engine::Camera::main()->transform().position(), view);
+
     // Saved under a name; a name that is not a plain file name is refused.
     player.Click("btnLoadSave");
-    editor->inputMapName->SetText("../Isles");
+    editor->inputMapName->Type("../Isles");
+    editor->inputMapName->EndEdit();
     player.Click("btnSaveMap");
     EXPECT_NE(editor->txtMessage->text.find("cannot"), std::string::npos) << editor->txtMessage->text;
     EXPECT_FALSE(std::filesystem::exists(data / "Isles.vdxmap"));
-    editor->inputMapName->SetText("Isles");
+    player.Picture("refused-name");
+    editor->inputMapName->SetText("");
+    editor->inputMapName->Type("Isles");
+    editor->inputMapName->EndEdit();
     player.Click("btnSaveMap");
-    player.Picture("saved");
+    EXPECT_FALSE(editor->uiLoadSave->activeSelf());
     const auto file = std::filesystem::path(Global::mapsFolder) / "Isles.vdxmap";
     ASSERT_TRUE(std::filesystem::exists(file));
     const auto map = shared::hex::ReadCustomMapFile(file);
     ASSERT_EQ(map.islands.size(), 1u);
     EXPECT_GT(map.islands[0].hexes.size(), 20u);
-    player.Click("btnCloseLoadSave");
 
-    // Cleared to a medium ocean, then the map loaded back.
+    // Cleared to a medium ocean, then the map loaded back from its row.
     player.Click("btnClear");
     player.Click("tglMedium world");
     player.Picture("clear");
@@ -149,6 +143,10 @@ TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
     EXPECT_EQ(editor->worldHexWidth, 96);
     EXPECT_EQ(editor->GetHexData(32, 30)->biome, BiomeEnum::Ocean);
     player.Click("btnLoadSave");
+    EXPECT_FALSE(editor->loadSave->buttonLoadGame->interactable) << "nothing chosen yet";
+    player.Click("btnMap");
+    EXPECT_EQ(editor->txtMessage->text, "Isles.vdxmap");
+    player.Picture("saved");
     player.Click("btnLoadMap");
     Idle(player, *editor);
     EXPECT_EQ(editor->worldHexWidth, 64);
@@ -171,6 +169,32 @@ TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
     player.Click("btnMainMenu");
     for (int frame = 0; frame < 5; ++frame) player.Frame();
     EXPECT_EQ(scene.activeSceneName(), "MainMenu");
+
+    // The saved maps are offered in the set-up's open map list, over the controls below it.
+    player.Click("btnNewGame");
+    player.Click("dropDownCustomMap");
+    {
+      auto* menu = scene.FindObjectOfType<shared::ui::UIMainMenu>();
+      ASSERT_NE(menu, nullptr);
+      ASSERT_TRUE(menu->dropDownCustomMap->expanded);
+      ASSERT_EQ(menu->dropDownCustomMap->options.size(), 3u);  // the generated world and both maps
+      // The "Online maps" button below the chooser lies under the list's right part, past the
+      // entries' names: the list's ground alone shows there.
+      const engine::ui::Rect list = menu->dropDownCustomMap->screenRect();
+      const engine::ui::Rect under =
+          shared::ui::build::Caption(*menu->btnWorldConfigSearchFreeMaps)->screenRect();
+      const win::Image frame = window->ReadPixels();
+      const win::Rgba8 ground = frame.At(static_cast<int>(list.x + list.width - 8), static_cast<int>(under.y + under.height / 2));
+      int through = 0;
+      for (int y = static_cast<int>(under.y + under.height * 0.3f); y < static_cast<int>(under.y + under.height * 0.7f); ++y)
+        for (int x = static_cast<int>(list.x + 70); x < static_cast<int>(list.x + list.width - 4); ++x) {
+          const win::Rgba8 p = frame.At(x, y);
+          through += std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b) > 12;
+        }
+      EXPECT_EQ(through, 0) << "the caption below shows through the open list";
+    }
+    player.Picture("map-list");
+    player.Click("panWorldConfigBack");
 
     // A game started on the damaged map comes back to the menu, which says why.
     auto* menu = scene.FindObjectOfType<shared::ui::UIMainMenu>();

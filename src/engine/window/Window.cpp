@@ -187,6 +187,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     colours[ImGuiCol_FrameBg] = {0.14f, 0.22f, 0.35f, 1};
     colours[ImGuiCol_FrameBgHovered] = {0.17f, 0.32f, 0.51f, 1};
     colours[ImGuiCol_FrameBgActive] = {0.21f, 0.44f, 0.72f, 1};
+    // An open list hides what lies under it: a caption there would read as one of its entries.
+    colours[ImGuiCol_PopupBg] = {0.08f, 0.08f, 0.08f, 1};
   }
   w.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(w.window, w.context);
   w.glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
