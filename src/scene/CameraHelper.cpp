@@ -143,11 +143,16 @@ void CameraHelper::HandleDesktop() {
     wheelNotches_ += wheel;
     const float whole = std::trunc(wheelNotches_);
     wheelNotches_ -= whole;
-    // Steps past the whole height range would only carry the camera on along z.
+    // At an end of the height range a further step would only carry the camera on along z (the
+    // next cap takes its height back), so the wheel stops there.
     const float most =
         static_cast<float>(std::max(0, maximumHeight - minimumHeight) / std::max(1, pinchSpeed) + 1);
     const int steps = static_cast<int>(std::clamp(whole, -most, most));
-    for (int i = 0; i < std::abs(steps); ++i) ZoomStep(static_cast<float>(steps));
+    for (int i = 0; i < std::abs(steps); ++i) {
+      const float y = transform().position().y;
+      if (steps > 0 ? y <= static_cast<float>(minimumHeight) : y >= static_cast<float>(maximumHeight)) break;
+      ZoomStep(static_cast<float>(steps));
+    }
   }
   // A right-button drag turns the map only when it was pressed over the map.
   const glm::vec2 mouse(Input::mousePosition());

@@ -22,8 +22,9 @@ class CameraHelper : public engine::Component {
   static inline CameraHelper* instance = nullptr;
 
   int minimumHeight = 15, maximumHeight = 100;
-  // The height of a game's first view, close over the user's units.
-  static constexpr float kStartHeight = 60.0f;
+  // The height of a game's first view: the top of the range, which shows the whole start area
+  // (the hexes the user's first units see) with the land around it.
+  static constexpr float kStartHeight = 100.0f;
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
   bool capEnabled = true;
   int pinchSpeed = 4;

@@ -29,7 +29,7 @@ void HexWorld::CreateFogOfWar() {
   const int W = worldHexWidth(), H = worldHexHeight();
   if (W <= 0 || H <= 0) return;
   _fogObj = scene().CreateGameObject("FogOfWar", &transform());
-  _fogObj->SetLayer(8);
+  _fogObj->SetLayer(kFogLayer);
   _fogFilter = _fogObj->AddComponent<engine::MeshFilter>();
   auto* renderer = _fogObj->AddComponent<engine::MeshRenderer>();
   const bool simple = worldParam->fogOfWar == HexWorldParam::FogOfWarEnum::Simple;

@@ -440,6 +440,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void ShowMessageBox(const std::string& text, float seconds);
 
   // ---- Fog of war. ----
+  // The fog's layer: a camera of its own draws it over the map's picture.
+  static constexpr int kFogLayer = 8;
   engine::GameObject* _fogObj = nullptr;
   engine::MeshFilter* _fogFilter = nullptr;
   std::shared_ptr<engine::Material> fogMaterial;

@@ -45,10 +45,7 @@ void StartMapCamera(HexWorld& world, CameraHelper& camera) {
   camera._hexWorld = &world;
   engine::Transform& t = camera.transform();
   const glm::vec3 target = FirstViewPoint(world);
-  // Close enough over the user's units to tell them apart; the whole world from above otherwise.
-  const bool onUnits = Global::userPlayer && !Global::userPlayer->units.empty();
-  const float height = onUnits ? CameraHelper::kStartHeight : static_cast<float>(camera.maximumHeight);
-  t.SetPosition({target.x, height, target.z});
+  t.SetPosition({target.x, CameraHelper::kStartHeight, target.z});
   camera.MoveToPosition(target);
   camera.PullBounds();
   camera.CapCamera();

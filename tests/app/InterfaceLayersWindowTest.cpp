@@ -34,7 +34,7 @@
 #include "ui/UIPlayersHelper.h"
 #include "ui/UIUnitPanel.h"
 
-#include "WindowPlayer.h"
+#include "GameRig.h"
 
 using namespace tarnwick;
 namespace win = engine::window;
@@ -43,112 +43,11 @@ using vardo::Global;
 
 namespace {
 
-glm::vec2 Centre(const eui::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
-
-// The game's scenes in an offscreen window, and a player at it.
-class Rig {
- public:
-  explicit Rig(std::string prefix) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string error;
-    window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
-    if (!window) return;
-    data = std::filesystem::temp_directory_path() / ("vardo-layers-" + std::to_string(getpid()));
-    std::filesystem::create_directories(data);
-    Global::InitPaths(data);
-    engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
-    saves::RegisterWorldLoaders();
-    vardo::app::WorldOptions options;
-    options.seed = 11u;
-    auto table = vardo::app::GameScenes(options, *window);
-    if (!table) return;
-    for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
-    scene = std::make_unique<engine::Scene>();
-    player = std::make_unique<app_test::Player>(*window, *scene, std::move(prefix));
-  }
-  ~Rig() {
-    player.reset();
-    scene.reset();
-    for (const char* name : {"MainMenu", "World"}) engine::Scene::UnregisterScene(name);
-    Global::worldParam.reset();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::mainMenu = nullptr;
-    Global::gameState = Global::GameStateEnum::Nothing;
-    if (!data.empty()) std::filesystem::remove_all(data);
-  }
-
-  // A small world of one island with two computer players, named and ready to play.
-  vardo::HexWorld* StartGame() {
-    if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
-    Global::LoadTranslations();
-    if (Global::civilizations.empty()) Global::LoadCitiesName();
-    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
-    param->worldWidth = param->worldHeight = 8;
-    param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
-    param->numMedIslands = 1;
-    param->nbAI = 2;
-    param->useFogOfWar = false;
-    param->withBarbarians = false;
-    Global::worldParam = std::move(param);
-    scene->LoadScene("World");
-    auto* world = scene->FindObjectOfType<vardo::HexWorld>();
-    if (!world || !scene->RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000))
-      return nullptr;
-    player->Frame();
-    player->Click("btnOk");  // the name the game proposes
-    return Global::userPlayer ? world : nullptr;
-  }
-
-  shared::ui::SceneWorldUi& ui(vardo::HexWorld& world) {
-    return *dynamic_cast<shared::ui::SceneWorldUi*>(world.sceneInterface);
-  }
-
-  // A click on the unit's hex, and on its row when the stack's list opens.
-  void SelectOnTheMap(vardo::HexWorld& world, shared::game::Unit& unit) {
-    player->ClickWorld(world.HexToPixel3(unit.position));
-    auto* stack = scene->FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
-    if (!stack || !stack->gameObject().activeInHierarchy()) return;
-    for (auto* row : stack->gameObject().GetComponentsInChildren<shared::ui::UIStackedUnit>())
-      if (row->unit == &unit) {
-        player->ClickAt(Centre(row->btnSelect->screenRect()));
-        return;
-      }
-  }
-
-  // A key pressed and let go, through the window's own events.
-  void Key(engine::KeyCode key) {
-    for (bool down : {true, false}) {
-      window->PostKeyEvent(key, down);
-      player->Frame();
-    }
-    player->Frame();
-  }
-
-  std::unique_ptr<win::Window> window;
-  std::filesystem::path data;
-  std::unique_ptr<engine::Scene> scene;
-  std::unique_ptr<app_test::Player> player;
-};
-
-eui::Widget* ShownNamed(engine::Scene& scene, std::string_view name) {
-  for (auto* w : scene.FindObjectsOfType<eui::Widget>())
-    if (w->gameObject().name() == name) return w;
-  return nullptr;
-}
-
-// The window that takes the pointer at a point given from the top left.
-const engine::GameObject* TakerAt(engine::Scene& scene, glm::vec2 at) {
-  return eui::TopmostAt(scene, {at.x, static_cast<float>(engine::Screen::height()) - at.y}).gameObject;
-}
-
-shared::game::Unit* UserUnit(shared::game::UnitTypeEnum type) {
-  for (const auto& u : Global::userPlayer->units)
-    if (u->type->type == type) return u.get();
-  return nullptr;
-}
+using app_test::Centre;
+using app_test::Rig;
+using app_test::ShownNamed;
+using app_test::TakerAt;
+using app_test::UserUnit;
 
 bool Within(const engine::GameObject* object, const engine::GameObject& window) {
   return object && object->transform().IsChildOf(window.transform());

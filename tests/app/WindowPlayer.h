@@ -3,6 +3,7 @@
 // pictures saved beside the test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -79,10 +80,25 @@ class Player {
   // Types the text through the platform's keyboard events (read by the next frame).
   void Type(std::string_view text) { window_.PostTyping(text); }
 
-  void Picture(const std::string& name) {
+  // Saves the frame and gives it back, rows from the top.
+  win::Image Picture(const std::string& name) {
     Frame();
     const auto file = std::filesystem::current_path() / (prefix_ + name + ".png");
-    EXPECT_TRUE(win::WritePng(file, window_.ReadPixels())) << file;
+    win::Image frame = window_.ReadPixels();
+    EXPECT_TRUE(win::WritePng(file, frame)) << file;
+    return frame;
+  }
+
+  // Turns the mouse wheel by that many notches over a point, one notch a frame.
+  void Wheel(glm::vec2 at, int notches) {
+    window_.PostMouseEvent({.kind = win::PointerEvent::Kind::MouseMove, .position = at});
+    Frame();
+    for (int i = 0; i < std::abs(notches); ++i) {
+      window_.PostMouseEvent({.kind = win::PointerEvent::Kind::Wheel,
+                              .position = at,
+                              .wheel = {0.0f, notches > 0 ? 1.0f : -1.0f}});
+      Frame();
+    }
   }
 
  private:

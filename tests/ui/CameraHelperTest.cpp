@@ -147,6 +147,22 @@ TEST_F(ui, CameraZoomStepsAlongTheViewDiagonal) {
          Input::MoveTouch(1, {760, 360});
        },
        15, 0, 4},
+      // The wheel stops at the ends of the range instead of sliding the view on.
+      {"wheel forward at the lowest height", [] {},
+       [] {
+         Input::AddScroll({0, 2});
+       },
+       15, 0, 0},
+      {"wheel back at the greatest height", [] {},
+       [] {
+         Input::AddScroll({0, -2});
+       },
+       100, 0, 0},
+      {"wheel forward past the lowest height", [] {},
+       [] {
+         Input::AddScroll({0, 3});
+       },
+       21, -6, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

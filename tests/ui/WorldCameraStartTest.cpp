@@ -63,8 +63,8 @@ TEST_F(ui, CameraStartsOverLandWithinTheWorldsBounds) {
   EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
 
   const glm::vec3 p = camera->transform().position();
-  // A new game starts close over the user's first unit, low enough to tell units apart.
-  EXPECT_FLOAT_EQ(p.y, 60.0f);
+  // A new game starts at the top of the camera's range, over the whole start area.
+  EXPECT_FLOAT_EQ(p.y, static_cast<float>(camera->maximumHeight));
   EXPECT_EQ(camera->minX, world->cameraBounds.minX);
   EXPECT_EQ(camera->maxZ, world->cameraBounds.maxZ);
   EXPECT_GE(p.x, camera->minX);

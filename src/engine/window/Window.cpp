@@ -302,7 +302,7 @@ bool Window::PollEvents() {
   }
   for (const PointerEvent& pointer : std::exchange(impl_->posted, {})) {
     impl_->postedMouse = ImVec2(pointer.position.x, pointer.position.y);
-    if (pointer.kind != PointerEvent::Kind::MouseMove)
+    if (pointer.kind == PointerEvent::Kind::MouseDown || pointer.kind == PointerEvent::Kind::MouseUp)
       impl_->postedDown = pointer.kind == PointerEvent::Kind::MouseDown;
     if (impl_->listener)
       impl_->listener({WindowEvent::Kind::Pointer, pointer}, ImGui::GetIO().WantCaptureMouse);
@@ -312,7 +312,8 @@ bool Window::PollEvents() {
 
 void Window::PostMouseEvent(const PointerEvent& pointer) {
   using Kind = PointerEvent::Kind;
-  if (pointer.kind == Kind::MouseMove || pointer.kind == Kind::MouseDown || pointer.kind == Kind::MouseUp)
+  if (pointer.kind == Kind::MouseMove || pointer.kind == Kind::MouseDown || pointer.kind == Kind::MouseUp ||
+      pointer.kind == Kind::Wheel)
     impl_->posted.push_back(pointer);
 }
 

@@ -73,9 +73,9 @@ class Window {
   // Handles pending events; false once the user closed the window.
   bool PollEvents();
 
-  // A mouse move, press or release (screen coordinates) as if the user made it: the listener
-  // gets it through the next PollEvents, and from then on the interface sees this mouse in
-  // place of the platform's. For tests that drive screens; other kinds are ignored.
+  // A mouse move, press, release or wheel turn (screen coordinates) as if the user made it: the
+  // listener gets it through the next PollEvents, and from then on the interface sees this mouse
+  // in place of the platform's. For tests that drive screens; other kinds are ignored.
   void PostMouseEvent(const PointerEvent& event);
   // A key the game reads pressed or let go, for tests: the listener gets it through the next
   // PollEvents.

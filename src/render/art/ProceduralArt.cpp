@@ -115,6 +115,20 @@ Image WaterTexture(int size) {
   return image;
 }
 
+Image FogTexture(int size) {
+  Image image(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
+      // Heavy banks of cloud with lighter rims, dark enough that the unknown reads as unknown.
+      const float n = Fractal(u, v, 5, 5, 311);
+      const float rim = std::clamp((n - 0.45f) * 3.0f, 0.0f, 1.0f);
+      const glm::vec3 deep{0.06f, 0.07f, 0.10f}, light{0.22f, 0.24f, 0.30f};
+      image.Set(x, y, ToRgba8(glm::vec4(glm::mix(deep, light, rim), 1)));
+    }
+  return image;
+}
+
 namespace {
 
 void FillEllipse(Image& image, float cx, float cy, float rx, float ry, Rgba8 colour) {

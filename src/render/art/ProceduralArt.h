@@ -34,6 +34,10 @@ Image TerrainTexture(TerrainLayer layer, int size = 128);
 // A tileable opaque sea texture; the water material adds the transparency.
 Image WaterTexture(int size = 128);
 
+// The clouds over what the user has not seen, tileable and dark; the fog's corner alpha lets
+// the map through where he has.
+Image FogTexture(int size = 128);
+
 // A river's water, tileable: v runs along the river, u across it from bank to bank.
 Image RiverTexture(int size = 64);
 // Where trees may stand in a hex's box: a pointy-top hexagon a little inside the hex, red where

@@ -203,6 +203,7 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
       MakeTexture(art::TreeBillboard(art::TreeKind::Forest), "Forest", engine::TextureWrapMode::Clamp)};
   jungles = {
       MakeTexture(art::TreeBillboard(art::TreeKind::Jungle), "Jungle", engine::TextureWrapMode::Clamp)};
+  fogClouds = MakeTexture(art::FogTexture(), "FogClouds");
   mountainHeight = Peak(1.0f, 1.3f);
   hillHeight = Peak(0.35f, 1.2f);
   std::vector<std::string> icons;
@@ -232,7 +233,19 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   out.camera->fieldOfView = kCameraFieldOfView;
   out.camera->nearClipPlane = 1.0f;
   out.camera->farClipPlane = 6000.0f;
+  // The fog has a camera of its own that draws it over the map's picture, so no model or river
+  // on a hex shows through it; the world switches it on with the fog.
+  out.camera->cullingMask &= ~(1 << HexWorld::kFogLayer);
+  GameObject* fogCamera = scene.CreateGameObject("FogOfWarCamera", &cameraObject->transform());
+  auto* fogView = fogCamera->AddComponent<engine::Camera>();
+  fogView->fieldOfView = kCameraFieldOfView;
+  fogView->nearClipPlane = out.camera->nearClipPlane;
+  fogView->farClipPlane = out.camera->farClipPlane;
+  fogView->depth = out.camera->depth + 1;
+  fogView->cullingMask = 1 << HexWorld::kFogLayer;
+  fogCamera->SetActive(false);
   out.cameraHelper = cameraObject->AddComponent<CameraHelper>();
+  out.cameraHelper->fogOfWarCamera = fogCamera;
   // Off while the world is built; the start of the game turns it on.
   out.cameraHelper->SetEnabled(false);
 
@@ -249,6 +262,14 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   world->islandObject = templates.island;
   world->lowQualityOcean = templates.ocean;
   world->progressLoading = templates.loading;
+  // The cloud styles' fog: the picture repeats about every twelve hexes of the world.
+  world->fogMaterial = std::make_shared<Material>("Fog");
+  world->fogMaterial->SetMainTexture(templates.fogClouds);
+  if (Global::worldParam) {
+    const float repeats =
+        std::max(1.0f, static_cast<float>(Global::worldParam->worldWidth * shared::hex::kCellHexes) / 12.0f);
+    world->fogMaterial->SetTextureScale("_MainTex", {repeats, repeats});
+  }
   world->selectorTemplate = templates.selector;
   world->forests = templates.forests;
   world->jungles = templates.jungles;

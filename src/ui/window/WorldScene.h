@@ -30,6 +30,8 @@ struct WorldTemplates {
   std::shared_ptr<engine::Material> terrain;
   std::vector<std::shared_ptr<engine::Texture2D>> forests, jungles;
   std::shared_ptr<engine::Texture2D> mountainHeight, hillHeight;
+  // The clouds of the fog's cloud styles.
+  std::shared_ptr<engine::Texture2D> fogClouds;
   // The resource overlay's material and the places of its sprites in the icon atlas.
   std::shared_ptr<engine::Material> resourceIcons;
   std::map<std::string, shared::hex::generator::Rect, std::less<>> resourceIconPlaces;

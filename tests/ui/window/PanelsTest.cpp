@@ -63,8 +63,8 @@ class Drawn {
     objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
     painter = std::make_unique<win::FramePainter>(w);
     scene->RunUntil([&] { return objects.world->isInitialized || objects.world->generationFailed; }, 5000);
-    // The game here is made on the rules objects, with no exploring: the fog's layer stays out.
-    if (objects.world->_fogObj) objects.camera->cullingMask &= ~(1 << objects.world->_fogObj->layer());
+    // The game here is made on the rules objects, with no exploring: the fog's camera stays off.
+    if (objects.cameraHelper->fogOfWarCamera) objects.cameraHelper->fogOfWarCamera->SetActive(false);
     ui = std::make_unique<Recording>(*scene);
     std::filesystem::create_directories("pictures");
   }

@@ -143,8 +143,9 @@ TEST_F(ui, GeneratedWorldFromAboveAndAtAnAngle) {
   });
   const glm::vec3 centre = biggest->second.first / static_cast<float>(biggest->second.second);
   objects.cameraHelper->SetEnabled(false);
-  // No game runs on the world, so no one has explored it: the fog's layer stays out of the view.
-  objects.camera->cullingMask &= ~(1 << world._fogObj->layer());
+  // No game runs on the world, so no one has explored it: the fog's own camera stays off.
+  ASSERT_NE(objects.cameraHelper->fogOfWarCamera, nullptr);
+  objects.cameraHelper->fogOfWarCamera->SetActive(false);
   engine::Transform& eye = objects.camera->transform();
   win::FramePainter painter(*window);
   const auto picture = [&](const char* file, float pitch, float distance) {

@@ -1,0 +1,138 @@
+// The map as a player first meets it, through the window's own events: the start view and the
+// camera's range, and the fog over seen and unseen hexes. Pictures beside the test.
+#include <gtest/gtest.h>
+#ifdef VARDO_HAS_WINDOW
+
+#include <algorithm>
+#include <vector>
+
+#include "GameRig.h"
+#include "engine/Physics.h"
+#include "scene/CameraHelper.h"
+
+using namespace tarnwick;
+using app_test::Rig;
+using shared::hex::HexPoint;
+using shared::hex::HexVisibility;
+using vardo::Global;
+using Style = shared::hex::HexWorldParam::FogOfWarEnum;
+
+namespace {
+
+bool IsLand(const shared::hex::HexData* h) {
+  return h && h->biome != shared::hex::BiomeEnum::Ocean && h->biome != shared::hex::BiomeEnum::Lake;
+}
+
+// Where a world point is drawn, from the top left; nothing when it lies off the screen.
+std::optional<glm::ivec2> OnScreen(const glm::vec3& point) {
+  const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(point);
+  const int x = static_cast<int>(s.x), y = engine::Screen::height() - 1 - static_cast<int>(s.y);
+  if (s.z <= 0 || x < 0 || y < 0 || x >= engine::Screen::width() || y >= engine::Screen::height())
+    return std::nullopt;
+  return glm::ivec2(x, y);
+}
+
+float Brightness(const engine::Rgba8& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+}  // namespace
+
+// The name given, the game opens at the top of the camera's range over the user's units, with
+// every hex they see on the screen; the wheel then runs the whole range and no further.
+TEST(app, NewGameOpensOverItsWholeStartArea) {
+  Rig rig("glance-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  vardo::HexWorld* world = rig.StartGame(true);
+  ASSERT_NE(world, nullptr);
+  vardo::CameraHelper& camera = *world->_camHelper;
+  rig.player->Picture("start-view");
+  EXPECT_FLOAT_EQ(camera.transform().position().y, static_cast<float>(camera.maximumHeight));
+  int seen = 0;
+  for (int x = 0; x < world->worldHexWidth(); ++x)
+    for (int y = 0; y < world->worldHexHeight(); ++y)
+      if (world->GetHexData(x, y)->visibility == HexVisibility::Visible) {
+        ++seen;
+        EXPECT_TRUE(OnScreen(world->HexToPixel3(x, y)))
+            << "the seen hex " << x << "," << y << " is off the screen";
+      }
+  EXPECT_GE(seen, 7) << "the start shows the hexes around the units";
+
+  const glm::vec2 middle{640, 360};
+  rig.player->Wheel(middle, 40);
+  EXPECT_FLOAT_EQ(camera.transform().position().y, static_cast<float>(camera.minimumHeight));
+  rig.player->Picture("closest");
+  rig.player->Wheel(middle, -40);
+  EXPECT_FLOAT_EQ(camera.transform().position().y, static_cast<float>(camera.maximumHeight));
+}
+
+// Never-seen hexes lie under a dark fog that nothing on them shows through; hexes a saved game
+// kept as seen before show the map dimmed; seen hexes are clear. In every fog style.
+TEST(app, FogDarkensUnseenHexesAndDimsTheOnesSeenBefore) {
+  struct Case {
+    Style style;
+    const char* picture;
+  };
+  for (const Case& c : {Case{Style::AnimatedCloud, "fog-clouds"}, Case{Style::Simple, "fog-simple"}}) {
+    SCOPED_TRACE(c.picture);
+    Rig rig("glance-");
+    if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+    ASSERT_TRUE(rig.scene);
+    vardo::HexWorld* world = rig.StartGame(true, c.style);
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(world->_fogObj);
+    // A band of the hexes not yet seen around the seen ones, as a saved game's fogged hexes
+    // come back, with never-seen hexes beyond it.
+    const HexPoint home = Global::userPlayer->units.front()->position;
+    int sight = 0;
+    for (int x = 0; x < world->worldHexWidth(); ++x)
+      for (int y = 0; y < world->worldHexHeight(); ++y)
+        if (world->GetHexData(x, y)->visibility == HexVisibility::Visible)
+          sight = std::max(sight, home.DistanceTo({x, y}));
+    std::vector<HexPoint> before;
+    for (int x = 0; x < world->worldHexWidth(); ++x)
+      for (int y = 0; y < world->worldHexHeight(); ++y)
+        if (world->GetHexData(x, y)->visibility == HexVisibility::Hidden &&
+            home.DistanceTo({x, y}) <= sight + 3)
+          before.push_back({x, y});
+    ASSERT_FALSE(before.empty());
+    world->SetMapVisibility(before, HexVisibility::FogOfWar);
+    // From high above, where all three show side by side.
+    world->_camHelper->SetEnabled(false);
+    world->_camHelper->transform().SetPosition(world->HexToPixel3(home) + glm::vec3(0, 300, -210));
+    const engine::Image frame = rig.player->Picture(c.picture);
+
+    // Each hex is judged where its piece of fog is drawn, a hex size over the ground; only hexes
+    // whose neighbours share their state have one alpha all over.
+    std::vector<float> clear, dimmed, dark;
+    for (int x = 0; x < world->worldHexWidth(); ++x)
+      for (int y = 0; y < world->worldHexHeight(); ++y) {
+        const shared::hex::HexData* hex = world->GetHexData(x, y);
+        bool uniform = true;
+        for (const shared::hex::HexData* n : hex->neighbors)
+          uniform = uniform && n && n->visibility == hex->visibility;
+        if (!uniform || !hex->units.empty() || hex->resourceObject) continue;
+        const auto at =
+            OnScreen(world->HexToPixel3(x, y) + glm::vec3(0, world->hexSize, -0.25f * world->hexSize));
+        // Clear of the bars.
+        if (!at || at->y < 60 || at->y > 640) continue;
+        const float b = Brightness(frame.At(at->x, at->y));
+        if (hex->visibility == HexVisibility::Hidden) dark.push_back(b);
+        if (!IsLand(hex)) continue;
+        if (hex->visibility == HexVisibility::FogOfWar) dimmed.push_back(b);
+        if (hex->visibility == HexVisibility::Visible) clear.push_back(b);
+      }
+    auto mean = [](const std::vector<float>& v) {
+      float sum = 0;
+      for (float b : v) sum += b;
+      return v.empty() ? 0.0f : sum / static_cast<float>(v.size());
+    };
+    ASSERT_FALSE(clear.empty());
+    ASSERT_FALSE(dimmed.empty());
+    ASSERT_FALSE(dark.empty());
+    EXPECT_LT(*std::max_element(dark.begin(), dark.end()), 90.0f) << "a never-seen hex shows through";
+    EXPECT_LT(mean(dimmed), mean(clear) * 0.8f) << "hexes seen before are not dimmed";
+    EXPECT_GT(mean(dimmed), mean(dark) + 15.0f) << "hexes seen before are as dark as unseen ones";
+  }
+}
+
+#endif
