@@ -1,5 +1,6 @@
 // The map as a player first meets it, through the window's own events: the start view and the
-// camera's range, and the fog over seen and unseen hexes. Pictures beside the test.
+// camera's range, the fog over seen and unseen hexes, and units on resources. Pictures beside
+// the test.
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
 
@@ -133,6 +134,60 @@ TEST(app, FogDarkensUnseenHexesAndDimsTheOnesSeenBefore) {
     EXPECT_LT(mean(dimmed), mean(clear) * 0.8f) << "hexes seen before are not dimmed";
     EXPECT_GT(mean(dimmed), mean(dark) + 15.0f) << "hexes seen before are as dark as unseen ones";
   }
+}
+
+// A unit on a resource stays in full view whatever the resource, and a click on it still
+// selects it.
+TEST(app, UnitsStandClearOfTheResourcesUnderThem) {
+  Rig rig("glance-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  vardo::HexWorld* world = rig.StartGame();
+  ASSERT_NE(world, nullptr);
+  app_test::Player& player = *rig.player;
+  player.Wheel({640, 360}, 10);
+  shared::game::Unit* warrior = app_test::UserUnit(shared::game::UnitTypeEnum::Warrior);
+  ASSERT_NE(warrior, nullptr);
+  shared::hex::HexData* hex = world->GetHexData(warrior->position);
+  const auto kept = hex->resourceType;
+  if (hex->resourceObject) hex->resourceObject->SetActive(false);
+  auto units = [&](bool shown) {
+    for (const shared::game::Unit* u : hex->units)
+      if (u->mainObject) u->mainObject->SetActive(shown);
+  };
+  units(false);
+  const engine::Image ground = player.Picture("unit-alone-ground");
+  units(true);
+  const engine::Image alone = player.Picture("unit-alone");
+  auto differs = [](engine::Rgba8 a, engine::Rgba8 b, int by) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > by;
+  };
+  std::vector<glm::ivec2> body;
+  for (int y = 0; y < alone.height; ++y)
+    for (int x = 0; x < alone.width; ++x)
+      if (differs(alone.At(x, y), ground.At(x, y), 60)) body.push_back({x, y});
+  ASSERT_GT(body.size(), 500u) << "the units are drawn";
+  for (int r = 1; r <= static_cast<int>(shared::game::ResourceTypeEnum::Whale); ++r) {
+    hex->resourceType = static_cast<shared::game::ResourceTypeEnum>(r);
+    SCOPED_TRACE(ToString(hex->resourceType));
+    world->PlaceResource(hex);
+    ASSERT_NE(hex->resourceObject, nullptr);
+    const engine::Image frame = player.Picture("unit-on-resource");
+    size_t hidden = 0;
+    for (const glm::ivec2 p : body) hidden += differs(frame.At(p.x, p.y), alone.At(p.x, p.y), 60);
+    EXPECT_LT(hidden, body.size() / 20) << "the resource hides the unit";
+    rig.scene->DestroyImmediate(hex->resourceObject);
+    hex->resourceObject = nullptr;
+  }
+  // On sheep, a click on the units still reaches them: their stack's list opens.
+  hex->resourceType = shared::game::ResourceTypeEnum::Sheep;
+  world->PlaceResource(hex);
+  player.Picture("unit-on-sheep");
+  player.ClickWorld(world->HexToPixel3(warrior->position));
+  auto* stack = rig.scene->FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_TRUE(stack->gameObject().activeInHierarchy());
+  hex->resourceType = kept;
 }
 
 #endif

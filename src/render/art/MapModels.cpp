@@ -206,7 +206,8 @@ std::shared_ptr<Mesh> AirUnit(const UnitType& type) {
   b.Box({-0.35f, 0.28f, 0}, {0.1f, 0.14f, 0.03f}, kTrim, kTrim);
   b.Box({-0.35f, 0.22f, 0}, {0.1f, 0.03f, 0.3f}, kTrim, kTrim);
   // A helicopter's rotor is a part of its own, which turns.
-  if (type.symbol == UnitSymbolEnum::Helico) b.Frustum({0, 0.26f, 0}, 6, 0.03f, 0.03f, 0.0f, 0.04f, kBase, kBase);
+  if (type.symbol == UnitSymbolEnum::Helico)
+    b.Frustum({0, 0.26f, 0}, 6, 0.03f, 0.03f, 0.0f, 0.04f, kBase, kBase);
   return b.Make(type.name);
 }
 
@@ -283,43 +284,51 @@ std::map<std::string, engine::AnimationMotion> UnitMotions(UnitDimensionEnum dim
   };
   const glm::vec3 o(0);
   const std::string target = dimension == UnitDimensionEnum::Naval ? "Hull/Pose" : "Pose";
-  auto M = [&](bool loop, std::vector<AnimationKey> keys) { return AnimationMotion{target, loop, std::move(keys)}; };
+  auto M = [&](bool loop, std::vector<AnimationKey> keys) {
+    return AnimationMotion{target, loop, std::move(keys)};
+  };
   std::map<std::string, AnimationMotion> m;
   switch (dimension) {
     case UnitDimensionEnum::Naval:
       m["Idle"] = M(true, {K(0, o), K(1.5f, {0, 0.02f, 0}), K(3, o)});
       m["Move"] = M(true, {K(0, o, {-3, 0, 0}), K(0.6f, {0, 0.03f, 0}, {3, 0, 0}), K(1.2f, o, {-3, 0, 0})});
       // A broadside: the hull heels away from the shot and rights itself.
-      m["Attack"] = M(false, {K(0, o), K(0.2f, {0, 0, -0.08f}, {-6, 0, 8}), K(0.6f, {0, 0, 0.04f}, {2, 0, -3}),
-                              K(1.0f, o)});
-      m["Defend"] = M(false, {K(0, o), K(0.15f, {0.06f, 0, 0}, {0, 0, -12}), K(0.5f, o, {0, 0, 4}), K(0.8f, o)});
+      m["Attack"] = M(false, {K(0, o), K(0.2f, {0, 0, -0.08f}, {-6, 0, 8}),
+                              K(0.6f, {0, 0, 0.04f}, {2, 0, -3}), K(1.0f, o)});
+      m["Defend"] =
+          M(false, {K(0, o), K(0.15f, {0.06f, 0, 0}, {0, 0, -12}), K(0.5f, o, {0, 0, 4}), K(0.8f, o)});
       m["Work"] = M(true, {K(0, o), K(0.5f, {0, -0.03f, 0}, {4, 0, 0}), K(1, o)});
       // Lists and goes down by the bow.
-      m["Death"] = M(false, {K(0, o), K(0.5f, {0, -0.05f, 0}, {8, 0, 20}), K(1.6f, {0, -0.7f, 0}, {25, 0, 35}, 0.9f)});
+      m["Death"] =
+          M(false, {K(0, o), K(0.5f, {0, -0.05f, 0}, {8, 0, 20}), K(1.6f, {0, -0.7f, 0}, {25, 0, 35}, 0.9f)});
       break;
     case UnitDimensionEnum::Air:
       m["Idle"] = M(true, {K(0, o), K(1, {0, 0.06f, 0}, {0, 0, 3}), K(2, o)});
       m["Move"] = M(true, {K(0, o, {0, 0, -6}), K(0.5f, {0, 0.05f, 0}, {0, 0, 6}), K(1, o, {0, 0, -6})});
       // A dive at the target and the pull-up.
-      m["Attack"] = M(false, {K(0, o), K(0.35f, {0, -0.35f, 0.5f}, {25, 0, 0}), K(0.7f, {0, 0.1f, 0.2f}, {-15, 0, 0}),
-                              K(1.0f, o)});
-      m["Defend"] = M(false, {K(0, o), K(0.2f, {0.15f, 0, -0.1f}, {0, 0, -25}), K(0.6f, o, {0, 0, 6}), K(0.8f, o)});
+      m["Attack"] = M(false, {K(0, o), K(0.35f, {0, -0.35f, 0.5f}, {25, 0, 0}),
+                              K(0.7f, {0, 0.1f, 0.2f}, {-15, 0, 0}), K(1.0f, o)});
+      m["Defend"] =
+          M(false, {K(0, o), K(0.2f, {0.15f, 0, -0.1f}, {0, 0, -25}), K(0.6f, o, {0, 0, 6}), K(0.8f, o)});
       m["Work"] = m["Idle"];
-      m["Death"] = M(false, {K(0, o), K(0.4f, {0, -0.2f, 0.1f}, {20, 0, 40}), K(1.4f, {0, -1.2f, 0.4f}, {70, 0, 120}, 0.8f)});
+      m["Death"] = M(false, {K(0, o), K(0.4f, {0, -0.2f, 0.1f}, {20, 0, 40}),
+                             K(1.4f, {0, -1.2f, 0.4f}, {70, 0, 120}, 0.8f)});
       break;
     default:
       m["Idle"] = M(true, {K(0, o), K(1.2f, {0, 0.025f, 0}), K(2.4f, o)});
       m["Move"] = M(true, {K(0, o, {6, 0, 0}), K(0.2f, {0, 0.1f, 0}, {8, 0, 0}), K(0.4f, o, {6, 0, 0})});
       // The wind-up, the blow towards the enemy and the way back.
-      m["Attack"] = M(false, {K(0, o), K(0.25f, {0, 0, -0.15f}, {-14, 0, 0}), K(0.5f, {0, 0.08f, 0.6f}, {24, 0, 0}),
-                              K(0.75f, {0, 0, 0.25f}, {8, 0, 0}), K(1.0f, o)});
+      m["Attack"] =
+          M(false, {K(0, o), K(0.25f, {0, 0, -0.15f}, {-14, 0, 0}), K(0.5f, {0, 0.08f, 0.6f}, {24, 0, 0}),
+                    K(0.75f, {0, 0, 0.25f}, {8, 0, 0}), K(1.0f, o)});
       // The blow taken: thrown back, then steady again.
-      m["Defend"] = M(false, {K(0, o), K(0.15f, {0, 0.04f, -0.35f}, {-20, 0, 0}), K(0.45f, {0, 0, -0.15f}, {-8, 0, 0}),
-                              K(0.8f, o)});
+      m["Defend"] = M(false, {K(0, o), K(0.15f, {0, 0.04f, -0.35f}, {-20, 0, 0}),
+                              K(0.45f, {0, 0, -0.15f}, {-8, 0, 0}), K(0.8f, o)});
       m["Work"] = M(true, {K(0, o), K(0.3f, {0, -0.03f, 0.06f}, {22, 0, 0}), K(0.8f, o)});
       // Falls on its back and sinks into the ground.
-      m["Death"] = M(false, {K(0, o), K(0.3f, {0, 0.1f, -0.1f}, {-18, 0, 0}), K(0.9f, {0, 0, -0.35f}, {-90, 0, 0}),
-                             K(1.5f, {0, -0.35f, -0.4f}, {-90, 0, 0}, 0.85f)});
+      m["Death"] =
+          M(false, {K(0, o), K(0.3f, {0, 0.1f, -0.1f}, {-18, 0, 0}), K(0.9f, {0, 0, -0.35f}, {-90, 0, 0}),
+                    K(1.5f, {0, -0.35f, -0.4f}, {-90, 0, 0}, 0.85f)});
   }
   return m;
 }
@@ -361,6 +370,71 @@ std::shared_ptr<Mesh> VillageModel() {
   return b.Make("BarbarianVillage");
 }
 
+namespace {
+
+// Resources are drawn around the rim of their hex, small and low, so the middle stays free for
+// the unit or city standing there; the model is fitted to the hex by its full extent, one unit.
+constexpr float kRim = 0.4f;
+
+// `count` places on the rim, each with the heading along it; the first at `turn` radians.
+template <typename Place>
+void AroundTheRim(int count, float turn, Place place) {
+  for (int i = 0; i < count; ++i) {
+    const float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(count);
+    place(glm::vec3(kRim * std::cos(a), 0, kRim * std::sin(a)), a);
+  }
+}
+
+// A point of a shape drawn along +x, turned to a heading about the vertical axis.
+glm::vec3 Turned(glm::vec3 at, float heading, glm::vec3 p) {
+  const float c = std::cos(heading), s = std::sin(heading);
+  return at + glm::vec3(p.x * c - p.z * s, p.y, p.x * s + p.z * c);
+}
+
+// A four-legged animal along its heading: body, legs and head, `size` long.
+void Animal(Builder& b, glm::vec3 at, float heading, float size, Color coat, Color legs) {
+  const auto box = [&](glm::vec3 centre, glm::vec3 extent, Color col) {
+    // Small boxes turned by their corners: the builder's boxes stay axis-aligned.
+    const glm::vec3 h = extent * 0.5f;
+    auto P = [&](float x, float y, float z) {
+      return Turned(at, heading, centre + glm::vec3(x * h.x, y * h.y, z * h.z));
+    };
+    b.Quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), col);
+    b.Quad(P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1), col);
+    b.Quad(P(1, -1, -1), P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), col);
+    b.Quad(P(1, -1, 1), P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), col);
+    b.Quad(P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1), col);
+  };
+  const float s = size;
+  box({0, 0.55f * s, 0}, {0.8f * s, 0.4f * s, 0.42f * s}, coat);
+  for (float x : {-0.28f, 0.28f})
+    for (float z : {-0.13f, 0.13f}) box({x * s, 0.18f * s, z * s}, {0.1f * s, 0.36f * s, 0.1f * s}, legs);
+  box({0.5f * s, 0.78f * s, 0}, {0.26f * s, 0.24f * s, 0.22f * s}, coat);
+}
+
+// A fish along its heading, `size` long: a body pointed at both ends, a forked tail, a dark back.
+void Fish(Builder& b, glm::vec3 at, float heading, float size, Color belly, Color back) {
+  const float s = size;
+  auto P = [&](float x, float y, float z) { return Turned(at, heading, glm::vec3(x * s, y * s, z * s)); };
+  const glm::vec3 nose = P(0.5f, 0.12f, 0), tail = P(-0.3f, 0.12f, 0), top = P(0.05f, 0.34f, 0),
+                  bottom = P(0.05f, -0.06f, 0), left = P(0.05f, 0.12f, -0.13f),
+                  right = P(0.05f, 0.12f, 0.13f);
+  b.Tri(nose, top, left, back);
+  b.Tri(nose, right, top, back);
+  b.Tri(tail, left, top, back);
+  b.Tri(tail, top, right, back);
+  b.Tri(nose, left, bottom, belly);
+  b.Tri(nose, bottom, right, belly);
+  b.Tri(tail, bottom, left, belly);
+  b.Tri(tail, right, bottom, belly);
+  // The tail fin, seen from both sides.
+  const glm::vec3 up = P(-0.5f, 0.32f, 0), down = P(-0.5f, -0.04f, 0);
+  b.Tri(tail, up, down, back);
+  b.Tri(tail, down, up, back);
+}
+
+}  // namespace
+
 std::shared_ptr<Mesh> ResourceModel(ResourceTypeEnum resource) {
   Builder b;
   using R = ResourceTypeEnum;
@@ -370,42 +444,73 @@ std::shared_ptr<Mesh> ResourceModel(ResourceTypeEnum resource) {
     case R::Sugar:
     case R::Banana:
     case R::Citrus:
-    case R::Wine:
-      // A little field of sheaves.
-      for (int i = 0; i < 4; ++i)
-        b.Frustum({0.2f * ((i & 1) ? 1.0f : -1.0f), 0, 0.2f * ((i & 2) ? 1.0f : -1.0f)}, 5, 0.08f, 0.0f, 0.0f,
-                  0.3f, {0.9f, 0.75f, 0.25f}, {0.9f, 0.75f, 0.25f});
+    case R::Wine: {
+      // Sheaves or bushes around the hex, in the crop's colour, with its fruit on top.
+      const Color plant = resource == R::Wheat   ? Color(0.92f, 0.76f, 0.26f)
+                          : resource == R::Corn  ? Color(0.72f, 0.78f, 0.25f)
+                          : resource == R::Sugar ? Color(0.6f, 0.82f, 0.4f)
+                                                 : Color(0.2f, 0.55f, 0.2f);
+      const Color fruit = resource == R::Banana   ? Color(1.0f, 0.9f, 0.2f)
+                          : resource == R::Citrus ? Color(1.0f, 0.55f, 0.1f)
+                          : resource == R::Wine   ? Color(0.45f, 0.15f, 0.5f)
+                                                  : plant;
+      AroundTheRim(6, 0.3f, [&](glm::vec3 at, float) {
+        b.Frustum(at, 5, 0.07f, 0.0f, 0.0f, 0.15f, plant, plant);
+        b.Frustum(at + glm::vec3(0, 0.09f, 0), 4, 0.045f, 0.0f, 0.0f, 0.06f, fruit, fruit);
+      });
       break;
+    }
     case R::Horse:
     case R::Sheep:
     case R::Meat:
     case R::Milk:
-    case R::Ivory:
-      // An animal.
-      b.Box({0, 0.25f, 0}, {0.5f, 0.2f, 0.22f}, {0.85f, 0.8f, 0.72f}, {0.85f, 0.8f, 0.72f});
-      for (float x : {-0.18f, 0.18f})
-        for (float z : {-0.07f, 0.07f}) b.Box({x, 0.08f, z}, {0.06f, 0.16f, 0.06f}, kWood, kWood);
-      b.Box({0.3f, 0.35f, 0}, {0.14f, 0.14f, 0.12f}, {0.85f, 0.8f, 0.72f}, {0.85f, 0.8f, 0.72f});
+    case R::Ivory: {
+      // A few animals grazing along the rim, walking round it.
+      const Color coat = resource == R::Sheep   ? Color(0.95f, 0.93f, 0.86f)
+                         : resource == R::Horse ? Color(0.5f, 0.32f, 0.18f)
+                         : resource == R::Milk  ? Color(0.92f, 0.92f, 0.9f)
+                         : resource == R::Ivory ? Color(0.55f, 0.55f, 0.58f)
+                                                : Color(0.6f, 0.38f, 0.25f);
+      const float size = resource == R::Ivory ? 0.2f : 0.15f;
+      AroundTheRim(3, 0.5f, [&](glm::vec3 at, float a) { Animal(b, at, a + kPi / 2, size, coat, kWood); });
       break;
+    }
     case R::Fish:
+      // A small shoal leaping out of the water round the hex.
+      AroundTheRim(4, 0.2f, [&](glm::vec3 at, float a) {
+        Fish(b, at, a + kPi / 2, 0.18f, {0.85f, 0.88f, 0.92f}, {0.95f, 0.55f, 0.2f});
+      });
+      break;
     case R::Whale:
-      b.Frustum({0, 0, 0}, 6, 0.3f, 0.0f, 0.0f, 0.15f, {0.55f, 0.6f, 0.7f}, {0.55f, 0.6f, 0.7f});
+      AroundTheRim(2, 0.8f, [&](glm::vec3 at, float a) {
+        Fish(b, at, a + kPi / 2, 0.26f, {0.7f, 0.72f, 0.76f}, {0.18f, 0.22f, 0.3f});
+      });
       break;
     case R::Oil:
     case R::Coal:
     case R::Uranium:
-    case R::Aluminium:
-      b.Frustum({0, 0, 0}, 6, 0.35f, 0.1f, 0.0f, 0.25f, {0.15f, 0.15f, 0.17f}, {0.25f, 0.25f, 0.28f});
+    case R::Aluminium: {
+      // Dark heaps or pools, their tops in the resource's colour.
+      const Color top = resource == R::Uranium     ? Color(0.4f, 0.9f, 0.3f)
+                        : resource == R::Aluminium ? Color(0.8f, 0.82f, 0.86f)
+                        : resource == R::Oil       ? Color(0.05f, 0.05f, 0.07f)
+                                                   : Color(0.2f, 0.2f, 0.22f);
+      AroundTheRim(3, 0.9f, [&](glm::vec3 at, float) {
+        b.Frustum(at, 6, 0.09f, 0.04f, 0.0f, 0.07f, {0.15f, 0.15f, 0.17f}, top);
+      });
       break;
+    }
     default: {
-      // Stone, metals and gems: a heap of rocks with a coloured one.
+      // Stone, metals and gems: heaps of rock, each with a coloured stone.
       const Color rock(0.6f, 0.58f, 0.55f);
       const Color shine = resource == R::Gold   ? Color(1, 0.85f, 0.2f)
                           : resource == R::Gems ? Color(0.3f, 0.8f, 0.9f)
                           : resource == R::Iron ? Color(0.55f, 0.35f, 0.3f)
                                                 : Color(0.9f, 0.9f, 0.88f);
-      b.Frustum({-0.1f, 0, 0}, 5, 0.25f, 0.05f, 0.0f, 0.3f, rock, rock);
-      b.Frustum({0.2f, 0, 0.1f}, 5, 0.15f, 0.03f, 0.0f, 0.22f, shine, shine);
+      AroundTheRim(3, 0.1f, [&](glm::vec3 at, float) {
+        b.Frustum(at, 5, 0.09f, 0.02f, 0.0f, 0.12f, rock, rock);
+        b.Frustum(at + glm::vec3(0.04f, 0, 0.04f), 5, 0.05f, 0.01f, 0.0f, 0.09f, shine, shine);
+      });
     }
   }
   return b.Make(std::string(ToString(resource)));

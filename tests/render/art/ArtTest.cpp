@@ -1,6 +1,7 @@
 // Generated pictures and shapes: the same on every run, tileable, and laid out as their users read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -114,5 +115,44 @@ TEST(render, TerrainMaterialHasEveryLayersGround) {
     const eng::Image picture = art::TerrainTexture(static_cast<art::TerrainLayer>(i), 16);
     const eng::Rgba8 top = picture.At(3, 0);
     EXPECT_EQ(texture->GetPixel32(3, 15), (eng::Color32{top.r, top.g, top.b, top.a})) << i;
+  }
+}
+
+// Fitted to a hex by its largest extent, as the map fits them, a resource lies low around the
+// hex's rim and leaves the middle to the unit standing there, which stands well above it.
+TEST(render, ResourcesLieLowAroundTheRimUnderTheUnitsOnThem) {
+  namespace game = tarnwick::shared::game;
+  constexpr float kHexSize = 20;
+  auto fitted = [](const eng::Mesh& mesh) {
+    const glm::vec3 size = mesh.bounds().size();
+    return kHexSize / std::max({size.x, size.y, size.z});
+  };
+  float shortestUnit = kHexSize;
+  for (auto [type, combat] : {std::pair{game::UnitTypeEnum::Settler, game::UnitCombatTypeEnum::None},
+                              std::pair{game::UnitTypeEnum::Worker, game::UnitCombatTypeEnum::None},
+                              std::pair{game::UnitTypeEnum::Warrior, game::UnitCombatTypeEnum::Melee},
+                              std::pair{game::UnitTypeEnum::Archer, game::UnitCombatTypeEnum::Ranged},
+                              std::pair{game::UnitTypeEnum::Horseman, game::UnitCombatTypeEnum::Mounted},
+                              std::pair{game::UnitTypeEnum::Catapult, game::UnitCombatTypeEnum::Siege},
+                              std::pair{game::UnitTypeEnum::Tank, game::UnitCombatTypeEnum::Armored}}) {
+    game::UnitType unit;
+    unit.type = type;
+    unit.combatType = combat;
+    const auto mesh = art::UnitModel(unit);
+    shortestUnit = std::min(shortestUnit, mesh->bounds().max().y * fitted(*mesh));
+  }
+  for (int r = 1; r < static_cast<int>(game::ResourceTypeEnum::Whale) + 1; ++r) {
+    const auto resource = static_cast<game::ResourceTypeEnum>(r);
+    SCOPED_TRACE(ToString(resource));
+    const auto mesh = art::ResourceModel(resource);
+    ASSERT_FALSE(mesh->vertices().empty());
+    const float scale = fitted(*mesh);
+    float nearest = kHexSize, highest = 0;
+    for (const glm::vec3& v : mesh->vertices()) {
+      nearest = std::min(nearest, std::hypot(v.x, v.z) * scale);
+      highest = std::max(highest, v.y * scale);
+    }
+    EXPECT_GT(nearest, 0.3f * kHexSize) << "a piece stands in the middle of the hex";
+    EXPECT_LT(highest * 2, shortestUnit) << "as tall as a unit";
   }
 }
