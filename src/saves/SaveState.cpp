@@ -249,6 +249,27 @@ int PlayerIndex(const Player* p) {
   return -1;
 }
 
+OfferSideRecord CaptureOfferSide(const DiplomacyProposition& side) {
+  OfferSideRecord r;
+  r.gold = side.gold;
+  r.openBorders = side.openBorders;
+  r.treaty = side.treaty;
+  if (const int i = PlayerIndex(side.declareWarOnPlayer); i >= 0) r.declareWarOn = i;
+  r.technologies = side.technologies;
+  for (const City* c : side.cities)
+    if (c) r.cities.push_back(c->id);
+  for (const Unit* u : side.units)
+    if (u) r.units.push_back(u->id);
+  r.resources = side.resources;
+  return r;
+}
+
+std::optional<PendingOfferRecord> CaptureOffer(const PlayersDiplomacyProposition& offer) {
+  const int from = PlayerIndex(offer.player1->player), to = PlayerIndex(offer.player2->player);
+  if (from < 0 || to < 0) return std::nullopt;
+  return PendingOfferRecord{from, to, CaptureOfferSide(*offer.player1), CaptureOfferSide(*offer.player2)};
+}
+
 [[noreturn]] void Refuse(const std::string& why) { throw SaveFormatError(0, why); }
 
 // Units that carry one another, in a ring however long, would hold each other off the map for
@@ -329,6 +350,8 @@ SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& titl
     g.advisors = std::move(advisors);
     g.advisorEvents = std::move(events);
   }
+  if (const auto offer = hooks->PendingOffer(world); offer && offer->player1 && offer->player2)
+    g.pendingOffer = CaptureOffer(*offer);
   // The draws the game goes on with: a loaded game makes the same ones.
   g.randomState = engine::PlatformRandom::State();
   const auto flags = TutorialFlagsOf(const_cast<vardo::HexWorld&>(world));

@@ -2,6 +2,7 @@
 // The running game as a saved-game document and back: what the writers take from the world,
 // the rules and the data tables, and the checks a document passes before a loader uses it.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace tarnwick::shared::game {
 class City;
 class Unit;
 class Player;
+class PlayersDiplomacyProposition;
 }  // namespace tarnwick::shared::game
 
 namespace tarnwick::saves {
@@ -54,6 +56,13 @@ class SaveSceneHooks {
     Adopt(world);
     tutorial[static_cast<size_t>(index)] = value;
   }
+  // The offer of another player whose window waits for the user's answer, as the window lists
+  // it; none when no such window is open.
+  virtual std::shared_ptr<shared::game::PlayersDiplomacyProposition> PendingOffer(const vardo::HexWorld&) {
+    return nullptr;
+  }
+  // Opens the window of an offer restored from a saved game, to be answered as before the save.
+  virtual void ShowPendingOffer(const vardo::HexWorld&, shared::game::PlayersDiplomacyProposition&) {}
   // A network game's loader reports the player ready ("C19") once the world stands.
   virtual void NetworkGameReady() {}
 

@@ -119,6 +119,28 @@ struct PropositionRecord {
   bool operator==(const PropositionRecord&) const = default;
 };
 
+// An offer a computer player made the user that waits for his answer, as its window lists it.
+// Players are indices in the file's player order; cities and units are ids.
+struct OfferSideRecord {
+  int gold = 0;
+  bool openBorders = false;
+  std::optional<DiplomacyTypeEnum> treaty;
+  std::optional<int> declareWarOn;
+  std::vector<TechnologyTypeEnum> technologies;
+  std::vector<int> cities;
+  std::vector<int> units;
+  std::vector<ResourceTypeEnum> resources;
+  bool operator==(const OfferSideRecord&) const = default;
+};
+
+struct PendingOfferRecord {
+  int from = 0;
+  int to = 0;
+  OfferSideRecord offered;  // the side of `from`
+  OfferSideRecord asked;    // the side of `to`
+  bool operator==(const PendingOfferRecord&) const = default;
+};
+
 struct DiplomacyResultRecord {
   int lastCommunication = 0;
   bool lastResult = false;
@@ -256,6 +278,8 @@ struct SavedGame {
   // resource it took away, after the islands were made (a load makes them again from the lines).
   std::vector<HexPoint> clearedToPlain;
   std::vector<HexPoint> resourcesRemoved;
+  // And the offer whose window was open when the game was saved.
+  std::optional<PendingOfferRecord> pendingOffer;
   // After the tutorial flags, the local form may end with a record of its own: what the lines
   // cannot hold (the units' defence and search counters, the computers' memory of their last
   // offers). A reader of the lines alone stops before it; it is written only when it holds

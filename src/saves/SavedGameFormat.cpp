@@ -287,9 +287,35 @@ constexpr std::string_view kMoreMarker = "Vardo.More;1";
 constexpr std::string_view kRandomMarker = "Vardo.Random";
 constexpr std::string_view kPlainsMarker = "Vardo.Plains";
 constexpr std::string_view kNoResourceMarker = "Vardo.NoResource";
+constexpr std::string_view kOfferMarker = "Vardo.Offer";
+
+// A side of the waiting offer: gold/open borders/treaty/war on/technologies/cities/units/resources,
+// each list joined by ",".
+template <class T, class Add>
+std::string Listed(const std::vector<T>& items, Add add) {
+  Fields f(',');
+  for (const T& item : items) add(f, item);
+  return f.str();
+}
+
+std::string OfferSide(const OfferSideRecord& side) {
+  Fields e('/');
+  e.Int(side.gold).Bool(side.openBorders);
+  if (side.treaty)
+    e.Enum(*side.treaty);
+  else
+    e.Add("");
+  e.OptionalInt(side.declareWarOn);
+  e.Add(Listed(side.technologies, [](Fields& f, TechnologyTypeEnum t) { f.Enum(t); }));
+  e.Add(Listed(side.cities, [](Fields& f, int id) { f.Int(id); }));
+  e.Add(Listed(side.units, [](Fields& f, int id) { f.Int(id); }));
+  e.Add(Listed(side.resources, [](Fields& f, ResourceTypeEnum r) { f.Enum(r); }));
+  return e.str();
+}
 
 bool HasMore(const SavedGame& g) {
-  if (!g.randomState.empty() || !g.clearedToPlain.empty() || !g.resourcesRemoved.empty()) return true;
+  if (!g.randomState.empty() || !g.clearedToPlain.empty() || !g.resourcesRemoved.empty() || g.pendingOffer)
+    return true;
   for (const PlayerRecord& p : g.players) {
     for (const CityRecord& c : p.cities)
       if (c.hpMax) return true;
@@ -325,6 +351,11 @@ void WriteMore(LineWriter& w, const SavedGame& g) {
     Fields f;
     f.Add(std::string(marker));
     for (const HexPoint& p : *points) f.Add(Fields('/').Int(p.x).Int(p.y).str());
+    w.Line(f.str());
+  }
+  if (const auto& offer = g.pendingOffer) {
+    Fields f;
+    f.Add(kOfferMarker).Int(offer->from).Int(offer->to).Add(OfferSide(offer->offered)).Add(OfferSide(offer->asked));
     w.Line(f.str());
   }
 }
@@ -525,6 +556,32 @@ class Reader {
       if (const auto line = in_.TryLine(); line && *line == kMoreMarker) More();
   }
 
+  int OfferPlayer(std::string_view field) const {
+    const int i = in_.ToInt(field, "offer player");
+    if (i < 0 || static_cast<size_t>(i) >= g_.players.size()) in_.Fail("the waiting offer names no player of the file");
+    return i;
+  }
+
+  OfferSideRecord ReadOfferSide(std::string_view text) const {
+    const auto f = SplitFields(text, '/');
+    if (f.size() != 8) in_.Fail("a side of the waiting offer does not hold eight fields");
+    const auto each = [](std::string_view list, auto read) {
+      if (!list.empty())
+        for (std::string_view item : SplitFields(list, ',')) read(item);
+    };
+    OfferSideRecord side;
+    side.gold = in_.ToInt(f[0], "offered gold");
+    if (side.gold < 0) in_.Fail("the waiting offer holds gold below 0");
+    side.openBorders = in_.ToBool(f[1], "open borders");
+    if (!f[2].empty()) side.treaty = in_.ToEnum<DiplomacyTypeEnum>(f[2], "treaty");
+    if (!f[3].empty()) side.declareWarOn = OfferPlayer(f[3]);
+    each(f[4], [&](std::string_view t) { side.technologies.push_back(in_.ToEnum<TechnologyTypeEnum>(t, "technology")); });
+    each(f[5], [&](std::string_view c) { side.cities.push_back(in_.ToInt(c, "offered city")); });
+    each(f[6], [&](std::string_view u) { side.units.push_back(in_.ToInt(u, "offered unit")); });
+    each(f[7], [&](std::string_view r) { side.resources.push_back(in_.ToEnum<ResourceTypeEnum>(r, "resource")); });
+    return side;
+  }
+
   void More() {
     constexpr int kMaxCounter = 1000000;
     const auto counter = [&](std::string_view field, std::string_view what) {
@@ -589,6 +646,14 @@ class Reader {
             in_.Fail("a hex of the changed terrain lies outside the world");
           points.push_back(p);
         }
+      } else if (f[0] == kOfferMarker) {
+        if (f.size() != 5) in_.Fail("the waiting offer is not two players and two sides");
+        PendingOfferRecord offer;
+        offer.from = OfferPlayer(f[1]);
+        offer.to = OfferPlayer(f[2]);
+        offer.offered = ReadOfferSide(f[3]);
+        offer.asked = ReadOfferSide(f[4]);
+        g_.pendingOffer = std::move(offer);
       } else {
         break;
       }

@@ -17,6 +17,7 @@
 #include "render/IslandTerrain.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
+#include "rules/Diplomacy.h"
 #include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
@@ -527,6 +528,31 @@ void RestoreLinks(LoadState& s) {
   if (!Global::userPlayer && !Global::players.empty()) Global::userPlayer = Global::players.front().get();
 }
 
+std::shared_ptr<PlayersDiplomacyProposition> RestoreOffer(const LoadState& s, const PendingOfferRecord& r) {
+  const auto side = [&s](const OfferSideRecord& record, int player) {
+    auto out = std::make_shared<DiplomacyProposition>();
+    out->player = Global::players[static_cast<size_t>(player)].get();
+    out->gold = record.gold;
+    out->openBorders = record.openBorders;
+    out->treaty = record.treaty;
+    if (record.declareWarOn) out->declareWarOnPlayer = Global::players[static_cast<size_t>(*record.declareWarOn)].get();
+    out->technologies = record.technologies;
+    for (int id : record.cities)
+      if (City* c = LoadState::Find(s.cities, id)) out->cities.push_back(c);
+    for (int id : record.units)
+      if (Unit* u = LoadState::Find(s.units, id)) out->units.push_back(u);
+    out->resources = record.resources;
+    return out;
+  };
+  auto offer = std::make_shared<PlayersDiplomacyProposition>();
+  offer->player1 = side(r.offered, r.from);
+  offer->player2 = side(r.asked, r.to);
+  // What changed hands since is no longer on offer.
+  KeepWhatIsOwned(*offer->player1);
+  KeepWhatIsOwned(*offer->player2);
+  return offer;
+}
+
 // All a loader relies on, checked before the world is touched.
 void CheckLoadable(const SavedGame& g) {
   ValidateSavedGame(g);
@@ -660,6 +686,8 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
   if (!s.g.randomState.empty() && !engine::PlatformRandom::SetState(s.g.randomState))
     engine::Log::Warning("Saved game: the random source's state cannot be restored");
   world.isInitialized = true;
+  // The offer that waited for the user's answer waits again.
+  if (s.g.pendingOffer && !s.g.network) SaveHooks().ShowPendingOffer(world, *RestoreOffer(s, *s.g.pendingOffer));
 }
 
 }  // namespace

@@ -648,6 +648,7 @@ void UIDiplomacyHelper::Close() {
 void UIDiplomacyHelper::Show() { gameObject().SetActive(true); }
 void UIDiplomacyHelper::Hide() { gameObject().SetActive(false); }
 bool UIDiplomacyHelper::IsOpen() const { return gameObject().activeSelf(); }
+bool UIDiplomacyHelper::AwaitsUsersAnswer() const { return IsOpen() && listsAreLocked && IsUser(player2); }
 
 std::vector<DiplomacyItemHelper*> UIDiplomacyHelper::offers(int side) const {
   return RowsOf<DiplomacyItemHelper>(side == 1 ? lstItems1 : lstItems2);

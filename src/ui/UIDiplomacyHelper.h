@@ -132,6 +132,8 @@ class UIDiplomacyHelper : public engine::Component {
   void Show();
   void Hide();
   bool IsOpen() const;
+  // Open on another player's proposition to the user, which only his answer closes.
+  bool AwaitsUsersAnswer() const;
 
   std::vector<DiplomacyItemHelper*> offers(int side) const;
   std::vector<ExchangeItemHelper*> proposition(int side) const;

@@ -1,6 +1,8 @@
 #include "ui/WorldSaveHooks.h"
 
 #include "model/GameData.h"
+#include "rules/Diplomacy.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
@@ -58,6 +60,17 @@ void WorldSaveHooks::SetInterfaceFlag(const vardo::HexWorld& world, int index, b
   if (!Mine(world)) return SaveSceneHooks::SetInterfaceFlag(world, index, value);
   if (index == saves::kTutorialChooseTech) ui_.hud->firstTimeChooseTech = value;
   if (index == saves::kTutorialPlaceSpy) ui_.firstTimePlaceSpy = value;
+}
+
+std::shared_ptr<game::PlayersDiplomacyProposition> WorldSaveHooks::PendingOffer(const vardo::HexWorld& world) {
+  if (!Mine(world)) return SaveSceneHooks::PendingOffer(world);
+  const UIDiplomacyHelper* window = ui_.uiDiplomacyHelper;
+  // What the window lists is what an answer would take.
+  return window && window->AwaitsUsersAnswer() ? window->GenerateDiplomacyProposition() : nullptr;
+}
+
+void WorldSaveHooks::ShowPendingOffer(const vardo::HexWorld& world, game::PlayersDiplomacyProposition& offer) {
+  if (Mine(world)) game::WorldDiplomacy::ShowDiplomacy(offer);
 }
 
 }  // namespace tarnwick::shared::ui

@@ -17,6 +17,8 @@ class WorldSaveHooks : public saves::SaveSceneHooks {
   void ShowNotifications(const vardo::HexWorld& world) override;
   bool InterfaceFlag(const vardo::HexWorld& world, int index) override;
   void SetInterfaceFlag(const vardo::HexWorld& world, int index, bool value) override;
+  std::shared_ptr<game::PlayersDiplomacyProposition> PendingOffer(const vardo::HexWorld& world) override;
+  void ShowPendingOffer(const vardo::HexWorld& world, game::PlayersDiplomacyProposition& offer) override;
 
  private:
   // Another world's save (a test's, a second scene) is none of this interface's business.

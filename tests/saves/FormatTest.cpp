@@ -354,6 +354,44 @@ TEST_F(saves, TheRandomSourceIsKeptAfterTheRecord) {
     EXPECT_THROW(ReadSavedGame(cut + bad), SaveFormatError) << bad;
 }
 
+// An offer waiting for the user's answer follows the record, every field of both sides kept.
+TEST_F(saves, AWaitingOfferIsKeptAfterTheRecord) {
+  SavedGame g = SampleGame(false);
+  ASSERT_GE(g.players.size(), 2u);
+  PendingOfferRecord offer;
+  offer.from = 1;
+  offer.to = 0;
+  offer.offered.gold = 15;
+  offer.offered.openBorders = true;
+  offer.offered.treaty = DiplomacyTypeEnum::Friend;
+  offer.offered.declareWarOn = 0;
+  offer.offered.technologies = {TechnologyTypeEnum::Archery, TechnologyTypeEnum::Agriculture};
+  offer.offered.cities = {7};
+  offer.offered.units = {3, 4};
+  offer.offered.resources = {ResourceTypeEnum::Wheat};
+  offer.asked.gold = 5;
+  g.pendingOffer = offer;
+  const std::string plain = WriteSavedGame(SampleGame(false));
+  const std::string text = WriteSavedGame(g);
+  ASSERT_EQ(text.compare(0, plain.size(), plain), 0);
+  const std::string line = "Vardo.Offer;1;0;15/True/Friend/0/Archery,Agriculture/7/3,4/Wheat;5/False//////\n";
+  EXPECT_TRUE(text.ends_with("\n" + line)) << text.substr(text.size() - 80);
+  const SavedGame back = ReadSavedGame(text);
+  EXPECT_EQ(back.pendingOffer, g.pendingOffer);
+  EXPECT_EQ(WriteSavedGame(back), text);
+
+  const std::string cut = text.substr(0, text.size() - line.size());
+  for (const char* bad : {"Vardo.Offer;2;0;0/False//////;0/False//////\n",  // no third player
+                          "Vardo.Offer;1;0;0/False//////\n",                // one side
+                          "Vardo.Offer;1;0;0/False/////;0/False//////\n",   // seven fields
+                          "Vardo.Offer;1;0;-4/False//////;0/False//////\n",
+                          "Vardo.Offer;1;0;0/False/Friend/5////;0/False//////\n",
+                          "Vardo.Offer;1;0;0/False/Friendly/////;0/False//////\n",
+                          "Vardo.Offer;1;0;0/False///Archery,Nothing///;0/False//////\n",
+                          "Vardo.Offer;1;0;0/False////x//;0/False//////\n"})
+    EXPECT_THROW(ReadSavedGame(cut + bad), SaveFormatError) << bad;
+}
+
 TEST_F(saves, NetworkFormBytesAndTransit) {
   const std::string text = WriteNetSavedGame(SampleGame(true));
   ExpectGolden("sample.vdxn", "\xEF\xBB\xBF" + text);

@@ -11,18 +11,35 @@
 
 #include "RunningGame.h"
 #include "rules/City.h"
+#include "rules/Diplomacy.h"
+#include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
 #include "saves/SaveState.h"
 #include "saves/SavedGameFormat.h"
 #include "saves/WorldLoader.h"
+#include "ui/UIDiplomacyHelper.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UITroopsHelper.h"
 
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using vardo::Global;
+
+namespace {
+
+// The saved game named to a new world screen, built: the scene runs until the world stands.
+::testing::AssertionResult Loaded(Running& r) {
+  vardo::HexWorld& world = *r.objects.world;
+  r.scene->RunUntil([&] { return world.isInitialized || world.generationFailed; }, 20000);
+  Global::savedGameToLoad.clear();
+  if (world.generationFailed) return ::testing::AssertionFailure() << world.generationError;
+  if (!world.isInitialized) return ::testing::AssertionFailure() << "the load did not finish";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
 
 TEST_F(ui, ALoadedGameListsTheUsersTroopsAndCities) {
   std::string error;
@@ -48,9 +65,7 @@ TEST_F(ui, ALoadedGameListsTheUsersTroopsAndCities) {
   Global::savedGameToLoad = file;
   Running r(*window);
   vardo::HexWorld& world = *r.objects.world;
-  ASSERT_TRUE(r.scene->RunUntil([&] { return world.isInitialized || world.generationFailed; }, 20000));
-  ASSERT_FALSE(world.generationFailed) << world.generationError;
-  Global::savedGameToLoad.clear();
+  ASSERT_TRUE(Loaded(r));
   ASSERT_TRUE(Global::userPlayer);
   EXPECT_EQ(Global::userPlayer->name, "Ada");
   ASSERT_EQ(Global::userPlayer->units.size(), units);
@@ -134,9 +149,7 @@ TEST_F(ui, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
   {
     Running r(*window);
     vardo::HexWorld& world = *r.objects.world;
-    ASSERT_TRUE(r.scene->RunUntil([&] { return world.isInitialized || world.generationFailed; }, 20000));
-    ASSERT_FALSE(world.generationFailed) << world.generationError;
-    Global::savedGameToLoad.clear();
+    ASSERT_TRUE(Loaded(r));
     EXPECT_EQ(Strip(*r.ui), strip) << "the strip is the one saved, in its order";
     EXPECT_TRUE(Shown(r.ui->notificationHelper));
     EXPECT_EQ(Flags(world, *r.ui), flags);
@@ -190,10 +203,93 @@ TEST_F(ui, AnErrorInPlayAsksAboutTheReportAndTheCrashSaveLoads) {
   Global::savedGameToLoad = saves::CrashSavePath();
   Running r(*window);
   vardo::HexWorld& world = *r.objects.world;
-  ASSERT_TRUE(r.scene->RunUntil([&] { return world.isInitialized || world.generationFailed; }, 20000));
-  ASSERT_FALSE(world.generationFailed) << world.generationError;
-  Global::savedGameToLoad.clear();
+  ASSERT_TRUE(Loaded(r));
   EXPECT_FALSE(world.bGameCrashed);
   ASSERT_TRUE(Global::userPlayer);
   EXPECT_EQ(Global::userPlayer->name, "Ada");
+}
+
+namespace {
+
+// The rows of a side of the diplomacy window's proposition: kind and what each gives.
+std::vector<std::string> OfferRows(const shared::ui::UIDiplomacyHelper& window, int side) {
+  std::vector<std::string> rows;
+  for (const auto* row : window.proposition(side)) {
+    std::string value;
+    if (const int* gold = std::get_if<int>(&row->obj)) value = std::to_string(*gold);
+    if (const auto* treaty = std::get_if<shared::game::DiplomacyTypeEnum>(&row->obj))
+      value = std::string(ToString(*treaty));
+    rows.push_back(std::to_string(static_cast<int>(row->itemType)) + ":" + value);
+  }
+  return rows;
+}
+
+}  // namespace
+
+// A computer player's offer whose window waits for the user's answer when the game is saved: it
+// is on screen again after the load, and answering it then gives what it gave before the save.
+TEST_F(ui, AnOfferWaitingForItsAnswerComesBackWithTheGameAndIsAnsweredAsBefore) {
+  using shared::game::DiplomacyTypeEnum;
+  std::string error;
+  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  saves::RegisterWorldLoaders();
+  const std::string file = std::filesystem::absolute("pictures/waiting-offer.vardo").string();
+  std::vector<std::string> offered, asked;
+  {
+    Running r(*window);
+    ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+    shared::game::Player& user = *Global::userPlayer;
+    shared::game::Player& ai = *Global::players[1];
+    user.SetDiplomacy(&ai, DiplomacyTypeEnum::None, false);
+    user.gold = 80;
+    ai.gold = 60;
+    // As the computer's turn shows it.
+    auto prop = std::make_shared<shared::game::PlayersDiplomacyProposition>();
+    prop->player1 = std::make_shared<shared::game::DiplomacyProposition>();
+    prop->player2 = std::make_shared<shared::game::DiplomacyProposition>();
+    prop->player1->player = &ai;
+    prop->player1->gold = 15;
+    prop->player1->treaty = DiplomacyTypeEnum::Friend;
+    prop->player1->openBorders = true;
+    prop->player2->player = &user;
+    prop->player2->gold = 5;
+    shared::game::WorldDiplomacy::ShowDiplomacy(*prop);
+    const shared::ui::UIDiplomacyHelper& panel = *r.ui->uiDiplomacyHelper;
+    ASSERT_TRUE(panel.AwaitsUsersAnswer());
+    offered = OfferRows(panel, 1);
+    asked = OfferRows(panel, 2);
+    ASSERT_EQ(offered.size(), 3u);
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_FALSE(saves::SaveGame(*r.objects.world, file, "Ada's offer", shared::game::FilePlaceEnum::Local).empty());
+  }
+
+  Global::savedGameToLoad = file;
+  Running r(*window);
+  vardo::HexWorld& world = *r.objects.world;
+  ASSERT_TRUE(Loaded(r));
+  r.Frame();
+  shared::ui::UIDiplomacyHelper& panel = *r.ui->uiDiplomacyHelper;
+  ASSERT_TRUE(panel.AwaitsUsersAnswer()) << "the offer's window is open again";
+  EXPECT_EQ(OfferRows(panel, 1), offered);
+  EXPECT_EQ(OfferRows(panel, 2), asked);
+  r.Shot("loaded-offer");
+
+  shared::game::Player& user = *Global::userPlayer;
+  shared::game::Player& ai = *Global::players[1];
+  EXPECT_EQ(panel.player1, &ai);
+  r.Click(*panel.btnSend);
+  EXPECT_FALSE(Shown(&panel));
+  EXPECT_EQ(user.gold, 90);
+  EXPECT_EQ(ai.gold, 50);
+  EXPECT_EQ(user.GetDiplomacy(&ai), DiplomacyTypeEnum::Friend);
+  EXPECT_TRUE(user.GetPlayerDiplomacy(&ai)->openBorders);
+  const auto* memory = ai.GetPlayerDiplomacy(&user);
+  EXPECT_EQ(memory->lastCommunication, Global::turnNumber) << "the computer remembers the answer";
+  EXPECT_TRUE(memory->lastPropositionResult.result);
+
+  // Answered, the offer is gone from the next save.
+  const std::string after = std::filesystem::absolute("pictures/answered-offer.vardo").string();
+  ASSERT_FALSE(saves::SaveGame(world, after, "Ada's answer", shared::game::FilePlaceEnum::Local).empty());
+  EXPECT_FALSE(saves::ReadSavedGame(saves::ReadSavedGameFile(after)).pendingOffer);
 }
