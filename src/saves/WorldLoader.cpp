@@ -122,6 +122,7 @@ void ApplyHead(LoadState& s) {
   w.InitGrid(g.width, g.height);
   // Wanted only once the hexes are linked, so it is built while the islands are.
   w.StartHexGridAhead();
+  w.StartFoamPainter();
   w.worldWidth = w.worldHeight = g.width / 8;
   w.maps.clear();
   w.InitWater();

@@ -40,6 +40,7 @@ bool HexWorld::TakeCustomIsland(HexIsland& island) {
   HexMap& map = *island.hexMap;
   islands_.push_back(&island);
   maps.push_back(&map);
+  if (foamPainter_) foamPainter_->Add(map);
   if (island.rivers) island.rivers->Clean();
   for (const auto& hex : map.lstHexes) {
     hex->map = &map;

@@ -442,6 +442,7 @@ bool HexWorld::TakeIsland(HexIsland& island) {
   HexMap& map = *island.hexMap;
   islands_.push_back(&island);
   maps.push_back(&map);
+  if (foamPainter_) foamPainter_->Add(map);
   // A map that stepped down a size after its retries is smaller than its block.
   for (size_t i = 0; i < map.ptHexes.size(); ++i)
     for (size_t j = 0; j < map.ptHexes[i].size(); ++j) {
@@ -550,6 +551,7 @@ engine::Task HexWorld::GenerateWorld() {
       this, shared::hex::IslandPool::Plan(_mapSizes, _random, randomBiome, _tile_s),
       generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
   StartHexGridAhead();
+  StartFoamPainter();
   const bool fog = worldParam->useFogOfWar;
   step_ = 100.0f / static_cast<float>(h + (fog ? 1 : 0) + 2 * worldHexWidth() + 3);
   current_ = 0;

@@ -474,6 +474,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void SetMinMaxCamera();
   void UpdateCameraMinMax();
   void PrepareForestAndJungleTextures();
+  // The foam drawn on a worker island by island as each is taken, from the first on.
+  void StartFoamPainter();
   void StartMapFoam();
   void GenerateMapFoam();
   // The resource icons over the map: a backdrop and an icon quad per hex with a resource.
@@ -540,6 +542,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The coast foam, drawn on a worker from the coast loops as they are when the last island is
   // built (nothing after changes them).
   std::future<std::shared_ptr<engine::Texture2D>> foamAhead_;
+  std::unique_ptr<shared::hex::FoamPainter> foamPainter_;
   engine::Task NoPlaceAfterMessage();
   // The two kinds of new game's players; false when a start place is not found.
   bool InitLocalPlayers(std::vector<std::shared_ptr<shared::game::Civilization>>& civs,

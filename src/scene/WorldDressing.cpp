@@ -143,16 +143,27 @@ void HexWorld::PrepareForestAndJungleTextures() {
   terrainWorld.jungleRects = PackTextures(jungleList, terrainWorld.jungleTexture, 2048);
 }
 
+void HexWorld::StartFoamPainter() {
+  if (shared::hex::IslandPool::Threads() <= 0 || foamPainter_ || foamAhead_.valid()) return;
+  foamPainter_ = std::make_unique<shared::hex::FoamPainter>(worldHexWidth(), worldHexHeight());
+}
+
 void HexWorld::StartMapFoam() {
-  if (shared::hex::IslandPool::Threads() <= 0) return;
+  // The painter has them all already.
+  if (shared::hex::IslandPool::Threads() <= 0 || foamPainter_) return;
   foamAhead_ =
       std::async(std::launch::async, [loops = shared::hex::FoamLoops(maps), w = worldHexWidth(),
                                       h = worldHexHeight()] { return shared::hex::DrawFoam(loops, w, h); });
 }
 
 void HexWorld::GenerateMapFoam() {
-  foamMask = foamAhead_.valid() ? foamAhead_.get()
-                                : shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
+  if (foamPainter_) {
+    foamMask = foamPainter_->Finish();
+    foamPainter_.reset();
+  } else {
+    foamMask = foamAhead_.valid() ? foamAhead_.get()
+                                  : shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
+  }
   if (auto material = SharedMaterial(_waterObj)) material->SetTexture("_ShoreGray", foamMask);
 }
 

@@ -26,23 +26,29 @@ glm::vec2 FoamPoint(const HexPoint& p, int worldHexWidth, int worldHexHeight) {
           static_cast<float>(FoamPixel(p.y, worldHexHeight) + 4)};
 }
 
+namespace {
+
+void AppendLoops(const HexMap& map, std::vector<std::vector<HexPoint>>& loops) {
+  for (const auto& loop : map.lstBorders) {
+    std::vector<HexPoint>& out = loops.emplace_back();
+    out.reserve(loop.size());
+    for (const HexData* h : loop) out.push_back(h ? h->worldPosition : kMissingHex);
+  }
+}
+
+}  // namespace
+
 std::vector<std::vector<HexPoint>> FoamLoops(const std::vector<HexMap*>& maps) {
   std::vector<std::vector<HexPoint>> loops;
-  for (const HexMap* map : maps) {
-    if (!map) continue;
-    for (const auto& loop : map->lstBorders) {
-      std::vector<HexPoint>& out = loops.emplace_back();
-      out.reserve(loop.size());
-      for (const HexData* h : loop) out.push_back(h ? h->worldPosition : kMissingHex);
-    }
-  }
+  for (const HexMap* map : maps)
+    if (map) AppendLoops(*map, loops);
   return loops;
 }
 
-std::shared_ptr<engine::Texture2D> DrawFoam(const std::vector<std::vector<HexPoint>>& loops,
-                                            int worldHexWidth, int worldHexHeight) {
-  auto mask = std::make_shared<engine::Texture2D>(kFoamMaskSize, kFoamMaskSize, "ShoreGray");
-  mask->Fill(engine::Color::clear());
+namespace {
+
+void DrawLoops(engine::Texture2D& mask, const std::vector<std::vector<HexPoint>>& loops, int worldHexWidth,
+               int worldHexHeight) {
   for (const auto& loop : loops) {
     for (size_t i = 0; i < loop.size(); ++i) {
       const HexPoint& a = loop[i];
@@ -54,11 +60,73 @@ std::shared_ptr<engine::Texture2D> DrawFoam(const std::vector<std::vector<HexPoi
       const float sy = p3.y > p0.y ? 1.0f : -1.0f;
       const glm::vec2 c1{p0.x + 2.0f * sx, p3.y + 2.0f * sy};
       const glm::vec2 c2{p3.x - 2.0f * sx, p3.y - 2.0f * sy};
-      geom::Bezier::DrawBezier(3, *mask, p0, c1, c2, p3, engine::Color::white(), 16);
+      geom::Bezier::DrawBezier(3, mask, p0, c1, c2, p3, engine::Color::white(), 16);
     }
   }
+}
+
+std::shared_ptr<engine::Texture2D> ClearMask() {
+  auto mask = std::make_shared<engine::Texture2D>(kFoamMaskSize, kFoamMaskSize, "ShoreGray");
+  mask->Fill(engine::Color::clear());
+  return mask;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Texture2D> DrawFoam(const std::vector<std::vector<HexPoint>>& loops,
+                                            int worldHexWidth, int worldHexHeight) {
+  auto mask = ClearMask();
+  DrawLoops(*mask, loops, worldHexWidth, worldHexHeight);
   mask->Apply();
   return mask;
+}
+
+FoamPainter::FoamPainter(int worldHexWidth, int worldHexHeight)
+    : width_(worldHexWidth), height_(worldHexHeight), worker_([this] { Work(); }) {}
+
+FoamPainter::~FoamPainter() {
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void FoamPainter::Add(const HexMap& map) {
+  std::vector<std::vector<HexPoint>> loops;
+  AppendLoops(map, loops);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(loops));
+  }
+  wake_.notify_all();
+}
+
+void FoamPainter::Work() {
+  auto mask = ClearMask();
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
+    if (queue_.empty()) break;
+    const auto loops = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    DrawLoops(*mask, loops, width_, height_);
+    lock.lock();
+  }
+  mask->Apply();
+  mask_ = std::move(mask);
+}
+
+std::shared_ptr<engine::Texture2D> FoamPainter::Finish() {
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  return mask_;
 }
 
 std::shared_ptr<engine::Texture2D> GenerateMapFoam(const std::vector<HexMap*>& maps, int worldHexWidth,

@@ -1,7 +1,11 @@
 #pragma once
 // The dressing of a finished world that depends only on its size and its coasts: the coast foam
 // mask under the ocean and the bounds of the map camera.
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -31,6 +35,31 @@ inline const HexPoint kMissingHex{-(1 << 29), -(1 << 29)};
 std::vector<std::vector<HexPoint>> FoamLoops(const std::vector<HexMap*>& maps);
 std::shared_ptr<engine::Texture2D> DrawFoam(const std::vector<std::vector<HexPoint>>& loops,
                                             int worldHexWidth, int worldHexHeight);
+
+// The same mask drawn on a worker while the maps come, one after another: the loops of each are
+// drawn in the order the maps were added, so the mask is the one DrawFoam makes of them all.
+class FoamPainter {
+ public:
+  FoamPainter(int worldHexWidth, int worldHexHeight);
+  ~FoamPainter();
+  FoamPainter(const FoamPainter&) = delete;
+  FoamPainter& operator=(const FoamPainter&) = delete;
+
+  // Takes the map's loops now, on the caller's thread; the map may change afterwards.
+  void Add(const HexMap& map);
+  // Once every added loop is drawn.
+  std::shared_ptr<engine::Texture2D> Finish();
+
+ private:
+  void Work();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::vector<std::vector<HexPoint>>> queue_;
+  bool finishing_ = false;
+  int width_, height_;
+  std::shared_ptr<engine::Texture2D> mask_;
+  std::thread worker_;
+};
 
 // The box in which the map camera may move on the world plane.
 struct CameraBounds {
