@@ -73,6 +73,10 @@ class Label : public Widget {
   Color color = Color::white();
   int fontSize = 14;
   TextAlignment alignment = TextAlignment::UpperLeft;
+  // Drawn smaller, down to `minFontSize`, where the text would run past its rectangle: wider than
+  // it, or wrapped onto more lines than its height holds.
+  bool shrinkToFit = false;
+  int minFontSize = 8;
 };
 
 class Image : public Widget {

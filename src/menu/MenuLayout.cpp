@@ -575,18 +575,22 @@ shared::ui::UICivAttributeHelper* AddCivCard(engine::GameObject& container) {
   chosen->SetActive(false);
   card->imgCivilization = build::Add<eui::Image>(button->gameObject(), "imgCivilization", {5, 5}, {28, 28});
   card->imgCivilization->raycastTarget = false;
-  card->txtCivilization = build::AddLabel(button->gameObject(), "txtCivilization", {0, 4}, {kCard.x, 22}, 17);
+  // Name and leader clear of the emblem and above the bonus lines.
+  card->txtCivilization = build::AddLabel(button->gameObject(), "txtCivilization", {36, 3}, {kCard.x - 40, 20}, 17);
   card->txtLeader =
-      build::AddLabel(button->gameObject(), "txtLeader", {0, 25}, {kCard.x, 14}, 12, build::kTitleColor);
+      build::AddLabel(button->gameObject(), "txtLeader", {36, 22}, {kCard.x - 40, 14}, 12, build::kTitleColor);
   eui::Label** lines[] = {&card->txtBonus1, &card->txtBonus2, &card->txtBonus3};
-  float y = 36;
+  float y = 37;
   for (eui::Label** line : lines) {
     auto* holder = build::Add<eui::Panel>(button->gameObject(), "bonus", {4, y}, {kCard.x - 8, 13});
     holder->raycastTarget = false;  // a tap on a line picks the card
-    *line = build::AddLabel(holder->gameObject(), "txtBonus", {0, 0}, {kCard.x - 8, 13}, 12,
+    *line = build::AddLabel(holder->gameObject(), "txtBonus", {2, 0}, {kCard.x - 12, 13}, 12,
                             {0.85f, 0.85f, 0.85f, 1});
     y += 13;
   }
+  // Longer texts (a building replacing another, other languages) stay on their line and card.
+  for (eui::Label* text : {card->txtCivilization, card->txtLeader, card->txtBonus1, card->txtBonus2, card->txtBonus3})
+    text->shrinkToFit = true;
   button->onClick.AddListener([card] { card->Select(); });
   return card;
 }

@@ -174,7 +174,8 @@ void RestorePlayer(LoadState& s, int m) {
       if (r.visibility[i]) p->hexVisibility[i % static_cast<size_t>(w)][i / static_cast<size_t>(w)] = true;
   }
   Global::players.push_back(p);
-  const bool isUser = net ? r.userId == Global::playerId : m == 0;
+  // In a party, the seat the server gave this device's user (an online account's id online).
+  const bool isUser = net ? r.userId == vardo::HexWorld::PartyUserId() : m == 0;
   if (isUser) {
     Global::userPlayer = p.get();
     if (net) {

@@ -50,6 +50,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
 
   // The running world scene.
   static inline HexWorld* instance = nullptr;
+  // The id the party's server knows this device's user by: the game client's (an online
+  // account's on an online server), else the local network's.
+  static int32_t PartyUserId();
 
   // World and layout.
   bool randomBiome = false;

@@ -302,6 +302,11 @@ void HexWorld::PreparePartyPlayer(Player& p, int slot) {
   p.unitId = p.cityId = slot * 1000000;
 }
 
+int32_t HexWorld::PartyUserId() {
+  const auto* client = Global::vardoClient;
+  return client && client->player && client->player->user ? client->player->user->id : Global::playerId;
+}
+
 bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs,
                                 std::vector<glm::vec4>& colors) {
   const auto& party = Global::party;
@@ -313,9 +318,7 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
   Global::hackWar = party->hackWar;
   // This device plays the seat the server gave its user, which is not the first one when the
   // service handed the party over to a joiner (S50).
-  const int32_t localId = Global::vardoClient && Global::vardoClient->player && Global::vardoClient->player->user
-                              ? Global::vardoClient->player->user->id
-                              : Global::playerId;
+  const int32_t localId = PartyUserId();
   Global::userPlayer = party->players.front().get();
   for (const auto& p : party->players)
     if (p && p->control == PlayerControlEnum::Human && p->UserId() == localId && localId != 0) {

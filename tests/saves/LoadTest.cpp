@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/client/VardoClient.h"
 #include "render/HexUrban.h"
 #include "render/UrbanHelper.h"
 #include "rules/City.h"
@@ -545,6 +546,27 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   const SavedGame before = ReadNetSavedGame(first), after = ReadNetSavedGame(ReadBytes(again));
   EXPECT_EQ(after.players[0].unitIdCounter, before.players[0].unitIdCounter + 2);
   EXPECT_EQ(after.players[0].cityIdCounter, before.players[0].cityIdCounter + 1);
+
+  // On an online server the device's user is its online account, not its local network id: the
+  // same file then loads for the second seat.
+  Reset();
+  tarnwick::shared::net::VardoClient online;
+  online.player = std::make_shared<Player>();
+  online.player->user->id = 41;
+  Global::vardoClient = &online;
+  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Wan;
+  Global::savedGameToLoad = file.string();
+  SetSaveHooks(&client);
+  {
+    Scene other;
+    World* seated = Run(other, std::nullopt);
+    SetSaveHooks(nullptr);
+    Global::vardoClient = nullptr;
+    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    ASSERT_TRUE(seated->isInitialized) << seated->generationError;
+    ASSERT_EQ(Global::players.size(), 2u);
+    EXPECT_EQ(Global::userPlayer, Global::players[1].get());
+  }
   Global::playerId = 0;
   Global::netFileGame.reset();
 }

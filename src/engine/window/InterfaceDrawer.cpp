@@ -159,10 +159,20 @@ void DrawLabel(const ui::Label& label, Caption caption) {
   ImFont* font = ImGui::GetFont();
   // Font sizes are layout units, scaled with the canvas like the rectangles.
   const float scale = label.size.x > 0 ? label.screenRect().width / label.size.x : 1.0f;
-  const float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14) * scale;
+  float size = static_cast<float>(label.fontSize > 0 ? label.fontSize : 14) * scale;
   ImVec2 at = TopLeft(r);
   const float right = r.width > 0 ? at.x + r.width : 0.0f;
   const std::vector<ui::TextRun> runs = ui::ParseColorTags(label.text);
+  if (label.shrinkToFit && r.width > 0) {
+    // A rectangle lower than one line still holds one line.
+    const float lines = std::max(r.height, size) + 0.5f;
+    const float least = std::min(size, static_cast<float>(std::max(1, label.minFontSize)) * scale);
+    for (;;) {
+      const ImVec2 extent = DrawRuns(nullptr, font, size, at, right, runs, label.color);
+      if ((extent.x <= r.width + 0.5f && extent.y <= lines) || size <= least) break;
+      size = std::max(least, size - 0.5f * scale);
+    }
+  }
   const bool across = caption == Caption::Button || label.alignment == ui::TextAlignment::MiddleCenter;
   const bool down = across || caption != Caption::None || label.alignment == ui::TextAlignment::MiddleLeft;
   if (down) {

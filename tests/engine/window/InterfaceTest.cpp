@@ -108,6 +108,39 @@ TEST_F(window, InterfaceDrawsEveryShownWidget) {
   EXPECT_EQ(frame.At(360, 40), (win::Rgba8{255, 0, 0, 255}));
 }
 
+// A line too long for its label wraps below it, unless the label shrinks its text to fit: then
+// nothing is drawn outside the rectangle and the text is still there.
+TEST_F(window, ShrinkingLabelsKeepTheirTextWithinTheirRectangle) {
+  REQUIRE_GL();
+  eng::Scene scene;
+  eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {10, 10}, {600, 330});
+  ui::Label* labels[2];
+  for (int i = 0; i < 2; ++i) {
+    labels[i] = AddWidget<ui::Label>(scene, &panel->gameObject(), "Line", {20, 20 + 80.0f * i}, {150, 14});
+    labels[i]->text = "Floating Gardens replaces Water Mill";
+    labels[i]->fontSize = 14;
+  }
+  labels[1]->shrinkToFit = true;
+
+  win::FramePainter painter(gl());
+  painter.Paint(scene);
+  const win::Image frame = gl().ReadPixels();
+  const win::Rgba8 background = frame.At(590, 320);
+  for (int i = 0; i < 2; ++i) {
+    const ui::Rect r = labels[i]->screenRect();
+    const ui::Rect below{r.x, r.y + r.height + 1, r.width + 60, 40};
+    const ui::Rect beside{r.x + r.width + 1, r.y, 60, r.height};
+    EXPECT_GT(Differing(frame, r, background), 10) << i;
+    const int outside = Differing(frame, below, background) + Differing(frame, beside, background);
+    if (labels[i]->shrinkToFit)
+      EXPECT_EQ(outside, 0);
+    else
+      EXPECT_GT(outside, 10) << "the text is short enough to fit without shrinking";
+  }
+}
+
 TEST_F(window, InterfaceFontCoversLatinGreekAndCyrillic) {
   REQUIRE_GL();
   if (win::FindInterfaceFont().empty()) GTEST_SKIP() << "neither Noto Sans nor DejaVu Sans is installed";
