@@ -195,6 +195,11 @@ class LobbyRig {
     Party party;
     party.id = "party-1";
     party.worldParam = std::make_shared<tarnwick::shared::hex::HexWorldParam>(false);
+    // Her rules: Hard computers from the Middle Ages, supremacy alone within 300 turns.
+    party.worldParam->difficultyLevel = tarnwick::shared::game::AIDifficultyLevelEnum::Hard;
+    party.worldParam->startAge = tarnwick::shared::game::CivilizationAgeEnum::Medieval;
+    party.worldParam->victories = {tarnwick::shared::game::VictoryConditionEnum::Supremacy};
+    party.worldParam->victoryTurns = 300;
     party.numHumanPlayers = 1 + freeSeats;
     party.numAIPlayers = 1;
     party.players = {Seat(11, PlayerControlEnum::Human, CivilizationEnum::French, "Ann")};

@@ -87,8 +87,21 @@ TEST(app, LobbyJoinsChoosesACivilizationAndLoadsTheWorld) {
   EXPECT_EQ(row.txtJoin->text, Tr("Join"));
   EXPECT_FALSE(menu.networkDiscovery->running()) << "listening ends with the first list";
 
+  // Ann's rules came through her device's record, the server and the list of parties, and come
+  // again with the joined party.
+  const auto rulesOf = [](const Party& party) {
+    const auto& p = *party.worldParam;
+    EXPECT_EQ(p.difficultyLevel, tarnwick::shared::game::AIDifficultyLevelEnum::Hard);
+    EXPECT_EQ(p.startAge, tarnwick::shared::game::CivilizationAgeEnum::Medieval);
+    EXPECT_EQ(p.victories, std::vector{tarnwick::shared::game::VictoryConditionEnum::Supremacy});
+    EXPECT_EQ(p.victoryTurns, 300);
+  };
+  ASSERT_TRUE(row.party && row.party->worldParam);
+  rulesOf(*row.party);
   row.Join();
   ASSERT_TRUE(t.Until([&] { return menu.panPartyChooseCivilization->activeSelf(); }));
+  ASSERT_TRUE(Global::party && Global::party->worldParam);
+  rulesOf(*Global::party);
   EXPECT_EQ(t.Card(menu, CivilizationEnum::French), nullptr) << "Ann's civilization is not offered";
   ASSERT_NE(t.Card(menu, CivilizationEnum::English), nullptr);
   EXPECT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyChanged") >= 1; }))

@@ -87,6 +87,11 @@ TEST(app, LobbyWindowJoinsAPartyAndPicksACivilization) {
   EXPECT_EQ(menu.worldConfigParty->sliderPlain->value(), static_cast<float>(party->worldParam->plainPercent));
   EXPECT_EQ(menu.worldConfigParty->sliderNbSmallIslands->value(),
             static_cast<float>(party->worldParam->numSmallIslands));
+  // Ann's rules, read before joining.
+  EXPECT_EQ(menu.worldConfigParty->txtDifficulty->text, Tr("Hard"));
+  EXPECT_EQ(menu.worldConfigParty->txtStartEra->text, Tr("Medieval"));
+  EXPECT_EQ(menu.worldConfigParty->txtVictories->text, Tr("Supremacy"));
+  EXPECT_EQ(menu.worldConfigParty->txtVictoryTurns->text, "300");
   d.Shot("lobby-party-world");
   d.Click("btnCloseWorldConfigParty");
   EXPECT_FALSE(menu.worldConfigParty->gameObject().activeSelf());
