@@ -530,6 +530,18 @@ void RestoreLinks(LoadState& s) {
   if (!Global::userPlayer && !Global::players.empty()) Global::userPlayer = Global::players.front().get();
 }
 
+// Only an offer another player made to the loaded game's user has a window to answer it: a line
+// naming the user as the one who offers, or one player on both sides, would open the user's own
+// proposition as if he had received it.
+bool OfferAwaitsUser(const PendingOfferRecord& r) {
+  const auto player = [](int i) {
+    return i >= 0 && static_cast<size_t>(i) < Global::players.size() ? Global::players[static_cast<size_t>(i)].get()
+                                                                     : nullptr;
+  };
+  const Player* to = player(r.to);
+  return to && to == Global::userPlayer && player(r.from) && player(r.from) != to;
+}
+
 std::shared_ptr<PlayersDiplomacyProposition> RestoreOffer(const LoadState& s, const PendingOfferRecord& r) {
   const auto side = [&s](const OfferSideRecord& record, int player) {
     auto out = std::make_shared<DiplomacyProposition>();
@@ -689,7 +701,8 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     engine::Log::Warning("Saved game: the random source's state cannot be restored");
   world.isInitialized = true;
   // The offer that waited for the user's answer waits again.
-  if (s.g.pendingOffer && !s.g.network) SaveHooks().ShowPendingOffer(world, *RestoreOffer(s, *s.g.pendingOffer));
+  if (s.g.pendingOffer && !s.g.network && OfferAwaitsUser(*s.g.pendingOffer))
+    SaveHooks().ShowPendingOffer(world, *RestoreOffer(s, *s.g.pendingOffer));
 }
 
 }  // namespace

@@ -720,6 +720,57 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
   tarnwick::shared::hex::IslandPool::SetThreads(-1);
 }
 
+// A saved offer opens its window again only when another player made it to the loaded game's
+// user: a line that names the user as the one who offers, or one player on both sides, opens none.
+TEST_F(saves, AWaitingOfferReopensOnlyForTheUserItWasMadeTo) {
+  const auto plain = folder / "offer-plain.vardo";
+  {
+    Scene stage;
+    World* world = Run(stage, 77);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    Populate(*world);
+    SaveGame(*world, plain.string(), "Offer", FilePlaceEnum::Local);
+    Global::players.clear();
+  }
+  struct Case {
+    int from, to;
+    bool shown;
+  };
+  for (const Case c : {Case{1, 0, true}, Case{0, 1, false}, Case{0, 0, false}, Case{1, 1, false}}) {
+    SCOPED_TRACE("offer from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    SavedGame g = ReadSavedGame(ReadBytes(plain));
+    PendingOfferRecord offer;
+    offer.from = c.from;
+    offer.to = c.to;
+    offer.offered.gold = 5;
+    g.pendingOffer = offer;
+    const auto file = folder / "offer.vardo";
+    WriteBytes(file, WriteSavedGame(g));
+    Reset();
+    struct Window : SaveSceneHooks {
+      std::vector<std::pair<const Player*, const Player*>> shown;
+      void ShowPendingOffer(const tarnwick::vardo::HexWorld&, PlayersDiplomacyProposition& p) override {
+        shown.emplace_back(p.player1->player, p.player2->player);
+      }
+    } window;
+    SetSaveHooks(&window);
+    Global::savedGameToLoad = file.string();
+    Scene stage;
+    World* world = Run(stage, std::nullopt);
+    SetSaveHooks(nullptr);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    ASSERT_EQ(Global::userPlayer, Global::players[0].get());
+    if (c.shown) {
+      ASSERT_EQ(window.shown.size(), 1u);
+      EXPECT_EQ(window.shown[0].first, Global::players[1].get());
+      EXPECT_EQ(window.shown[0].second, Global::userPlayer);
+    } else {
+      EXPECT_TRUE(window.shown.empty());
+    }
+    Global::players.clear();
+  }
+}
+
 // A forest cleared and a resource taken in play are so after a load, although the islands are made
 // again from their lines.
 TEST_F(saves, TerrainChangedInPlayStaysChanged) {
