@@ -43,14 +43,18 @@ std::string CivilizationName(game::CivilizationEnum race) {
 std::string SavedGameDetail(const game::SaveGameInfo& info) {
   if (info.isFolder || info.filePlace != game::FilePlaceEnum::Local) return {};
   const fs::path file(info.fileName);
-  if (file.extension() != ".vardo") return {};
+  if (file.extension() != ".vdxn" && file.extension() != ".vardo") return {};
   try {
-    const saves::SavedGame game = saves::ReadSavedGame(saves::ReadSavedGameFile(file));
+    const std::string bytes = saves::ReadSavedGameFile(file);
+    // A party's game may carry either extension: its text tells.
+    const bool network = saves::IsNetSavedGameText(bytes);
+    const saves::SavedGame game = network ? saves::ReadNetSavedGame(bytes) : saves::ReadSavedGame(bytes);
     std::string text = build::Tr("SavedGameTurn");
     if (const size_t at = text.find("{0}"); at != std::string::npos)
       text.replace(at, 3, std::to_string(game.turnNumber));
-    // The first player is the user; older files and the placeholder name no civilization.
-    if (!game.players.empty() && game.players.front().civilization &&
+    // A local game's first player is the user (a party's players are its seats); older files
+    // and the placeholder name no civilization.
+    if (!network && !game.players.empty() && game.players.front().civilization &&
         *game.players.front().civilization != game::CivilizationEnum::None)
       text += " · " + CivilizationName(*game.players.front().civilization);
     if (const std::string date = SavedAt(file); !date.empty()) text += " · " + date;

@@ -9,7 +9,8 @@
 namespace tarnwick::shared::ui {
 
 // "Turn 12 · Romans · 2026-12-28 15:04" for a local saved game, read from the file (the date is
-// the file's); empty for folders, cloud and online entries, and files that do not read.
+// the file's); a network saved game has no civilization of the user's. Empty for folders, cloud
+// and online entries, and files that do not read.
 std::string SavedGameDetail(const game::SaveGameInfo& info);
 
 // Puts the detail on a second line of a row's button, under its title; a row without a detail

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -48,10 +49,32 @@ TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
     EXPECT_EQ(panel.txtLog->text, shared::ui::build::Tr("Folder is empty"));
     r.Shot("settings-panel");
 
-    // The name typed into the field, then the save button.
-    r.Click(*panel.inputNewName);
+    // The name typed into the field with the keyboard, over the drawn world: the whole name
+    // shows with the next frame, then the save button.
     panel.inputNewName->SetText("");
-    panel.inputNewName->Type("Harbour game");
+    const eui::Rect field = panel.inputNewName->screenRect();
+    for (auto kind : {win::PointerEvent::Kind::MouseMove, win::PointerEvent::Kind::MouseDown,
+                      win::PointerEvent::Kind::MouseUp}) {
+      r.window.PostMouseEvent({.kind = kind, .position = {field.x + field.width / 2, field.y + field.height / 2}});
+      r.Frame();
+    }
+    const std::string typed = "Harbour game";
+    r.window.PostTyping(typed);
+    int frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (panel.inputNewName->text() != typed && frames < 3 * static_cast<int>(typed.size())) {
+      // Each frame drawn, as the program draws it.
+      r.window.PollEvents();
+      r.scene->RunFrame();
+      r.painter->Paint(*r.scene);
+      (void)r.window.ReadPixels();
+      r.window.Present();
+      ++frames;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("typingFrames", frames);
+    RecordProperty("typingMilliseconds", static_cast<int>(ms));
+    EXPECT_EQ(frames, 1) << typed.size() << " keys took " << frames << " frames (" << ms << " ms)";
     panel.inputNewName->EndEdit();
     r.Click(*panel.buttonSaveGame);
     EXPECT_FALSE(panel.gameObject().activeSelf()) << panel.txtLog->text;
