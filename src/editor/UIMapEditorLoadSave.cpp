@@ -140,10 +140,11 @@ void SaveMapInfoHelper::DeleteConfirmed() {
       uiSettings->Forget(*this);
       return;
     case FilePlaceEnum::Local: {
+      // A file already gone leaves the list too.
       std::error_code ec;
-      if (!fs::remove(gameInfo->fileName, ec) || ec) {
-        const std::string message = ec ? ec.message() : Tr("Folder is empty");
-        if (box) box->ShowMessage("Error : " + message, 4, false, nullptr);
+      fs::remove(gameInfo->fileName, ec);
+      if (ec) {
+        if (box) box->ShowMessage("Error : " + ec.message(), 4, false, nullptr);
         return;
       }
       uiSettings->Forget(*this);

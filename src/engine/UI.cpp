@@ -99,17 +99,26 @@ Rect Widget::screenRect() const {
           origin.y + anchoredPosition.y * outer - pivot.y * size.y * scale, size.x * scale, size.y * scale};
 }
 
+Image::Source Image::SpriteSource(std::string_view name) {
+  Source s;
+  if (const SpriteFrame* sprite = SpriteRegistry::Find(name)) {
+    s.texture = sprite->texture;
+    if (s.texture && s.texture->width() > 0 && s.texture->height() > 0 && sprite->rect.width > 0) {
+      const float w = static_cast<float>(s.texture->width()), h = static_cast<float>(s.texture->height());
+      s.uv = {sprite->rect.x / w, sprite->rect.y / h, sprite->rect.width / w, sprite->rect.height / h};
+    }
+  }
+  return s;
+}
+
 Image::Source Image::source() const {
   Source s;
   Rect frame{0, 0, 1, 1};
   if (texture) {
     s.texture = texture;
-  } else if (const SpriteFrame* sprite = SpriteRegistry::Find(this->sprite)) {
-    s.texture = sprite->texture;
-    if (s.texture && s.texture->width() > 0 && s.texture->height() > 0 && sprite->rect.width > 0) {
-      const float w = static_cast<float>(s.texture->width()), h = static_cast<float>(s.texture->height());
-      frame = {sprite->rect.x / w, sprite->rect.y / h, sprite->rect.width / w, sprite->rect.height / h};
-    }
+  } else {
+    s = SpriteSource(sprite);
+    frame = s.uv;
   }
   s.uv = {frame.x + uvRect.x * frame.width, frame.y + uvRect.y * frame.height, uvRect.width * frame.width,
           uvRect.height * frame.height};

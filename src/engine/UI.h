@@ -97,6 +97,8 @@ class Image : public Widget {
   // What is drawn: the texture made in code, else the sprite of that name from the registry,
   // with uvRect taken within the picture. No texture when neither is there.
   Source source() const;
+  // The whole picture of a registered sprite; no texture when there is none of that name.
+  static Source SpriteSource(std::string_view name);
 };
 
 // A line through points given in the widget's own layout units (from its top left); it
@@ -195,7 +197,7 @@ class Slider : public Widget {
 
 struct OptionData {
   std::string text;
-  std::string image;
+  std::string image;  // a sprite drawn before the text, when the registry has it
   bool operator==(const OptionData&) const = default;
 };
 

@@ -20,6 +20,7 @@
 #include "online/DropBoxClient.h"
 #include "online/OnlineSettings.h"
 #include "scene/HexWorld.h"
+#include "ui/Flags.h"
 #include "ui/SettingsStore.h"
 #include "ui/SoundManager.h"
 #include "ui/UIMessageBoxHelper.h"
@@ -251,6 +252,9 @@ void UIMainMenu::InitLanguages() {
   if (!cboLanguages) return;
   cboLanguages->ClearOptions();
   cboLanguages->AddOptions(LanguageCodes());
+  // The code stays each option's text (a new account's language is read from it); its flag,
+  // where there is one, stands before it.
+  for (engine::ui::OptionData& option : cboLanguages->options) option.image = shared::ui::LanguageFlagSprite(option.text);
   const auto& codes = LanguageCodes();
   const auto it = std::find(codes.begin(), codes.end(), Param().language);
   if (it != codes.end()) cboLanguages->SetValueWithoutNotify(static_cast<int>(it - codes.begin()));

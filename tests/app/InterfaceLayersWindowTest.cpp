@@ -56,7 +56,7 @@ bool Within(const engine::GameObject* object, const engine::GameObject& window) 
 }  // namespace
 
 // The language chooser lies over the settings' sliders and switches: a click on one of its
-// buttons changes the language and nothing under it.
+// buttons changes the language and nothing under it; the settings' language box shows its flag.
 TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
   Rig rig("layers-");
   if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
@@ -89,6 +89,25 @@ TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
     EXPECT_FALSE(Global::mainMenu->uiLanguageObj->activeSelf());
     EXPECT_EQ(settings(), before) << "the click went through to a slider or a switch";
   }
+
+  // The settings' language box shows the language's flag before its code, which stays the text
+  // a new account's language is read from.
+  if (!Global::mainMenu->panSettings->activeSelf()) rig.player->Click("btnSettings");
+  rig.player->Frame();
+  eui::Dropdown* languages = Global::mainMenu->cboLanguages;
+  ASSERT_NE(languages, nullptr);
+  const auto& shown = languages->options[static_cast<size_t>(languages->value())];
+  EXPECT_EQ(shown.text, "en");
+  const eui::Rect box = languages->screenRect();
+  const win::Image frame = rig.window->ReadPixels();
+  int red = 0;
+  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x) {
+      const auto p = frame.At(x, y);
+      red += p.r > 150 && p.g < 100 && p.b < 120;
+    }
+  EXPECT_GT(red, 6) << "no red of the British flag in the language box";
+  rig.player->Picture("language-box");
 }
 
 // A modal window takes every click: End of turn, the map and the bars beneath it do not react,

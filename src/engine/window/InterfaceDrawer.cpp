@@ -472,17 +472,47 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
     ImGui::BeginDisabled(disabled);
     const int chosen = dropdown->value();
     const bool valid = chosen >= 0 && chosen < static_cast<int>(dropdown->options.size());
-    const std::string preview = valid ? dropdown->options[chosen].text : std::string();
+    // An option with a picture shows it before its text, in the box and in the list.
+    const auto picture = [this](const ui::OptionData& option) -> std::pair<uint32_t, ui::Image::Source> {
+      if (option.image.empty()) return {0, {}};
+      ui::Image::Source source = ui::Image::SpriteSource(option.image);
+      return {source.texture ? textures_(source.texture) : 0, source};
+    };
+    const auto drawOption = [](ImDrawList* list, ImVec2 at, float height, const ui::OptionData& option,
+                               uint32_t texture, const ui::Image::Source& source) {
+      const float pad = ImGui::GetStyle().FramePadding.x;
+      const float texW = static_cast<float>(source.texture->width()) * source.uv.width;
+      const float texH = static_cast<float>(source.texture->height()) * source.uv.height;
+      const float h = std::max(height - 8, 4.0f), w = texH > 0 ? h * texW / texH : h;
+      const ImVec2 start{at.x + pad, at.y + (height - h) * 0.5f};
+      const ui::Rect& uv = source.uv;
+      list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), start, {start.x + w, start.y + h},
+                     {uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y});
+      list->AddText({start.x + w + pad, at.y + (height - ImGui::GetFontSize()) * 0.5f},
+                    ImGui::GetColorU32(ImGuiCol_Text), option.text.c_str());
+    };
+    const auto [chosenTexture, chosenSource] = valid ? picture(dropdown->options[chosen])
+                                                     : std::pair<uint32_t, ui::Image::Source>{0, {}};
+    const std::string preview = valid && !chosenTexture ? dropdown->options[chosen].text : std::string();
     std::optional<PointerShield> shield;
     shield.emplace(widget, ui::Rect{TopLeft(r).x, TopLeft(r).y, r.width, r.height}, ImGui::GetID("##dropdown"));
     dropdown->expanded = ImGui::BeginCombo("##dropdown", preview.c_str());
     shield.reset();  // the open list is a window of its own, over everything
+    // Over the box's frame, in the widget's window (the list, when open, is another).
+    if (chosenTexture) drawOption(draw, TopLeft(r), ImGui::GetFrameHeight(), dropdown->options[chosen], chosenTexture, chosenSource);
     if (dropdown->expanded) {
       // Options are copied: a handler may change the list.
       const auto options = dropdown->options;
       for (int i = 0; i < static_cast<int>(options.size()); ++i) {
         ImGui::PushID(i);
-        if (ImGui::Selectable(options[i].text.c_str(), i == chosen)) dropdown->SetValue(i);
+        const auto [texture, source] = picture(options[i]);
+        if (texture) {
+          if (ImGui::Selectable("##option", i == chosen, 0, {0, ImGui::GetFrameHeight()})) dropdown->SetValue(i);
+          drawOption(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetFrameHeight(), options[i],
+                     texture, source);
+        } else if (ImGui::Selectable(options[i].text.c_str(), i == chosen)) {
+          dropdown->SetValue(i);
+        }
         ImGui::PopID();
       }
       ImGui::EndCombo();
