@@ -202,6 +202,7 @@ void HexWorld::InitProgressLoading() {
 
 void HexWorld::StartGame() {
   if (_camHelper) _camHelper->SetEnabled(true);
+  CreateHexEdges();
   const bool newGame = Global::savedGameToLoad.empty() && !Global::netFileGame;
   // Before the players: the name prompt they end with gives this state back when it closes.
   Global::gameState = Global::GameStateEnum::World;

@@ -481,6 +481,12 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void StartFoamPainter();
   void StartMapFoam();
   void GenerateMapFoam();
+  // The edges between two land hexes, each once, at the height they are drawn.
+  std::vector<std::pair<glm::vec3, glm::vec3>> LandHexEdges() const;
+  // Draws them in `hexEdgeMaterial` (a scene value; none, no lines) once the world is built.
+  void CreateHexEdges();
+  std::shared_ptr<engine::Material> hexEdgeMaterial;
+  engine::GameObject* hexEdgesObj = nullptr;
   // The resource icons over the map: a backdrop and an icon quad per hex with a resource.
   void LoadAllUIResources();
   engine::GameObject* allUIResources = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/Screen.h"
 #include "model/GameData.h"
 #include "model/Utils.h"
+#include "render/HexEdges.h"
 #include "scene/HexWorld.h"
 #include "worldgen/IslandPool.h"
 
@@ -117,6 +118,47 @@ void HexWorld::InitSelector() {
   const glm::vec3 B = renderer->bounds().size();
   const float fit = std::max(B.x / _tile_w, B.z / _tile_height);
   if (fit > 0) ScaleMesh(*selectorObject, {1.0f / fit, 1.0f, 1.0f / fit});
+}
+
+namespace {
+
+bool IsLand(const HexData* hex) {
+  return hex && hex->biome != BiomeEnum::Ocean && hex->biome != BiomeEnum::Lake;
+}
+
+// Over the flat ground, where the edges of hexes meet it (reliefs rise inside the hexes), and
+// under the models standing there.
+constexpr float kEdgeLift = 0.3f;
+// In world units; about two pixels at the camera's greatest height.
+constexpr float kEdgeWidth = 0.5f;
+
+}  // namespace
+
+std::vector<std::pair<glm::vec3, glm::vec3>> HexWorld::LandHexEdges() const {
+  std::vector<std::pair<glm::vec3, glm::vec3>> out;
+  for (int y = 0; y < worldHexHeight(); ++y)
+    for (int x = 0; x < worldHexWidth(); ++x) {
+      const HexData* hex = GetHexData(x, y);
+      if (!IsLand(hex)) continue;
+      for (const HexData* n : hex->neighbors) {
+        // Each edge from the hex that comes first, row by row.
+        if (!IsLand(n) || std::pair(n->worldPosition.y, n->worldPosition.x) < std::pair(y, x)) continue;
+        auto edge = SharedEdge(HexToPixel3(x, y), HexToPixel3(n->worldPosition), hexSize);
+        edge.first.y = edge.second.y = kEdgeLift;
+        out.push_back(edge);
+      }
+    }
+  return out;
+}
+
+void HexWorld::CreateHexEdges() {
+  if (!hexEdgeMaterial || hexEdgesObj) return;
+  hexEdgesObj = scene().CreateGameObject("HexEdges", &transform());
+  hexEdgesObj->AddComponent<MeshFilter>()->mesh = EdgeStrips(LandHexEdges(), kEdgeWidth);
+  auto* renderer = hexEdgesObj->AddComponent<MeshRenderer>();
+  renderer->SetMaterial(hexEdgeMaterial);
+  renderer->castShadows = false;
+  renderer->receiveShadows = false;
 }
 
 void HexWorld::SetMinMaxCamera() { shared::hex::SetMinMaxCamera(*this, cameraBounds); }

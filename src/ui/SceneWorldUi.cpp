@@ -169,9 +169,9 @@ void SceneWorldUi::SetLayers() {
     eui::SetLayer(*hudWindow, Layer::Hud);
   for (eui::Button* b : {btnPlayers, btnTroops, btnCities, btnTradeRoutes, btnTechnology, btnMiniMap})
     eui::SetLayer(b->gameObject(), Layer::Hud);
-  for (engine::GameObject* panel : {&uiPlayersHelper->gameObject(), &uiScoreHelper->gameObject(),
-                                    &diplomacyBoard->gameObject(), &uiTrade->gameObject(),
-                                    &unitPanels.uiStackedUnits->gameObject(), &inCityUIHelper->gameObject()})
+  for (engine::GameObject* panel :
+       {&uiPlayersHelper->gameObject(), &uiScoreHelper->gameObject(), &diplomacyBoard->gameObject(),
+        &uiTrade->gameObject(), &unitPanels.uiStackedUnits->gameObject(), &inCityUIHelper->gameObject()})
     eui::SetLayer(*panel, Layer::Panel, closer(*panel, "btnClose"));
   // The small map is part of the bars: a screen opened over the map (a city's) lies over it.
   eui::SetLayer(*miniMapHelper->panelMiniMap, Layer::Hud);
@@ -185,6 +185,9 @@ void SceneWorldUi::SetLayers() {
                 closer(unitPanels.unitBoardInfo->gameObject(), "btnClose"));
   for (engine::GameObject* tip : {&hexTooltip->gameObject(), &uiTooltip2D->gameObject()})
     eui::SetLayer(*tip, Layer::Tooltip);
+  // The tutorial's bubble speaks of the windows it opens too (the research panel), so it lies
+  // over them and its Next stays in reach.
+  if (tutorial) eui::SetLayer(tutorial->uiTutorial2DHelper->gameObject(), Layer::Tooltip);
   boxCanvas->AddComponent<eui::EscapeClosesWindows>();
 }
 
@@ -234,15 +237,23 @@ class TutorialStarter : public engine::Component {
 };
 
 // A shown widget by object name, or by "parent/name" where the name alone is not unique.
+// The first shown widget along the path of names: several panels have a "txtGold" or a
+// "btnClose", most of them hidden, and the shown one is meant.
 const eui::Widget* ShownWidget(engine::Scene& scene, const std::string& path) {
   const size_t slash = path.find('/');
   const std::string first = path.substr(0, slash);
-  for (eui::Canvas* canvas : scene.FindObjectsOfType<eui::Canvas>()) {
-    const eui::Widget* widget = eui::Find<eui::Widget>(canvas->gameObject(), first);
-    if (widget && slash != std::string::npos)
-      widget = eui::Find<eui::Widget>(widget->gameObject(), path.substr(slash + 1));
-    if (widget && widget->gameObject().activeInHierarchy()) return widget;
-  }
+  const std::string second = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+  auto shownNamed = [](const engine::GameObject& under, const std::string& name) {
+    std::vector<const eui::Widget*> out;
+    for (const eui::Widget* w : under.GetComponentsInChildren<eui::Widget>())
+      if (w->gameObject().name() == name) out.push_back(w);
+    return out;
+  };
+  for (eui::Canvas* canvas : scene.FindObjectsOfType<eui::Canvas>())
+    for (const eui::Widget* widget : shownNamed(canvas->gameObject(), first)) {
+      if (second.empty()) return widget;
+      if (const auto inner = shownNamed(widget->gameObject(), second); !inner.empty()) return inner.front();
+    }
   return nullptr;
 }
 

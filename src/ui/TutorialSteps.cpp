@@ -53,10 +53,10 @@ std::vector<TutorialStep> TutorialGameSteps() {
   s.push_back(Say("TutorialGold", "txtGold", I::Top));
   s.push_back(Say("TutorialSearchBar", "btnSearch", I::Top));
   s.push_back(Say("TutorialTurn", "txtTurn", I::Top));
-  s.push_back(Say("TutorialPlayers", "btnPlayers", I::None));
-  s.push_back(Say("TutorialTroops", "btnTroops", I::None));
-  s.push_back(Say("TutorialCities", "btnCities", I::None));
-  s.push_back(Say("TutorialMap", "btnMiniMap", I::None));
+  s.push_back(Say("TutorialPlayers", "btnPlayers", I::Bottom));
+  s.push_back(Say("TutorialTroops", "btnTroops", I::Bottom));
+  s.push_back(Say("TutorialCities", "btnCities", I::Bottom));
+  s.push_back(Say("TutorialMap", "btnMiniMap", I::Bottom));
   // 17-21: a building.
   s.push_back(Say("TutorialBuildingIntro"));
   s.push_back({.action = A::ShowMessage,
@@ -64,7 +64,7 @@ std::vector<TutorialStep> TutorialGameSteps() {
                .buildingToConstruct = BuildingTypeEnum::Monument,
                .message = "TutorialChooseMonument",
                .position2D = "toggleBuildingConstruction",
-               .messageDirection = I::Top});
+               .messageDirection = I::Right});
   s.push_back({.action = A::ShowMessage,
                .fromCityId = 1,
                .buildingToConstruct = BuildingTypeEnum::Monument,
@@ -80,16 +80,16 @@ std::vector<TutorialStep> TutorialGameSteps() {
                .fromUnitId = 1,
                .unitAction = UnitActionEnum::Move,
                .message = "TutorialMoveWarrior",
-               .messageDirection = I::Left});
+               .messageDirection = I::Bottom});
   s.push_back(Say("TutorialHexInfo"));
   s.push_back(Say("TutorialFog"));
   s.push_back(Say("TutorialNotifications"));
-  s.push_back(Say("TutorialTradeRoutes", "btnTradeRoutes", I::None));
+  s.push_back(Say("TutorialTradeRoutes", "btnTradeRoutes", I::Bottom));
   s.push_back(Say("TutorialScore", "btnScore", I::Top));
   s.push_back(Say("TutorialResearchIntro"));
   // 31-35: a research.
   s.push_back(Say("TutorialScienceIntro"));
-  s.push_back(Say("TutorialOpenResearch", "btnTechnology", I::None));
+  s.push_back(Say("TutorialOpenResearch", "btnTechnology", I::Bottom));
   s.push_back(Say("TutorialResearchPanel", "TechnologyUI/gridSearch", I::Left));
   s.push_back({.action = A::ChooseTechnology,
                .message = "TutorialChooseResearch",
@@ -104,7 +104,7 @@ std::vector<TutorialStep> TutorialGameSteps() {
                .unitToConstruct = UnitTypeEnum::Worker,
                .message = "TutorialChooseWorker",
                .position2D = "toggleUnitConstruction",
-               .messageDirection = I::Top});
+               .messageDirection = I::Right});
   s.push_back({.action = A::ShowMessage,
                .fromCityId = 1,
                .unitToConstruct = UnitTypeEnum::Worker,
@@ -127,13 +127,13 @@ std::vector<TutorialStep> TutorialGameSteps() {
                .fromUnitId = 2,
                .unitAction = UnitActionEnum::Move,
                .message = "TutorialMoveWorker",
-               .messageDirection = I::Left});
+               .messageDirection = I::Bottom});
   s.push_back({.action = A::SelectUnit, .fromUnitId = 2, .message = "TutorialSelectWorkerAgain"});
   s.push_back({.action = A::SelectUnitAction,
                .fromUnitId = 2,
                .unitAction = UnitActionEnum::Improve,
                .message = "TutorialImprove",
-               .messageDirection = I::Left});
+               .messageDirection = I::Bottom});
   s.push_back(Say("TutorialChooseFarm", "Improvements", I::Left));
   s.push_back(Say("TutorialImprovementsDone"));
   // 48-49: the end.

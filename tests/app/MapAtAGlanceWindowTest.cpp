@@ -1,6 +1,6 @@
 // The map as a player first meets it, through the window's own events: the start view and the
-// camera's range, the fog over seen and unseen hexes, and units on resources. Pictures beside
-// the test.
+// camera's range, the hexes' edges, the fog over seen and unseen hexes, and units on resources.
+// Pictures beside the test.
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
 
@@ -46,8 +46,21 @@ TEST(app, NewGameOpensOverItsWholeStartArea) {
   vardo::HexWorld* world = rig.StartGame(true);
   ASSERT_NE(world, nullptr);
   vardo::CameraHelper& camera = *world->_camHelper;
-  rig.player->Picture("start-view");
+  const engine::Image start = rig.player->Picture("start-view");
   EXPECT_FLOAT_EQ(camera.transform().position().y, static_cast<float>(camera.maximumHeight));
+  // The edges between land hexes are drawn darker than the ground on either side of them.
+  float onEdges = 0, beside = 0;
+  int edges = 0;
+  for (const auto& [a, b] : world->LandHexEdges()) {
+    const glm::vec3 middle = (a + b) * 0.5f, across = glm::vec3(b.z - a.z, 0, a.x - b.x) * 0.3f;
+    const auto on = OnScreen(middle), left = OnScreen(middle + across), right = OnScreen(middle - across);
+    if (!on || !left || !right || on->y < 60 || on->y > 640) continue;
+    ++edges;
+    onEdges += Brightness(start.At(on->x, on->y));
+    beside += (Brightness(start.At(left->x, left->y)) + Brightness(start.At(right->x, right->y))) / 2;
+  }
+  ASSERT_GT(edges, 10);
+  EXPECT_LT(onEdges, beside * 0.85f) << "the hexes' edges hardly show";
   int seen = 0;
   for (int x = 0; x < world->worldHexWidth(); ++x)
     for (int y = 0; y < world->worldHexHeight(); ++y)

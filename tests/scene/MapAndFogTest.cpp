@@ -588,7 +588,8 @@ TEST_F(scene, RoadsAndRailroadsAreDrawnAndJoinEachOther) {
     for (const auto& info : w->urbanHelper->urbans) {
       const auto& blocks = info.hexUrban->hexVertices();
       const auto it = std::find(blocks.begin(), blocks.end(), h);
-      if (it != blocks.end()) return info.hexUrban->mesh()->uv()[static_cast<size_t>(it - blocks.begin()) * 6];
+      if (it != blocks.end())
+        return info.hexUrban->mesh()->uv()[static_cast<size_t>(it - blocks.begin()) * 6];
     }
     return glm::vec2(-1);
   };
@@ -609,8 +610,8 @@ TEST_F(scene, RoadsAndRailroadsAreDrawnAndJoinEachOther) {
 
   Player* user = AddUser();
   Player* enemy = AddPlayer("Enemy");
-  City* city = w->PlaceCity(w->HexToPixel3(b->worldPosition), b->worldPosition, CivilizationAgeEnum::Ancient, 2,
-                            "Town", enemy);
+  City* city = w->PlaceCity(w->HexToPixel3(b->worldPosition), b->worldPosition, CivilizationAgeEnum::Ancient,
+                            2, "Town", enemy);
   ASSERT_NE(city, nullptr);
   w->SetCityOwner(city, user, false);
   EXPECT_EQ(Drawn(*w, Rails), (std::vector<HexPoint>{b->worldPosition, a->worldPosition}));
@@ -672,8 +673,53 @@ TEST_F(scene, BombardOrderOutlinesTheReachUntilCancelled) {
   ASSERT_EQ(w->unitSelected, catapult);
   w->ApplyUnitAction("Bombarde");
   EXPECT_TRUE(w->hexZoneObject->activeSelf());
-  EXPECT_EQ(w->bombardeZone.size(), w->GetHexDataInRadius(catapult->position, catapult->rangedAttackDistance).size());
+  EXPECT_EQ(w->bombardeZone.size(),
+            w->GetHexDataInRadius(catapult->position, catapult->rangedAttackDistance).size());
   EXPECT_EQ(OutlineOnMap(*w).size(), static_cast<size_t>(6 + 18 * catapult->rangedAttackDistance));
   w->ApplyUnitAction("Cancel");
   EXPECT_FALSE(w->hexZoneObject->activeSelf());
+}
+
+// The lines of the land's grid: every edge between two land hexes once, on the corners both
+// hexes share, and none along a coast or a lake.
+TEST_F(scene, LandHexEdgesRunBetweenLandHexesOnly) {
+  Scene stage;
+  // Land with a sea column, a lake and a mountain.
+  World* w = Make(stage, 6, 5, [](int x, int y) {
+    if (x == 0) return BiomeEnum::Ocean;
+    if (x == 3 && y == 2) return BiomeEnum::Lake;
+    if (x == 4 && y == 1) return BiomeEnum::Mountain;
+    return BiomeEnum::Grassland;
+  });
+  auto land = [](const HexData* h) {
+    return h && h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake;
+  };
+  size_t pairs = 0;
+  for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 5; ++y)
+      for (const HexData* n : w->GetHexData(x, y)->neighbors) pairs += land(w->GetHexData(x, y)) && land(n);
+  const auto edges = w->LandHexEdges();
+  EXPECT_EQ(edges.size() * 2, pairs);
+  // A corner of a hex lies one hex size from its centre.
+  auto corner = [&](const glm::vec3& p, const HexData* h) {
+    const glm::vec3 c = w->HexToPixel3(h->worldPosition);
+    return std::abs(std::hypot(p.x - c.x, p.z - c.z) - w->hexSize) < 1e-3f;
+  };
+  std::set<std::pair<long, long>> middles;
+  for (const auto& [a, b] : edges) {
+    EXPECT_NEAR(std::hypot(a.x - b.x, a.z - b.z), w->hexSize, 1e-3f);
+    EXPECT_GT(a.y, 0.0f);
+    // The hexes on either side of the edge's middle are both land, and the edge is their shared side.
+    const glm::vec3 middle = (a + b) * 0.5f, across = glm::vec3(b.z - a.z, 0, a.x - b.x) * 0.1f;
+    const HexData* one = w->PixelToHexData(middle.x + across.x, middle.z + across.z);
+    const HexData* other = w->PixelToHexData(middle.x - across.x, middle.z - across.z);
+    ASSERT_TRUE(land(one) && land(other));
+    EXPECT_NE(one, other);
+    for (const HexData* h : {one, other}) EXPECT_TRUE(corner(a, h) && corner(b, h));
+    middles.insert({std::lround(middle.x * 100), std::lround(middle.z * 100)});
+  }
+  EXPECT_EQ(middles.size(), edges.size()) << "an edge drawn twice";
+  // No material, no lines: the headless world draws nothing.
+  w->CreateHexEdges();
+  EXPECT_EQ(w->hexEdgesObj, nullptr);
 }

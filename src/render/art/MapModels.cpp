@@ -419,14 +419,15 @@ void Fish(Builder& b, glm::vec3 at, float heading, float size, Color belly, Colo
   const glm::vec3 nose = P(0.5f, 0.12f, 0), tail = P(-0.3f, 0.12f, 0), top = P(0.05f, 0.34f, 0),
                   bottom = P(0.05f, -0.06f, 0), left = P(0.05f, 0.12f, -0.13f),
                   right = P(0.05f, 0.12f, 0.13f);
-  b.Tri(nose, top, left, back);
-  b.Tri(nose, right, top, back);
-  b.Tri(tail, left, top, back);
-  b.Tri(tail, top, right, back);
-  b.Tri(nose, left, bottom, belly);
-  b.Tri(nose, bottom, right, belly);
-  b.Tri(tail, bottom, left, belly);
-  b.Tri(tail, right, bottom, belly);
+  // Wound so that every face looks outward, as the light reads it.
+  b.Tri(nose, left, top, back);
+  b.Tri(nose, top, right, back);
+  b.Tri(tail, top, left, back);
+  b.Tri(tail, right, top, back);
+  b.Tri(nose, bottom, left, belly);
+  b.Tri(nose, right, bottom, belly);
+  b.Tri(tail, left, bottom, belly);
+  b.Tri(tail, bottom, right, belly);
   // The tail fin, seen from both sides.
   const glm::vec3 up = P(-0.5f, 0.32f, 0), down = P(-0.5f, -0.04f, 0);
   b.Tri(tail, up, down, back);
@@ -478,7 +479,7 @@ std::shared_ptr<Mesh> ResourceModel(ResourceTypeEnum resource) {
     case R::Fish:
       // A small shoal leaping out of the water round the hex.
       AroundTheRim(4, 0.2f, [&](glm::vec3 at, float a) {
-        Fish(b, at, a + kPi / 2, 0.18f, {0.85f, 0.88f, 0.92f}, {0.95f, 0.55f, 0.2f});
+        Fish(b, at, a + kPi / 2, 0.22f, {0.9f, 0.92f, 0.95f}, {0.95f, 0.55f, 0.2f});
       });
       break;
     case R::Whale:

@@ -271,6 +271,9 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
     world->fogMaterial->SetTextureScale("_MainTex", {repeats, repeats});
   }
   world->selectorTemplate = templates.selector;
+  // The hexes' edges over the land: dark and half see-through, so the ground shows beside them.
+  world->hexEdgeMaterial = std::make_shared<Material>("UnlitTransparent");
+  world->hexEdgeMaterial->SetColor(Color(0.12f, 0.1f, 0.05f, 0.45f));
   world->forests = templates.forests;
   world->jungles = templates.jungles;
   world->terrainWorld.forestObject = templates.forest;

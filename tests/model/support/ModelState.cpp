@@ -25,6 +25,7 @@ struct Defaults {
   shared::net::NetGameLocationEnum netGameLocation = Global::netGameLocation;
   shared::net::PartyMode partyMode = Global::partyMode;
   int hackProduction = Global::hackProduction;
+  int32_t playerId = Global::playerId;
 };
 const Defaults defaults;
 
@@ -56,6 +57,8 @@ const BeforeEveryTest modelState([] {
   Global::customMapSelected.reset();
   Global::advisorsDisabled = false;
   Global::netGameLocation = defaults.netGameLocation;
+  // A party's start picks this device's seat by it.
+  Global::playerId = defaults.playerId;
   Global::vardoServer = nullptr;
   Global::vardoClient = nullptr;
   Global::vardoChatClient = nullptr;

@@ -153,6 +153,15 @@ TEST(render, ResourcesLieLowAroundTheRimUnderTheUnitsOnThem) {
       highest = std::max(highest, v.y * scale);
     }
     EXPECT_GT(nearest, 0.3f * kHexSize) << "a piece stands in the middle of the hex";
+    // Faces turned inward are dark under the sun: wound outward, the pieces enclose a volume
+    // seen from a point under them (the open bottoms of some pieces only add to it).
+    float volume = 0;
+    const glm::vec3 below(0, -1, 0);
+    const auto& t = mesh->triangles();
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+      volume += glm::dot(mesh->vertices()[t[i]] - below,
+                         glm::cross(mesh->vertices()[t[i + 1]] - below, mesh->vertices()[t[i + 2]] - below));
+    EXPECT_GT(volume, 0.0f) << "its faces look inward";
     EXPECT_LT(highest * 2, shortestUnit) << "as tall as a unit";
   }
 }
