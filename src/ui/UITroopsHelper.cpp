@@ -115,7 +115,11 @@ void UITroopInfoHelper::OnDestroy() {
 std::vector<UITroopInfoHelper*> UITroopsHelper::rows() const { return RowsOf<UITroopInfoHelper>(gridTroops); }
 
 void UITroopsHelper::Update() {
-  // A unit gone, or no longer the user's, loses its row.
+  // A unit gone, or no longer the user's, loses its row; the rules' hooks take most rows at
+  // once, so the lists are searched only when they have changed.
+  const uint64_t stamp = GameListsStamp();
+  if (stamp == checkedAt_) return;
+  checkedAt_ = stamp;
   for (UITroopInfoHelper* row : rows())
     if (!IsLiveUnit(row->unit) || row->unit->owner != Global::userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
@@ -195,6 +199,9 @@ void UICityInfoHelper::OnDestroy() {
 std::vector<UICityInfoHelper*> UICitiesHelper::rows() const { return RowsOf<UICityInfoHelper>(gridCities); }
 
 void UICitiesHelper::Update() {
+  const uint64_t stamp = GameListsStamp();
+  if (stamp == checkedAt_) return;
+  checkedAt_ = stamp;
   for (UICityInfoHelper* row : rows())
     if (!IsLiveCity(row->city) || row->city->owner != Global::userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
@@ -261,6 +268,9 @@ void CityUIHelper::Start() {
 
 void CityUIHelper::Update() {
   // A city gone from the game takes its banner with it.
+  const uint64_t stamp = GameListsStamp();
+  if (stamp == checkedAt_) return;
+  checkedAt_ = stamp;
   if (!IsLiveCity(city)) gameObject().scene().Destroy(&gameObject());
 }
 
