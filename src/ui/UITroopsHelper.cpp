@@ -5,6 +5,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "ui/UIDropDownHelper.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UIPlayersHelper.h"
 #include "ui/UiBuild.h"
@@ -34,7 +35,8 @@ engine::GameObject* ListPanel(engine::GameObject& canvas, const char* name, cons
       ->onClick.AddListener([root = engine::ObjectRef<eui::Panel>(root)] {
         if (eui::Panel* p = root.get()) p->SetActive(false);
       });
-  auto* view = Add<eui::ScrollView>(object, "Scroll", {20, 60}, {kRow.x, kListPanel.y - 80});
+  // A row reacts at the press, before a drag may scroll the list.
+  auto* view = Add<CustomScrollRect>(object, "Scroll", {20, 60}, {kRow.x, kListPanel.y - 80});
   auto* column = AddColumn(view->gameObject(), "grid", {0, 0}, kRow.x, 4);
   view->content = &column->gameObject();
   *grid = &column->gameObject();
