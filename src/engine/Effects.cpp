@@ -28,6 +28,7 @@ bool Animation::Play(std::string_view clip) {
   // The motion of the clip that was playing lets go of its target first.
   if (!current_.empty()) Rest(current_);
   current_ = it->first;
+  motion_ = nullptr;
   length_ = it->second;
   start_ = Time::timeAsDouble();
   Update();
@@ -37,6 +38,7 @@ bool Animation::Play(std::string_view clip) {
 void Animation::Stop() {
   if (!current_.empty()) Rest(current_);
   current_.clear();
+  motion_ = nullptr;
 }
 
 bool Animation::isPlaying() const {
@@ -84,12 +86,16 @@ AnimationKey Animation::Sample(const AnimationMotion& motion, float length, floa
 
 void Animation::Update() {
   if (current_.empty()) return;
-  const auto motion = motions.find(current_);
-  if (motion == motions.end()) return;
-  Transform* t = Target(motion->second);
-  if (!t) return;
-  const AnimationKey k =
-      Sample(motion->second, length_, static_cast<float>(Time::timeAsDouble() - start_));
+  if (!motion_ || motionCount_ != motions.size() || !target_) {
+    const auto motion = motions.find(current_);
+    motion_ = motion == motions.end() ? nullptr : &motion->second;
+    motionCount_ = motions.size();
+    Transform* found = motion_ ? Target(*motion_) : nullptr;
+    target_ = found ? &found->gameObject() : nullptr;
+  }
+  if (!motion_ || !target_) return;
+  Transform* t = &target_->transform();
+  const AnimationKey k = Sample(*motion_, length_, static_cast<float>(Time::timeAsDouble() - start_));
   t->SetLocalPosition(k.position);
   t->SetLocalRotation(Euler(k.rotation));
   t->SetLocalScale(k.scale);

@@ -63,6 +63,11 @@ class Animation : public Component {
   Transform* Target(const AnimationMotion& motion) const;
   void Rest(const std::string& clip);
   std::string current_;
+  // The playing clip's motion and the object it moves, looked up when the clip starts rather
+  // than every frame; found again when the motions or the object change.
+  const AnimationMotion* motion_ = nullptr;
+  size_t motionCount_ = 0;
+  ObjectRef<GameObject> target_;
   double start_ = 0;
   float length_ = 0;
 };

@@ -70,6 +70,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  owner_->scene().NoteActivation();
   if (worldPositionStays) {
     const float parentScale = parent_ ? parent_->lossyScale() : 1.0f;
     localScale_ = parentScale != 0 ? worldScale / parentScale : worldScale;
@@ -124,6 +125,12 @@ Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }
 const std::string& Component::name() const { return owner_->name(); }
 
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (owner_) owner_->scene().NoteActivation();
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
 }
@@ -145,10 +152,23 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->owner_->active_) return false;
-  return !destroyed_;
+void GameObject::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  scene_->NoteActivation();
+}
+
+bool GameObject::activeInHierarchy() const { return ActiveChain() && !destroyed_; }
+
+bool GameObject::ActiveChain() const {
+  // Asked for every component every frame: the walk up the tree is kept until something in the
+  // scene is switched on or off, enabled, disabled, moved to another parent or destroyed.
+  if (activeChainAt_ != scene_->activation_) {
+    const Transform* parent = transform_.parent();
+    activeChain_ = active_ && (!parent || parent->owner_->ActiveChain());
+    activeChainAt_ = scene_->activation_;
+  }
+  return activeChain_;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner) {

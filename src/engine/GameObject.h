@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a named node of the scene tree with a transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,7 +115,7 @@ class Component {
   const std::string& name() const;
 
   bool enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  void SetEnabled(bool enabled);
   // Enabled, and its object active in the hierarchy.
   bool isActiveAndEnabled() const;
   bool destroyed() const { return destroyed_; }
@@ -153,7 +154,11 @@ class Component {
   bool destroyed_ = false;
   bool noUpdate_ = false;
   bool noGUI_ = false;
-  size_t updateSlot_ = 0;
+  // Places in the scene's lists of components to update and to draw; kNoSlot once left out.
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t updateSlot_ = kNoSlot;
+  size_t guiSlot_ = kNoSlot;
+  uint64_t order_ = 0;  // registration order in its scene
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
@@ -173,7 +178,7 @@ class GameObject {
   bool activeSelf() const { return active_; }
   // Active itself and every ancestor active.
   bool activeInHierarchy() const;
-  void SetActive(bool active) { active_ = active; }
+  void SetActive(bool active);
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
   const std::string& tag() const { return tag_; }
@@ -204,6 +209,8 @@ class GameObject {
   friend class Scene;
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
   void Attach(std::unique_ptr<Component> component, Cloner cloner);
+  // Itself and every ancestor active.
+  bool ActiveChain() const;
   template <typename T>
   void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -211,6 +218,9 @@ class GameObject {
   std::string name_;
   std::string tag_;
   bool active_ = true;
+  // activeInHierarchy without the object's own destruction, as of the scene's activation count.
+  mutable bool activeChain_ = false;
+  mutable uint64_t activeChainAt_ = 0;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
   bool keepOnLoad_ = false;

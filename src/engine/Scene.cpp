@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/GUI.h"
 #include "engine/Input.h"
@@ -80,9 +81,11 @@ void Scene::MakeCurrent() { g_current = this; }
 void Scene::Register(GameObject* object) { order_.push_back(object); }
 
 void Scene::RegisterComponent(Component* component) {
-  component->updateSlot_ = updates_.size();
-  updates_.push_back(component);
+  component->order_ = nextOrder_++;
+  component->guiSlot_ = guis_.size();
+  guis_.push_back(component);
   unstarted_.push_back(component);
+  NoteActivation();
   if (dynamic_cast<Rigidbody*>(component)) ++liveBodies_;
   if (auto* camera = dynamic_cast<Camera*>(component)) cameras_.push_back(camera);
 }
@@ -104,6 +107,7 @@ GameObject* Scene::CloneTree(const GameObject& original, Transform* parent,
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
   copy->active_ = original.active_;
+  NoteActivation();
   Transform& t = copy->transform();
   t.localPosition_ = original.transform().localPosition_;
   t.localRotation_ = original.transform().localRotation_;
@@ -186,7 +190,8 @@ void Scene::Retire(Component* component) {
   component->destroyed_ = true;
   component->life_.reset();
   tasks_.StopOwnedBy(component);
-  updates_[component->updateSlot_] = nullptr;
+  if (component->updateSlot_ != Component::kNoSlot) updates_[component->updateSlot_] = nullptr;
+  if (component->guiSlot_ != Component::kNoSlot) guis_[component->guiSlot_] = nullptr;
   if (dynamic_cast<Rigidbody*>(component)) --liveBodies_;
   if (auto* camera = dynamic_cast<Camera*>(component)) std::erase(cameras_, camera);
   hasDead_ = true;
@@ -202,6 +207,7 @@ void Scene::DestroyNow(GameObject* object) {
     o->life_.reset();
   }
   hasDead_ = true;
+  NoteActivation();
   // By index: OnDestroy may add components.
   for (GameObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i)
@@ -298,19 +304,29 @@ void Scene::RunFrame(std::optional<double> deltaSeconds) {
 
   // Components added during the pass start next frame.
   // Only components that have not started are looked at; they keep registration order.
-  const size_t count = updates_.size();
-  const size_t waiting = unstarted_.size();
-  for (size_t i = 0; i < waiting; ++i) {
-    Component* c = unstarted_[i];
-    if (!c->destroyed_ && !c->started_ && c->isActiveAndEnabled()) {
-      c->started_ = true;
-      Guarded("Start", [c] { c->Start(); });
+  // While nothing was added, switched on or enabled, no waiting component can have become ready.
+  if (unstartedSeenAt_ != activation_) {
+    unstartedSeenAt_ = activation_;
+    std::vector<Component*> started;
+    const size_t waiting = unstarted_.size();
+    for (size_t i = 0; i < waiting; ++i) {
+      Component* c = unstarted_[i];
+      if (!c->destroyed_ && !c->started_ && c->isActiveAndEnabled()) {
+        c->started_ = true;
+        started.push_back(c);
+        Guarded("Start", [c] { c->Start(); });
+      }
     }
+    std::erase_if(unstarted_, [](Component* c) { return c->started_; });
+    if (!started.empty()) JoinUpdates(started);
   }
-  std::erase_if(unstarted_, [](Component* c) { return c->started_; });
+  const size_t count = updates_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = updates_[i];
-    if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) Guarded("Update", [c] { c->Update(); });
+    if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) {
+      Guarded("Update", [c] { c->Update(); });
+      if (c->noUpdate_) hasIdle_ = true;
+    }
   }
 
   tasks_.ResumeFrameTasks();
@@ -345,10 +361,46 @@ bool Scene::RunUntil(const std::function<bool()>& predicate, int maxFrames) {
 
 void Scene::DrawGUI() {
   GUI::BeginPass();
-  for (size_t i = 0; i < updates_.size(); ++i) {
-    Component* c = updates_[i];
-    if (c && !c->noGUI_ && c->isActiveAndEnabled()) Guarded("OnGUI", [c] { c->OnGUI(); });
+  bool idle = false;
+  for (size_t i = 0; i < guis_.size(); ++i) {
+    Component* c = guis_[i];
+    if (c && !c->noGUI_ && c->isActiveAndEnabled()) {
+      Guarded("OnGUI", [c] { c->OnGUI(); });
+      if (c->noGUI_) idle = true;
+    }
   }
+  if (idle) Compact(guis_, &Component::guiSlot_, [](const Component* c) { return c->noGUI_; });
+}
+
+void Scene::JoinUpdates(const std::vector<Component*>& started) {
+  // Both lists are in registration order, and the frame keeps that order.
+  std::vector<Component*> joined;
+  joined.reserve(updates_.size() + started.size());
+  auto kept = [](Component* c) { return c && !c->destroyed_ && !c->noUpdate_; };
+  auto before = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+  std::vector<Component*> current;
+  current.reserve(updates_.size());
+  for (Component* c : updates_)
+    if (kept(c))
+      current.push_back(c);
+    else if (c)
+      c->updateSlot_ = Component::kNoSlot;
+  std::vector<Component*> fresh;
+  for (Component* c : started)
+    if (kept(c)) fresh.push_back(c);
+  std::merge(current.begin(), current.end(), fresh.begin(), fresh.end(), std::back_inserter(joined), before);
+  updates_ = std::move(joined);
+  for (size_t i = 0; i < updates_.size(); ++i) updates_[i]->updateSlot_ = i;
+}
+
+void Scene::Compact(std::vector<Component*>& list, size_t Component::*slot, bool (*idle)(const Component*)) {
+  std::erase_if(list, [&](Component* c) {
+    if (!c) return true;
+    if (!c->destroyed_ && !idle(c)) return false;
+    c->*slot = Component::kNoSlot;
+    return true;
+  });
+  for (size_t i = 0; i < list.size(); ++i) list[i]->*slot = i;
 }
 
 void Scene::RunDeferredDestruction() {
@@ -363,12 +415,14 @@ void Scene::RunDeferredDestruction() {
 
 void Scene::FreeDestroyed() {
   // Most frames destroy nothing: the lists are only compacted when something went.
+  if (hasIdle_ || hasDead_)
+    Compact(updates_, &Component::updateSlot_, [](const Component* c) { return c->noUpdate_; });
+  hasIdle_ = false;
   if (!hasDead_) return;
   hasDead_ = false;
   std::erase_if(unstarted_, [](Component* c) { return c->destroyed_; });
   std::erase_if(order_, [](GameObject* o) { return o->destroyed_; });
-  std::erase(updates_, nullptr);
-  for (size_t i = 0; i < updates_.size(); ++i) updates_[i]->updateSlot_ = i;
+  Compact(guis_, &Component::guiSlot_, [](const Component* c) { return c->noGUI_; });
   deadComponents_.clear();
   deadObjects_.clear();
 }

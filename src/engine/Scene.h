@@ -116,6 +116,9 @@ class Scene {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
+  // Something may have become active or inactive: what was read of the tree is read again.
+  void NoteActivation() { ++activation_; }
   void Register(GameObject* object);
   void RegisterComponent(Component* component);
   void DestroyNow(GameObject* object);
@@ -125,12 +128,25 @@ class Scene {
   void RunDeferredDestruction();
   void PerformLoad(const std::string& name);
   void FreeDestroyed();
+  // Puts components that have just started among those updated each frame.
+  void JoinUpdates(const std::vector<Component*>& started);
+  // Drops the destroyed and the idle from a list of components and renumbers their places.
+  static void Compact(std::vector<Component*>& list, size_t Component::*slot, bool (*idle)(const Component*));
   GameObject* CloneTree(const GameObject& original, Transform* parent, std::vector<Component*>& created);
 
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> order_;     // creation order; null where destroyed
-  std::vector<Component*> updates_;    // registration order; null where destroyed
+  // Registration order; null where destroyed. The started components are updated, every one
+  // while it may do work: one whose Update or OnGUI turned out to be the base's leaves that
+  // list, so a frame walks only what does work, however many objects wait switched off.
+  std::vector<Component*> updates_;
+  uint64_t nextOrder_ = 0;
+  std::vector<Component*> guis_;
   std::vector<Component*> unstarted_;  // registration order; compacted with the dead
+  bool hasIdle_ = false;
+  uint64_t activation_ = 1;
+  // The activation count when the components waiting to start were last looked at.
+  uint64_t unstartedSeenAt_ = 0;
   int liveBodies_ = 0;
   std::vector<Camera*> cameras_;
   bool hasDead_ = false;

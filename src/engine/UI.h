@@ -116,6 +116,10 @@ class Line : public Widget {
   std::vector<glm::vec2> screenPoints() const;
 };
 
+// A control of the game's own that the pointer presses (neither a button nor a toggle): the
+// window hands it the click.
+class Selectable : public Widget {};
+
 class Button : public Widget {
  public:
   Event<> onClick;
@@ -261,9 +265,14 @@ class InputField : public Widget {
   std::string text_;
 };
 
+// The content scrolls with the wheel, its bar, or a drag of the pointer held on the view; a drag
+// starts once the pointer has moved the interface's drag threshold.
 class ScrollView : public Widget {
  public:
   Event<glm::vec2> onValueChanged;
+  // The press on the view, before a drag of its content may begin; the pressed button, if any, is
+  // the interface's selected control by then.
+  virtual void OnInitializePotentialDrag() {}
   ObjectRef<GameObject> content;
   bool horizontal = false, vertical = true;
 

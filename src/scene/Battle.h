@@ -64,6 +64,9 @@ class Battle : public engine::Component {
   // What the network handlers of a received attack do: the two units face each other, play
   // their animations (the defender of a unit attack strikes back), and the replay runs.
   void ReplayBattle(Unit* fromUnit, Unit* toUnit, City* toCity, UnitActionEnum action);
+  // The model of a unit that falls plays its death on the map and lingers, while the unit
+  // itself goes at once; nothing waits for it.
+  void LeaveFallen(Unit* unit);
   // A computer player's air strike: the flight to the hex and back, the atomic strike of the
   // atomic types. The caller waits until unitSelectedForAnimation is null again.
   engine::Task PlayAirBombarde(Unit* airUnit, HexData* destHex);
@@ -105,8 +108,6 @@ class Battle : public engine::Component {
   // One step of a flight of `unit` toward `dest`; true once its model stands on it.
   bool FlyStep(Unit* unit, glm::vec3 dest) const;
   void Remove(Unit* unit, Unit* killer);
-  // With animations, the model of a unit that falls plays its death on the map before it goes.
-  void LeaveFallen(Unit* unit);
   void TakeCity(City* city, Unit* attacker);
   void AtomicStrike(Unit* attacker, shared::hex::HexPoint centre, int radius);
   void FinishAttack(bool animated);

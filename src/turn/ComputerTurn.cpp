@@ -268,8 +268,8 @@ Task Playback(Unit* unit, Unit* defender, A attackerAnim, A defenderAnim) {
                         nullptr);
 }
 
-// After a fight against a unit.
-Task Outcome(Player& owner, Unit* unit, Unit* defender, bool ranged) {
+// After a fight against a unit; a fight played on the map shows the fallen unit's death.
+Task Outcome(Player& owner, Unit* unit, Unit* defender, bool ranged, bool shown) {
   ITurnWorld& w = TurnWorld();
   bool attackerDead = unit->currentHitPoints() <= 0;
   bool defenderDead = defender->currentHitPoints() <= 0;
@@ -283,14 +283,20 @@ Task Outcome(Player& owner, Unit* unit, Unit* defender, bool ranged) {
     if (attackerLoses) {
       defender->currentHitPoints(1);
       if (IsNetworkGame()) w.SendUpdateUnit(defender);
+      if (shown) w.ShowFall(unit);
       co_return;
     }
     unit->currentHitPoints(1);
     if (IsNetworkGame()) w.SendUpdateUnit(unit);
     attackerDead = false;
   }
-  if (attackerDead) co_return;
+  if (attackerDead) {
+    // Removed by its own turn's loop, right after this fight.
+    if (shown) w.ShowFall(unit);
+    co_return;
+  }
   HexData* hex = defender->unitHexData;
+  if (shown) w.ShowFall(defender);
   w.DeleteUnit(defender, unit, false);
   if (!ranged && hex && hex->units.empty()) {
     if (hex->city) {
@@ -400,8 +406,9 @@ Task MeleePass(Player& owner, Unit* unit) {
     NoteAttackOnUser(defender);
     const bool usersUnit = IsUsers(defender->owner);
     if (Shown(defender->unitHexData) || usersUnit) w.LookAt(defender->position);
-    if (Shown(unit->unitHexData) || usersUnit) co_await Playback(unit, defender, A::Attack, A::Attack);
-    co_await Outcome(owner, unit, defender, false);
+    const bool shown = Shown(unit->unitHexData) || usersUnit;
+    if (shown) co_await Playback(unit, defender, A::Attack, A::Attack);
+    co_await Outcome(owner, unit, defender, false, shown);
   } else if (d >= 2 * unit->movePoints) {
     if (unit->tactical)
       TakePlanTargets(unit, A::Attack);
@@ -513,7 +520,7 @@ Task RangedPass(Player& owner, Unit* unit) {
     co_await NextFrame();
     co_await Playback(unit, defender, A::Bombarde, A::Defend);
   }
-  co_await Outcome(owner, unit, defender, true);
+  co_await Outcome(owner, unit, defender, true, shown);
 }
 
 void AfterWalk(Player& owner, Unit* unit) {

@@ -245,6 +245,7 @@ void NetParty::UserEndedTurn() { userTurn_ = UserTurn::Ended; }
 void NetParty::NextPlayerTurn(Player* player) {
   if (!InGame(player)) return;
   contacts_.clear();
+  fought_.clear();
   HexWorld& w = world();
   Player* user = Global::userPlayer;
   // The server named the user again while his turn is under way: it goes on as it is.

@@ -209,6 +209,10 @@ class NetParty : public engine::Component {
   std::vector<std::pair<int32_t, hex::HexPoint>> contacts_;
   void Contact(const Player* by, hex::HexPoint at);
   bool Contacted(int32_t sender, hex::HexPoint at) const;
+  // The units of the battles replayed in this player's turn: one removed later fell in them.
+  std::vector<std::weak_ptr<Unit>> fought_;
+  // Whether the user sees the hex (every hex without fog of war).
+  bool Seen(hex::HexPoint at) const;
 };
 
 }  // namespace tarnwick::shared::game

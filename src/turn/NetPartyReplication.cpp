@@ -162,13 +162,8 @@ void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
   if (!InGame(unit)) return;
   if (!points.empty()) Contact(unit->owner, points.back());
   HexWorld& w = world();
-  const Player* user = Global::userPlayer;
-  const hex::HexPoint at = unit->position;
-  bool seen = !w.worldParam || !w.worldParam->useFogOfWar;
-  if (!seen && user && at.x >= 0 && at.x < static_cast<int>(user->hexVisibility.size()) && at.y >= 0 &&
-      at.y < static_cast<int>(user->hexVisibility[at.x].size()))
-    seen = user->hexVisibility[at.x][at.y];
-  if (seen && w._camHelper && unit->mainObject) w._camHelper->MovePositionToObject(unit->mainObject);
+  if (Seen(unit->position) && w._camHelper && unit->mainObject)
+    w._camHelper->MovePositionToObject(unit->mainObject);
   if (UnitController* walker = unit->mainObject ? w.ControllerOf(unit) : nullptr)
     walker->MoveUnitToHexFromNet(points, unit->owner);
 }
@@ -196,8 +191,19 @@ void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::
   if (record.currentHitPoints() < unit->currentHitPoints()) unit->currentHitPoints(record.currentHitPoints());
 }
 
+bool NetParty::Seen(hex::HexPoint at) const {
+  const HexWorld& w = world();
+  if (!w.worldParam || !w.worldParam->useFogOfWar) return true;
+  const Player* user = Global::userPlayer;
+  return user && at.x >= 0 && at.x < static_cast<int>(user->hexVisibility.size()) && at.y >= 0 &&
+         at.y < static_cast<int>(user->hexVisibility[at.x].size()) && user->hexVisibility[at.x][at.y];
+}
+
 void NetParty::UnitDeleted(Unit* unit) {
-  if (InGame(unit)) TurnWorld().DeleteUnit(unit, nullptr, true);
+  if (!InGame(unit)) return;
+  const bool fell = std::any_of(fought_.begin(), fought_.end(), [&](const auto& f) { return f.lock().get() == unit; });
+  if (fell && Seen(unit->position)) TurnWorld().ShowFall(unit);
+  TurnWorld().DeleteUnit(unit, nullptr, true);
 }
 
 namespace {
@@ -215,6 +221,8 @@ void FaceOff(HexWorld& w, Unit* attacker, hex::HexPoint target, Unit* targetUnit
 void NetParty::UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action) {
   if (!InGame(attacker) || !InGame(target)) return;
   Contact(attacker->owner, target->position);
+  for (Unit* u : {attacker, target})
+    if (auto held = WorldRules::Shared(u)) fought_.push_back(held);
   FaceOff(world(), attacker, target->position, target);
   vardo::Battle& battle = vardo::Battle::Of(world());
   battle.PlayUnitAnimation(attacker, action, target, nullptr);

@@ -143,6 +143,10 @@ void SceneTurnWorld::RotateUnit(Unit* unit, hex::HexData* toward) {
     world_.RotateUnit(unit, world_.GetAngleBetweenHex(world_.GetHexData(unit->position), toward));
 }
 
+void SceneTurnWorld::ShowFall(Unit* unit) {
+  if (UnitsAnimated()) vardo::Battle::Of(world_).LeaveFallen(unit);
+}
+
 void SceneTurnWorld::Install() {
   SetTurnWorld(this);
   g_installed = this;

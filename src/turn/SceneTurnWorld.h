@@ -40,6 +40,8 @@ class SceneTurnWorld : public ITurnWorld {
   void PlayAirBombarde(Unit* unit, hex::HexData* destHex) override;
   bool AirStrikePlaying() override;
   void RotateUnit(Unit* unit, hex::HexData* toward) override;
+  // Its model plays its death where it stood; the turn goes on meanwhile.
+  void ShowFall(Unit* unit) override;
   // The user's events go to the notification strip, when the scene has one.
   void Notify(const TurnNotification& notification) override;
   bool DiplomacyWindowOpen() override { return diplomacyWindowOpen && diplomacyWindowOpen(); }

@@ -66,6 +66,8 @@ struct ITurnWorld {
   virtual void LookAt(const hex::HexPoint&) {}
   virtual void RotateUnit(Unit*, hex::HexData* /*toward*/) {}
   virtual void ShowLandForm(Unit*, bool /*land*/) {}
+  // A unit that fell in a fight the user saw, just before it is removed.
+  virtual void ShowFall(Unit*) {}
   virtual void SetUnitModelVisible(Unit*, bool) {}
   virtual void ShowWaitingMessage(const std::string&) {}
   virtual void Notify(const TurnNotification&) {}

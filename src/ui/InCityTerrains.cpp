@@ -11,6 +11,7 @@
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
 #include "ui/InCityUIHelper.h"
+#include "ui/UIDropDownHelper.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -71,14 +72,22 @@ void InCityUIHelper::LoadWorkingTerrains() {
     helper->cityUIHelper = this;
     helper->workingIcon = "CityScreen/working";
     helper->nonWorkingIcon = "CityScreen/nonWorking";
-    // The toggle: a button with its picture inside, centred on the hex.
-    auto* button = Add<eui::Button>(marker, "btnWorkButton", {0, 0}, {16, 16});
+    // The toggle: a two-picture button, centred on the hex. A click the rules refuse (no
+    // inhabitant free) keeps the picture of the hex's state.
+    auto* button = Add<UISwapButton>(marker, "btnWorkButton", {0, 0}, {16, 16});
     helper->btnWork = Add<eui::Image>(button->gameObject(), "btnWork", {1, 1}, {14, 14});
     helper->btnWork->raycastTarget = false;
-    button->onClick.AddListener([self = engine::ObjectRef<WorkingTerrainHelper>(helper)] {
-      if (WorkingTerrainHelper* h = self.get()) h->Click();
-    });
+    button->imageButton = helper->btnWork;
+    button->spriteOn = helper->workingIcon;
+    button->spriteOff = helper->nonWorkingIcon;
+    button->SwapButtonClicked.AddListener(
+        [self = engine::ObjectRef<WorkingTerrainHelper>(helper), swap = engine::ObjectRef<UISwapButton>(button)](bool) {
+          WorkingTerrainHelper* h = self.get();
+          if (h) h->Click();
+          if (h && swap) swap->IsOn(h->isWorking);
+        });
     helper->Init(hex, city);
+    button->IsOn(helper->isWorking);
     if (!custom) button->gameObject().SetActive(false);
   }
 }
@@ -90,7 +99,7 @@ void WorkingTerrainHelper::Init(HexData* h, City* c) {
               city->workingTerrains.end();
   btnWork->sprite = isWorking ? workingIcon : nonWorkingIcon;
   if (hex->worldPosition == city->position)
-    if (auto* button = btnWork->transform().parent()->gameObject().GetComponent<eui::Button>())
+    if (auto* button = btnWork->transform().parent()->gameObject().GetComponent<UISwapButton>())
       button->interactable = false;
   int food = 0, production = 0, gold = 0, search = 0;
   hex->GetFoodProductionGold(food, production, gold, search);

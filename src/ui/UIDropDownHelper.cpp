@@ -208,6 +208,7 @@ void AdaptiveEventSystemDrag::UpdatePixelDrag(float screenDPI) {
 void CustomScrollRect::OnInitializePotentialDrag() {
   if (engine::GameObject* selected = eui::EventSystem::currentSelectedGameObject())
     if (auto* button = selected->GetComponent<eui::Button>()) button->onClick.Invoke();
+  ScrollView::OnInitializePotentialDrag();
 }
 
 // ---- Debug text ----

@@ -76,7 +76,7 @@ class UIHourPicker : public engine::Component {
 };
 
 // A button that shows one of two pictures and swaps them when pressed.
-class UISwapButton : public engine::ui::Widget {
+class UISwapButton : public engine::ui::Selectable {
  public:
   std::string spriteOn, spriteOff;
   engine::ui::Image* imageButton = nullptr;
@@ -105,7 +105,7 @@ class AdaptiveEventSystemDrag : public engine::Component {
 // reacts at the press, before the list scrolls.
 class CustomScrollRect : public engine::ui::ScrollView {
  public:
-  void OnInitializePotentialDrag();
+  void OnInitializePotentialDrag() override;
 };
 
 // The last two debug messages of the game scene.

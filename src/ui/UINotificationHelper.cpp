@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Hash.h"
 #include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
@@ -66,6 +67,24 @@ bool Holds(const std::vector<std::shared_ptr<T>>& list, const T* item) {
 }  // namespace
 
 bool IsLivePlayer(const game::Player* player) { return player && Holds(Global::players, player); }
+
+uint64_t GameListsStamp() {
+  namespace fnv = engine::fnv;
+  uint64_t h = fnv::kOffset;
+  auto mix = [&h](const void* p, size_t n) {
+    fnv::Mix(h, reinterpret_cast<uintptr_t>(p));
+    fnv::Mix(h, n);
+  };
+  mix(Global::userPlayer, 0);
+  mix(Global::players.data(), Global::players.size());
+  for (const auto& p : Global::players) {
+    if (!p) continue;
+    mix(p.get(), 0);
+    mix(p->units.data(), p->units.size());
+    mix(p->cities.data(), p->cities.size());
+  }
+  return h;
+}
 
 bool IsLiveUnit(const game::Unit* unit) {
   if (!unit) return false;

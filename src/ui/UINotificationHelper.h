@@ -80,5 +80,8 @@ class UINotificationHelper : public engine::Component {
 bool IsLiveUnit(const game::Unit* unit);
 bool IsLiveCity(const game::City* city);
 bool IsLivePlayer(const game::Player* player);
+// Changes whenever a player, unit or city joins or leaves the game, a unit or city changes owner,
+// or the user changes; the lists need only be searched again when it has.
+uint64_t GameListsStamp();
 
 }  // namespace tarnwick::shared::ui

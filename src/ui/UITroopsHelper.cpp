@@ -5,6 +5,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "ui/UIDropDownHelper.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UIPlayersHelper.h"
 #include "ui/UiBuild.h"
@@ -34,7 +35,8 @@ engine::GameObject* ListPanel(engine::GameObject& canvas, const char* name, cons
       ->onClick.AddListener([root = engine::ObjectRef<eui::Panel>(root)] {
         if (eui::Panel* p = root.get()) p->SetActive(false);
       });
-  auto* view = Add<eui::ScrollView>(object, "Scroll", {20, 60}, {kRow.x, kListPanel.y - 80});
+  // A row reacts at the press, before a drag may scroll the list.
+  auto* view = Add<CustomScrollRect>(object, "Scroll", {20, 60}, {kRow.x, kListPanel.y - 80});
   auto* column = AddColumn(view->gameObject(), "grid", {0, 0}, kRow.x, 4);
   view->content = &column->gameObject();
   *grid = &column->gameObject();
@@ -115,7 +117,11 @@ void UITroopInfoHelper::OnDestroy() {
 std::vector<UITroopInfoHelper*> UITroopsHelper::rows() const { return RowsOf<UITroopInfoHelper>(gridTroops); }
 
 void UITroopsHelper::Update() {
-  // A unit gone, or no longer the user's, loses its row.
+  // A unit gone, or no longer the user's, loses its row; the rules' hooks take most rows at
+  // once, so the lists are searched only when they have changed.
+  const uint64_t stamp = GameListsStamp();
+  if (stamp == checkedAt_) return;
+  checkedAt_ = stamp;
   for (UITroopInfoHelper* row : rows())
     if (!IsLiveUnit(row->unit) || row->unit->owner != Global::userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
@@ -195,6 +201,9 @@ void UICityInfoHelper::OnDestroy() {
 std::vector<UICityInfoHelper*> UICitiesHelper::rows() const { return RowsOf<UICityInfoHelper>(gridCities); }
 
 void UICitiesHelper::Update() {
+  const uint64_t stamp = GameListsStamp();
+  if (stamp == checkedAt_) return;
+  checkedAt_ = stamp;
   for (UICityInfoHelper* row : rows())
     if (!IsLiveCity(row->city) || row->city->owner != Global::userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
@@ -261,6 +270,9 @@ void CityUIHelper::Start() {
 
 void CityUIHelper::Update() {
   // A city gone from the game takes its banner with it.
+  const uint64_t stamp = GameListsStamp();
+  if (stamp == checkedAt_) return;
+  checkedAt_ = stamp;
   if (!IsLiveCity(city)) gameObject().scene().Destroy(&gameObject());
 }
 

@@ -36,6 +36,9 @@ class UITroopsHelper : public engine::Component {
   void RemoveUnit(game::Unit* unit);
   std::vector<UITroopInfoHelper*> rows() const;
   void Update() override;
+
+ private:
+  uint64_t checkedAt_ = 0;
 };
 
 class UICityInfoHelper : public engine::Component {
@@ -62,6 +65,9 @@ class UICitiesHelper : public engine::Component {
   void RemoveCity(game::City* city);
   std::vector<UICityInfoHelper*> rows() const;
   void Update() override;
+
+ private:
+  uint64_t checkedAt_ = 0;
 };
 
 // The banner over a city: a plate in its owner's colour with the name, the size, a health bar
@@ -96,6 +102,7 @@ class CityUIHelper : public engine::Component {
 
  private:
   bool bound_ = false;
+  uint64_t checkedAt_ = 0;
 };
 
 // The interface refreshes the rules ask for, forwarded to the rows and banners the model

@@ -1,6 +1,8 @@
 // Scene objects, the frame loop and resumable tasks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,6 +109,91 @@ TEST(engine, InactiveObjectsAndDisabledComponentsDoNotUpdate) {
   recorder->SetEnabled(true);
   scene.RunFrames(2);
   EXPECT_EQ(trace, (std::vector<std::string>{"child.start", "child.update", "child.update"}));
+}
+
+// What a frame found active is kept between frames: every way of switching an updating
+// component off stops it the next frame and every way back brings it back, however deep it sits.
+TEST(engine, FramesFollowEveryChangeOfActivity) {
+  struct Tree {
+    GameObject *top, *leaf, *off, *dark;
+    Component* c;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> stop, resume;
+  };
+  const Case cases[] = {
+      {"top switched off", [](Tree& t) { t.top->SetActive(false); }, [](Tree& t) { t.top->SetActive(true); }},
+      {"moved under an inactive object", [](Tree& t) { t.leaf->transform().SetParent(&t.dark->transform()); },
+       [](Tree& t) { t.leaf->transform().SetParent(&t.top->transform()); }},
+      {"disabled", [](Tree& t) { t.c->SetEnabled(false); }, [](Tree& t) { t.c->SetEnabled(true); }},
+      {"its parent destroyed", [](Tree& t) { t.leaf->scene().Destroy(&t.leaf->transform().parent()->gameObject()); },
+       [](Tree&) {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    Scene& scene = h.scene;
+    Tree t{};
+    t.top = scene.CreateGameObject("top");
+    GameObject* middle = scene.CreateGameObject("middle", &t.top->transform());
+    t.leaf = scene.CreateGameObject("leaf", &middle->transform());
+    t.off = scene.CreateGameObject("off");
+    t.dark = scene.CreateGameObject("dark");
+    t.dark->SetActive(false);
+    t.c = t.leaf->AddComponent<Recorder>("leaf");
+    scene.RunFrames(2);
+    ASSERT_EQ(h.trace, (std::vector<std::string>{"leaf.start", "leaf.update", "leaf.update"}));
+    h.trace.clear();
+    k.stop(t);
+    scene.RunFrames(2);
+    const bool destroyed = std::string(k.name) == "its parent destroyed";
+    EXPECT_EQ(h.trace, destroyed ? std::vector<std::string>{"leaf.destroy"} : std::vector<std::string>{});
+    if (destroyed) continue;
+    k.resume(t);
+    scene.RunFrame();
+    EXPECT_EQ(h.trace, (std::vector<std::string>{"leaf.update"}));
+    // A component that never ran waits until its object is switched on, then starts.
+    h.trace.clear();
+    t.off->SetActive(false);
+    t.off->AddComponent<Recorder>("late");
+    scene.RunFrames(3);
+    EXPECT_EQ(std::count(h.trace.begin(), h.trace.end(), "late.start"), 0);
+    t.off->SetActive(true);
+    scene.RunFrame();
+    EXPECT_EQ(std::count(h.trace.begin(), h.trace.end(), "late.start"), 1);
+  }
+}
+
+// A component without an Update of its own leaves the frame's list, but its interface is still
+// drawn; removing it later takes nothing else out of the frame.
+TEST(engine, ComponentsWithoutUpdateStillDrawAndGoAlone) {
+  struct Drawn : Component {
+    int drawn = 0;
+    void OnGUI() override { ++drawn; }
+  };
+  struct Quiet : Component {};
+  Harness h;
+  Scene& scene = h.scene;
+  GameObject* a = scene.CreateGameObject("a");
+  auto* quiet = a->AddComponent<Quiet>();
+  auto* drawn = a->AddComponent<Drawn>();
+  a->AddComponent<Recorder>("after");
+  auto count = [&] { return std::count(h.trace.begin(), h.trace.end(), "after.update"); };
+  for (int i = 0; i < 3; ++i) {
+    scene.RunFrame();
+    scene.DrawGUI();
+  }
+  EXPECT_EQ(drawn->drawn, 3);
+  EXPECT_EQ(count(), 3);
+  scene.Destroy(quiet);
+  scene.Destroy(static_cast<Component*>(drawn));
+  for (int i = 0; i < 2; ++i) {
+    scene.RunFrame();
+    scene.DrawGUI();
+  }
+  EXPECT_EQ(count(), 5);
+  EXPECT_EQ(a->components().size(), 1u);
 }
 
 Task WaitTwoSeconds(int64_t& resumedFrame) {

@@ -2,6 +2,7 @@
 // disconnected players, the lost connection, and the other devices' changes applied here in
 // the order of the server's messages.
 #include "NetPartyFixture.h"
+#include "engine/Effects.h"
 #include "TurnFixture.h"
 #include "net/GameObjectXml.h"
 #include "rules/City.h"
@@ -392,6 +393,40 @@ TEST_F(turn, ReceivedWalkWaitsNoLongerThanItsBound) {
   for (int s = 0; s < 4; ++s) d.stage->RunFrame(1.0);
   EXPECT_EQ(d.netParty->Waiting(), 0u);
   EXPECT_FALSE(InGame(d.ann));
+}
+
+// A unit the other device removes after a fight replayed here plays its death where the user
+// sees it; one removed without a fight, or out of sight, goes at once.
+TEST_F(turn, UnitsFallenInAReplayedFightPlayTheirDeathInSight) {
+  struct Case {
+    const char* name;
+    bool fought, seen, deathShown;
+  };
+  for (const Case& k : {Case{"fought in sight", true, true, true}, Case{"removed without a fight", false, true, false},
+                        Case{"fought out of sight", true, false, false}}) {
+    SCOPED_TRACE(k.name);
+    party_test::StandInDevice d(PartyMode::Joined);
+    d.world->worldParam->isUnitsAnimated = true;
+    d.world->worldParam->useFogOfWar = true;
+    Unit* attacker = d.Place(d.ann, {4, 4});
+    Unit* defender = d.Place(d.bob, {5, 4});
+    ASSERT_TRUE(attacker && defender && defender->sceneObject);
+    d.bob->hexVisibility[5][4] = k.seen;
+    const tarnwick::engine::ObjectRef<tarnwick::engine::GameObject> model(defender->sceneObject);
+    if (k.fought)
+      d.Hear("<S29><FromUnit><Id>" + std::to_string(attacker->id) + "</Id><Owner>11</Owner></FromUnit><ToUnit><Id>" +
+             std::to_string(defender->id) + "</Id><Owner>22</Owner></ToUnit><Action>Attack</Action></S29>");
+    d.Hear(Gone(*defender));
+    EXPECT_TRUE(d.bob->units.empty());
+    if (!k.deathShown) {
+      EXPECT_FALSE(model);
+      continue;
+    }
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetComponent<tarnwick::engine::Animation>()->clip(), "Death");
+    for (int i = 0; i < 100 && model; ++i) d.stage->RunFrame(0.1);
+    EXPECT_FALSE(model);
+  }
 }
 
 // An update read while a walk held the messages names a home city and a new owner that leave the

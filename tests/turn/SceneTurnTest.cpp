@@ -1,7 +1,9 @@
 // The computer turn on the world scene itself: its cities and units get their scene objects.
+#include <algorithm>
 #include <type_traits>
 
 #include "../scene/TestWorld.h"
+#include "engine/Effects.h"
 #include "TurnFixture.h"
 #include "turn/LocalTurn.h"
 #include "turn/SceneTurnWorld.h"
@@ -73,6 +75,78 @@ std::shared_ptr<Player> AddPlayer(const char* name, PlayerControlEnum control) {
   return p;
 }
 }  // namespace
+
+// A computer's fight the user sees (his own unit in it, or enemy moves shown on a hex he sees)
+// leaves the fallen unit's model on the map playing its death; an unseen one removes it at once.
+// Either way the unit itself leaves the game at once.
+TEST_F(turn, FallenUnitsOfSeenComputerFightsPlayTheirDeath) {
+  struct Case {
+    const char* name;
+    bool usersDefender, enemyMovesShown, hexesSeen, attackerFalls, deathShown;
+  };
+  const Case cases[] = {
+      {"the user's unit falls", true, false, false, false, true},
+      {"the attacker falls on the user's unit", true, false, false, true, true},
+      {"shown on a seen hex", false, true, true, false, true},
+      {"shown but out of sight", false, true, false, false, false},
+      {"seen but enemy moves not shown", false, false, true, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    OnSceneWorld([&](tarnwick::engine::Scene& stage, tarnwick::vardo::HexWorld& w) {
+      w.worldParam->isUnitsAnimated = true;
+      w.worldParam->showEnemyActions = k.enemyMovesShown;
+      auto user = AddPlayer("User", PlayerControlEnum::Human);
+      auto computer = AddPlayer("Computer", PlayerControlEnum::IA);
+      auto other = AddPlayer("Other", PlayerControlEnum::IA);
+      Global::userPlayer = user.get();
+      for (HexPoint at : {HexPoint(5, 5), HexPoint(6, 5)})
+        w.GetHexData(at)->visibility = k.hexesSeen ? tarnwick::shared::hex::HexVisibility::Visible : tarnwick::shared::hex::HexVisibility::Hidden;
+      Player* defenderOwner = k.usersDefender ? user.get() : other.get();
+      Unit* attacker =
+          w.PlaceUnit(k.attackerFalls ? UnitTypeEnum::Warrior : UnitTypeEnum::Tank, {5, 5}, computer.get(), nullptr, false);
+      Unit* defender =
+          w.PlaceUnit(k.attackerFalls ? UnitTypeEnum::Tank : UnitTypeEnum::Warrior, {6, 5}, defenderOwner, nullptr, false);
+      ASSERT_TRUE(attacker && defender && attacker->sceneObject && defender->sceneObject);
+      (k.attackerFalls ? attacker : defender)->currentHitPoints(1);
+      Unit* fallen = k.attackerFalls ? attacker : defender;
+      Player* fallenOwner = k.attackerFalls ? computer.get() : defenderOwner;
+      const tarnwick::engine::ObjectRef<tarnwick::engine::GameObject> model(fallen->sceneObject);
+      // The fight of a plan: a unit without one chooses afresh at the start of its turn.
+      auto plan = std::make_shared<Tactical>();
+      plan->units = {attacker};
+      attacker->tactical = plan.get();
+      computer->tacticals.push_back(plan);
+      attacker->currentAction(UnitActionEnum::Attack);
+      attacker->targetUnit = defender;
+      attacker->targetPosition = defender->position;
+      attacker->currentMovePoints = 1;
+      bool done = false;
+      auto run = [](Unit* u, bool* d) -> Task {
+        co_await EndOfTurn_AI_Unit(u);
+        *d = true;
+      };
+      stage.StartTask(run(attacker, &done));
+      auto inGame = [&] {
+        return std::any_of(fallenOwner->units.begin(), fallenOwner->units.end(),
+                           [&](const auto& u) { return u.get() == fallen; });
+      };
+      for (int i = 0; i < 200 && inGame(); ++i) stage.RunFrame(0.02);
+      ASSERT_FALSE(inGame()) << "the fight did not end with a fall";
+      if (!k.deathShown) {
+        EXPECT_FALSE(model);
+        return;
+      }
+      ASSERT_TRUE(model) << "the fallen model lies on the map";
+      const auto* clips = model->GetComponent<tarnwick::engine::Animation>();
+      ASSERT_TRUE(clips);
+      EXPECT_EQ(clips->clip(), "Death");
+      for (int i = 0; i < 100 && model; ++i) stage.RunFrame(0.1);
+      EXPECT_FALSE(model) << "removed once its death has played";
+      EXPECT_TRUE(done);
+    });
+  }
+}
 
 // This test runs on the scene's world and the real data tables instead of the bare grid.
 TEST_F(turn, SceneWorldFoundsCitiesAndRemovesUnitsThroughTheScene) {

@@ -906,7 +906,7 @@ TEST_F(ui, CityScreenWorkedHexMarkersFollowTheModeAndTheLimit) {
     EXPECT_EQ(m->btnWork->sprite, m->isWorking ? m->workingIcon : m->nonWorkingIcon);
   }
   ASSERT_TRUE(own && idle && busy);
-  EXPECT_FALSE(own->btnWork->transform().parent()->gameObject().GetComponent<eui::Button>()->interactable);
+  EXPECT_FALSE(own->btnWork->transform().parent()->gameObject().GetComponent<shared::ui::UISwapButton>()->interactable);
   // size + 1 hexes worked: one more does nothing; one less makes room.
   idle->Click();
   EXPECT_FALSE(idle->isWorking);

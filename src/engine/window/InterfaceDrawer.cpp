@@ -61,6 +61,11 @@ glm::vec2 g_offset{0};  // scrolled content moves every rectangle inside it
 int g_scrollDepth = 0;  // inside a scroll view's content, which the model's hit test does not scroll
 // What takes the pointer this frame by the interface's own order (a list in its scroll view).
 const GameObject* g_pointerOwner = nullptr;
+// The scroll view a held press began on, its scroll offset then, and whether the press has become
+// a drag of its content (a drag is no click).
+ObjectRef<GameObject> g_pressedView;
+glm::vec2 g_pressedScroll{0};
+bool g_dragged = false;
 
 // The scroll view around scrolled content, which is where the model's hit test can tell.
 const GameObject* OwnerOfHit(const GameObject* hit) {
@@ -188,6 +193,13 @@ void DrawLabel(const ui::Label& label, Caption caption) {
 void InterfaceDrawer::Draw(Scene& scene) {
   // A press that moves less than this is still a click, whatever the screen's density.
   ImGui::GetIO().MouseDragThreshold = static_cast<float>(ui::EventSystem::pixelDragThreshold());
+  // A new press selects what it lands on (a button, below) or nothing; a press that ended some
+  // frames ago leaves no drag behind.
+  if (ImGui::IsMouseClicked(0)) ui::EventSystem::SetSelectedGameObject(nullptr);
+  if (!ImGui::IsMouseDown(0) && !ImGui::IsMouseReleased(0)) {
+    g_pressedView = nullptr;
+    g_dragged = false;
+  }
   std::vector<ui::Canvas*> canvases;
   for (ui::Canvas* canvas : scene.FindObjectsOfType<ui::Canvas>())
     if (canvas->isActiveAndEnabled() && !canvas->gameObject().transform().parent())
@@ -401,11 +413,15 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
                      {uv.x, uv.y + uv.height}, {uv.x + uv.width * fill, uv.y}, ToImColor(image->color));
     else
       draw->AddRectFilled(start, end, ToImColor(image->color));
-  } else if (auto* button = dynamic_cast<ui::Button*>(&widget)) {
+  } else if (dynamic_cast<ui::Button*>(&widget) || dynamic_cast<ui::Selectable*>(&widget)) {
+    // Selected at the press; clicked at the release, unless the press became a drag.
+    const bool framed = dynamic_cast<ui::Button*>(&widget) != nullptr;
     ImGui::SetCursorScreenPos(TopLeft(r));
     ImGui::BeginDisabled(disabled);
     const PointerShield shield(widget, {TopLeft(r).x, TopLeft(r).y, r.width, r.height}, ImGui::GetID("##button"));
-    if (ImGui::Button("##button", size)) button->OnPointerClick();
+    const bool clicked = framed ? ImGui::Button("##button", size) : ImGui::InvisibleButton("##button", size);
+    if (ImGui::IsItemActivated()) ui::EventSystem::SetSelectedGameObject(&object);
+    if (clicked && !g_dragged) widget.OnPointerClick();
     ImGui::EndDisabled();
   } else if (auto* toggle = dynamic_cast<ui::Toggle*>(&widget)) {
     // The whole toggle takes the click, its word as well as its box; one that lets taps
@@ -578,6 +594,22 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
         DrawWidget(*content->GetComponent<ui::Widget>());
         --g_scrollDepth;
         g_offset = saved;
+        // After the content: a button pressed inside is the selected control by now.
+        if (ImGui::IsMouseClicked(0) &&
+            ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+          g_pressedView = &object;
+          g_pressedScroll = now;
+          scroll->OnInitializePotentialDrag();
+        }
+        if (g_pressedView.get() == &object && ImGui::IsMouseDragging(0)) {
+          const ImVec2 moved = ImGui::GetMouseDragDelta(0);
+          const glm::vec2 to = glm::clamp(
+              g_pressedScroll - glm::vec2(scroll->horizontal ? moved.x : 0.0f, scroll->vertical ? moved.y : 0.0f),
+              glm::vec2(0.0f), range);
+          scroll->SetNormalizedPosition(
+              {range.x > 0 ? to.x / range.x : 0.0f, range.y > 0 ? 1 - to.y / range.y : 1.0f});
+          g_dragged = true;
+        }
       }
     }
     ImGui::EndChild();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <numeric>
 
 #include "GlFixture.h"
 #include "engine/GUI.h"
@@ -290,4 +291,72 @@ TEST_F(window, TogglesTakeClicksOnTheirWordAndMarksInRowsLetThemThrough) {
 
   const auto file = std::filesystem::current_path() / "engine-toggles.png";
   EXPECT_TRUE(win::WritePng(file, gl().ReadPixels())) << file;
+}
+
+// A press on a scroll view selects the button it lands on and tells the view before any drag; a
+// press held and moved past the drag threshold scrolls the content and clicks nothing; a short
+// move is still a click.
+TEST_F(window, AHeldPressDragsAScrollViewPastTheThresholdAndIsNoClickThen) {
+  REQUIRE_GL();
+  struct Watched : ui::ScrollView {
+    std::vector<std::string> pressedOn;
+    void OnInitializePotentialDrag() override {
+      const eng::GameObject* selected = ui::EventSystem::currentSelectedGameObject();
+      pressedOn.push_back(selected ? selected->name() : "nothing");
+    }
+  };
+  eng::Scene scene;
+  eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {40, 40}, {300, 330});
+  auto* view = AddWidget<Watched>(scene, &panel->gameObject(), "View", {10, 10}, {280, 300});
+  auto* content = AddWidget<ui::Widget>(scene, &view->gameObject(), "Content", {0, 0}, {280, 1200});
+  view->content = &content->gameObject();
+  std::vector<int> clicks(20, 0);
+  std::vector<ui::Button*> rows;
+  for (int i = 0; i < 20; ++i) {
+    auto* row = AddWidget<ui::Button>(scene, &content->gameObject(), ("Row" + std::to_string(i)).c_str(),
+                                      {0, 60.0f * i}, {280, 50});
+    AddWidget<ui::Label>(scene, &row->gameObject(), "Text", {10, 0}, {260, 50})->text = "Row " + std::to_string(i);
+    row->onClick.AddListener([&clicks, i] { ++clicks[i]; });
+    rows.push_back(row);
+  }
+  const int threshold = ui::EventSystem::pixelDragThreshold();
+  ui::EventSystem::SetPixelDragThreshold(12);
+  win::FramePainter painter(gl());
+  auto frame = [&] {
+    gl().PollEvents();
+    eng::Screen::SetSize(gl().logicalWidth(), gl().logicalHeight());
+    scene.RunFrame();
+    painter.Paint(scene);
+  };
+  using Kind = win::PointerEvent::Kind;
+  auto post = [&](Kind kind, glm::vec2 at) {
+    gl().PostMouseEvent({.kind = kind, .position = at});
+    frame();
+  };
+  frame();
+  const ui::Rect r = rows[2]->screenRect();
+  const glm::vec2 on{r.x + r.width / 2, r.y + r.height / 2};
+  // A short move: a click on the row.
+  post(Kind::MouseMove, on);
+  post(Kind::MouseDown, on);
+  EXPECT_EQ(view->pressedOn, std::vector<std::string>{"Row2"}) << "the press reached the view first";
+  post(Kind::MouseMove, on + glm::vec2(0, -6));
+  post(Kind::MouseUp, on + glm::vec2(0, -6));
+  frame();
+  EXPECT_EQ(clicks[2], 1);
+  EXPECT_NEAR(view->verticalNormalizedPosition(), 1.0f, 1e-4f) << "a short move scrolled";
+  // A drag up by 240 pixels: the content follows, and the row under the release is not clicked.
+  post(Kind::MouseDown, on);
+  for (int step = 1; step <= 8; ++step) post(Kind::MouseMove, on + glm::vec2(0, -30.0f * step));
+  post(Kind::MouseUp, on + glm::vec2(0, -240));
+  frame();
+  EXPECT_EQ(view->pressedOn.size(), 2u);
+  EXPECT_EQ(std::accumulate(clicks.begin(), clicks.end(), 0), 1) << "the drag clicked a row";
+  const float range = 1200 - 300;
+  EXPECT_NEAR(view->verticalNormalizedPosition(), 1 - 240 / range, 0.02f);
+  const auto file = std::filesystem::current_path() / "engine-scroll-drag.png";
+  EXPECT_TRUE(win::WritePng(file, gl().ReadPixels())) << file;
+  ui::EventSystem::SetPixelDragThreshold(threshold);
 }

@@ -12,13 +12,16 @@
 #include "rules/CommercialExchange.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "engine/window/PointerInput.h"
 #include "ui/InCityUIHelper.h"
+#include "ui/UIDropDownHelper.h"
 #include "ui/UiBuild.h"
 
 using namespace tarnwick;
 using namespace tarnwick::shared::game;
 using shared::ui::InCityConstructHelper;
 using shared::ui::InCityUIHelper;
+using shared::ui::WorkingTerrainHelper;
 using vardo::Global;
 using vardo::testing::Running;
 using vardo::testing::Shown;
@@ -135,6 +138,32 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   r.Click(*screen.expansionHelper->btnCustom->GetComponent<eui::Button>());
   EXPECT_EQ(town->manage, shared::ui::CityManageEnum::Custom);
   r.Shot("city-custom");
+  // A real click on a hex's toggle swaps its picture with the hex's state; the city's own hex
+  // takes none.
+  bool toggled = false;
+  for (WorkingTerrainHelper* marker : screen.workingMarkers()) {
+    const bool own = marker->hex->worldPosition == town->position;
+    auto* toggle = marker->btnWork->transform().parent()->gameObject().GetComponent<shared::ui::UISwapButton>();
+    ASSERT_NE(toggle, nullptr);
+    const bool was = marker->isWorking;
+    if (!own && was) {
+      const eui::Rect at = toggle->screenRect();
+      const glm::vec2 middle{at.x + at.width / 2, at.y + at.height / 2};
+      using Kind = engine::window::PointerEvent::Kind;
+      for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+        r.window.PostMouseEvent({.kind = kind, .position = middle});
+        r.Frame();
+      }
+      EXPECT_FALSE(marker->isWorking);
+      EXPECT_EQ(marker->btnWork->sprite, marker->nonWorkingIcon);
+      EXPECT_FALSE(toggle->IsOn());
+      EXPECT_EQ(std::count(town->workingTerrains.begin(), town->workingTerrains.end(), marker->hex), 0);
+      r.Shot("city-custom-toggled");
+      toggled = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(toggled) << "no worked hex besides the city's own";
 
   // Renaming: a name that would break the saved games is made safe.
   r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnRename"));

@@ -19,6 +19,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "engine/window/PointerInput.h"
 #include "ui/UIDropDownHelper.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldInterface.h"
@@ -304,7 +305,20 @@ TEST_F(ui, TroopAndCityListsAndTheSpyPanelOpen) {
   const win::Image troops = d.Shot("troops");
   ExpectWritten(troops, d.ui->uiTroopsHelper->rows(),
                 {&shared::ui::UITroopInfoHelper::txtName, &shared::ui::UITroopInfoHelper::txtHealth});
-  d.Click(*d.ui->uiTroopsHelper->rows()[1]->buttonSelectUnit);
+  // A real press on a row: the list answers at the press, before the release, as a list that may
+  // be dragged must.
+  {
+    const eui::Rect at = d.ui->uiTroopsHelper->rows()[1]->buttonSelectUnit->screenRect();
+    const glm::vec2 middle{at.x + at.width / 2, at.y + at.height / 2};
+    using Kind = win::PointerEvent::Kind;
+    d.window.PostMouseEvent({.kind = Kind::MouseMove, .position = middle});
+    d.Frame();
+    d.window.PostMouseEvent({.kind = Kind::MouseDown, .position = middle});
+    d.Frame();
+    EXPECT_FALSE(d.ui->uiTroopsHelper->gameObject().activeSelf()) << "the row waited for the release";
+    d.window.PostMouseEvent({.kind = Kind::MouseUp, .position = middle});
+    d.Frame();
+  }
   EXPECT_FALSE(d.ui->uiTroopsHelper->gameObject().activeSelf());
 
   g.cities[0]->buildingInConstruction = GameData::instance->GetBuildingType(BuildingTypeEnum::Granary);
