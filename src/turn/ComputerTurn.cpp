@@ -273,8 +273,13 @@ Task Outcome(Player& owner, Unit* unit, Unit* defender, bool ranged) {
   ITurnWorld& w = TurnWorld();
   bool attackerDead = unit->currentHitPoints() <= 0;
   bool defenderDead = defender->currentHitPoints() <= 0;
+  // The other devices of a party hear the wounds of those who live through the fight.
   if (!attackerDead && !defenderDead) {
     unit->currentMovePoints = 0.0f;
+    if (IsNetworkGame()) {
+      w.SendUpdateUnit(unit);
+      w.SendUpdateUnit(defender);
+    }
     co_return;
   }
   if (attackerDead && defenderDead) {
@@ -289,7 +294,10 @@ Task Outcome(Player& owner, Unit* unit, Unit* defender, bool ranged) {
     if (IsNetworkGame()) w.SendUpdateUnit(unit);
     attackerDead = false;
   }
-  if (attackerDead) co_return;
+  if (attackerDead) {
+    if (IsNetworkGame()) w.SendUpdateUnit(defender);
+    co_return;
+  }
   HexData* hex = defender->unitHexData;
   w.DeleteUnit(defender, unit, false);
   if (!ranged && hex && hex->units.empty()) {
@@ -1004,10 +1012,24 @@ Task EndOfTurn_AI_Diplomacy(Player* player) {
   co_await TurnStep();
 }
 
+namespace {
+// The cities where the player's spies stand.
+std::vector<City*> SpiedCities(const Player& player) {
+  std::vector<City*> cities;
+  for (const auto& spy : player.spies)
+    if (spy && spy->city && std::find(cities.begin(), cities.end(), spy->city) == cities.end())
+      cities.push_back(spy->city);
+  return cities;
+}
+}  // namespace
+
 Task EndOfTurn_AI_New(Player* player) {
   co_await TurnStep();
   if (!player) co_return;
   ITurnWorld& w = TurnWorld();
+  // The other devices of a party learn where the computer's spies stand, as they learn a human's:
+  // they take a sabotage only from a city where its spies work.
+  std::vector<City*> spied = SpiedCities(*player);
   w.ShowWaitingMessage(PlayingText(*player));
   co_await TurnStep();
   ReachabilityScope reach(World());
@@ -1028,6 +1050,12 @@ Task EndOfTurn_AI_New(Player* player) {
     co_await TurnStep();
     CheckSpiesAction(*player);
     co_await TurnStep();
+  }
+  if (IsNetworkGame()) {
+    for (City* city : SpiedCities(*player))
+      if (std::find(spied.begin(), spied.end(), city) == spied.end()) spied.push_back(city);
+    for (City* city : spied)
+      if (CityInGame(city)) w.SendSetCitySpy(city, player);
   }
   w.UpdatePlayerInParty(player);
   w.EndOfTurn(player);
