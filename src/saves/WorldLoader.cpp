@@ -94,9 +94,15 @@ void ApplyHead(LoadState& s) {
       if (g.hackWar) Global::party->hackWar = *g.hackWar;
     }
   }
-  // A party's world carries the rules its creator set, like a local game's.
-  param.victories = g.victories;
-  param.victoryTurns = g.victoryTurns;
+  // A party's world carries the rules its creator set, like a local game's; a party's saved game
+  // does not hold them, its party does.
+  if (g.network && Global::party && Global::party->worldParam) {
+    param.victories = Global::party->worldParam->victories;
+    param.victoryTurns = Global::party->worldParam->victoryTurns;
+  } else {
+    param.victories = g.victories;
+    param.victoryTurns = g.victoryTurns;
+  }
   if (g.rarities) {
     s.data.useResourceRarity = true;
     for (const auto& [type, rarity] : *g.rarities)

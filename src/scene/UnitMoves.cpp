@@ -358,7 +358,8 @@ void HexWorld::MoveUnitToHex(Unit* unit, HexData* direction, bool fastMovement) 
 void HexWorld::MoveUnit(Unit* unit, HexPoint pt) {
   if (!unit) return;
   WorldRules::MoveUnit(unit, pt);
-  if (unit->owner == Global::userPlayer && !unit->transportedInUnit) SendMoveUnit(unit, {pt});
+  // The computer players' moves too, from the device that plays them.
+  if (PlayedHere(*unit) && !unit->transportedInUnit) SendMoveUnit(unit, {pt});
 }
 
 void HexWorld::RotateUnit(Unit* unit, float angle) {

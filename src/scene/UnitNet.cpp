@@ -3,6 +3,7 @@
 #include "model/Global.h"
 #include "net/client/VardoClient.h"
 #include "rules/City.h"
+#include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
 #include "rules/Unit.h"
@@ -24,6 +25,15 @@ void SendMoveUnit(shared::game::Unit* unit, const std::vector<shared::hex::HexPo
     NetUnitSends().moveUnit(unit, points);
   else if (auto* client = NetClient())
     client->MoveUnit(*unit, points);
+}
+
+bool PlayedHere(const shared::game::Unit& unit) {
+  const shared::game::Player* owner = unit.owner;
+  if (!owner) return false;
+  if (owner == Global::userPlayer) return true;
+  return Global::partyMode == shared::net::PartyMode::Created &&
+         (owner->control == shared::game::PlayerControlEnum::IA ||
+          owner->control == shared::game::PlayerControlEnum::Barbarian);
 }
 
 void SendDeleteUnit(shared::game::Unit* unit) {

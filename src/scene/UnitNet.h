@@ -40,6 +40,9 @@ shared::net::VardoClient* NetClient();
 
 // Each sends only in a network game, through its slot or else the client.
 void SendMoveUnit(shared::game::Unit* unit, const std::vector<shared::hex::HexPoint>& points);
+// Whether this device plays the unit's owner: the user, or on the party's creator the computer
+// players and the barbarians; its moves are this device's to send.
+bool PlayedHere(const shared::game::Unit& unit);
 void SendDeleteUnit(shared::game::Unit* unit);
 void SendUpdateUnit(shared::game::Unit* unit);
 void SendUpdateHexData(const shared::hex::HexData& hex);

@@ -273,8 +273,13 @@ Task Outcome(Player& owner, Unit* unit, Unit* defender, bool ranged, bool shown)
   ITurnWorld& w = TurnWorld();
   bool attackerDead = unit->currentHitPoints() <= 0;
   bool defenderDead = defender->currentHitPoints() <= 0;
+  // The other devices of a party hear the wounds of those who live through the fight.
   if (!attackerDead && !defenderDead) {
     unit->currentMovePoints = 0.0f;
+    if (IsNetworkGame()) {
+      w.SendUpdateUnit(unit);
+      w.SendUpdateUnit(defender);
+    }
     co_return;
   }
   if (attackerDead && defenderDead) {
@@ -293,6 +298,7 @@ Task Outcome(Player& owner, Unit* unit, Unit* defender, bool ranged, bool shown)
   if (attackerDead) {
     // Removed by its own turn's loop, right after this fight.
     if (shown) w.ShowFall(unit);
+    if (IsNetworkGame()) w.SendUpdateUnit(defender);
     co_return;
   }
   HexData* hex = defender->unitHexData;
@@ -1011,10 +1017,24 @@ Task EndOfTurn_AI_Diplomacy(Player* player) {
   co_await TurnStep();
 }
 
+namespace {
+// The cities where the player's spies stand.
+std::vector<City*> SpiedCities(const Player& player) {
+  std::vector<City*> cities;
+  for (const auto& spy : player.spies)
+    if (spy && spy->city && std::find(cities.begin(), cities.end(), spy->city) == cities.end())
+      cities.push_back(spy->city);
+  return cities;
+}
+}  // namespace
+
 Task EndOfTurn_AI_New(Player* player) {
   co_await TurnStep();
   if (!player) co_return;
   ITurnWorld& w = TurnWorld();
+  // The other devices of a party learn where the computer's spies stand, as they learn a human's:
+  // they take a sabotage only from a city where its spies work.
+  std::vector<City*> spied = SpiedCities(*player);
   w.ShowWaitingMessage(PlayingText(*player));
   co_await TurnStep();
   ReachabilityScope reach(World());
@@ -1035,6 +1055,12 @@ Task EndOfTurn_AI_New(Player* player) {
     co_await TurnStep();
     CheckSpiesAction(*player);
     co_await TurnStep();
+  }
+  if (IsNetworkGame()) {
+    for (City* city : SpiedCities(*player))
+      if (std::find(spied.begin(), spied.end(), city) == spied.end()) spied.push_back(city);
+    for (City* city : spied)
+      if (CityInGame(city)) w.SendSetCitySpy(city, player);
   }
   w.UpdatePlayerInParty(player);
   w.EndOfTurn(player);

@@ -55,6 +55,14 @@ PartyStatusEnum CurrentStatus() {
   return Global::party ? Global::party->status : PartyStatusEnum::WaitingOnPlayers;
 }
 
+// A unit of the game whose walk goes on, or none.
+Unit* AnyWalkingUnit() {
+  for (const auto& p : Global::players)
+    for (const auto& u : p->units)
+      if (u && u->unitController && u->unitController->isMoving.load()) return u.get();
+  return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -244,6 +252,7 @@ void NetParty::UserEndedTurn() { userTurn_ = UserTurn::Ended; }
 
 void NetParty::NextPlayerTurn(Player* player) {
   if (!InGame(player)) return;
+  if (turnNamed) turnNamed(*player);
   contacts_.clear();
   fought_.clear();
   HexWorld& w = world();
@@ -480,9 +489,9 @@ void NetPartyEvents::Subscribe(net::VardoClient& c, bool partyStatus) {
   c.CityCreated.Subscribe([s](City* city) { s->VardoClient_CityCreated(city); });
   c.UnitCreated.Subscribe([s](Unit* unit) { s->VardoClient_UnitCreated(unit); });
   c.UnitMoved.Subscribe([s](Unit* unit, const auto& pts) { s->VardoClient_UnitMoved(unit, pts); });
-  c.UnitDeleted.Subscribe([s](Unit* unit) { s->VardoClient_UnitDeleted(unit); });
+  c.UnitDeleted.Subscribe([s](Unit* unit, auto sender) { s->VardoClient_UnitDeleted(unit, sender); });
   c.CityUpdated.Subscribe([s](const auto& city, auto sender) { s->VardoClient_CityUpdated(city, sender); });
-  c.CityDeleted.Subscribe([s](City* city) { s->VardoClient_CityDeleted(city); });
+  c.CityDeleted.Subscribe([s](City* city, auto sender) { s->VardoClient_CityDeleted(city, sender); });
   c.PartyChanged.Subscribe([s] { s->VardoClient_PartyChanged(); });
   c.HexDataUpdated.Subscribe([s](const auto& hex) { s->VardoClient_HexDataUpdated(hex); });
   c.UnitUpdated.Subscribe(
@@ -533,7 +542,9 @@ void NetPartyEvents::VardoClient_PartyStatusChanged(PartyStatusEnum old, PartySt
   Post([old, now](NetParty& p) { p.PartyStatusChanged(old, now); });
 }
 void NetPartyEvents::VardoClient_NextPlayerTurn(Player* player) {
-  Post([player](NetParty& p) { p.NextPlayerTurn(player); });
+  // The next turn waits for the walks of the one that ended: what it decides must see every unit
+  // where the other devices see it.
+  Post([player](NetParty& p) { p.NextPlayerTurn(player); }, [] { return AnyWalkingUnit(); });
 }
 void NetPartyEvents::VardoClient_PlayerDisconnected(Player* player) {
   Post([player](NetParty& p) {

@@ -51,9 +51,9 @@ class NetPartyEvents : public std::enable_shared_from_this<NetPartyEvents> {
   // Held back on the main thread, with every later message, while the unit's previous walk lasts;
   // so is an update of a unit that walks (it names where the walk ends).
   void VardoClient_UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points);
-  void VardoClient_UnitDeleted(Unit* unit);
+  void VardoClient_UnitDeleted(Unit* unit, std::optional<int32_t> sender);
   void VardoClient_CityUpdated(const std::shared_ptr<City>& record, std::optional<int32_t> sender);
-  void VardoClient_CityDeleted(City* city);
+  void VardoClient_CityDeleted(City* city, std::optional<int32_t> sender);
   void VardoClient_PartyChanged() {}
   void VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record);
   void VardoClient_UnitUpdated(const std::shared_ptr<Unit>& record, std::optional<int32_t> lastOwner,
@@ -146,12 +146,14 @@ class NetParty : public engine::Component {
   // `sender`: the user id of the device that sent the change. A change of an object that none of
   // the sender's seats owns is applied only as far as the rules let that sender make it.
   void UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::optional<int32_t> sender);
-  void UnitDeleted(Unit* unit);
+  // A deletion of another's unit or city: only where the sender's units fought or walked this
+  // turn, or from the creator for a player who has left the party.
+  void UnitDeleted(Unit* unit, std::optional<int32_t> sender);
   void UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action);
   void CityAttacked(Unit* attacker, City* target, UnitActionEnum action);
   void CityCreated(City* city);
   void CityUpdated(City& record, std::optional<int32_t> sender);
-  void CityDeleted(City* city);
+  void CityDeleted(City* city, std::optional<int32_t> sender);
   void HexDataUpdated(const hex::HexData& record);
   void DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty);
   void DiplomacyPropositionReceived(const std::shared_ptr<PlayersDiplomacyProposition>& prop);
@@ -162,6 +164,11 @@ class NetParty : public engine::Component {
   void SpyResultReceived(const SpyResult& result);
   void PlayerInPartyUpdated(const Player& record);
   void NotificationReceived(NotificationTypeEnum type, Player* from, int32_t objId);
+
+  // Told of each player the server names, before his turn changes anything on this device: all
+  // this device has heard of the turn that ended is applied by then (the devices' games compare
+  // there).
+  std::function<void(const Player&)> turnNamed;
 
   // The user's end of turn has gone to the server (C25): nothing opens his turn again until the
   // server names the next player.
@@ -208,6 +215,9 @@ class NetParty : public engine::Component {
   // where another's device may damage or take this device's objects.
   std::vector<std::pair<int32_t, hex::HexPoint>> contacts_;
   void Contact(const Player* by, hex::HexPoint at);
+  // A fight the attacker's owner claims: the target's hex, or the blast of an atomic strike.
+  void FightAt(const Unit& attacker, hex::HexPoint target, UnitActionEnum action);
+  bool MayRemove(std::optional<int32_t> sender, const Player* owner, hex::HexPoint at) const;
   bool Contacted(int32_t sender, hex::HexPoint at) const;
   // The units of the battles replayed in this player's turn: one removed later fell in them.
   std::vector<std::weak_ptr<Unit>> fought_;

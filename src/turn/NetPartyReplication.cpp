@@ -8,6 +8,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "net/client/VardoClient.h"
+#include "rules/Building.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
 #include "rules/Diplomacy.h"
@@ -119,19 +120,75 @@ std::optional<int32_t> PlayerRef(const Player* p) {
 }
 Player* PlayerOf(std::optional<int32_t> userId) { return userId ? PlayerByUserId(*userId) : nullptr; }
 
+// Whether user `sender` created the party. The creator holds the party's first seat, so the first
+// human of the game, unless the party names him.
+bool IsCreator(int32_t sender) {
+  const auto& party = Global::party;
+  if (party && party->creator) return party->creator->UserId() == sender;
+  for (const auto& p : Global::players)
+    if (p && p->control == PlayerControlEnum::Human) return p->UserId() == sender;
+  return false;
+}
+
 // Whether the device of user `sender` plays `player`: his own seat, or, for the party's creator,
 // the computer players and the barbarians.
 bool ActsFor(std::optional<int32_t> sender, const Player* player) {
   if (!sender || !player) return false;
   if (player->UserId() == *sender) return true;
   if (player->control != PlayerControlEnum::IA && player->control != PlayerControlEnum::Barbarian) return false;
-  // The creator holds the party's first seat, so the first human of the game, unless the party
-  // names him.
-  const auto& party = Global::party;
-  if (party && party->creator) return party->creator->UserId() == *sender;
-  for (const auto& p : Global::players)
-    if (p && p->control == PlayerControlEnum::Human) return p->UserId() == *sender;
-  return false;
+  return IsCreator(*sender);
+}
+
+bool Allied(const Player* a, const Player* b) { return a && b && a->GetDiplomacy(b) == DiplomacyTypeEnum::Ally; }
+
+// Why the rules do not allow the walk a device claims for its unit, or nothing: steps from
+// neighbour to neighbour from where the unit stands, never through a hex held by a player it is
+// not allied with (the last may be an undefended city, which the walk takes), within the unit's
+// moves (the last step may overdraw them, as every walk does).
+std::string WalkRefusal(const HexWorld& w, const Unit& unit, const std::vector<hex::HexPoint>& points) {
+  const hex::HexData* at = w.GetHexData(unit.position);
+  if (!at || points.empty()) return "no walk";
+  const bool air = unit.type && unit.type->dimension == UnitDimensionEnum::Air;
+  const bool ignore = unit.HasAbility(UnitAbilityTypeEnum::IgnoreTerrainCost);
+  const float moves = std::max(static_cast<float>(unit.movePoints), unit.currentMovePoints);
+  float spent = 0.0f;
+  int steps = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const hex::HexData* h = w.GetHexData(points[i]);
+    if (!h) return "a hex outside the world";
+    if (h == at && steps == 0) continue;  // the first point may repeat the start
+    if (std::find(at->neighbors.begin(), at->neighbors.end(), h) == at->neighbors.end())
+      return "steps that are not neighbours";
+    if (spent >= moves || (air && steps >= moves)) return "more steps than the unit's moves";
+    const Player* holder = h->units.empty() ? nullptr : h->units.front()->owner;
+    if (holder && holder != unit.owner && !Allied(unit.owner, holder)) return "a hex held by another's unit";
+    const City* city = h->city;
+    if (h->units.empty() && city && city->owner != unit.owner && !Allied(unit.owner, city->owner) &&
+        (i + 1 < points.size() || ignore || city->hp() > 0))
+      return "another's city on the way";
+    spent += w.StepCost(unit, *at, *h, false);
+    ++steps;
+    at = h;
+  }
+  return steps > 0 ? std::string() : "no step";
+}
+
+// Whether the fight a device claims is one its unit can reach: next to the target, or for a
+// ranged strike within the unit's range.
+bool InReach(const Unit& attacker, hex::HexPoint target, UnitActionEnum action) {
+  const int distance = attacker.position.DistanceTo(target);
+  const bool air = attacker.type && attacker.type->dimension == UnitDimensionEnum::Air;
+  if (action == UnitActionEnum::Attack && !air) return distance <= 1;
+  return distance <= std::max({1, attacker.rangedAttackDistance, attacker.movePoints});
+}
+
+// A city's update from the device that plays it. The record does not carry how often the city's
+// borders grew; each growth adds one hex, so the count follows the hexes it gained.
+void TakeCityUpdate(City& city, City& record) {
+  const size_t before = city.ownedTerrains.size();
+  city.UpdateFromNet(record);
+  if (city.ownedTerrains.size() > before)
+    city.nbCityExpansions += static_cast<int>(city.ownedTerrains.size() - before);
 }
 
 void Refuse(const char* what, int32_t id, std::optional<int32_t> sender, const std::string& why) {
@@ -160,12 +217,17 @@ void NetParty::UnitCreated(Unit* unit) {
 
 void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
   if (!InGame(unit)) return;
-  if (!points.empty()) Contact(unit->owner, points.back());
   HexWorld& w = world();
+  // A walk the rules do not allow neither moves the unit nor counts as its owner's reach.
+  if (const std::string why = WalkRefusal(w, *unit, points); !why.empty()) {
+    engine::Log::Warning("Network party: refused a walk of unit " + std::to_string(unit->id) + ": " + why);
+    return;
+  }
+  Contact(unit->owner, points.back());
   if (Seen(unit->position) && w._camHelper && unit->mainObject)
     w._camHelper->MovePositionToObject(unit->mainObject);
-  if (UnitController* walker = unit->mainObject ? w.ControllerOf(unit) : nullptr)
-    walker->MoveUnitToHexFromNet(points, unit->owner);
+  // A unit without a model (a headless device) walks all the same: its controller is made.
+  if (UnitController* walker = w.ControllerOf(unit)) walker->MoveUnitToHexFromNet(points, unit->owner);
 }
 
 void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::optional<int32_t> sender) {
@@ -199,8 +261,18 @@ bool NetParty::Seen(hex::HexPoint at) const {
          at.y < static_cast<int>(user->hexVisibility[at.x].size()) && user->hexVisibility[at.x][at.y];
 }
 
-void NetParty::UnitDeleted(Unit* unit) {
+bool NetParty::MayRemove(std::optional<int32_t> sender, const Player* owner, hex::HexPoint at) const {
+  if (!sender) return false;
+  if (ActsFor(sender, owner) || Contacted(*sender, at)) return true;
+  // The creator takes away what a player who has left the party still had.
+  return owner && owner->control == PlayerControlEnum::Human && owner->status == PlayerStatusEnum::None &&
+         IsCreator(*sender);
+}
+
+void NetParty::UnitDeleted(Unit* unit, std::optional<int32_t> sender) {
   if (!InGame(unit)) return;
+  if (!MayRemove(sender, unit->owner, unit->position))
+    return Refuse("unit", unit->id, sender, "none of the sender's units fought it");
   const bool fell = std::any_of(fought_.begin(), fought_.end(), [&](const auto& f) { return f.lock().get() == unit; });
   if (fell && Seen(unit->position)) TurnWorld().ShowFall(unit);
   TurnWorld().DeleteUnit(unit, nullptr, true);
@@ -218,9 +290,19 @@ void FaceOff(HexWorld& w, Unit* attacker, hex::HexPoint target, Unit* targetUnit
 }
 }  // namespace
 
+void NetParty::FightAt(const Unit& attacker, hex::HexPoint target, UnitActionEnum action) {
+  // An atomic strike reaches every hex of its blast.
+  const int blast = attacker.type && action == UnitActionEnum::Bombarde ? vardo::AtomicRadius(attacker.type->type) : 0;
+  if (blast <= 0) return Contact(attacker.owner, target);
+  for (const hex::HexData* h : world().GetHexDataInRadius(target, blast)) Contact(attacker.owner, h->worldPosition);
+}
+
 void NetParty::UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action) {
   if (!InGame(attacker) || !InGame(target)) return;
-  Contact(attacker->owner, target->position);
+  if (!InReach(*attacker, target->position, action))
+    return engine::Log::Warning("Network party: refused a fight of unit " + std::to_string(attacker->id) +
+                                ": its target is out of its reach");
+  FightAt(*attacker, target->position, action);
   for (Unit* u : {attacker, target})
     if (auto held = WorldRules::Shared(u)) fought_.push_back(held);
   FaceOff(world(), attacker, target->position, target);
@@ -233,7 +315,10 @@ void NetParty::UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action)
 
 void NetParty::CityAttacked(Unit* attacker, City* target, UnitActionEnum action) {
   if (!InGame(attacker) || !InGame(target)) return;
-  Contact(attacker->owner, target->position);
+  if (!InReach(*attacker, target->position, action))
+    return engine::Log::Warning("Network party: refused a fight of unit " + std::to_string(attacker->id) +
+                                ": its target is out of its reach");
+  FightAt(*attacker, target->position, action);
   FaceOff(world(), attacker, target->position, nullptr);
   vardo::Battle& battle = vardo::Battle::Of(world());
   battle.PlayUnitAnimation(attacker, action, nullptr, target);
@@ -253,6 +338,15 @@ void NetParty::CityCreated(City* city) {
   }
   try {
     city->CreateFromNet();
+    // The record brings its buildings as they stand; a palace makes it its owner's capital here
+    // as it did on the sender's device.
+    if (Player* owner = city->owner)
+      for (const auto& b : city->buildings)
+        if (b && b->type && b->type->type == BuildingTypeEnum::Palace) {
+          if (owner->capital && owner->capital != city) owner->capital->isCapital = false;
+          owner->capital = city;
+          city->isCapital = true;
+        }
     world().PlaceCityFromCity(city);
   } catch (const std::exception& e) {
     // The city stays missing on this device.
@@ -269,7 +363,7 @@ void NetParty::CityUpdated(City& record, std::optional<int32_t> sender) {
   if (!city) return;
   // As for a unit: an owner that has left the game since the message was read keeps the city's.
   if (record.owner && !InGame(record.owner)) record.owner = city->owner;
-  if (ActsFor(sender, city->owner)) return city->UpdateFromNet(record);
+  if (ActsFor(sender, city->owner)) return TakeCityUpdate(*city, record);
   if (!sender || !Contacted(*sender, city->position))
     return Refuse("city", city->id, sender, "none of the sender's units met it");
   const bool taken = record.owner != city->owner && ActsFor(sender, record.owner);
@@ -301,8 +395,11 @@ void NetParty::CityUpdated(City& record, std::optional<int32_t> sender) {
   if (record.hp() < city->hp()) city->hp(record.hp());
 }
 
-void NetParty::CityDeleted(City* city) {
-  if (InGame(city)) world().DestroyCity(city, true);
+void NetParty::CityDeleted(City* city, std::optional<int32_t> sender) {
+  if (!InGame(city)) return;
+  if (!MayRemove(sender, city->owner, city->position))
+    return Refuse("city", city->id, sender, "none of the sender's units fought it");
+  world().DestroyCity(city, true);
 }
 
 void NetParty::HexDataUpdated(const hex::HexData& record) {
@@ -428,13 +525,13 @@ void NetParty::SpyResultReceived(const SpyResult& result) {
   const bool sabotage = result.constructType != ui::ConstructTypeEnum::Nothing ||
                         result.buildingType != BuildingTypeEnum::None;
   if (!city || !sabotage) return;
-  // The server lets a device speak only for its own spies; the city must be another's, and the
-  // spying player must have spies there when his spies are known here (a human's are).
+  // The server lets a device speak only for the spies it plays; the city must be another's, and
+  // the spying player must have spies there (every device hears where a player's spies stand, a
+  // computer's from the device that plays it).
   const Player* spying = kept.fromPlayer;
   const auto placed = spying ? city->spies.find(spying->UserId()) : city->spies.end();
-  const bool known = spying && spying->control == PlayerControlEnum::Human;
   if (result.result != SpyResultEnum::CitySabotage || !spying || city->owner == spying ||
-      kept.toPlayer != city->owner || (known && (placed == city->spies.end() || placed->second.empty()))) {
+      kept.toPlayer != city->owner || placed == city->spies.end() || placed->second.empty()) {
     engine::Log::Warning("Network party: refused a spy result for city " + std::to_string(city->id) +
                          ": no mission of its sender there");
     return;
@@ -497,9 +594,9 @@ void NetPartyEvents::VardoClient_UnitUpdated(const std::shared_ptr<Unit>& record
   Post([record, lastOwner, sender](NetParty& p) { p.UnitUpdated(*record, lastOwner, sender); },
        [record, lastOwner] { return FindUpdated(*record, lastOwner); });
 }
-void NetPartyEvents::VardoClient_UnitDeleted(Unit* unit) {
-  Post([ref = RefOf(unit)](NetParty& p) {
-    if (Unit* unit = UnitOf(ref)) p.UnitDeleted(unit);
+void NetPartyEvents::VardoClient_UnitDeleted(Unit* unit, std::optional<int32_t> sender) {
+  Post([ref = RefOf(unit), sender](NetParty& p) {
+    if (Unit* unit = UnitOf(ref)) p.UnitDeleted(unit, sender);
   });
 }
 void NetPartyEvents::VardoClient_UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action) {
@@ -526,9 +623,9 @@ void NetPartyEvents::VardoClient_CityUpdated(const std::shared_ptr<City>& record
     if (record) p.CityUpdated(*record, sender);
   });
 }
-void NetPartyEvents::VardoClient_CityDeleted(City* city) {
-  Post([ref = RefOf(city)](NetParty& p) {
-    if (City* city = CityOf(ref)) p.CityDeleted(city);
+void NetPartyEvents::VardoClient_CityDeleted(City* city, std::optional<int32_t> sender) {
+  Post([ref = RefOf(city), sender](NetParty& p) {
+    if (City* city = CityOf(ref)) p.CityDeleted(city, sender);
   });
 }
 void NetPartyEvents::VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record) {

@@ -28,8 +28,8 @@ void SceneTurnWorld::SendSpyResult(const SpyResult& result) {
   if (auto* client = NetParty::Client()) client->SendSpyResult(result);
 }
 
-void SceneTurnWorld::SendSetCitySpy(City* city) {
-  if (auto* client = NetParty::Client(); client && city) client->SetCitySpy(*city);
+void SceneTurnWorld::SendSetCitySpy(City* city, const Player* spiesOwner) {
+  if (auto* client = NetParty::Client(); client && city) client->SetCitySpy(*city, spiesOwner);
 }
 
 void SceneTurnWorld::SendDiplomacyProposition(PlayersDiplomacyProposition& prop) {

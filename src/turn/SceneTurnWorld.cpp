@@ -6,6 +6,7 @@
 #include "rules/Unit.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
+#include "scene/UnitNet.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitController.h"
 #include "scene/UnitNet.h"
@@ -51,6 +52,9 @@ void SceneTurnWorld::WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path
 void SceneTurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovement) {
   const glm::vec3 from = unit && unit->mainObject ? unit->mainObject->transform().position() : glm::vec3(0);
   ITurnWorld::MoveUnitToHex(unit, hex, fastMovement);
+  // A step made here, without a walk, reaches the other devices of a party as a walk of one hex.
+  if (unit && hex && unit->unitHexData == hex && !unit->transportedInUnit && vardo::PlayedHere(*unit))
+    vardo::SendMoveUnit(unit, {hex->worldPosition});
   if (fastMovement || !unit || !unit->mainObject || !UnitsAnimated() || unit->unitHexData != hex) return;
   UnitController* walker = world_.ControllerOf(unit);
   if (!walker) return;

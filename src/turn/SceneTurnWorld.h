@@ -50,7 +50,7 @@ class SceneTurnWorld : public ITurnWorld {
   void SendUpdateUnit(Unit* unit) override;
   void SendUpdateCity(City* city) override;
   void SendSpyResult(const SpyResult& result) override;
-  void SendSetCitySpy(City* city) override;
+  void SendSetCitySpy(City* city, const Player* spiesOwner) override;
   void SendDiplomacyProposition(PlayersDiplomacyProposition& prop) override;
   void UpdatePlayerInParty(Player* player) override;
   void EndOfTurn(Player* player) override;

@@ -217,7 +217,7 @@ void CheckSpiesAction(Player& player) {
       Arrest(player, city, list);
     }
     if (IsNetworkGame() && Global::userPlayer && city->spies.count(Global::userPlayer->UserId()))
-      TurnWorld().SendSetCitySpy(city);
+      TurnWorld().SendSetCitySpy(city, Global::userPlayer);
   }
   if (IsUser(&player)) IntelligenceReports(player, spied);
 }

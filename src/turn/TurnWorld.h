@@ -80,7 +80,8 @@ struct ITurnWorld {
   virtual void SendUpdateUnit(Unit*) {}
   virtual void SendUpdateCity(City*) {}
   virtual void SendSpyResult(const SpyResult&) {}
-  virtual void SendSetCitySpy(City*) {}
+  // The spies of `spiesOwner` in the city.
+  virtual void SendSetCitySpy(City*, const Player* /*spiesOwner*/) {}
   // Sends an offer to a human of another device; the answer clears waitingOnLanDiplomacy.
   virtual void SendDiplomacyProposition(PlayersDiplomacyProposition&) {}
   virtual void UpdatePlayerInParty(Player*) {}

@@ -335,8 +335,9 @@ std::string Walk(const Unit& unit, const std::vector<HexPoint>& points) {
   for (const HexPoint& p : points) out += "<HexPoint>" + p.ToSimpleString() + "</HexPoint>";
   return out + "</List></S10>";
 }
+// As the server relays it: from the owner's device.
 std::string Gone(const Unit& unit) {
-  return "<S17><Id>" + std::to_string(unit.id) + "</Id><Owner>" + std::to_string(unit.owner->UserId()) +
+  return "<S17 Sender=\"" + std::to_string(unit.owner->UserId()) + "\"><Id>" + std::to_string(unit.id) + "</Id><Owner>" + std::to_string(unit.owner->UserId()) +
          "</Owner></S17>";
 }
 }  // namespace
@@ -346,7 +347,8 @@ std::string Gone(const Unit& unit) {
 // has left the game by the time they apply change nothing.
 TEST_F(turn, ReceivedChangesApplyInMessageOrder) {
   party_test::StandInDevice d(PartyMode::Joined);
-  Unit* scout = d.Place(d.ann, {2, 2});
+  // A scout: two hexes a turn.
+  Unit* scout = d.Place(d.ann, {2, 2}, UnitTypeEnum::Scout);
   Unit* doomed = d.Place(d.ann, {6, 6});
   ASSERT_NE(scout, nullptr);
   const int hp = scout->currentHitPoints();
@@ -530,7 +532,7 @@ TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
   party_test::PartyDevice d(PartyMode::Joined);
   client_test::ServerProcess server;
   ASSERT_GT(server.port(), 0) << "the server program did not start";
-  Unit* scout = d.Place(d.ann, {2, 2});
+  Unit* scout = d.Place(d.ann, {2, 2}, UnitTypeEnum::Scout);
   d.Place(d.bob, {9, 3});
 
   VardoClient host;

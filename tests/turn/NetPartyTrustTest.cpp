@@ -11,6 +11,7 @@
 #include "rules/Player.h"
 #include "rules/SpyResult.h"
 #include "rules/Unit.h"
+#include "scene/UnitController.h"
 
 namespace turn_test {
 
@@ -231,6 +232,143 @@ TEST_F(turn, CaptureTakesTheOwnerAlone) {
   EXPECT_EQ(t.arles->hpMax(), hpMax);
   EXPECT_EQ(t.arles->ownedTerrains, land);
   scene_test::GameFixture::ExpectConsistent(*t.d.world);
+}
+
+}  // namespace turn_test
+
+namespace turn_test {
+
+namespace {
+std::string Deleted(const char* code, int32_t id, int32_t owner, int32_t sender) {
+  return std::string("<") + code + " Sender=\"" + std::to_string(sender) + "\"><Id>" + std::to_string(id) +
+         "</Id><Owner>" + std::to_string(owner) + "</Owner></" + code + ">";
+}
+std::string Walk(const Unit& unit, const std::vector<HexPoint>& path) {
+  std::string points;
+  for (const HexPoint& p : path) points += "<Point>" + std::to_string(p.x) + ";" + std::to_string(p.y) + "</Point>";
+  return "<S10><Id>" + std::to_string(unit.id) + "</Id><Owner>" + std::to_string(unit.owner->UserId()) +
+         "</Owner><List>" + points + "</List></S10>";
+}
+}  // namespace
+
+// Cy's device takes Ann's unit or city away only after his units fought it; Ann's own device, and
+// the creator's for a player who has left, may always.
+TEST_F(turn, ForeignDeletionsTakeOnlyWhatTheSenderFought) {
+  Trust t;
+  ASSERT_TRUE(t.arles && t.guard && t.raider && t.siege);
+  Unit* scout = t.d.Place(t.d.ann, {2, 9});
+  t.d.Hear(Deleted("S17", t.guard->id, 11, 33));
+  t.d.Hear(Deleted("S18", t.arles->id, 11, 33));
+  EXPECT_TRUE(InGame(t.guard));
+  EXPECT_TRUE(InGame(t.arles));
+
+  t.d.Hear(t.Attack(*t.raider, t.AtGuard()));
+  t.d.Hear(Deleted("S17", t.guard->id, 11, 33));
+  EXPECT_FALSE(InGame(t.guard)) << "killed in Cy's fight";
+  t.d.Hear(Deleted("S18", t.arles->id, 11, 33));
+  EXPECT_TRUE(InGame(t.arles)) << "no fight at the city";
+  t.d.Hear(Deleted("S17", scout->id, 11, 33));
+  EXPECT_TRUE(InGame(scout));
+
+  // Cy leaves the party: Ann, who created it, clears what he had.
+  t.cy->status = PlayerStatusEnum::None;
+  const int32_t siege = t.siege->id;
+  t.d.Hear(Deleted("S17", siege, 33, 11));
+  EXPECT_FALSE(InGame(t.siege));
+  // Ann's own device.
+  t.d.Hear(Deleted("S18", t.arles->id, 11, 11));
+  EXPECT_FALSE(InGame(t.arles));
+  scene_test::GameFixture::ExpectConsistent(*t.d.world);
+}
+
+// A walk or a fight the rules do not allow gives its sender no reach: the unit stays, and the
+// damage or capture claimed after it is refused.
+TEST_F(turn, WalksAndFightsOutOfReachClaimNothing) {
+  Trust t;
+  ASSERT_TRUE(t.arles && t.guard && t.raider && t.siege);
+  Unit* far = t.d.Place(t.cy, {1, 10});
+  const HexPoint start = far->position;
+  const int hp = t.guard->currentHitPoints();
+  const std::vector<std::vector<HexPoint>> refused = {
+      {{7, 8}, {8, 8}},                                          // not from where it stands
+      {{1, 9}, {1, 8}, {1, 7}, {1, 6}, {1, 5}, {1, 4}, {1, 3}},  // beyond its moves
+  };
+  for (const auto& path : refused) {
+    t.d.Hear(Walk(*far, path));
+    ASSERT_TRUE(t.d.RunUntil([&] { return !far->unitController || !far->unitController->isMoving; }));
+    EXPECT_EQ(far->position, start);
+  }
+  // Through Ann's unit to her city.
+  t.d.Hear(Walk(*t.raider, {{8, 8}, {7, 8}}));
+  EXPECT_EQ(t.raider->position, HexPoint(8, 7));
+  // A fight from afar.
+  t.d.Hear(t.Attack(*far, t.AtGuard()));
+  t.d.Hear(t.UnitAfter([&](Unit& u) { u.currentHitPoints(hp - 3); }, 33));
+  t.d.Hear(t.UnitAfter([&](Unit& u) { u.owner = t.cy; }, 33, true));
+  EXPECT_EQ(t.guard->currentHitPoints(), hp);
+  EXPECT_EQ(t.guard->owner, t.d.ann);
+
+  // The raider's one step onto the guard's neighbour, then its fight, are the rules'.
+  t.d.Hear(t.Attack(*t.raider, t.AtGuard()));
+  t.d.Hear(t.UnitAfter([&](Unit& u) { u.currentHitPoints(hp - 3); }, 33));
+  EXPECT_EQ(t.guard->currentHitPoints(), hp - 3);
+  scene_test::GameFixture::ExpectConsistent(*t.d.world);
+}
+
+// An atomic strike's damage reaches every hex of its blast, and no further.
+TEST_F(turn, AtomicStrikeReachesItsBlast) {
+  Trust t;
+  ASSERT_TRUE(t.arles && t.guard && t.raider && t.siege);
+  Unit* missile = t.d.Place(t.cy, {4, 6}, UnitTypeEnum::NuclearMissile);
+  Unit* near = t.d.Place(t.d.ann, {6, 4});  // two hexes from the city
+  ASSERT_TRUE(missile && near);
+  ASSERT_GT(missile->position.DistanceTo(t.guard->position), 3) << "the guard stands outside the blast";
+  const int nearHp = near->currentHitPoints(), guardHp = t.guard->currentHitPoints();
+  t.d.Hear("<S29><FromUnit><Id>" + std::to_string(missile->id) + "</Id><Owner>33</Owner></FromUnit>" + t.AtCity() +
+           "<Action>Bombarde</Action></S29>");
+  auto hit = [&](Unit* u) {
+    const Player* owner = u->owner;
+    const int hp = u->currentHitPoints();
+    u->currentHitPoints(1);
+    const std::string record = Utils::GenerateXMLFromUnit(*u);
+    u->currentHitPoints(hp);
+    u->owner = const_cast<Player*>(owner);
+    return "<S16 Sender=\"33\">" + record + "</S16>";
+  };
+  t.d.Hear(hit(near));
+  t.d.Hear(hit(t.guard));
+  EXPECT_EQ(near->currentHitPoints(), 1) << nearHp;
+  EXPECT_EQ(t.guard->currentHitPoints(), guardHp);
+  t.d.Hear(Deleted("S17", near->id, 11, 33));
+  EXPECT_FALSE(InGame(near));
+  scene_test::GameFixture::ExpectConsistent(*t.d.world);
+}
+
+}  // namespace turn_test
+
+namespace turn_test {
+
+// The creator's device speaks for the computer players' spies only where every device has heard
+// that they stand: a sabotage in their name in a city they were never placed in takes nothing.
+TEST_F(turn, ComputerSabotageTakesOnlyWhereItsSpiesWereHeard) {
+  Trust t;
+  ASSERT_TRUE(t.arles);
+  Player* ai = t.d.AddPlayer("AI", -1, PlayerControlEnum::IA);
+  const auto sabotage = [&] {
+    SpyResult r;
+    r.fromPlayer = ai;
+    r.toPlayer = t.d.ann;
+    r.city = t.arles;
+    r.result = SpyResultEnum::CitySabotage;
+    r.buildingType = BuildingTypeEnum::Granary;
+    return "<S44>" + r.ToXML() + "</S44>";
+  }();
+  t.d.Hear(sabotage);
+  EXPECT_EQ(t.Buildings(), t.built) << "no spy of the computer was heard of in Arles";
+  t.d.Hear("<S43><CityOwner>11</CityOwner><City>" + std::to_string(t.arles->id) +
+           "</City><SpiesOwner>-1</SpiesOwner><NbSpies>1</NbSpies><Action>Sabotage</Action><NbTurns>3</NbTurns></S43>");
+  t.d.Hear(sabotage);
+  EXPECT_EQ(t.Buildings(), t.built - 1);
 }
 
 }  // namespace turn_test

@@ -353,8 +353,8 @@ void VardoClient::EliminatePlayer(const Player& playerEliminated) {
   SendInParty("<C36 Player=\"" + Id(UserIdOf(&playerEliminated)) + "\" />");
 }
 
-void VardoClient::SetCitySpy(const City& city) {
-  const int32_t spiesOwner = UserIdOf(Global::userPlayer);
+void VardoClient::SetCitySpy(const City& city, const Player* owner) {
+  const int32_t spiesOwner = UserIdOf(owner ? owner : Global::userPlayer);
   const auto entry = city.spies.find(spiesOwner);
   static const std::vector<std::shared_ptr<game::Spy>> none;
   const auto& spies = entry == city.spies.end() ? none : entry->second;

@@ -217,7 +217,8 @@ class VardoClient {
   void SendNotification(game::NotificationTypeEnum notif, const Player& fromPlayer, const Player* toPlayer,
                         int32_t fromObjId, int32_t toObjId, const hex::HexPoint& pt, int32_t objId);
   void EliminatePlayer(const Player& playerEliminated);
-  void SetCitySpy(const City& city);
+  // The spies of `spiesOwner` in the city (the user's when none is given).
+  void SetCitySpy(const City& city, const Player* spiesOwner = nullptr);
   void SendSpyResult(const game::SpyResult& result);
 
   // ---- Online-party commands ----
@@ -249,10 +250,10 @@ class VardoClient {
   Event<City*> CityCreated;
   Event<Unit*> UnitCreated;
   Event<Unit*, const std::vector<hex::HexPoint>&> UnitMoved;
-  Event<Unit*> UnitDeleted;
+  Event<Unit*, std::optional<int32_t> /*senderId*/> UnitDeleted;
   // The user id of the device that sent the change, as the server names it; none when it does not.
   Event<const std::shared_ptr<City>&, std::optional<int32_t> /*senderId*/> CityUpdated;
-  Event<City*> CityDeleted;
+  Event<City*, std::optional<int32_t> /*senderId*/> CityDeleted;
   Event<const std::shared_ptr<hex::HexData>&> HexDataUpdated;
   Event<const std::shared_ptr<Unit>&, std::optional<int32_t> /*lastOwnerId*/, std::optional<int32_t> /*senderId*/>
       UnitUpdated;

@@ -376,7 +376,8 @@ class VardoClient::Handlers {
     if (id == 0 || owner == 0) return {};
     Unit* unit = Utils::FindUnit(FindPlayer(owner), id);
     if (!unit) return {};
-    return [&c, unit] { c.UnitDeleted.Raise(unit); };
+    const std::optional<int32_t> sender = OptionalAttributeInt(root, "Sender");
+    return [&c, unit, sender] { c.UnitDeleted.Raise(unit, sender); };
   }
 
   static Raise DeleteCity(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {
@@ -384,7 +385,8 @@ class VardoClient::Handlers {
     if (id == 0 || owner == 0) return {};
     City* city = Utils::FindCity(FindPlayer(owner), id);
     if (!city) return {};
-    return [&c, city] { c.CityDeleted.Raise(city); };
+    const std::optional<int32_t> sender = OptionalAttributeInt(root, "Sender");
+    return [&c, city, sender] { c.CityDeleted.Raise(city, sender); };
   }
 
   static Raise PlayerStatusMessage(VardoClient&, const pugi::xml_document&, const pugi::xml_node& root) {
@@ -462,7 +464,8 @@ class VardoClient::Handlers {
       if (name != "FromUnit" && name != "ToUnit" && name != "ToCity") continue;
       const int32_t id = ChildInt(child, "Id", 0);
       Player* owner = FindPlayer(ChildInt(child, "Owner", 0));
-      if (!owner || id <= 0) continue;
+      // The barbarians' units and the villages count their ids below zero.
+      if (!owner || id == 0) continue;
       if (name == "FromUnit") attacker = Utils::FindUnit(owner, id);
       if (name == "ToUnit") targetUnit = Utils::FindUnit(owner, id);
       if (name == "ToCity") targetCity = Utils::FindCity(owner, id);

@@ -69,11 +69,15 @@ void RecordEvents(VardoClient& c, Lines& lines) {
     for (const HexPoint& pt : pts) line += " " + pt.ToSimpleString();
     l->Add(line);
   });
-  c.UnitDeleted.Subscribe([l](Unit* unit) { l->Add("UnitDeleted " + Named(unit)); });
+  c.UnitDeleted.Subscribe([l](Unit* unit, std::optional<int32_t> sender) {
+    l->Add("UnitDeleted " + Named(unit) + (sender ? " from " + std::to_string(*sender) : ""));
+  });
   c.CityUpdated.Subscribe([l](const std::shared_ptr<City>& city, std::optional<int32_t> sender) {
     l->Add("CityUpdated " + Named(city.get()) + (sender ? " from " + std::to_string(*sender) : ""));
   });
-  c.CityDeleted.Subscribe([l](City* city) { l->Add("CityDeleted " + Named(city)); });
+  c.CityDeleted.Subscribe([l](City* city, std::optional<int32_t> sender) {
+    l->Add("CityDeleted " + Named(city) + (sender ? " from " + std::to_string(*sender) : ""));
+  });
   c.HexDataUpdated.Subscribe(
       [l](const auto& hex) { l->Add("HexDataUpdated " + hex->worldPosition.ToSimpleString()); });
   c.UnitUpdated.Subscribe(

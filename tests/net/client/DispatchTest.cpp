@@ -87,6 +87,10 @@ TEST_F(net, EachMessageRaisesItsEvent) {
        "<Action>Bombarde</Action></S29>",
        {"CityAttacked 11/1 22/4 Bombarde"}},
       {"<S29><FromUnit><Id>1</Id><Owner>11</Owner></FromUnit></S29>", {}},
+      // The barbarians and the villages count their units' ids below zero.
+      {"<S29><FromUnit><Id>-99999998</Id><Owner>-1</Owner></FromUnit><ToUnit><Id>7</Id><Owner>22</Owner>"
+       "</ToUnit><Action>Attack</Action></S29>",
+       {"UnitAttacked -1/-99999998 22/7 Attack"}},
       {"<S29><FromUnit><Id>1</Id><Owner>11</Owner></FromUnit><ToUnit><Id>7</Id><Owner>22</Owner></ToUnit></"
        "S29>",
        {"UnitAttacked 11/1 22/7 None"}},
@@ -128,6 +132,7 @@ TEST_F(net, EachMessageRaisesItsEvent) {
   auto& c = NewClient(11, 0);
   AddUnit(ann, 1, HexPoint(1, 1));
   AddUnit(bob, 7, HexPoint(2, 1));
+  AddUnit(cid, -99999998, HexPoint(3, 1));
   AddCity(bob, 4, HexPoint(5, 5));
   for (const Case& test : cases) {
     c.Client_DataReceived(test.message);

@@ -162,14 +162,14 @@ TEST_F(net, GameMessagesReachTheOtherDevice) {
   guest->UpdateUnit(*enemy);
   EXPECT_EQ(Host().TakeOrFail("UnitUpdated"), "UnitUpdated 22/7 - from 22");
   guest->DeleteUnit(*enemy);
-  EXPECT_EQ(Host().TakeOrFail("UnitDeleted"), "UnitDeleted 22/7");
+  EXPECT_EQ(Host().TakeOrFail("UnitDeleted"), "UnitDeleted 22/7 from 22");
 
   host->CreateCity(*annCity);
   EXPECT_EQ(Guest().TakeOrFail("CityCreated"), "CityCreated 11/3");
   host->UpdateCity(*annCity);
   EXPECT_EQ(Guest().TakeOrFail("CityUpdated"), "CityUpdated 11/3 from 11");
   guest->DeleteCity(*bobCity);
-  EXPECT_EQ(Host().TakeOrFail("CityDeleted"), "CityDeleted 22/4");
+  EXPECT_EQ(Host().TakeOrFail("CityDeleted"), "CityDeleted 22/4 from 22");
   host->UpdateHexData(*world.GetHexData(3, 4));
   EXPECT_EQ(Guest().TakeOrFail("HexDataUpdated"), "HexDataUpdated 3;4");
 

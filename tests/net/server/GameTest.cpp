@@ -192,7 +192,7 @@ TEST_F(net, UpdateUnitKeepsLastOwner) {
 
 // The devices judge a change of a city or unit by who sent it: the relay names the sender as the
 // server knows him, whatever the command claimed.
-TEST_F(net, CityAndUnitUpdatesNameTheirSender) {
+TEST_F(net, CityAndUnitUpdatesAndDeletionsNameTheirSender) {
   Lobby game = MakeGame(kThreeHumans);
   const std::string cases[][2] = {
       {"<C15><City><Id>1</Id></City></C15>", "<S15 Sender=\"2\"><City><Id>1</Id></City></S15>"},
@@ -200,6 +200,9 @@ TEST_F(net, CityAndUnitUpdatesNameTheirSender) {
       {"<C16 Sender=\"1\"><Unit><Id>4</Id></Unit></C16>", "<S16 Sender=\"2\"><Unit><Id>4</Id></Unit></S16>"},
       {"<C16 LastOwner=\"1\" Sender=\"1\"><Unit><Id>4</Id></Unit></C16>",
        "<S16 LastOwner=\"1\" Sender=\"2\" ><Unit><Id>4</Id></Unit></S16>"},
+      // Deletions too: a device judges the loss of another's unit or city by who sent it.
+      {"<C17 Sender=\"3\"><Id>4</Id><Owner>3</Owner></C17>", "<S17 Sender=\"2\"><Id>4</Id><Owner>3</Owner></S17>"},
+      {"<C18><Id>1</Id><Owner>3</Owner></C18>", "<S18 Sender=\"2\"><Id>1</Id><Owner>3</Owner></S18>"},
   };
   for (const auto& c : cases) {
     Say(game.guests[2], c[0]);
