@@ -18,6 +18,7 @@ namespace tarnwick::shared::ui {
 using namespace build;
 using game::NotificationType;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -65,17 +66,17 @@ bool Holds(const std::vector<std::shared_ptr<T>>& list, const T* item) {
 
 }  // namespace
 
-bool IsLivePlayer(const game::Player* player) { return player && Holds(Global::players, player); }
+bool IsLivePlayer(const game::Player* player) { return player && Holds(Session().players, player); }
 
 bool IsLiveUnit(const game::Unit* unit) {
   if (!unit) return false;
-  return std::any_of(Global::players.begin(), Global::players.end(),
+  return std::any_of(Session().players.begin(), Session().players.end(),
                      [unit](const auto& p) { return p && Holds(p->units, unit); });
 }
 
 bool IsLiveCity(const game::City* city) {
   if (!city) return false;
-  return std::any_of(Global::players.begin(), Global::players.end(),
+  return std::any_of(Session().players.begin(), Session().players.end(),
                      [city](const auto& p) { return p && Holds(p->cities, city); });
 }
 

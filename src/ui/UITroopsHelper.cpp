@@ -16,6 +16,7 @@ using namespace build;
 using game::City;
 using game::Unit;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -117,7 +118,7 @@ std::vector<UITroopInfoHelper*> UITroopsHelper::rows() const { return RowsOf<UIT
 void UITroopsHelper::Update() {
   // A unit gone, or no longer the user's, loses its row.
   for (UITroopInfoHelper* row : rows())
-    if (!IsLiveUnit(row->unit) || row->unit->owner != Global::userPlayer)
+    if (!IsLiveUnit(row->unit) || row->unit->owner != Session().userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
 }
 
@@ -196,7 +197,7 @@ std::vector<UICityInfoHelper*> UICitiesHelper::rows() const { return RowsOf<UICi
 
 void UICitiesHelper::Update() {
   for (UICityInfoHelper* row : rows())
-    if (!IsLiveCity(row->city) || row->city->owner != Global::userPlayer)
+    if (!IsLiveCity(row->city) || row->city->owner != Session().userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
 }
 
