@@ -18,7 +18,7 @@ inline tarnwick::vardo::HexWorld* GenerateWorld(tarnwick::engine::Scene& scene, 
   if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
   auto param = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
   param->worldWidth = param->worldHeight = 16;
-  tarnwick::vardo::Global::worldParam = std::move(param);
+  tarnwick::vardo::Session().worldParam = std::move(param);
   tarnwick::engine::PlatformRandom::Seed(seed);
   auto* world = scene.CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
   world->worldSeed = seed;

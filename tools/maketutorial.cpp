@@ -20,6 +20,7 @@
 using namespace tarnwick;
 using shared::hex::BiomeEnum;
 using vardo::Global;
+using vardo::Session;
 using vardo::HexWorld;
 
 namespace {
@@ -47,24 +48,24 @@ void PrepareWorldParameters() {
   param->useFogOfWar = true;
   param->bTutorial = false;  // the advisors keep quiet while the tutorial speaks
   param->difficultyLevel = shared::game::AIDifficultyLevelEnum::Easy;
-  Global::worldParam = std::move(param);
-  Global::savedGameToLoad.clear();
-  Global::netFileGame.reset();
-  Global::customMapSelected.reset();
-  Global::civSelected.reset();
+  Session().worldParam = std::move(param);
+  Session().savedGameToLoad.clear();
+  Session().netFileGame.reset();
+  Session().customMapSelected.reset();
+  Session().civSelected.reset();
 }
 
 // Why the world does not suit the tutorial, or "" when it does: the settler stands on farmland
 // with farmland around it, and the computer player starts well away.
 std::string Unsuitable(const HexWorld& world) {
-  const shared::game::Player* user = Global::userPlayer;
+  const shared::game::Player* user = Session().userPlayer;
   if (!user || user->units.size() != 2) return "the user has not his two start units";
   const shared::hex::HexData* start = world.GetHexData(user->units.front()->position);
   if (!Farmland(start)) return "the settler does not stand on farmland";
   int farmland = 0;
   for (const shared::hex::HexData* n : start->neighbors) farmland += Farmland(n) ? 1 : 0;
   if (farmland < 4) return "too little farmland around the start";
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p.get() != user)
       for (const auto& u : p->units)
         if (u->position.DistanceTo(user->units.front()->position) < 10)
@@ -89,9 +90,9 @@ int main(int argc, char** argv) {
   }
   for (uint32_t seed = kFirstSeed; seed <= kLastSeed; ++seed) {
     PrepareWorldParameters();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::turnNumber = 1;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().turnNumber = 1;
     engine::PlatformRandom::Seed(seed);
     engine::Scene scene;
     engine::GameObject* camera = scene.CreateGameObject("WorldCamera");
@@ -100,11 +101,11 @@ int main(int argc, char** argv) {
     world->worldSeed = seed;
     const bool started = scene.RunUntil(
         [world] {
-          return (world->isInitialized && Global::userPlayer) || world->generationFailed ||
+          return (world->isInitialized && Session().userPlayer) || world->generationFailed ||
                  !world->startFailure.empty();
         },
         kMaxFrames);
-    if (!started || !world->isInitialized || !Global::userPlayer) {
+    if (!started || !world->isInitialized || !Session().userPlayer) {
       std::fprintf(stderr, "seed %u: the game did not start\n", seed);
       continue;
     }
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "seed %u: %s\n", seed, why.c_str());
       continue;
     }
-    Global::userPlayer->gold += kStartGold;
-    const glm::vec3 settler = world->HexToPixel3(Global::userPlayer->units.front()->position);
+    Session().userPlayer->gold += kStartGold;
+    const glm::vec3 settler = world->HexToPixel3(Session().userPlayer->units.front()->position);
     camera->transform().SetPosition(
         {settler.x, kCameraHeight, settler.z - kCameraHeight * std::tan(glm::radians(90 - kCameraPitch))});
     try {
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("seed %u: written to %s\n", seed, argv[1]);
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
     return 0;
   }
   std::fprintf(stderr, "no seed from %u to %u gives a world for the tutorial\n", kFirstSeed, kLastSeed);

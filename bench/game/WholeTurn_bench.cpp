@@ -14,6 +14,7 @@
 namespace {
 
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 namespace app = tarnwick::vardo::app;
 
 void WholeTurnAtTurn100(benchmark::State& state) {
@@ -31,11 +32,11 @@ void WholeTurnAtTurn100(benchmark::State& state) {
   for (auto _ : state)
     if (!game.PlayTurn()) throw std::runtime_error("a turn did not end");
   size_t units = 0, cities = 0;
-  for (const auto& p : Global::players) {
+  for (const auto& p : Session().players) {
     units += p->units.size();
     cities += p->cities.size();
   }
-  state.counters["players"] = static_cast<double>(Global::players.size());
+  state.counters["players"] = static_cast<double>(Session().players.size());
   state.counters["cities"] = static_cast<double>(cities);
   state.counters["units"] = static_cast<double>(units);
 }

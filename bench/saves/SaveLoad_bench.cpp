@@ -22,6 +22,7 @@
 namespace {
 
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 namespace app = tarnwick::vardo::app;
 namespace saves = tarnwick::saves;
 
@@ -66,7 +67,7 @@ void BM_SaveGame128AtTurn100(benchmark::State& state) {
     benchmark::DoNotOptimize(saves::SaveGame(mid.game->world(), mid.file.string(), "Turn 100",
                                              tarnwick::shared::game::FilePlaceEnum::Local));
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(mid.file));
-  state.SetLabel(app::GameLine(Global::turnNumber - 1));
+  state.SetLabel(app::GameLine(Session().turnNumber - 1));
 }
 BENCHMARK(BM_SaveGame128AtTurn100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -32,6 +32,7 @@ using tarnwick::shared::hex::BiomeEnum;
 using tarnwick::shared::hex::HexData;
 using tarnwick::shared::hex::HexPoint;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 bool IsLand(const HexData* h) {
   return h && h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake && h->biome != BiomeEnum::Mountain;
@@ -49,8 +50,8 @@ struct Game {
   }
 
   ~Game() {
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
   }
 
   void Populate(int citiesEach, int unitsEach) {
@@ -61,9 +62,9 @@ struct Game {
         hex->city = nullptr;
         hex->territory = nullptr;
       }
-    Global::userPlayer = nullptr;
+    Session().userPlayer = nullptr;
     world->barbarianPlayer = nullptr;
-    Global::players.clear();
+    Session().players.clear();
     const int kPlayers = 6;
     for (int i = 0; i < kPlayers; ++i) {
       auto p = std::make_shared<Player>("Computer " + std::to_string(i), Race{}, glm::vec4(1.0f),
@@ -77,18 +78,18 @@ struct Game {
         if (b->constructionCost <= 120 && !b->isUniqueInWorld && !b->isUniqueInCivilization)
           p->availableBuildings.push_back(b);
       for (const auto& t : GameData::instance->terrainImprovements) p->terrainImprovements.push_back(t);
-      Global::players.push_back(p);
+      Session().players.push_back(p);
     }
-    for (const auto& p : Global::players)
-      for (const auto& q : Global::players) {
+    for (const auto& p : Session().players)
+      for (const auto& q : Session().players) {
         auto d = std::make_shared<PlayerDiplomacy>();
         d->player = q.get();
         d->diplomacy = DiplomacyTypeEnum::None;
         p->diplomacy.push_back(d);
       }
     // Two wars, so that plans, fights and candidates are part of the turn.
-    Global::players[0]->SetDiplomacy(Global::players[1].get(), DiplomacyTypeEnum::War, false);
-    Global::players[2]->SetDiplomacy(Global::players[3].get(), DiplomacyTypeEnum::War, false);
+    Session().players[0]->SetDiplomacy(Session().players[1].get(), DiplomacyTypeEnum::War, false);
+    Session().players[2]->SetDiplomacy(Session().players[3].get(), DiplomacyTypeEnum::War, false);
 
     // City sites: land hexes spread over the world, dealt to the players in turn.
     std::vector<HexData*> sites;
@@ -107,7 +108,7 @@ struct Game {
         UnitTypeEnum::Spearman, UnitTypeEnum::Warrior, UnitTypeEnum::Scout};
     size_t next = 0;
     for (int c = 0; c < citiesEach; ++c)
-      for (const auto& p : Global::players) {
+      for (const auto& p : Session().players) {
         if (next >= sites.size()) break;
         HexData* site = sites[next++];
         City* city = TurnWorld().PlaceCity(site->worldPosition, CivilizationAgeEnum::Ancient, 3 + c % 4,
@@ -115,7 +116,7 @@ struct Game {
         city->culture = 5;
         city->UpdateNumbers();
       }
-    for (const auto& p : Global::players) {
+    for (const auto& p : Session().players) {
       if (p->cities.empty()) continue;
       for (int u = 0; u < unitsEach; ++u) {
         City* home = p->cities[static_cast<size_t>(u) % p->cities.size()].get();
@@ -127,7 +128,7 @@ struct Game {
       }
       for (const auto& unit : p->units) unit->currentMovePoints = static_cast<float>(unit->movePoints);
     }
-    for (const auto& p : Global::players) computers.push_back(p.get());
+    for (const auto& p : Session().players) computers.push_back(p.get());
   }
 
   // One turn of the player, frame by frame on the virtual clock.

@@ -33,6 +33,7 @@ namespace win = tarnwick::engine::window;
 namespace vw = tarnwick::vardo::window;
 namespace app = tarnwick::vardo::app;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 namespace {
 
@@ -53,7 +54,7 @@ const std::filesystem::path& SavedAtTurn(int turn) {
   app::HeadlessGame game(options);
   std::string error;
   if (!game.Start(error)) throw std::runtime_error("the game could not start: " + error);
-  while (Global::turnNumber < turn && !game.over())
+  while (Session().turnNumber < turn && !game.over())
     if (!game.PlayTurn()) throw std::runtime_error("a turn did not end");
   const auto file = folder / ("turn" + std::to_string(turn) + ".vardo");
   if (!game.Save(file, error)) throw std::runtime_error("the game could not be saved: " + error);
@@ -73,11 +74,11 @@ void WorldFrameOfCrowdedGame(benchmark::State& state) {
   }
   eng::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
-  if (!Global::translations) Global::LoadTranslations();
+  if (!Session().translations) Global::LoadTranslations();
   if (Global::civilizations.empty()) Global::LoadCitiesName();
   tarnwick::saves::RegisterWorldLoaders();
-  Global::worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
-  Global::savedGameToLoad = file.string();
+  Session().worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
+  Session().savedGameToLoad = file.string();
   {
     vw::WorldTemplates templates(vw::WorldExtentOfCells(kCells), window->logicalWidth());
     eng::Scene scene;
@@ -113,20 +114,20 @@ void WorldFrameOfCrowdedGame(benchmark::State& state) {
       painted += std::chrono::duration<double>(Clock::now() - worked).count();
     }
     size_t units = 0, cities = 0;
-    for (const auto& p : Global::players) {
+    for (const auto& p : Session().players) {
       units += p->units.size();
       cities += p->cities.size();
     }
-    state.counters["turn"] = Global::turnNumber;
+    state.counters["turn"] = Session().turnNumber;
     state.counters["objects"] = static_cast<double>(scene.Objects().size());
     state.counters["units"] = static_cast<double>(units);
     state.counters["cities"] = static_cast<double>(cities);
     state.counters["paint_ms"] = 1000.0 * painted / static_cast<double>(state.iterations());
   }
-  Global::players.clear();
-  Global::userPlayer = nullptr;
-  Global::savedGameToLoad.clear();
-  Global::worldParam.reset();
+  Session().players.clear();
+  Session().userPlayer = nullptr;
+  Session().savedGameToLoad.clear();
+  Session().worldParam.reset();
 }
 
 }  // namespace

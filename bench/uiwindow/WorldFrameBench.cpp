@@ -19,6 +19,7 @@ namespace eng = tarnwick::engine;
 namespace win = tarnwick::engine::window;
 namespace vw = tarnwick::vardo::window;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 static void BM_WorldFrame128x128At1280x720(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -34,7 +35,7 @@ static void BM_WorldFrame128x128At1280x720(benchmark::State& state) {
   if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
   auto param = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
   param->worldWidth = param->worldHeight = 16;
-  Global::worldParam = std::move(param);
+  Session().worldParam = std::move(param);
   {
     vw::WorldTemplates templates(vw::WorldExtentOfCells(16), window->logicalWidth());
     eng::Scene scene;
@@ -62,6 +63,6 @@ static void BM_WorldFrame128x128At1280x720(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["meshes"] = static_cast<double>(painter.sceneRenderer().cachedMeshes());
   }
-  Global::worldParam.reset();
+  Session().worldParam.reset();
 }
 BENCHMARK(BM_WorldFrame128x128At1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();

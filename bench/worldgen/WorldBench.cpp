@@ -13,6 +13,7 @@
 #include "worldgen/IslandPool.h"
 
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 namespace {
 
@@ -23,8 +24,8 @@ void GenerateWorld(benchmark::State& state) {
   uint32_t seed = 1;
   int islands = 0, prebuilt = 0;
   for (auto _ : state) {
-    Global::worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
-    Global::worldParam->worldWidth = Global::worldParam->worldHeight = cells;
+    Session().worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
+    Session().worldParam->worldWidth = Session().worldParam->worldHeight = cells;
     auto scene = std::make_unique<tarnwick::engine::Scene>();
     auto* world = scene->CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
     world->worldSeed = seed++;

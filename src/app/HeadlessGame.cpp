@@ -48,14 +48,14 @@ engine::Task PlayTurnTask(HexWorld& world, VictoryOutcome* outcome, bool* done) 
 }
 
 int PlaceOf(const Player* player) {
-  for (size_t i = 0; i < Global::players.size(); ++i)
-    if (Global::players[i].get() == player) return static_cast<int>(i);
+  for (size_t i = 0; i < Session().players.size(); ++i)
+    if (Session().players[i].get() == player) return static_cast<int>(i);
   return -1;
 }
 
 int Count(bool cities) {
   size_t n = 0;
-  for (const auto& p : Global::players) n += cities ? p->cities.size() : p->units.size();
+  for (const auto& p : Session().players) n += cities ? p->cities.size() : p->units.size();
   return static_cast<int>(n);
 }
 
@@ -80,8 +80,8 @@ const char* KindName(VictoryKind kind) {
 uint64_t HashGame(const HexWorld& world) {
   uint64_t h = engine::fnv::kOffset;
   Mix(h, HashWorld(world));
-  Mix(h, static_cast<int64_t>(Global::turnNumber));
-  for (const auto& p : Global::players) {
+  Mix(h, static_cast<int64_t>(Session().turnNumber));
+  for (const auto& p : Session().players) {
     Mix(h, std::string_view(p->name));
     Mix(h, static_cast<int64_t>(p->control));
     Mix(h, static_cast<int64_t>(p->gold));
@@ -127,24 +127,24 @@ std::string SavedGameState(const HexWorld& world) {
 }
 
 std::string GameLine(int turn) {
-  return "turn " + std::to_string(turn) + " players " + std::to_string(Global::players.size()) + " cities " +
+  return "turn " + std::to_string(turn) + " players " + std::to_string(Session().players.size()) + " cities " +
          std::to_string(Count(true)) + " units " + std::to_string(Count(false));
 }
 
 HeadlessGame::~HeadlessGame() {
   if (turnWorld_) turnWorld_->Uninstall();
   shared::game::Reachability::Clear();
-  Global::players.clear();
-  Global::userPlayer = nullptr;
-  Global::savedGameToLoad.clear();
+  Session().players.clear();
+  Session().userPlayer = nullptr;
+  Session().savedGameToLoad.clear();
   shared::game::ForgetDeletedPlayers();
 }
 
 bool HeadlessGame::Start(std::string& error) {
-  Global::players.clear();
-  Global::userPlayer = nullptr;
-  Global::uniqueBuildings.clear();
-  Global::turnNumber = 1;
+  Session().players.clear();
+  Session().userPlayer = nullptr;
+  Session().uniqueBuildings.clear();
+  Session().turnNumber = 1;
   shared::game::ForgetDeletedPlayers();
   return options_.game.load ? StartLoaded(error) : StartNew(error);
 }
@@ -156,8 +156,8 @@ bool HeadlessGame::StartNew(std::string& error) {
   }
   // The civilizations the players are dealt, read once as the main menu does.
   if (Global::civilizations.empty()) Global::LoadCitiesName();
-  Global::worldParam->nbAI = options_.game.players - 1;
-  Global::worldParam->onlyAI = true;
+  Session().worldParam->nbAI = options_.game.players - 1;
+  Session().worldParam->onlyAI = true;
   const uint32_t seed = options_.world.seed.value_or(kHeadlessSeed);
   engine::PlatformRandom::Seed(seed);
   world_ = scene_.CreateGameObject("World")->AddComponent<HexWorld>();
@@ -171,7 +171,7 @@ bool HeadlessGame::StartLoaded(std::string& error) {
     return false;
   }
   if (Global::civilizations.empty()) Global::LoadCitiesName();
-  Global::worldParam->onlyAI = true;
+  Session().worldParam->onlyAI = true;
   saves::RegisterWorldLoaders();
   const std::string path = options_.game.load->string();
   std::string bytes;
@@ -185,10 +185,10 @@ bool HeadlessGame::StartLoaded(std::string& error) {
     error = path + " is a network party's saved game";
     return false;
   }
-  Global::savedGameToLoad = path;
+  Session().savedGameToLoad = path;
   world_ = scene_.CreateGameObject("World")->AddComponent<HexWorld>();
   if (!Build(error)) return false;
-  Global::worldParam->nbAI = static_cast<int>(Global::players.size()) - 1;
+  Session().worldParam->nbAI = static_cast<int>(Session().players.size()) - 1;
   return true;
 }
 
@@ -197,14 +197,14 @@ bool HeadlessGame::Build(std::string& error) {
   const bool started = scene_.RunUntil(
       [world] { return world->isInitialized || world->generationFailed || !world->startFailure.empty(); },
       kMaxStartFrames);
-  if (!started || world->generationFailed || !world->startFailure.empty() || Global::players.empty()) {
+  if (!started || world->generationFailed || !world->startFailure.empty() || Session().players.empty()) {
     error = world->generationFailed        ? world->generationError
             : !world->startFailure.empty() ? world->startFailure
                                            : "it did not finish";
     return false;
   }
   // Computers only: the first player too.
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p->control == shared::game::PlayerControlEnum::Human)
       p->control = shared::game::PlayerControlEnum::IA;
   turnWorld_ = std::make_unique<shared::game::SceneTurnWorld>(*world);
@@ -214,7 +214,7 @@ bool HeadlessGame::Build(std::string& error) {
 
 bool HeadlessGame::Save(const std::filesystem::path& file, std::string& error) {
   try {
-    saves::SaveGame(*world_, file.string(), "Turn " + std::to_string(Global::turnNumber),
+    saves::SaveGame(*world_, file.string(), "Turn " + std::to_string(Session().turnNumber),
                     shared::game::FilePlaceEnum::Local);
   } catch (const std::exception& e) {
     error = e.what();
@@ -236,7 +236,7 @@ std::string HeadlessGame::Summary() const {
       outcome_.winner ? outcome_.winner->name + " by " + KindName(outcome_.kind) : std::string("none");
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016" PRIx64, HashGame(*world_));
-  return GameLine(Global::turnNumber - 1) + " winner " + winner + " hash " + hash;
+  return GameLine(Session().turnNumber - 1) + " winner " + winner + " hash " + hash;
 }
 
 int RunHeadlessGame(const Options& options, const std::function<void(HexWorld&)>& afterTurn) {
@@ -248,14 +248,14 @@ int RunHeadlessGame(const Options& options, const std::function<void(HexWorld&)>
   }
   const int limit = options.game.turns.value_or(kDefaultTurnLimit);
   int code = 0;
-  while (game.played() < limit && !game.over() && !Global::players.empty()) {
+  while (game.played() < limit && !game.over() && !Session().players.empty()) {
     if (!game.PlayTurn()) {
-      std::fprintf(stderr, "vardo: turn %d did not end\n", Global::turnNumber);
+      std::fprintf(stderr, "vardo: turn %d did not end\n", Session().turnNumber);
       code = 1;
       break;
     }
     if (afterTurn) afterTurn(game.world());
-    if (game.played() % 10 == 0) std::printf("%s\n", GameLine(Global::turnNumber - 1).c_str());
+    if (game.played() % 10 == 0) std::printf("%s\n", GameLine(Session().turnNumber - 1).c_str());
   }
   std::printf("%s\n", game.Summary().c_str());
   if (options.game.save && code == 0) {

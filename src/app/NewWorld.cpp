@@ -35,10 +35,10 @@ bool PrepareNewWorld(const WorldOptions& world) {
   if (world.medium) param->numMedIslands = *world.medium;
   if (world.small) param->numSmallIslands = *world.small;
   if (world.randomBiome) param->isIsland = false;
-  Global::worldParam = std::move(param);
-  Global::savedGameToLoad.clear();
-  Global::netFileGame.reset();
-  Global::customMapSelected.reset();
+  Session().worldParam = std::move(param);
+  Session().savedGameToLoad.clear();
+  Session().netFileGame.reset();
+  Session().customMapSelected.reset();
   return true;
 }
 

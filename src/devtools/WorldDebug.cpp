@@ -73,7 +73,7 @@ void PlaceRandomCities(HexWorld& world, Player& p) {
     const auto site = DrawSite(world, [&](HexPoint pt) { return IsFreeCitySite(world, pt); });
     if (!site) continue;
     const std::string name =
-        &p == Global::userPlayer ? "NewCity " + std::to_string(i) : shared::game::GetNewCityName(p);
+        &p == Session().userPlayer ? "NewCity " + std::to_string(i) : shared::game::GetNewCityName(p);
     world.PlaceCity(world.HexToPixel3(site->x, site->y, 0.0f), *site, AgeOf(p), 1, name, &p);
   }
 }
@@ -122,8 +122,8 @@ bool IsFreeCitySite(const HexWorld& world, HexPoint pt) {
 
 void TestPerformances(HexWorld& world) {
   // The list is read again at every step.
-  for (size_t i = 0; i < Global::players.size(); ++i) {
-    Player& p = *Global::players[i];
+  for (size_t i = 0; i < Session().players.size(); ++i) {
+    Player& p = *Session().players[i];
     if (p.control == PlayerControlEnum::Barbarian) continue;
     EarnRandomTechnologies(p);
     PlaceRandomCities(world, p);
@@ -134,7 +134,7 @@ void TestPerformances(HexWorld& world) {
 }
 
 void PlaceCitiesForPerformance(HexWorld& world) {
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   if (!user) return;
   for (int i = 0; i < 200; ++i) {
     const auto site = DrawSite(world, [&](HexPoint pt) { return IsFreeCitySite(world, pt); });
@@ -145,7 +145,7 @@ void PlaceCitiesForPerformance(HexWorld& world) {
 }
 
 void PlaceUnitsForPerformance(HexWorld& world) {
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   if (!user) return;
   for (int i = 0; i < 200; ++i) {
     const auto site = DrawSite(world, [&](HexPoint pt) {

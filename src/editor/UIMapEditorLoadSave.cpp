@@ -26,6 +26,7 @@ using game::SaveGameInfo;
 using ui::RemotePlaces;
 using ui::UIInputBoxHelper;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -89,7 +90,7 @@ void SaveMapInfoHelper::Select() {
   // An empty name makes the save button write over the chosen map.
   if (uiSettings->inputNewName) uiSettings->inputNewName->SetText("");
   uiSettings->Log(gameInfo->title);
-  Global::savedGameSelected = gameInfo;
+  Session().savedGameSelected = gameInfo;
 }
 
 void SaveMapInfoHelper::Rename() {
@@ -344,7 +345,7 @@ SaveMapInfoHelper* UIMapEditorLoadSave::AddRow(std::shared_ptr<SaveGameInfo> inf
 }
 
 void UIMapEditorLoadSave::Forget(SaveMapInfoHelper& row) {
-  Global::savedGameSelected.reset();
+  Session().savedGameSelected.reset();
   Log("");
   if (buttonLoadGame) buttonLoadGame->interactable = false;
   // The row may be the caller: it goes at the end of the frame.
@@ -555,7 +556,7 @@ void UIMapEditorLoadSave::ShowSearchResults(int status, std::vector<ui::OnlineMa
 // ---- Load and save ----
 
 void UIMapEditorLoadSave::LoadMap() {
-  const std::shared_ptr<SaveGameInfo> chosen = Global::savedGameSelected;
+  const std::shared_ptr<SaveGameInfo> chosen = Session().savedGameSelected;
   if (!chosen || !mapEditor) return;
   switch (chosen->filePlace) {
     case FilePlaceEnum::Tarnwick: {
@@ -600,7 +601,7 @@ void UIMapEditorLoadSave::LoadMap() {
 void UIMapEditorLoadSave::SaveMap() {
   if (isSaving || !mapEditor) return;
   const std::string typed = inputNewName ? Trimmed(inputNewName->text()) : std::string();
-  const std::shared_ptr<SaveGameInfo> chosen = Global::savedGameSelected;
+  const std::shared_ptr<SaveGameInfo> chosen = Session().savedGameSelected;
   if (typed.empty() && !chosen) return;
   if (!typed.empty() && !saves::IsPlainFileName(typed)) {
     Log(Tr("A map name cannot be empty or hold / \\ : or control characters"));

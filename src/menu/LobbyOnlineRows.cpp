@@ -16,6 +16,7 @@ namespace tarnwick::shared::ui {
 
 using build::Tr;
 using vardo::Global;
+using vardo::Session;
 using TimePoint = std::chrono::system_clock::time_point;
 
 namespace {
@@ -72,7 +73,7 @@ void UIWorldServerHelper::InitFromWorldServer(std::shared_ptr<net::WorldServer> 
 
 void UIWorldServerHelper::Select() {
   if (!server || server->status != net::ServerStatus::Up) return;
-  Global::worldServer = server;
+  Session().worldServer = server;
   if (mainMenu && mainMenu->txtWorldServerSelected) mainMenu->txtWorldServerSelected->text = server->name;
 }
 
@@ -109,7 +110,7 @@ void UIOnlinePartyHelper::InitFromParty(std::shared_ptr<net::Party> p, UIMainMen
 void UIOnlinePartyHelper::Select() {
   if (!party) return;
   if (mainMenu && mainMenu->txtOnlinePartySelected) mainMenu->txtOnlinePartySelected->text = party->name;
-  Global::onlinePartySelected = party;
+  Session().onlinePartySelected = party;
   // The chosen row stands out from the others.
   if (mainMenu && mainMenu->lstOnlineParties)
     for (auto* row : build::RowsOf<UIOnlinePartyHelper>(mainMenu->lstOnlineParties))

@@ -18,6 +18,7 @@ using build::Tr;
 using game::CivilizationEnum;
 using game::PlayerControlEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -42,7 +43,7 @@ void UIPartyInfoHelper::Init(std::shared_ptr<net::Party> p, UIMainMenu* mm, bool
   // A name from the network is only ever shown.
   if (txtPartyName)
     txtPartyName->text +=
-        Global::netGameLocation == net::NetGameLocationEnum::Lan ? "(No Name)" : party->name;
+        Session().netGameLocation == net::NetGameLocationEnum::Lan ? "(No Name)" : party->name;
   if (txtHack) {
     std::vector<std::string> options;
     if (party->hackGold > 0) options.push_back("Gold");
@@ -56,7 +57,7 @@ void UIPartyInfoHelper::Init(std::shared_ptr<net::Party> p, UIMainMenu* mm, bool
 void UIPartyInfoHelper::Join() {
   if (!party || !mainMenu) return;
   if (partyIsRunning) {
-    Global::party = party;
+    Session().party = party;
     mainMenu->JoinPlayingParty();
     return;
   }
@@ -85,10 +86,10 @@ void UIPartyPlayerHelper::Start() {
 
 void UIPartyPlayerHelper::Remove() {
   net::VardoClient* client = Global::vardoClient;
-  if (!player || !client || !Global::party) return;
+  if (!player || !client || !Session().party) return;
   if (player->control != PlayerControlEnum::Human || !player->user || player->user->id == 0) return;
   const std::shared_ptr<game::Player> removed = player;
-  const std::shared_ptr<net::Party> party = Global::party;
+  const std::shared_ptr<net::Party> party = Session().party;
   // The reply to the rejection changes the same seats on the reader thread, under the party's lock.
   std::lock_guard seatsLock(party->lockObject);
   std::lock_guard lock(Global::lockObject);
@@ -141,8 +142,8 @@ void UICreateParty::InitFromParty(const net::Party& party) {
 }
 
 void UICreateParty::Init() {
-  if (!Global::party) return;
-  InitFromParty(*Global::party);
+  if (!Session().party) return;
+  InitFromParty(*Session().party);
   for (size_t i = 1; i < players.size(); ++i) players[i]->player = nullptr;
 }
 

@@ -32,13 +32,14 @@ using build::Tr;
 using game::VictoryConditionEnum;
 using hex::HexWorldParam;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
 // The turn slider: t = 50 v + 100; its last position means no turn limit.
 constexpr int kNoTurnLimitPosition = 198;
 
-HexWorldParam& Param() { return *Global::worldParam; }
+HexWorldParam& Param() { return *Session().worldParam; }
 
 int Whole(float value) { return static_cast<int>(std::trunc(value)); }
 
@@ -98,7 +99,7 @@ void UIMainMenu::Start() {
   if (txtVersion) txtVersion->text = "v" + Global::ApplicationVersion();
   Step("CivilizationPoints");
   for (engine::ui::Label* label : {txtCivPoints, txtCivPoints2})
-    if (label) label->text = std::to_string(Global::civilizationPoints);
+    if (label) label->text = std::to_string(Session().civilizationPoints);
   Step("LoadGameConfig");
   Global::LoadGameConfig();
   Step("SetSettings");
@@ -154,9 +155,9 @@ void UIMainMenu::ShowPromotion() {
 }
 
 void UIQEL2::Start() {
-  if (!txtInfo || !Global::translations) return;
+  if (!txtInfo || !Session().translations) return;
   const std::string lang = TranslationManager::CurrentLanguage();
-  for (const Key& key : *Global::translations) {
+  for (const Key& key : *Session().translations) {
     if (key.value != "QEL2AD") continue;
     for (const auto& t : key.translations)
       if (t.lang == lang) txtInfo->text = t.value;
@@ -365,7 +366,7 @@ void UIMainMenu::SetSwitch(bool HexWorldParam::*setting, bool on) {
 }
 
 void UIMainMenu::ShowWorldConfig() {
-  Global::netGameLocation = net::NetGameLocationEnum::Standalone;
+  Session().netGameLocation = net::NetGameLocationEnum::Standalone;
   if (panWorldConfig) panWorldConfig->SetActive(true);
   if (panMain) panMain->SetActive(false);
 }
@@ -440,11 +441,11 @@ void UIMainMenu::ApplyVictoryTurns(HexWorldParam& param, float value, engine::ui
 
 void UIMainMenu::StartGame() {
   // A party's world is the party's, set up on its own pages.
-  if (Global::netGameLocation == net::NetGameLocationEnum::Standalone) StoreSetUpChoices();
+  if (Session().netGameLocation == net::NetGameLocationEnum::Standalone) StoreSetUpChoices();
   if (panLoading) panLoading->SetActive(true);
-  Global::savedGameToLoad.clear();
-  Global::savedGameSelected.reset();
-  Global::netFileGame.reset();
+  Session().savedGameToLoad.clear();
+  Session().savedGameSelected.reset();
+  Session().netFileGame.reset();
   LoadWorld();
 }
 

@@ -249,7 +249,7 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void InitCustomMaps();
   void SelectCustomMap(int index);
 
-  // The party's twins: the same values into the party being set up (Global::party).
+  // The party's twins: the same values into the party being set up (Session().party).
   void ShowWorldConfigParty();
   void ShowWorldConfigPartyPage(int page);  // 2 to 5
   void ReturnFromWorldConfigParty();
@@ -335,7 +335,7 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void ShowContinueMenu();
   void ReturnFromContinue();
   void SetSavedGameSelected(const std::shared_ptr<game::SaveGameInfo>& info);
-  // True when the file of Global::savedGameToLoad is of a version this program reads.
+  // True when the file of Session().savedGameToLoad is of a version this program reads.
   bool CheckSavedGameFileVersion();
   void LoadGame();
   void DeleteSelectedFile();
@@ -576,7 +576,7 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void SwitchWorldConfigPage(int shown, int hidden);
   void AddSavedGameRow(const std::shared_ptr<game::SaveGameInfo>& info);
   void ListDropBoxFolder(const std::string& path);
-  // The version and content checks of Global::savedGameToLoad, then the hand-over; false when
+  // The version and content checks of Session().savedGameToLoad, then the hand-over; false when
   // the file was refused (and the refusal told).
   bool LoadCheckedFile();
   // The row of the chosen entry leaves the list, and the choice with it.

@@ -19,6 +19,7 @@ namespace tarnwick::shared::ui {
 using build::Tr;
 using game::CivilizationAbilityEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -62,10 +63,10 @@ const std::vector<UIMainMenu::AbilityControl>& UIMainMenu::AbilityControls() {
 }
 
 void UIMainMenu::SetAbilityValue(CivilizationAbilityEnum ability, int value) {
-  if (!Global::abilities) return;
-  for (game::CivilizationAbility& entry : *Global::abilities) {
+  if (!Session().abilities) return;
+  for (game::CivilizationAbility& entry : *Session().abilities) {
     if (entry.ability != ability) continue;
-    Global::civilizationPoints += entry.value - value;
+    Session().civilizationPoints += entry.value - value;
     entry.value = value;
   }
   for (size_t i = 0; i < AbilityControls().size(); ++i) {
@@ -83,10 +84,10 @@ void UIMainMenu::SetMilitaryTraditionValue(bool on) {
 }
 
 void UIMainMenu::UpdateCivilizationPoints() {
-  const bool overspent = Global::civilizationPoints < 0;
+  const bool overspent = Session().civilizationPoints < 0;
   for (engine::ui::Label* label : {txtCivPoints, txtCivPoints2}) {
     if (!label) continue;
-    label->text = std::to_string(Global::civilizationPoints);
+    label->text = std::to_string(Session().civilizationPoints);
     label->color = overspent ? kRed : kGreen;
   }
   if (btnStartGame) btnStartGame->interactable = !overspent && civilizationChosen;
@@ -100,12 +101,12 @@ void UIMainMenu::LoadCivilizationAbilitiesTranslations() {
           FormatKey(AbilityControls()[i].key, std::vector<int>(AbilityControls()[i].multiples.size(), 0));
   if (txtMilitaryTraditionValue) txtMilitaryTraditionValue->text = Tr("MilitaryTraditionValue");
   for (engine::ui::Label* label : {txtCivPoints, txtCivPoints2})
-    if (label) label->text = std::to_string(Global::civilizationPoints);
+    if (label) label->text = std::to_string(Session().civilizationPoints);
 }
 
 void UIMainMenu::SelectCivilization(const game::Civilization& card) {
   for (const auto& civ : Global::civilizations)
-    if (civ->race == card.race) Global::civSelected = civ;
+    if (civ->race == card.race) Session().civSelected = civ;
   if (txtCivilizationChoosen) txtCivilizationChoosen->text = card.name;
   civilizationChosen = true;
   MarkChosenCard(lstCivilizationObject, &card);
@@ -115,7 +116,7 @@ void UIMainMenu::SelectCivilization(const game::Civilization& card) {
 void UIMainMenu::SetPlayerColor(const engine::ui::Toggle& toggle) {
   if (!toggle.isOn()) return;
   for (const auto& [name, colour] : PlayerColours())
-    if (toggle.gameObject().name() == name) Global::playerColor = {colour.r, colour.g, colour.b, colour.a};
+    if (toggle.gameObject().name() == name) Session().playerColor = {colour.r, colour.g, colour.b, colour.a};
 }
 
 const std::vector<std::pair<std::string, engine::Color>>& UIMainMenu::PlayerColours() {
@@ -230,14 +231,14 @@ void UIMainMenu::InitCivilizations() {
   for (const auto& civ : civs) {
     if (UICivAttributeHelper* card = makeCivCard(*lstCivilizationObject)) card->InitFromCiv(civ, this);
   }
-  MarkChosenCard(lstCivilizationObject, civilizationChosen ? Global::civSelected.get() : nullptr);
+  MarkChosenCard(lstCivilizationObject, civilizationChosen ? Session().civSelected.get() : nullptr);
   engine::ui::RebuildLayouts(*lstCivilizationObject);
 }
 
 void UIMainMenu::RefreshCivAbilitiesTranslation() {
-  if (Global::abilities)
+  if (Session().abilities)
     for (const AbilityControl& control : AbilityControls())
-      for (const auto& entry : *Global::abilities)
+      for (const auto& entry : *Session().abilities)
         if (entry.ability == control.ability) SetAbilityValue(control.ability, entry.value);
   if (txtMilitaryTraditionValue) txtMilitaryTraditionValue->text = Tr("MilitaryTraditionValue");
   InitCivilizations();

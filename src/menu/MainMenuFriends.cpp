@@ -22,6 +22,7 @@ namespace tarnwick::shared::ui {
 
 using build::Tr;
 using vardo::Global;
+using vardo::Session;
 using vardoapi::API;
 using vardoapi::Map;
 using vardoapi::User;
@@ -411,7 +412,7 @@ void UIMainMenu::SelectFreeMap(const Map& chosen) {
     engine::Log::Warning("A downloaded map could not be written to " + file.string());
     return SetText(txtSearchMapLog, Tr("Error"));
   }
-  Global::customMapSelected = file.string();
+  Session().customMapSelected = file.string();
   if (dropDownCustomMap) {
     auto& options = dropDownCustomMap->options;
     if (onlineMapOption <= 0 || onlineMapOption >= static_cast<int>(options.size())) {

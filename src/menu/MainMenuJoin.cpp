@@ -25,6 +25,7 @@ using net::NetGameLocationEnum;
 using net::Party;
 using net::PartyMode;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -34,12 +35,12 @@ using PartyList = std::vector<std::shared_ptr<Party>>;
 
 void UIMainMenu::ShowJoinParty() {
   net::VardoClient* client = Client();
-  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+  if (Session().netGameLocation == NetGameLocationEnum::Wan) {
     ShowJoinPartyWan();
     return;
   }
-  if (!client || Global::netGameLocation != NetGameLocationEnum::Lan) return;
-  Global::partyMode = PartyMode::Joined;
+  if (!client || Session().netGameLocation != NetGameLocationEnum::Lan) return;
+  Session().partyMode = PartyMode::Joined;
   ShowLobbyMessage(Tr("Looking for Server ..."), 10, true);
   client->ClientConnected.Subscribe([this] {
     Post([this] {
@@ -93,7 +94,7 @@ void UIMainMenu::VardoClient_PartyLostReceived(const PartyList& parties) {
   if (!parties.empty()) Post([this, parties] { AddPartyRows(parties, true); });
   if (parties.size() == 1) {
     Post([this, party = parties.front()] {
-      Global::party = party;
+      Session().party = party;
       if (inputBox)
         inputBox->Show(
             Tr("PartyWaitingYou"), false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "",
@@ -118,15 +119,15 @@ void UIMainMenu::SubscribePartyDetails() {
 void UIMainMenu::JoinPlayingParty() {
   Post([this] {
     net::VardoClient* client = Client();
-    if (!client || !Global::party) return;
+    if (!client || !Session().party) return;
     ShowLobbyMessage(Tr("Waiting on Server ..."), 1000, true);
     SubscribePartyDetails();
     // The party is taken here: the handler runs on the reader thread.
-    client->PartyReconnected.Subscribe([this, client, party = Global::party] {
+    client->PartyReconnected.Subscribe([this, client, party = Session().party] {
       client->SetParty(party);
       Post([this] { ShowLobbyMessage(Tr("PartyConnectedWait"), 1000, true); });
     });
-    client->ReconnectParty(Global::party->id);
+    client->ReconnectParty(Session().party->id);
   });
 }
 
@@ -149,7 +150,7 @@ void UIMainMenu::VardoClient_PartiesReceived(const PartyList& parties) {
     client->ResetEvents(false);
     client->PartyJoined.Subscribe([this] { VardoClient_PartyJoined(); });
     client->PartyClosed.Subscribe([this] {
-      if (Global::partyMode != PartyMode::Joined) return;
+      if (Session().partyMode != PartyMode::Joined) return;
       Post([this] {
         ShowLobbyMessage(Tr("Party closed"), 2, true);
         ReturnFromJoinParty();
@@ -189,7 +190,7 @@ void UIMainMenu::VardoClient_PartyJoined() {
     SubscribePartyDetails();
     client->PartyStarted.Subscribe(
         [this] { Post([this] { ShowLobbyMessage(Tr("ServerGeneratingWorld"), 100, true); }); });
-    Global::party = client->CurrentParty();
+    Session().party = client->CurrentParty();
     if (panPartyChooseCivilization) panPartyChooseCivilization->SetActive(true);
     ClearPartyCivilizations();
     FillPartyCivilizations();
@@ -202,12 +203,12 @@ void UIMainMenu::ClearPartyCivilizations() {
 }
 
 void UIMainMenu::FillPartyCivilizations() {
-  if (!lstPartyChooseCivilization || !makeCivCard || !Global::party) return;
+  if (!lstPartyChooseCivilization || !makeCivCard || !Session().party) return;
   std::vector<CivilizationEnum> taken;
   {
     // The reader thread changes the seats under the party's lock when another player joins.
-    std::lock_guard lock(Global::party->lockObject);
-    for (const auto& seat : Global::party->players)
+    std::lock_guard lock(Session().party->lockObject);
+    for (const auto& seat : Session().party->players)
       if (seat && seat->control == PlayerControlEnum::Human && seat->civilization &&
           seat->civilization->race != CivilizationEnum::None)
         taken.push_back(seat->civilization->race);
@@ -253,7 +254,7 @@ void UIMainMenu::VardoClient_PartyDetailsReceived(const std::string& savedGame) 
     ShowLobbyMessage(Tr("Error") + ": " + file.filename().string(), 4, false);
     return;
   }
-  Global::netFileGame = file.string();
+  Session().netFileGame = file.string();
   if (net::VardoClient* client = Client()) {
     if (client->player) client->player->status = game::PlayerStatusEnum::Loading;
     client->SendPlayerStatus();
@@ -265,11 +266,11 @@ void UIMainMenu::VardoClient_PartyDetailsReceived(const std::string& savedGame) 
 void UIMainMenu::ReturnFromJoinParty() {
   if (net::VardoClient* client = Client()) {
     client->ResetEvents(false);
-    if (Global::netGameLocation == NetGameLocationEnum::Lan) client->Disconnect();
+    if (Session().netGameLocation == NetGameLocationEnum::Lan) client->Disconnect();
     // Online the connection stays for the next step; only the party is left.
-    if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+    if (Session().netGameLocation == NetGameLocationEnum::Wan) {
       client->ExitParty();
-      Global::party.reset();
+      Session().party.reset();
     }
   }
   if (panPartyChooseCivilization) panPartyChooseCivilization->SetActive(false);

@@ -27,6 +27,7 @@ using net::NetGameLocationEnum;
 using net::Party;
 using net::PartyMode;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -96,7 +97,7 @@ void UIMainMenu::ReturnFromMultiPlayer() { SwitchPage(panMain, panMultiPlayer); 
 void UIMainMenu::ShowCreateJoinParty(const std::string& location) {
   NetGameLocationEnum parsed{};
   if (!Parse(location, parsed)) return;
-  Global::netGameLocation = parsed;
+  Session().netGameLocation = parsed;
   if (txtCreateJoinPartyTitle)
     txtCreateJoinPartyTitle->text = Tr(parsed == NetGameLocationEnum::Wan ? "Online" : "Local network");
   if (parsed == NetGameLocationEnum::Wan) {
@@ -106,7 +107,7 @@ void UIMainMenu::ShowCreateJoinParty(const std::string& location) {
   if (parsed != NetGameLocationEnum::Lan || !inputBox) return;
   inputBox->Show(
       Tr("Please, enter your name :"), true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "",
-      Global::GameStateEnum::Nothing, Global::worldParam ? Global::worldParam->playerName : "",
+      Global::GameStateEnum::Nothing, Session().worldParam ? Session().worldParam->playerName : "",
       [this] { UserNameEntered(); }, nullptr, nullptr, nullptr);
 }
 
@@ -115,10 +116,10 @@ void UIMainMenu::UserNameEntered() {
   // The name travels to the other devices and into saved games: it is kept to a plain name.
   const std::string text = Trimmed(text::SanitizeName(inputBox->inputField->text()));
   if (text.empty()) return;
-  if (text != Global::worldParam->playerName) SetPlayerName(text);
+  if (text != Session().worldParam->playerName) SetPlayerName(text);
   auto player =
-      NewSeat(Global::worldParam->playerName, PlayerControlEnum::Human, Global::playerId, {0, 0, 0, 1});
-  player->user->name = Global::worldParam->playerName;
+      NewSeat(Session().worldParam->playerName, PlayerControlEnum::Human, Global::playerId, {0, 0, 0, 1});
+  player->user->name = Session().worldParam->playerName;
   Client()->player = player;
   // The server's refusals are shown whatever the flow (a refused civilization, an old version).
   Client()->ErrorReceived.Unsubscribe(errorToken_);
@@ -134,7 +135,7 @@ void UIMainMenu::UserNameEntered() {
 }
 
 void UIMainMenu::SetPlayerName(const std::string& name) {
-  Global::worldParam->playerName = name;
+  Session().worldParam->playerName = name;
   SaveSettings();
 }
 
@@ -146,9 +147,9 @@ void UIMainMenu::ReturnFromCreateJoinParty() {
 // ---- Hosting ----
 
 void UIMainMenu::ShowCreateParty() {
-  Global::partyMode = PartyMode::Created;
-  if (Global::party) {
-    Party& party = *Global::party;
+  Session().partyMode = PartyMode::Created;
+  if (Session().party) {
+    Party& party = *Session().party;
     std::lock_guard seats(party.lockObject);
     std::lock_guard lock(Global::lockObject);
     party.players.clear();
@@ -162,7 +163,7 @@ void UIMainMenu::ShowCreateParty() {
     auto party = std::make_shared<Party>();
     party->numHumanPlayers = 2;
     party->worldParam = std::make_shared<hex::HexWorldParam>(false);
-    Global::party = party;
+    Session().party = party;
   }
   if (dropDownCreatePartyCivilizations && dropDownCreatePartyCivilizations->options.empty()) {
     std::vector<std::string> names;
@@ -171,9 +172,9 @@ void UIMainMenu::ShowCreateParty() {
     dropDownCreatePartyCivilizations->AddOptions(names);
   }
   // The page shows what the party holds.
-  if (dropDownNumPlayers) dropDownNumPlayers->SetValueWithoutNotify(Global::party->numHumanPlayers - 2);
-  if (dropDownNumAI) dropDownNumAI->SetValueWithoutNotify(Global::party->numAIPlayers);
-  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+  if (dropDownNumPlayers) dropDownNumPlayers->SetValueWithoutNotify(Session().party->numHumanPlayers - 2);
+  if (dropDownNumAI) dropDownNumAI->SetValueWithoutNotify(Session().party->numAIPlayers);
+  if (Session().netGameLocation == NetGameLocationEnum::Wan) {
     // No server of this device's: the online one is connected already.
     if (dropDownVisibility) dropDownVisibility->interactable = true;
     if (txtVisibility) txtVisibility->color = engine::Color::white();
@@ -181,7 +182,7 @@ void UIMainMenu::ShowCreateParty() {
     SelectFirstPartyCivilization();
     return;
   }
-  if (Global::netGameLocation != NetGameLocationEnum::Lan) return;
+  if (Session().netGameLocation != NetGameLocationEnum::Lan) return;
   if (dropDownVisibility) dropDownVisibility->interactable = false;
   if (txtVisibility) txtVisibility->color = disableGrayColor;
   if (Global::vardoServer) {
@@ -229,23 +230,23 @@ void UIMainMenu::VardoServer_ServerStarted() {
 }
 
 void UIMainMenu::PartySetNumPlayers(int value) {
-  if (!Global::party) return;
-  Global::party->numHumanPlayers = value + 2;
-  if (Global::party->numHumanPlayers + Global::party->numAIPlayers > kMaxPartySeats && dropDownNumAI)
-    dropDownNumAI->SetValue(kMaxPartySeats - Global::party->numHumanPlayers);
+  if (!Session().party) return;
+  Session().party->numHumanPlayers = value + 2;
+  if (Session().party->numHumanPlayers + Session().party->numAIPlayers > kMaxPartySeats && dropDownNumAI)
+    dropDownNumAI->SetValue(kMaxPartySeats - Session().party->numHumanPlayers);
 }
 
 void UIMainMenu::PartySetNumAI(int value) {
-  if (!Global::party) return;
-  Global::party->numAIPlayers = value;
-  if (Global::party->numHumanPlayers + Global::party->numAIPlayers > kMaxPartySeats && dropDownNumPlayers)
-    dropDownNumPlayers->SetValue(kMaxPartySeats - 2 - Global::party->numAIPlayers);
+  if (!Session().party) return;
+  Session().party->numAIPlayers = value;
+  if (Session().party->numHumanPlayers + Session().party->numAIPlayers > kMaxPartySeats && dropDownNumPlayers)
+    dropDownNumPlayers->SetValue(kMaxPartySeats - 2 - Session().party->numAIPlayers);
 }
 
 void UIMainMenu::PartySetCivilization(int) {
   auto civ = CivilizationNamed(Caption(dropDownCreatePartyCivilizations));
   if (Client() && Client()->player) Client()->player->civilization = civ;
-  Global::civSelected = civ;
+  Session().civSelected = civ;
 }
 
 void UIMainMenu::SetPartyPlayerCivilization() {
@@ -258,25 +259,25 @@ void UIMainMenu::SetPartyPlayerCivilization() {
 void UIMainMenu::SetPartyWorldSize(int index) {
   static constexpr std::pair<int, net::WorldSizeEnum> kSizes[] = {
       {8, net::WorldSizeEnum::Small}, {12, net::WorldSizeEnum::Medium}, {16, net::WorldSizeEnum::Large}};
-  if (!Global::party || !Global::party->worldParam || index < 0 || index > 2) return;
+  if (!Session().party || !Session().party->worldParam || index < 0 || index > 2) return;
   const auto [cells, size] = kSizes[index];
-  Global::party->worldParam->worldWidth = Global::party->worldParam->worldHeight = cells;
-  Global::party->size = size;
+  Session().party->worldParam->worldWidth = Session().party->worldParam->worldHeight = cells;
+  Session().party->size = size;
 }
 
 void UIMainMenu::SetPartyBarbarians(bool on) {
-  if (Global::party && Global::party->worldParam) Global::party->worldParam->withBarbarians = on;
+  if (Session().party && Session().party->worldParam) Session().party->worldParam->withBarbarians = on;
 }
 
 void UIMainMenu::SetPartyTurnTime(float value) {
-  if (!Global::party) return;
-  Global::party->turnTime = 30 * static_cast<int32_t>(std::trunc(value)) + 60;
-  if (txtPartyTurnTime) txtPartyTurnTime->text = std::to_string(Global::party->turnTime) + " sec";
+  if (!Session().party) return;
+  Session().party->turnTime = 30 * static_cast<int32_t>(std::trunc(value)) + 60;
+  if (txtPartyTurnTime) txtPartyTurnTime->text = std::to_string(Session().party->turnTime) + " sec";
 }
 
 void UIMainMenu::SetPartyVisibility(int index) {
-  if (Global::party && index >= 0 && index <= 2)
-    Global::party->visibility = static_cast<net::PartyVisibilityEnum>(index + 1);
+  if (Session().party && index >= 0 && index <= 2)
+    Session().party->visibility = static_cast<net::PartyVisibilityEnum>(index + 1);
 }
 
 void UIMainMenu::AppendPartySeats(Party& party, const std::shared_ptr<game::Player>& local) {
@@ -292,8 +293,8 @@ void UIMainMenu::AppendPartySeats(Party& party, const std::shared_ptr<game::Play
 }
 
 void UIMainMenu::ShowWaitOnPlayers() {
-  if (Global::netGameLocation == NetGameLocationEnum::Lan) CreateParty();
-  if (Global::netGameLocation == NetGameLocationEnum::Wan && inputBox)
+  if (Session().netGameLocation == NetGameLocationEnum::Lan) CreateParty();
+  if (Session().netGameLocation == NetGameLocationEnum::Wan && inputBox)
     inputBox->Show(
         Tr("EnterPartyName"), true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "Party Name",
         Global::GameStateEnum::Nothing, "Party", [this] { PartyNameEntered(); }, nullptr, nullptr, nullptr);
@@ -301,12 +302,12 @@ void UIMainMenu::ShowWaitOnPlayers() {
 
 void UIMainMenu::CreateParty() {
   net::VardoClient* client = Client();
-  if (!client || !client->player || !Global::party) return;
+  if (!client || !client->player || !Session().party) return;
   if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("Creating Party ..."), 100, true, nullptr);
   {
     std::lock_guard lock(Global::lockObject);
-    Global::party->players.clear();
-    AppendPartySeats(*Global::party, client->player);
+    Session().party->players.clear();
+    AppendPartySeats(*Session().party, client->player);
   }
   // One answer is awaited: the subscription ends with it.
   auto token = std::make_shared<net::Event<const pugi::xml_document&>::Token>(0);
@@ -314,7 +315,7 @@ void UIMainMenu::CreateParty() {
     Post([this] { ShowWaitOnPlayersAfterPartyCreated(); });
     utils::MainThreadDispatcher::Enqueue([client, token] { client->PartyCreated.Unsubscribe(*token); });
   });
-  client->CreateParty(*Global::party, false);
+  client->CreateParty(*Session().party, false);
 }
 
 void UIMainMenu::ShowWaitOnPlayersAfterPartyCreated() {
@@ -361,11 +362,11 @@ std::string UIMainMenu::StartPartyRefusal(const Party& party) {
 }
 
 void UIMainMenu::StartParty() {
-  if (!Global::party || !Client()) return;
+  if (!Session().party || !Client()) return;
   std::string refusal;
   {
     std::lock_guard lock(Global::lockObject);
-    refusal = StartPartyRefusal(*Global::party);
+    refusal = StartPartyRefusal(*Session().party);
   }
   if (!refusal.empty()) {
     ShowLobbyMessage(Tr(refusal), 2, false);
@@ -378,7 +379,7 @@ void UIMainMenu::StartParty() {
 
 void UIMainMenu::ReturnFromWaitOnPlayers() {
   if (Client()) Client()->ExitParty();
-  if (auto party = Global::party) {
+  if (auto party = Session().party) {
     std::lock_guard seats(party->lockObject);
     party->players.clear();
   }
@@ -390,7 +391,7 @@ void UIMainMenu::ReturnFromCreateParty() {
   if (Client()) Client()->Disconnect();
   if (Global::vardoServer && ILanServer::instance) ILanServer::instance->Stop();
   Global::vardoServer = nullptr;
-  if (Global::netGameLocation == NetGameLocationEnum::Lan && networkDiscovery) networkDiscovery->Stop();
+  if (Session().netGameLocation == NetGameLocationEnum::Lan && networkDiscovery) networkDiscovery->Stop();
 }
 
 void UIMainMenu::VardoClient_ErrorReceived(const std::string& function, const std::string& message) {

@@ -25,6 +25,7 @@ using net::NetGameLocationEnum;
 using net::Party;
 using net::PartyMode;
 using vardo::Global;
+using vardo::Session;
 using PartyList = std::vector<std::shared_ptr<Party>>;
 using TimePoint = std::chrono::system_clock::time_point;
 
@@ -71,23 +72,23 @@ void UIMainMenu::WanServerNoResponse() { ShowLobbyMessage("No response from serv
 // ---- Hosting and joining ----
 
 void UIMainMenu::PartyNameEntered() {
-  if (!inputBox || !inputBox->inputField || !Global::party) return;
+  if (!inputBox || !inputBox->inputField || !Session().party) return;
   // The name is shown to every invitee and kept by the service: a plain name only.
   const std::string name = Trimmed(text::SanitizeName(inputBox->inputField->text()));
   if (name.empty()) {
     ShowWaitOnPlayers();
     return;
   }
-  Global::party->name = name;
+  Session().party->name = name;
   // Online parties have no barbarian seat.
-  if (Global::party->worldParam) Global::party->worldParam->withBarbarians = false;
+  if (Session().party->worldParam) Session().party->worldParam->withBarbarians = false;
   CreateParty();
 }
 
 void UIMainMenu::ShowJoinPartyWan() {
   net::VardoClient* client = Client();
   if (!client) return;
-  Global::partyMode = PartyMode::Joined;
+  Session().partyMode = PartyMode::Joined;
   ShowLobbyMessage(Tr("Retrieving Parties ..."), 5, true);
   client->PartyLostReceived.Subscribe(
       [this](const PartyList& parties) { VardoClient_PartyLostReceived(parties); });
@@ -119,7 +120,7 @@ void UIMainMenu::NoResponseFromServer() { ShowLobbyMessage("No Response From Ser
 
 void UIMainMenu::VardoClient_OnlinePartiesReceived(const PartyList& parties) {
   Post([this, parties] {
-    Global::onlinePartySelected = nullptr;
+    Session().onlinePartySelected = nullptr;
     if (txtOnlinePartySelected) txtOnlinePartySelected->text.clear();
     if (messageBoxHelper) messageBoxHelper->Hide();
     ClearOnlineParties();
@@ -149,20 +150,20 @@ void UIMainMenu::CloseOnlineParties() {
 
 void UIMainMenu::LoadOnlineParty() {
   net::VardoClient* client = Client();
-  if (!Global::onlinePartySelected || !client) return;
+  if (!Session().onlinePartySelected || !client) return;
   ShowLobbyMessage(Tr("Loading the party ..."), 10, true);
   auto token = std::make_shared<uint64_t>(0);
   *token = client->PartyCreated.Subscribe([this, client, token](const pugi::xml_document&) {
     client->PartyCreated.Unsubscribe(*token);
     VardoClient_PartyCreated();
   });
-  client->CreateParty(*Global::onlinePartySelected, true);
+  client->CreateParty(*Session().onlinePartySelected, true);
 }
 
 void UIMainMenu::VardoClient_OnlinePartyReceived(const std::string& party) {
   if (party.empty()) {
     // The service has no world for it yet: a new one from the party's settings.
-    Global::savedGameToLoad.clear();
+    Session().savedGameToLoad.clear();
     Post([this] { StartGame(); });
     return;
   }
@@ -174,7 +175,7 @@ void UIMainMenu::VardoClient_OnlinePartyReceived(const std::string& party) {
     Post([this] { ShowLobbyMessage(Tr("Error") + ": Online.vardo", 4, false); });
     return;
   }
-  Global::savedGameToLoad = file.string();
+  Session().savedGameToLoad = file.string();
   Post([this, party] {
     if (Client()) Client()->SendPartyDetails(party, 0);
     if (panLoading) panLoading->SetActive(true);

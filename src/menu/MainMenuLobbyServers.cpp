@@ -16,6 +16,7 @@ namespace tarnwick::shared::ui {
 using build::Tr;
 using net::NetGameLocationEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -48,7 +49,7 @@ void UIMainMenu::ShowWorldServer() {
       reply.data ? std::move(*reply.data) : std::vector<net::WorldServer>{};
   SwitchPage(panWorldServer, panMultiPlayer);
   if (txtWorldServerSelected) txtWorldServerSelected->text.clear();
-  Global::worldServer = nullptr;
+  Session().worldServer = nullptr;
   ClearWorldServers();
   if (!makeWorldServerRow || !lstWorldServers) return;
   for (net::WorldServer& server : servers)
@@ -67,7 +68,7 @@ void UIMainMenu::ShowCreateJoinPartyWan() {
     ShowLobbyMessage("Not Connected", 2, false);
     return;
   }
-  if (!Global::worldServer) {
+  if (!Session().worldServer) {
     ShowLobbyMessage("Select a Server", 2, false);
     return;
   }
@@ -90,7 +91,7 @@ void UIMainMenu::ShowCreateJoinPartyWan() {
   client->ClientConnected.Subscribe([this] { VardoClient_ClientConnectedFromWan(); });
   // Only an address is taken: a host name would be looked up by nobody.
   client->port = worldServerPort;
-  client->Connect(Global::worldServer->ipV4);
+  client->Connect(Session().worldServer->ipV4);
   if (messageBoxHelper)
     messageBoxHelper->ShowMessage(Tr("Connecting ..."), 10, true, [this] { WanServerNoResponse(); });
 }

@@ -29,6 +29,7 @@ using net::NetGameLocationEnum;
 using net::Party;
 using net::PartyMode;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -65,17 +66,17 @@ void UIMainMenu::InitNetworkSavedGamesList() {
 }
 
 void UIMainMenu::ShowContinueParty() {
-  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+  if (Session().netGameLocation == NetGameLocationEnum::Wan) {
     ShowContinuePartyWan();
     return;
   }
-  if (Global::netGameLocation != NetGameLocationEnum::Lan) return;
+  if (Session().netGameLocation != NetGameLocationEnum::Lan) return;
   InitSavedGamesList();
   SwitchPage(panContinue, panCreateJoinParty);
 }
 
 bool UIMainMenu::LoadNetworkGame() {
-  if (Global::netGameLocation != NetGameLocationEnum::Lan) return false;
+  if (Session().netGameLocation != NetGameLocationEnum::Lan) return false;
   ILanServer* server = ILanServer::instance;
   if (!server) {
     ShowLobbyMessage(Tr("Error"), 2, false);
@@ -115,20 +116,20 @@ void UIMainMenu::VardoServer_ServerStarted_LoadLan() {
     });
   };
   try {
-    auto party = net::Utils::GetPartyFromSavedGame(Global::savedGameToLoad);
+    auto party = net::Utils::GetPartyFromSavedGame(Session().savedGameToLoad);
     const int32_t localId = client->player && client->player->user ? client->player->user->id : 0;
     if (!party || !SeatOf(*party, localId)) {
       // The party waits on its players; a device that is not among them could never start it.
       abandon(Tr("This party has no seat for you"));
       return;
     }
-    Global::party = party;
+    Session().party = party;
     auto token = std::make_shared<uint64_t>(0);
     *token = client->PartyCreated.Subscribe([this, client, token](const pugi::xml_document&) {
       client->PartyCreated.Unsubscribe(*token);
       VardoClient_PartyCreated();
     });
-    client->CreateParty(*Global::party, false);
+    client->CreateParty(*Session().party, false);
   } catch (const std::exception& e) {
     engine::Log::Warning(std::string("Lobby: the saved party cannot be continued: ") + e.what());
     abandon(Tr("Error"));
@@ -138,17 +139,17 @@ void UIMainMenu::VardoServer_ServerStarted_LoadLan() {
 void UIMainMenu::VardoClient_PartyCreated() {
   net::VardoClient* client = Client();
   if (!client) return;
-  Global::partyMode = PartyMode::Created;
+  Session().partyMode = PartyMode::Created;
   const int32_t localId = client->player && client->player->user ? client->player->user->id : 0;
   int humans = 0, computers = 0;
   {
     std::lock_guard lock(Global::lockObject);
-    if (!Global::party) return;
-    if (game::Player* seat = SeatOf(*Global::party, localId)) {
-      seat->party = Global::party;
+    if (!Session().party) return;
+    if (game::Player* seat = SeatOf(*Session().party, localId)) {
+      seat->party = Session().party;
       seat->status = PlayerStatusEnum::Ready;
     }
-    for (const auto& seat : Global::party->players) {
+    for (const auto& seat : Session().party->players) {
       if (!seat) continue;
       if (seat->control == PlayerControlEnum::Human) ++humans;
       if (seat->control == PlayerControlEnum::IA) ++computers;
@@ -165,16 +166,16 @@ void UIMainMenu::VardoClient_PlayerReconnected(int32_t userId) {
   if (!client) return;
   {
     std::lock_guard lock(Global::lockObject);
-    if (!Global::party) return;
-    game::Player* seat = SeatOf(*Global::party, userId);
+    if (!Session().party) return;
+    game::Player* seat = SeatOf(*Session().party, userId);
     if (!seat) return;
     seat->status = PlayerStatusEnum::Ready;
-    for (const auto& other : Global::party->players)
+    for (const auto& other : Session().party->players)
       if (other && other->control == PlayerControlEnum::Human && other->status != PlayerStatusEnum::Ready)
         return;
   }
   client->StartParty();
-  if (Global::netGameLocation == NetGameLocationEnum::Wan) {
+  if (Session().netGameLocation == NetGameLocationEnum::Wan) {
     // The online server keeps the party's world: it comes back with the reply.
     Post([this] { ShowLobbyMessage(Tr("Starting ..."), 2, true); });
     client->OnlinePartyReceived.Unsubscribe(onlinePartyToken_);
@@ -187,7 +188,7 @@ void UIMainMenu::VardoClient_PlayerReconnected(int32_t userId) {
     ShowLobbyMessage(Tr("Starting ..."), 2, true);
     try {
       if (Client())
-        Client()->SendPartyDetails(net::Utils::GenerateStringFromNetGame(Global::savedGameToLoad), 0);
+        Client()->SendPartyDetails(net::Utils::GenerateStringFromNetGame(Session().savedGameToLoad), 0);
     } catch (const std::exception& e) {
       engine::Log::Warning(std::string("Lobby: the saved party cannot be sent: ") + e.what());
       return;

@@ -22,6 +22,7 @@ using build::Tr;
 using game::FilePlaceEnum;
 using game::SaveGameInfo;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -39,7 +40,7 @@ void UIMainMenu::ClearSaveGameList() {
 void UIMainMenu::InitSavedGamesList() {
   ClearSaveGameList();
   if (dropBoxLog) dropBoxLog->text.clear();
-  if (Global::netGameLocation != net::NetGameLocationEnum::Standalone) {
+  if (Session().netGameLocation != net::NetGameLocationEnum::Standalone) {
     InitNetworkSavedGamesList();
     return;
   }
@@ -83,7 +84,7 @@ void UIMainMenu::AddSavedGameRow(const std::shared_ptr<SaveGameInfo>& info) {
 
 void UIMainMenu::SetSavedGameSelected(const std::shared_ptr<SaveGameInfo>& info) {
   savedGameSelected = info;
-  Global::savedGameSelected = info;
+  Session().savedGameSelected = info;
   if (dropBoxLog) dropBoxLog->text = info ? info->title : std::string();
   const bool file = info && !info->isFolder;
   if (buttonLoadGame) buttonLoadGame->interactable = file;
@@ -91,14 +92,14 @@ void UIMainMenu::SetSavedGameSelected(const std::shared_ptr<SaveGameInfo>& info)
 }
 
 void UIMainMenu::ShowContinueMenu() {
-  Global::netGameLocation = net::NetGameLocationEnum::Standalone;
+  Session().netGameLocation = net::NetGameLocationEnum::Standalone;
   if (panContinue) panContinue->SetActive(true);
   if (panMain) panMain->SetActive(false);
 }
 
 void UIMainMenu::ReturnFromContinue() {
   // From the lobby's continue button, back to the lobby.
-  if (Global::netGameLocation == net::NetGameLocationEnum::Lan) {
+  if (Session().netGameLocation == net::NetGameLocationEnum::Lan) {
     SwitchPage(panCreateJoinParty, panContinue);
     return;
   }
@@ -107,7 +108,7 @@ void UIMainMenu::ReturnFromContinue() {
 }
 
 bool UIMainMenu::CheckSavedGameFileVersion() {
-  const std::string path = Global::savedGameToLoad;
+  const std::string path = Session().savedGameToLoad;
   try {
     const auto version = saves::ReadSavedGameVersion(saves::ReadSavedGameFile(path));
     if (!version) throw std::runtime_error("the version is no number");
@@ -124,11 +125,11 @@ bool UIMainMenu::LoadCheckedFile() {
     return false;
   }
   // A damaged file is told here, while the menu is still up, rather than by a world that cannot start.
-  if (const std::string refused = saves::CheckSavedGameFile(Global::savedGameToLoad); !refused.empty()) {
+  if (const std::string refused = saves::CheckSavedGameFile(Session().savedGameToLoad); !refused.empty()) {
     if (messageBoxHelper) messageBoxHelper->ShowMessage(refused, 4, false, nullptr);
     return false;
   }
-  Global::netFileGame.reset();
+  Session().netFileGame.reset();
   if (LoadNetworkGame()) return true;
   if (panLoading) panLoading->SetActive(true);
   LoadWorld();
@@ -141,7 +142,7 @@ void UIMainMenu::LoadGame() {
   const std::shared_ptr<SaveGameInfo> chosen = savedGameSelected;
   switch (chosen->filePlace) {
     case FilePlaceEnum::Local:
-      Global::savedGameToLoad = chosen->fileName;
+      Session().savedGameToLoad = chosen->fileName;
       LoadCheckedFile();
       return;
     case FilePlaceEnum::Tarnwick: {
@@ -159,7 +160,7 @@ void UIMainMenu::LoadGame() {
         if (messageBoxHelper) messageBoxHelper->ShowMessage("Error", 2, true, nullptr);
         return;
       }
-      Global::savedGameToLoad = file;
+      Session().savedGameToLoad = file;
       LoadCheckedFile();
       return;
     }
@@ -180,7 +181,7 @@ void UIMainMenu::LoadGame() {
 }
 
 void UIMainMenu::DropBoxDownloadFile_Success(const std::string& fileName) {
-  Global::savedGameToLoad = fileName;
+  Session().savedGameToLoad = fileName;
   if (!LoadCheckedFile() && panLoading) panLoading->SetActive(false);
 }
 
@@ -203,7 +204,7 @@ void UIMainMenu::OpenDropBox() {
   places->CloudAuthorize();
   if (inputBox)
     inputBox->Show("Paste the code from DropBox here :", true, UIInputBoxHelper::InputBoxTypeEnum::OkCancel, "",
-                   Global::gameState, "", [this] { GetTokenForDropBox(); }, nullptr, nullptr, nullptr);
+                   Session().gameState, "", [this] { GetTokenForDropBox(); }, nullptr, nullptr, nullptr);
 }
 
 void UIMainMenu::GetTokenForDropBox() {
@@ -243,7 +244,7 @@ void UIMainMenu::ListDropBoxFolder(const std::string& path) {
 
 void UIMainMenu::DropBoxFolder_Success(const std::vector<CloudEntry>& folder, const std::string& path) {
   ClearSaveGameList();
-  const auto rows = CloudRows(folder, Global::netGameLocation == net::NetGameLocationEnum::Standalone ? "vardo" : "vdxn");
+  const auto rows = CloudRows(folder, Session().netGameLocation == net::NetGameLocationEnum::Standalone ? "vardo" : "vdxn");
   if (dropBoxLog) dropBoxLog->text = rows.empty() ? Tr("Folder is empty") : path;
   for (const auto& info : rows) AddSavedGameRow(info);
   if (lstSavedGamesObject) engine::ui::RebuildLayouts(*lstSavedGamesObject);
@@ -269,12 +270,12 @@ void UIMainMenu::GetTarnwick_SavedGames() {
 }
 
 void UIMainMenu::StartTutorial() {
-  Global::savedGameToLoad = shared::ui::TutorialGameFile().string();
-  Global::savedGameSelected.reset();
-  Global::netFileGame.reset();
-  Global::netGameLocation = net::NetGameLocationEnum::Standalone;
-  if (const std::string refused = saves::CheckSavedGameFile(Global::savedGameToLoad); !refused.empty()) {
-    Global::savedGameToLoad.clear();
+  Session().savedGameToLoad = shared::ui::TutorialGameFile().string();
+  Session().savedGameSelected.reset();
+  Session().netFileGame.reset();
+  Session().netGameLocation = net::NetGameLocationEnum::Standalone;
+  if (const std::string refused = saves::CheckSavedGameFile(Session().savedGameToLoad); !refused.empty()) {
+    Session().savedGameToLoad.clear();
     if (messageBoxHelper) messageBoxHelper->ShowMessage(refused, 4, false, nullptr);
     return;
   }
@@ -286,7 +287,7 @@ void UIMainMenu::DeleteSelectedFile() {
   if (!savedGameSelected || !inputBox) return;
   inputBox->Show(
       Tr("Are you sure you want to delete the file") + savedGameSelected->title + " ?", false,
-      UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::gameState, "", nullptr, nullptr,
+      UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Session().gameState, "", nullptr, nullptr,
       [this] { DeleteFileConfirmed(); }, nullptr);
 }
 
@@ -297,7 +298,7 @@ void UIMainMenu::RemoveSelectedRow() {
         lstSavedGamesObject->scene().DestroyImmediate(&row->gameObject());
         break;
       }
-  if (Global::savedGameSelected == savedGameSelected) Global::savedGameSelected.reset();
+  if (Session().savedGameSelected == savedGameSelected) Session().savedGameSelected.reset();
   savedGameSelected.reset();
   if (dropBoxLog) dropBoxLog->text.clear();
   if (buttonLoadGame) buttonLoadGame->interactable = false;
@@ -332,7 +333,7 @@ void UIMainMenu::DeleteFileConfirmed() {
         return;
       }
       std::erase(Global::savedGames, doomed);
-      if (Global::savedGameSelected == doomed) Global::savedGameSelected.reset();
+      if (Session().savedGameSelected == doomed) Session().savedGameSelected.reset();
       InitSavedGamesList();
       return;
     }

@@ -22,12 +22,13 @@ using build::Tr;
 using game::ResourceTypeEnum;
 using hex::HexWorldParam;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
-HexWorldParam& Param() { return *Global::worldParam; }
+HexWorldParam& Param() { return *Session().worldParam; }
 // The party being set up; none outside the party pages.
-HexWorldParam* PartyParam() { return Global::party ? Global::party->worldParam.get() : nullptr; }
+HexWorldParam* PartyParam() { return Session().party ? Session().party->worldParam.get() : nullptr; }
 int Whole(float value) { return static_cast<int>(std::trunc(value)); }
 
 // A share near the slider's position: -5 to +4 around it.
@@ -186,15 +187,15 @@ std::string UIMainMenu::GroupThousands(int amount) {
 }
 
 void UIMainMenu::SetHackGold(float value) {
-  Global::hackGold = 10000 * Whole(value);
-  if (txtHackGold) txtHackGold->text = GroupThousands(Global::hackGold);
+  Session().hackGold = 10000 * Whole(value);
+  if (txtHackGold) txtHackGold->text = GroupThousands(Session().hackGold);
 }
 
 void UIMainMenu::SetTestPerformances(bool on) { Param().testPerformances = on; }
 
 void UIMainMenu::SetHackProduction(float value) {
-  Global::hackProduction = Whole(value);
-  if (txtHackProduction) txtHackProduction->text = std::to_string(Global::hackProduction) + "x";
+  Session().hackProduction = Whole(value);
+  if (txtHackProduction) txtHackProduction->text = std::to_string(Session().hackProduction) + "x";
 }
 
 void UIMainMenu::InitCustomMaps() {
@@ -233,10 +234,10 @@ void UIMainMenu::TranslateGeneratedWorldOption() {
 
 void UIMainMenu::SelectCustomMap(int index) {
   if (index > 0 && index == onlineMapOption) {
-    Global::customMapSelected = OnlineMapPath();
+    Session().customMapSelected = OnlineMapPath();
     return;
   }
-  Global::customMapSelected = CustomMapOf(dropDownCustomMap, index);
+  Session().customMapSelected = CustomMapOf(dropDownCustomMap, index);
 }
 
 // ---------------------------------------------------------------- the party's twins
@@ -275,27 +276,27 @@ void UIMainMenu::UsePartyFogOfWar(bool on) {
 }
 
 void UIMainMenu::SetHackGoldParty(float value) {
-  if (!Global::party) return;
-  Global::party->hackGold = 10000 * Whole(value);
-  if (txtHackGoldParty) txtHackGoldParty->text = GroupThousands(Global::party->hackGold);
+  if (!Session().party) return;
+  Session().party->hackGold = 10000 * Whole(value);
+  if (txtHackGoldParty) txtHackGoldParty->text = GroupThousands(Session().party->hackGold);
 }
 
 void UIMainMenu::SetHackTechnologyParty(bool on) {
-  if (Global::party) Global::party->hackTechnology = on;
+  if (Session().party) Session().party->hackTechnology = on;
 }
 
 void UIMainMenu::SetHackProductionParty(float value) {
-  if (!Global::party) return;
-  Global::party->hackProduction = Whole(value);
-  if (txtHackProductionParty) txtHackProductionParty->text = std::to_string(Global::party->hackProduction) + "x";
+  if (!Session().party) return;
+  Session().party->hackProduction = Whole(value);
+  if (txtHackProductionParty) txtHackProductionParty->text = std::to_string(Session().party->hackProduction) + "x";
 }
 
 void UIMainMenu::SetHackWarParty(bool on) {
-  if (Global::party) Global::party->hackWar = on;
+  if (Session().party) Session().party->hackWar = on;
 }
 
 void UIMainMenu::SelectCustomMapForParty(int index) {
-  Global::customMapSelected = CustomMapOf(dropDownCustomMapParty, index);
+  Session().customMapSelected = CustomMapOf(dropDownCustomMapParty, index);
 }
 
 void UIMainMenu::SetPartyAIDifficulty(float value) {

@@ -15,6 +15,7 @@
 namespace tarnwick::shared::ui {
 
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 
 namespace {
@@ -57,8 +58,8 @@ void UIMainMenu::StoreSetUpChoices() {
       engine::PlayerPrefs::SetString(KeyOf(*list), kept ? list->options[static_cast<size_t>(chosen)].text : "");
     }
   }
-  if (civilizationChosen && Global::civSelected)
-    engine::PlayerPrefs::SetString(kCivilizationKey, std::string(ToString(Global::civSelected->race)));
+  if (civilizationChosen && Session().civSelected)
+    engine::PlayerPrefs::SetString(kCivilizationKey, std::string(ToString(Session().civSelected->race)));
   engine::PlayerPrefs::Save();
 }
 

@@ -231,14 +231,14 @@ struct SetUpTarget {
 SetUpTarget LocalSetUp(UIMainMenu& menu) {
   return {"",
           [](int shared::hex::HexWorldParam::*count, float v) {
-            (*vardo::Global::worldParam).*count = static_cast<int>(v);
+            (*vardo::Session().worldParam).*count = static_cast<int>(v);
           },
           [&menu](int shared::hex::HexWorldParam::*share, float v) { menu.SetTerrainPercent(share, v); },
           [&menu](const auto& resources, float v) { menu.SetRarity(resources, v); },
           [&menu](float v) { menu.SetHackGold(v); },
           [&menu](float v) { menu.SetHackProduction(v); },
-          [](bool on) { vardo::Global::hackTechnology = on; },
-          [](bool on) { vardo::Global::hackWar = on; },
+          [](bool on) { vardo::Session().hackTechnology = on; },
+          [](bool on) { vardo::Session().hackWar = on; },
           &menu.terrainSliders,
           &menu.terrainLabels,
           &menu.txtHackGold,
@@ -445,7 +445,7 @@ void BuildVictoryPage(UIMainMenu& menu, engine::GameObject& canvas) {
     const glm::vec2 at{30 + 300.0f * static_cast<float>(column % 2),
                        y + kRowHeight * static_cast<float>(column / 2)};
     auto* toggle = AddToggle(page, name, at, key, on);
-    toggle->onValueChanged.AddListener([flag](bool v) { (*vardo::Global::worldParam).*flag = v; });
+    toggle->onValueChanged.AddListener([flag](bool v) { (*vardo::Session().worldParam).*flag = v; });
     if (flag == &P::bTutorial) {
       menu.toggleTutorial = toggle;
       menu.lblTutorial = &eui::Find<eui::Label>(page, std::string(name) + "Key")->gameObject();

@@ -181,13 +181,13 @@ void GameData::InitResourceRarity(const hex::HexWorldParam& worldParam) {
 }
 
 void GameData::InitResourceRarity() {
-  if (!vardo::Global::worldParam) vardo::Global::worldParam = std::make_unique<hex::HexWorldParam>();
-  InitResourceRarity(*vardo::Global::worldParam);
+  if (!vardo::Session().worldParam) vardo::Session().worldParam = std::make_unique<hex::HexWorldParam>();
+  InitResourceRarity(*vardo::Session().worldParam);
 }
 
 std::vector<std::shared_ptr<AdvisorEventType>> GameData::GetAdvisorEvents() const {
   std::vector<std::shared_ptr<AdvisorEventType>> result;
-  if (vardo::Global::turnNumber != 1) return result;
+  if (vardo::Session().turnNumber != 1) return result;
   for (const auto& e : advisorEvents) {
     if (e->eventType != AdvisorEventTypeEnum::WhenGameStarted) continue;
     auto advisor = GetAdvisor(e->advisor);
@@ -234,8 +234,8 @@ void GameData::LoadTranslations() {
 void GameData::InitTranslation(const std::vector<std::string*>& interfaceTexts) {
   LoadTranslations();
   const std::string lang = ui::TranslationManager::CurrentLanguage();
-  if (lang != "en" && vardo::Global::translations) {
-    const auto& table = *vardo::Global::translations;
+  if (lang != "en" && vardo::Session().translations) {
+    const auto& table = *vardo::Session().translations;
     auto translate = [&](std::string& name) {
       if (auto t = ui::LookUpTranslation(table, lang, name)) name = *t;
     };
@@ -260,8 +260,8 @@ void GameData::InitTranslation(engine::Scene& scene) {
 
 std::optional<std::string> GameData::TranslateInterfaceText(std::string_view text) const {
   const std::string lang = ui::TranslationManager::CurrentLanguage();
-  if (vardo::Global::translations)
-    if (auto t = ui::LookUpTranslation(*vardo::Global::translations, lang, text)) return t;
+  if (vardo::Session().translations)
+    if (auto t = ui::LookUpTranslation(*vardo::Session().translations, lang, text)) return t;
   for (const auto& a : advisors)
     if (auto t = a->GetTranslation(lang, text)) return t;
   return std::nullopt;

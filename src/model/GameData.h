@@ -99,7 +99,7 @@ class GameData {
 
   // Weights from the world parameters (50 for a type without an entry).
   void InitResourceRarity(const hex::HexWorldParam& worldParam);
-  void InitResourceRarity();  // from Global::worldParam
+  void InitResourceRarity();  // from Session().worldParam
 
   // Loads the four advisors' text tables from the resources.
   void LoadTranslations();

@@ -63,8 +63,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 HexWorldParam& Param() {
-  if (!Global::worldParam) Global::worldParam = std::make_unique<HexWorldParam>();
-  return *Global::worldParam;
+  if (!Session().worldParam) Session().worldParam = std::make_unique<HexWorldParam>();
+  return *Session().worldParam;
 }
 
 }  // namespace
@@ -107,42 +107,25 @@ const std::string& Global::GetAdsGameId() {
 }
 
 void Global::ClearVariables() {
-  players.clear();
-  currentCityId = 0;
-  currentMapId = 0;
-  currentUnitId = 0;
-  turnNumber = 1;
-  uniqueBuildings.clear();
-  userPlayer = nullptr;
-  savedGameToLoad.clear();
-  savedGameSelected.reset();
-  gameState = GameStateEnum::Nothing;
-  worldParam = std::make_unique<HexWorldParam>();
+  GameSession& session = BeginSession();
+  session.worldParam = std::make_unique<HexWorldParam>();
   shared::hex::HexWorld::instance = nullptr;
   if (hooks) hooks->ClearSceneInstances();
   shared::game::GameData::instance = nullptr;
-  civilizationPoints = 6;
-  playerColor = Color(0, 1, 0, 1);
-  gameCrashed = false;
-  customMapSelected.reset();
   using shared::game::CivilizationAbility;
   using shared::game::CivilizationAbilityEnum;
-  abilities = std::make_unique<std::vector<CivilizationAbility>>();
+  session.abilities = std::make_unique<std::vector<CivilizationAbility>>();
   for (auto a : {CivilizationAbilityEnum::Merchant, CivilizationAbilityEnum::LandedElite,
                  CivilizationAbilityEnum::Worker, CivilizationAbilityEnum::WarriorCode,
                  CivilizationAbilityEnum::MilitaryTradition, CivilizationAbilityEnum::FreeThought,
                  CivilizationAbilityEnum::MaritimInfra, CivilizationAbilityEnum::MerchantNavy,
                  CivilizationAbilityEnum::CulturalCenters})
-    abilities->push_back({a, 0});
+    session.abilities->push_back({a, 0});
   LoadTranslations();
-  party.reset();
-  hackGold = 0;
-  hackProduction = 1;
-  hackTechnology = false;
-  hackWar = false;
 }
 
 void Global::LoadTranslations() {
+  auto& translations = Session().translations;
   if (translations) return;
   auto text = engine::LoadTextResource("Translations/Vardo");
   if (!text) {

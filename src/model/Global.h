@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide state: settings file, error log, the running game's players and world, saved-games index.
+// Process-wide state: paths, settings file, service keys, error log, saved-games index.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "model/GameEnums.h"
 #include "model/GameRecords.h"
+#include "model/GameSession.h"
 #include "model/HexWorldParam.h"
 #include "model/SaveGameInfo.h"
 #include "model/SceneHandles.h"
@@ -23,8 +24,6 @@ namespace tarnwick::shared::net {
 class VardoServer;
 class VardoClient;
 class VardoChatClient;
-class Party;
-class WorldServer;
 }  // namespace tarnwick::shared::net
 namespace tarnwick::shared::ui {
 class UIMainMenu;
@@ -62,48 +61,46 @@ struct IGlobalHooks {
   virtual void ClearSceneInstances() {}
 };
 
-// State that outlives scenes and belongs to the whole process.
+// What belongs to the whole process and outlives every game: the build's constants, the data
+// folder's paths, the settings file's own values, the service keys, the saved-games index, the
+// error report and the tables read once. The running game's state is in GameSession (Session()).
 class Global {
  public:
-  VARDO_NESTED_ENUM(GameStateEnum, Nothing, World, UnitSelected, InCity, Battle, Advertisement, Settings,
-                    Diplomacy, InputBox, Trade)
+  using GameStateEnum = GameSession::GameStateEnum;
 
+  // Versions and variant of this build: constants of the program.
   static inline float saveGameVersion = 0.38f;
   static inline std::string mapVersion = "1.0";
   static inline std::string serverVersion = "1.20";
   static inline bool buildForXiaomi = false;
-  // Paths under the data folder; set by InitPaths.
+  // Paths under the data folder, the same for every game; set by InitPaths.
   static inline std::string savedGameError;
   static inline std::string savedGameFolder;
   static inline std::string mapsFolder;
   static inline std::string savedGameConfig;
   static inline std::string savedGameTempDropBoxFolder;
   static inline std::string errorLogFile;
-  static inline std::unique_ptr<shared::hex::HexWorldParam> worldParam;
-  static inline std::vector<std::shared_ptr<shared::game::Player>> players;
-  static inline shared::game::Player* userPlayer = nullptr;
-  static inline GameStateEnum gameState = GameStateEnum::Nothing;
-  static inline int turnNumber = 1;
-  static inline std::vector<std::shared_ptr<shared::game::BuildingType>> uniqueBuildings;
-  // Service identifiers and keys are configuration, empty unless the environment provides them.
+  // Service identifiers and keys are configuration of the installation, empty unless the
+  // environment provides them.
   static inline std::string projectId;
   static inline std::string adsKey;
   static inline std::string adsAndroidGameId;
   static inline std::string adsIOSGameId;
   static inline std::string adsPlacementFull = "video";
   static inline std::string adsPlacementReward = "rewardedVideo";
-  static inline std::string savedGameToLoad;
-  static inline std::shared_ptr<shared::game::SaveGameInfo> savedGameSelected;
+  static inline std::string vardoApiKey;
+  static inline std::string dropBoxAppKey;
+  static inline std::string dropBoxAppSecret;
+  // The id under which the "once per installation" notice is stored.
+  static inline std::string qel2AdId = "qel2ad";
+  // The saved games in the data folder: the menu lists them between games.
   static inline std::vector<std::shared_ptr<shared::game::SaveGameInfo>> savedGames;
-  static inline int currentMapId = 0;
-  static inline int currentCityId = 0;
-  static inline int currentUnitId = 0;
+  // Fixed for the program: the units' render layer, the debug switch, the cost of buying a
+  // construction, the autosave name, the players' colours and the menu scene's name.
   static inline int unitLayer = 9;
   static inline bool isDebug = false;
   static inline int constructionCostRatio = 4;
   static inline std::string autoSavePattern = "Autosave {0} Turn {1}";
-  static inline std::unique_ptr<std::vector<shared::game::CivilizationAbility>> abilities;
-  static inline Color playerColor{0, 1, 0, 1};
   static inline std::vector<Color> playerColors = {{0, 1, 0, 1},        {0, 1, 1, 1},
                                                    {1, 0, 1, 1},        {1, 235.0f / 255, 4.0f / 255, 1},
                                                    {0, 0, 1, 1},        {0.5f, 0.5f, 0.5f, 1},
@@ -111,38 +108,24 @@ class Global {
                                                    {0, 0.5f, 0, 1},     {1, 0.62f, 1, 1},
                                                    {0, 0.5f, 0.5f, 1},  {0.5f, 0.5f, 1, 1},
                                                    {0.5f, 0.25f, 0, 1}, {0.77f, 0.77f, 0.77f, 1}};
-  static inline int civilizationPoints = 6;
   static inline std::string mainMenuScene = "MainMenu";
-  static inline std::string vardoApiKey;
+  // The crash report: filled when a game fails and sent after that game is gone.
   static inline std::unique_ptr<ErrorLogAPI> errorLog;
-  static inline bool gameCrashed = false;
+  // The civilizations' names, cities and leaders, read from the resources once.
   static inline std::vector<std::shared_ptr<shared::game::Civilization>> civilizations;
-  static inline std::shared_ptr<shared::game::Civilization> civSelected;
-  static inline std::optional<std::string> customMapSelected;
-  static inline shared::game::Player* playerTurn = nullptr;
+  // Values of the settings file: this device's local-network id and the advisors switch.
   static inline int32_t playerId = 0;
   static inline bool advisorsDisabled = false;
   static inline std::string deviceId;
-  static inline shared::net::NetGameLocationEnum netGameLocation =
-      shared::net::NetGameLocationEnum::Standalone;
+  // Held by the network threads and the main thread over any game, also between two.
   static inline std::recursive_mutex lockObject;
+  // The network layer's connections: the chat one stays while the user is logged in; the game
+  // server and client are made by the menu before a party's game and let go when it is quit.
   static inline shared::net::VardoServer* vardoServer = nullptr;
   static inline shared::net::VardoClient* vardoClient = nullptr;
   static inline shared::net::VardoChatClient* vardoChatClient = nullptr;
-  static inline shared::net::PartyMode partyMode = shared::net::PartyMode::Created;
-  static inline std::shared_ptr<shared::net::Party> party;
+  // The menu scene's interface while it is open.
   static inline shared::ui::UIMainMenu* mainMenu = nullptr;
-  static inline std::optional<std::string> netFileGame;
-  static inline std::shared_ptr<shared::net::WorldServer> worldServer;
-  static inline std::string qel2AdId = "qel2ad";
-  static inline std::string dropBoxAppKey;
-  static inline std::string dropBoxAppSecret;
-  static inline std::unique_ptr<std::vector<shared::ui::Key>> translations;
-  static inline std::shared_ptr<shared::net::Party> onlinePartySelected;
-  static inline int hackGold = 0;
-  static inline bool hackTechnology = false;
-  static inline int hackProduction = 1;
-  static inline bool hackWar = false;
 
   static inline IGlobalHooks* hooks = nullptr;
 
@@ -155,6 +138,7 @@ class Global {
   // VARDO_DROPBOX_APP_SECRET); a feature whose key is empty stays off. Never logged.
   static void InitServiceKeys();
 
+  // Ends the running game: a fresh session with the set-up defaults, translations loaded.
   static void ClearVariables();
   static void LoadTranslations();
   static const std::string& GetAdsGameId();

@@ -112,7 +112,7 @@ class HexWorld {
   static float GetAngleBetweenHex(const HexData* start, const HexData* end);
   static float GetAngleBetweenPoint(glm::vec3 s, glm::vec3 e);
 
-  // defined in rules/HexDataRules.cpp: walk Global::players and their cities.
+  // defined in rules/HexDataRules.cpp: walk Session().players and their cities.
   std::vector<game::City*> GetAllCitiesFromMap(const HexMap* map) const;
   std::vector<game::City*> GetAllCoastalCities() const;
 

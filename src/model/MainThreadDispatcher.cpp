@@ -80,6 +80,7 @@ void MainThreadDispatcher::OnDestroy() {
 
 void MainThreadDispatcher::OnApplicationQuit() {
   using vardo::Global;
+  using vardo::Session;
   if (Global::vardoChatClient && network.disconnectChatClient) network.disconnectChatClient();
   if (Global::vardoClient && network.disconnectClient) network.disconnectClient();
   if (Global::vardoServer && network.stopServer) network.stopServer();
@@ -87,7 +88,8 @@ void MainThreadDispatcher::OnApplicationQuit() {
 
 void MainThreadDispatcher::OnApplicationPause(bool paused) {
   using vardo::Global;
-  if (Global::netGameLocation == net::NetGameLocationEnum::Standalone || !Global::vardoClient) return;
+  using vardo::Session;
+  if (Session().netGameLocation == net::NetGameLocationEnum::Standalone || !Global::vardoClient) return;
   if (network.sendPlayerStatus)
     network.sendPlayerStatus(paused ? game::PlayerStatusEnum::None : game::PlayerStatusEnum::Ready);
 }

@@ -5,7 +5,7 @@
 namespace tarnwick::shared::ui {
 
 std::string TranslationManager::CurrentLanguage() {
-  return vardo::Global::worldParam ? vardo::Global::worldParam->language : std::string("en");
+  return vardo::Session().worldParam ? vardo::Session().worldParam->language : std::string("en");
 }
 
 std::optional<std::string> TranslationManager::GetTranslation(std::string_view key) const {
@@ -14,8 +14,8 @@ std::optional<std::string> TranslationManager::GetTranslation(std::string_view k
 
 std::optional<std::string> TranslationManager::GetTranslation(std::string_view lang,
                                                               std::string_view id) const {
-  if (!vardo::Global::translations) return std::nullopt;
-  return LookUpTranslation(*vardo::Global::translations, lang, id);
+  if (!vardo::Session().translations) return std::nullopt;
+  return LookUpTranslation(*vardo::Session().translations, lang, id);
 }
 
 std::optional<std::string> TranslationManager::GetFlag(std::string_view lang) const {

@@ -16,7 +16,7 @@ class TranslationManager {
   std::string filePath;
   std::string language;
 
-  // In the current language (Global::worldParam), else English; nothing for an unknown id.
+  // In the current language (Session().worldParam), else English; nothing for an unknown id.
   std::optional<std::string> GetTranslation(std::string_view key) const;
   std::optional<std::string> GetTranslation(std::string_view lang, std::string_view id) const;
   // Empty when no flag is set for the language.

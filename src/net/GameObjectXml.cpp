@@ -38,7 +38,7 @@ HexData* WorldHex(const HexPoint& point) {
 }
 
 City* FindCityOfAnyPlayer(int32_t cityId) {
-  for (const auto& player : vardo::Global::players)
+  for (const auto& player : vardo::Session().players)
     if (City* city = FindCity(player.get(), cityId)) return city;
   return nullptr;
 }
@@ -78,7 +78,7 @@ void LogCityError(const std::exception& e) {
 }  // namespace
 
 Player* FindPlayerByUserId(int32_t userId) {
-  for (const auto& player : vardo::Global::players)
+  for (const auto& player : vardo::Session().players)
     if (player && player->user && player->user->id == userId) return player.get();
   return nullptr;
 }

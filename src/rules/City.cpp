@@ -18,6 +18,7 @@ namespace tarnwick::shared::game {
 
 using hex::HexWorld;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -50,7 +51,7 @@ City::City(std::string name_, Player* owner_, int size_, HexPoint position_, eng
     id = ++owner_->cityId;
   } else {
     std::lock_guard lock(Global::lockObject);
-    id = ++Global::currentCityId;
+    id = ++Session().currentCityId;
   }
   std::vector<HexData*> terrains;
   if (HexWorld* world = HexWorld::instance)
@@ -412,7 +413,7 @@ void City::UpdateNumbers() {
   food = Percent(info.foodPercent, food);
   gold = Percent(gold, info.goldPercent);
   search = Percent(search, info.searchPercent);
-  production = Percent(static_cast<int64_t>(production) * Global::hackProduction, info.productionPercent);
+  production = Percent(static_cast<int64_t>(production) * Session().hackProduction, info.productionPercent);
   defense(Percent(_defense, info.defensePercent));
 
   food += foodComm;
@@ -440,7 +441,7 @@ void City::UpdateNumbers() {
   if (owner) {
     owner->goldPerTurn += gold;
     owner->searchPointPerTurn += search;
-    if (owner == Global::userPlayer) {
+    if (owner == Session().userPlayer) {
       if (HexWorld::instance) HexWorld::instance->sceneHooks()->UpdateResources();
       RulesHooks().CityInfoChanged(this);
     }

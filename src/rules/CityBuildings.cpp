@@ -11,6 +11,7 @@ namespace tarnwick::shared::game {
 
 using hex::HexWorld;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -21,7 +22,7 @@ void RemoveKind(std::vector<std::shared_ptr<BuildingType>>& list, BuildingTypeEn
 
 hex::HexWorldParam* WorldParam() {
   if (HexWorld::instance && HexWorld::instance->worldParam) return HexWorld::instance->worldParam.get();
-  return Global::worldParam.get();
+  return Session().worldParam.get();
 }
 
 void UpdateAfterChange(City& city, const BuildingType& type) {
@@ -83,7 +84,7 @@ void City::AddBuilding(std::shared_ptr<Building> building) {
       if (hex::HexWorldParam* param = WorldParam(); param && param->useFogOfWar) {
         param->useFogOfWar = false;
         RulesHooks().HideFogOfWar();
-        for (const auto& p : Global::players)
+        for (const auto& p : Session().players)
           for (const auto& d : std::vector<std::shared_ptr<PlayerDiplomacy>>(p->diplomacy))
             if (d->player && d->player != p.get() && d->diplomacy == DiplomacyTypeEnum::Unknown)
               p->SetDiplomacy(d->player, DiplomacyTypeEnum::None, false);
@@ -111,8 +112,8 @@ void City::AddBuilding(std::shared_ptr<Building> building) {
   }
   if (owner && type->isUniqueInWorld) {
     owner->uniqueBuildings.push_back(building);
-    Global::uniqueBuildings.push_back(type);
-    for (const auto& p : Global::players) {
+    Session().uniqueBuildings.push_back(type);
+    for (const auto& p : Session().players) {
       for (const auto& c : p->cities) {
         if (c.get() == this) continue;
         if (c->constructType() == ConstructTypeEnum::Building && c->buildingInConstruction &&
@@ -166,11 +167,11 @@ void City::DeleteBuilding(const std::shared_ptr<Building>& b) {
   }
   if (owner && type.isUniqueInWorld) {
     dropUnique(owner);
-    auto& world = Global::uniqueBuildings;
+    auto& world = Session().uniqueBuildings;
     auto w =
         std::find_if(world.begin(), world.end(), [&](const auto& t) { return t && t->type == type.type; });
     if (w != world.end()) world.erase(w);
-    for (const auto& p : Global::players) offer(p.get());
+    for (const auto& p : Session().players) offer(p.get());
   }
   UpdateAfterChange(*this, type);
 }
@@ -179,7 +180,7 @@ std::vector<std::shared_ptr<BuildingType>> City::GetAvailableBuildings() {
   using B = BuildingTypeEnum;
   std::vector<std::shared_ptr<BuildingType>> result;
   if (!owner) return result;
-  const bool forUser = owner == Global::userPlayer;
+  const bool forUser = owner == Session().userPlayer;
   auto territoryHas = [&](auto pred) {
     return std::any_of(ownedTerrains.begin(), ownedTerrains.end(), pred);
   };

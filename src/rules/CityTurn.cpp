@@ -17,6 +17,7 @@ namespace tarnwick::shared::game {
 
 using hex::HexWorld;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -36,9 +37,9 @@ bool IsUnique(const BuildingType& b) { return b.isUniqueInCivilization || b.isUn
 // The translated text of a key with {0} and {1} filled in; the key itself when untranslated.
 std::string FormatTranslation(std::string_view key, const std::string& arg0, const std::string& arg1) {
   std::string text(key);
-  if (Global::translations) {
-    const std::string lang = Global::worldParam ? Global::worldParam->language : std::string("en");
-    if (auto t = ui::LookUpTranslation(*Global::translations, lang, key)) text = *t;
+  if (Session().translations) {
+    const std::string lang = Session().worldParam ? Session().worldParam->language : std::string("en");
+    if (auto t = ui::LookUpTranslation(*Session().translations, lang, key)) text = *t;
   }
   auto replace = [&](const std::string& marker, const std::string& value) {
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
@@ -52,7 +53,7 @@ std::string FormatTranslation(std::string_view key, const std::string& arg0, con
 bool UnitsAnimated() {
   if (HexWorld::instance && HexWorld::instance->worldParam)
     return HexWorld::instance->worldParam->isUnitsAnimated;
-  return Global::worldParam && Global::worldParam->isUnitsAnimated;
+  return Session().worldParam && Session().worldParam->isUnitsAnimated;
 }
 
 }  // namespace
@@ -122,7 +123,7 @@ void City::GrowBorders() {
   ownedTerrains.push_back(best);
   best->territory = this;
   WithScene([&](auto& s) { s.UpdateCityBorders(this); });
-  if (owner && owner == Global::userPlayer) {
+  if (owner && owner == Session().userPlayer) {
     if (best->visibility == hex::HexVisibility::Visible)
       RulesHooks().UpdateBigMap(best);
     else
@@ -173,7 +174,7 @@ void City::TakeFromQueue() {
 void City::FinishBuilding() {
   const std::shared_ptr<BuildingType> type = buildingInConstruction;
   if (type->isUniqueInWorld) {
-    if (Player* user = Global::userPlayer) {
+    if (Player* user = Session().userPlayer) {
       auto note = std::make_shared<NotificationType>();
       if (owner == user) {
         note->type = NotificationTypeEnum::WWConstructed;
@@ -243,7 +244,7 @@ void City::FinishUnit() {
     return;
   }
 
-  if (owner == Global::userPlayer || unit->defense <= 5 || !cityHexData) return;
+  if (owner == Session().userPlayer || unit->defense <= 5 || !cityHexData) return;
   std::vector<Unit*> defenders;
   for (Unit* u : cityHexData->units)
     if (u != unit && u->owner == owner && u->currentAction() == UnitActionEnum::Defend)
@@ -371,7 +372,7 @@ int City::GetPriceToBuyBuilding(const BuildingType* b) const {
 std::vector<std::shared_ptr<UnitType>> City::GetAvailableUnits() {
   std::vector<std::shared_ptr<UnitType>> result;
   if (!owner) return result;
-  const bool forUser = owner == Global::userPlayer;
+  const bool forUser = owner == Session().userPlayer;
   for (const auto& t : owner->availableUnits) {
     if (!t) continue;
     t->isAvailableForCity = true;

@@ -14,6 +14,7 @@
 namespace tarnwick::shared::game {
 
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -26,7 +27,7 @@ std::vector<std::shared_ptr<CommercialExchange>>& Owned() {
 Player* OwnerOf(const CommercialExchangeSide& side) { return side.city ? side.city->owner : nullptr; }
 
 bool UserOwns(const CommercialExchangeSide& side) {
-  return Global::userPlayer && OwnerOf(side) == Global::userPlayer;
+  return Session().userPlayer && OwnerOf(side) == Session().userPlayer;
 }
 
 void TradeBonus(const CommercialExchange& comm, int delta) {

@@ -19,6 +19,7 @@ namespace tarnwick::shared::game {
 
 using engine::PlatformRandom;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -86,7 +87,7 @@ bool AskedCitiesAreSmallest(const Player& owner, const std::vector<City*>& asked
 std::shared_ptr<PlayersDiplomacyProposition> DiplomacyAnalyse(Player& c, Player& x) {
   PlayerDiplomacy* d = c.GetPlayerDiplomacy(&x);
   if (!d) return nullptr;
-  if (Global::turnNumber - d->lastCommunication < 10) return nullptr;
+  if (Session().turnNumber - d->lastCommunication < 10) return nullptr;
   if (R(0, 100) < 90) return nullptr;
 
   const DiplomacyProposition emptySide;
@@ -283,7 +284,7 @@ DiplomacyPropositionResult ReceiveDiplomacyProposition(Player& c, PlayersDiploma
 
 namespace {
 
-bool IsUser(const Player* p) { return p && p == Global::userPlayer; }
+bool IsUser(const Player* p) { return p && p == Session().userPlayer; }
 
 void RevealOwnedCells(const City* city) {
   hex::HexWorld* world = hex::HexWorld::instance;
@@ -441,13 +442,13 @@ void WorldDiplomacy::AcceptDiplomacyProposition(PlayersDiplomacyProposition& pro
 }
 
 void WorldDiplomacy::ShowDiplomacy(Player* player1, Player* player2) {
-  if (Global::hackWar) return;
+  if (Session().hackWar) return;
   if (hex::HexWorld* world = hex::HexWorld::instance)
     world->sceneHooks()->HideUnitActionPanel(true, true, true, true, true);
   DiplomacyHooks().ClearSelectedUnit();
   DiplomacyHooks().InitDiplomacy(player1, player2);
   DiplomacyHooks().ShowDiplomacyPanel();
-  Global::gameState = Global::GameStateEnum::Diplomacy;
+  Session().gameState = Global::GameStateEnum::Diplomacy;
 }
 
 void WorldDiplomacy::ShowDiplomacy(PlayersDiplomacyProposition& prop) {
@@ -455,7 +456,7 @@ void WorldDiplomacy::ShowDiplomacy(PlayersDiplomacyProposition& prop) {
   DiplomacyHooks().ShowDiplomacyPanel();
   const hex::HexWorld* world = hex::HexWorld::instance;
   const hex::HexWorldParam* param =
-      world && world->worldParam ? world->worldParam.get() : Global::worldParam.get();
+      world && world->worldParam ? world->worldParam.get() : Session().worldParam.get();
   if (param && param->onlyAI) {
     DiplomacyHooks().RefuseProposition();
     HideDiplomacy();
@@ -464,7 +465,7 @@ void WorldDiplomacy::ShowDiplomacy(PlayersDiplomacyProposition& prop) {
 
 void WorldDiplomacy::HideDiplomacy() {
   DiplomacyHooks().HideDiplomacyPanel();
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
 }
 
 }  // namespace tarnwick::shared::game

@@ -49,7 +49,7 @@ std::vector<std::shared_ptr<TerrainImprovementType>> HexData::GetAvailableImprov
 
 std::vector<game::City*> HexWorld::GetAllCitiesFromMap(const HexMap* map) const {
   std::vector<City*> result;
-  for (const auto& p : vardo::Global::players)
+  for (const auto& p : vardo::Session().players)
     for (const auto& c : p->cities)
       if (c->cityHexData && c->cityHexData->map == map) result.push_back(c.get());
   return result;
@@ -57,7 +57,7 @@ std::vector<game::City*> HexWorld::GetAllCitiesFromMap(const HexMap* map) const 
 
 std::vector<game::City*> HexWorld::GetAllCoastalCities() const {
   std::vector<City*> result;
-  for (const auto& p : vardo::Global::players)
+  for (const auto& p : vardo::Session().players)
     for (const auto& c : p->cities)
       if (c->distanceToOcean == 1 && c->cityHexData && c->cityHexData->visibility != HexVisibility::FogOfWar)
         result.push_back(c.get());

@@ -17,6 +17,7 @@ namespace tarnwick::shared::game {
 
 using engine::PlatformRandom;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -69,7 +70,7 @@ std::shared_ptr<Civilization> Player::ChooseRandomCivilization(
 }
 
 void Player::ChooseRandomAbilities() {
-  const auto* offered = Global::abilities.get();
+  const auto* offered = Session().abilities.get();
   if (!offered || offered->empty()) return;
   int points = 6;
   while (points > 0) {
@@ -154,7 +155,7 @@ void Player::EarnTechnology(TechnologyTypeEnum tech) {
           availableBuildings.erase(replaced);
       }
     } else if (bt->isUniqueInCivilization || bt->isUniqueInWorld) {
-      if (!Any(Global::uniqueBuildings, [&](const auto& b) { return b && b->type == kind; }))
+      if (!Any(Session().uniqueBuildings, [&](const auto& b) { return b && b->type == kind; }))
         availableBuildings.push_back(bt);
     } else if (!Any(availableBuildings, [&](const auto& b) { return b && b->replaceBuilding == kind; })) {
       availableBuildings.push_back(bt);
@@ -273,7 +274,7 @@ void Player::SetDiplomacy(Player* player, DiplomacyTypeEnum newDipl, bool fromNe
     if (auto* own = GetPlayerDiplomacy(this)) own->diplomacy = newDipl;
     return;
   }
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   if (this == user && GetDiplomacy(player) == DiplomacyTypeEnum::Unknown)
     RulesHooks().PlayerMet(this, player);
   if (player == user && player->GetDiplomacy(this) == DiplomacyTypeEnum::Unknown)
@@ -314,7 +315,7 @@ void Player::SetDiplomacy(Player* player, DiplomacyTypeEnum newDipl, bool fromNe
 
 void Player::DoEndOfTurn() {
   if (control == PlayerControlEnum::Barbarian) {
-    if (Global::turnNumber % 15 == 0) {
+    if (Session().turnNumber % 15 == 0) {
       std::vector<City*> own;
       for (const auto& c : cities) own.push_back(c.get());
       for (City* c : own)

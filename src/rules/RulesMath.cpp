@@ -32,7 +32,7 @@ int ScaleMaintenanceForDifficulty(const Player* player, int maintenance) {
   }
 }
 
-bool IsNetworkGame() { return vardo::Global::netGameLocation != net::NetGameLocationEnum::Standalone; }
+bool IsNetworkGame() { return vardo::Session().netGameLocation != net::NetGameLocationEnum::Standalone; }
 
 bool AttackerWinsOnEqualHitPoints() { return engine::PlatformRandom::Range(0, 2) == 1; }
 

@@ -12,13 +12,14 @@ namespace tarnwick::shared::game {
 
 using text::Element;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
 int32_t UserIdOf(const Player* p) { return p ? p->UserId() : 0; }
 
 Player* FindPlayer(int32_t userId) {
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p && p->UserId() == userId) return p.get();
   return nullptr;
 }

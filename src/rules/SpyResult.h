@@ -36,7 +36,7 @@ class SpyResult {
 
   // One line, children in a fixed order.
   std::string ToXML() const;
-  // Players and city are set only when all three resolve in Global::players; throws
+  // Players and city are set only when all three resolve in Session().players; throws
   // SpyResultFormatError on a bad number or member name.
   static SpyResult FromXMLNode(const pugi::xml_node& xml);
   // Parses the text of one element (no DTD, no entities) and reads it.

@@ -17,6 +17,7 @@ namespace tarnwick::shared::game {
 
 using hex::HexWorld;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -53,7 +54,7 @@ Unit::Unit(std::string name_, Player* player, HexPoint position_, std::shared_pt
     id = ++player->unitId;
   else {
     std::lock_guard lock(Global::lockObject);
-    id = ++Global::currentUnitId;
+    id = ++Session().currentUnitId;
   }
   InitFromType(std::move(name_), player, position_, std::move(unitType), origin_);
 }

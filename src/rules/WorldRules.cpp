@@ -17,6 +17,7 @@ namespace tarnwick::shared::game {
 
 using hex::HexWorld;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -37,7 +38,7 @@ bool TargetsUnit(const BuildingType& b, const UnitType& u) {
 }  // namespace
 
 bool InGame(const Player* player) {
-  return player && std::any_of(Global::players.begin(), Global::players.end(),
+  return player && std::any_of(Session().players.begin(), Session().players.end(),
                                [&](const auto& p) { return p.get() == player; });
 }
 
@@ -45,7 +46,7 @@ namespace {
 template <class T>
 bool Listed(const T* record, std::vector<std::shared_ptr<T>> Player::*list) {
   if (!record) return false;
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     for (const auto& entry : (*p).*list)
       if (entry.get() == record) return true;
   return false;
@@ -79,7 +80,7 @@ Unit* WorldRules::PlaceUnit(UnitTypeEnum type, hex::HexPoint pt, Player* player,
   if (origin) origin->units.push_back(u);
 
   if (HexWorld* world = HexWorld::instance) {
-    if (player == Global::userPlayer)
+    if (player == Session().userPlayer)
       world->sceneHooks()->SetMapVisibility(pt.x, pt.y, hex::HexVisibility::Visible, u->distanceVisibility);
     if (IsNetworkGame())
       world->sceneHooks()->SetMapVisibilityForParty(pt.x, pt.y, true, u->distanceVisibility, player);

@@ -22,6 +22,7 @@ namespace tarnwick::saves {
 namespace fs = std::filesystem;
 using shared::game::FilePlaceEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -98,7 +99,7 @@ std::string LocalDate() {
 bool SaveAutosave(const vardo::HexWorld& world) {
   std::string title = Global::autoSavePattern;
   title.replace(title.find("{0}"), 3, LocalDate());
-  title.replace(title.find("{1}"), 3, std::to_string(Global::turnNumber));
+  title.replace(title.find("{1}"), 3, std::to_string(Session().turnNumber));
   try {
     SaveGame(world, SavedGameFolder() + "Autosave.vardo", title, FilePlaceEnum::Local);
     return true;

@@ -190,16 +190,16 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
   g.percents = {param.plainPercent,  param.grassPercent,    param.forestPercent,
                 param.desertPercent, param.lakePercent,     param.junglePercent,
                 param.marshPercent,  param.mountainPercent, param.tundraPercent};
-  g.turnNumber = vardo::Global::turnNumber;
+  g.turnNumber = vardo::Session().turnNumber;
   g.climate = param.worldClimat();
-  g.hackProduction = vardo::Global::hackProduction;
-  g.hackWar = vardo::Global::hackWar;
+  g.hackProduction = vardo::Session().hackProduction;
+  g.hackWar = vardo::Session().hackWar;
   std::vector<std::pair<ResourceTypeEnum, int>> rarities;
   if (const GameData* data = GameData::instance)
     for (const auto& r : data->resources)
       if (r) rarities.emplace_back(r->resourceType, r->rarity);
   g.rarities = std::move(rarities);
-  g.customMap = vardo::Global::customMapSelected.has_value();
+  g.customMap = vardo::Session().customMapSelected.has_value();
   for (const shared::hex::HexMap* map : shared::hex::IslandsInScanOrder(world)) {
     if (g.customMap) {
       CustomIslandRecord island;
@@ -223,7 +223,7 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
   const vardo::TerrainChanges changes = vardo::TerrainChangesOf(world);
   g.clearedToPlain = changes.clearedToPlain;
   g.resourcesRemoved = changes.resourcesRemoved;
-  for (const auto& p : vardo::Global::players)
+  for (const auto& p : vardo::Session().players)
     if (p) g.players.push_back(CapturePlayer(*p, world));
   g.notifications = hooks->Notifications(world);
   for (const CommercialExchange* c : world.allCommExchanges) {
@@ -244,8 +244,8 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
 }
 
 int PlayerIndex(const Player* p) {
-  for (size_t i = 0; i < vardo::Global::players.size(); ++i)
-    if (vardo::Global::players[i].get() == p) return static_cast<int>(i);
+  for (size_t i = 0; i < vardo::Session().players.size(); ++i)
+    if (vardo::Session().players[i].get() == p) return static_cast<int>(i);
   return -1;
 }
 
@@ -326,8 +326,8 @@ SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& titl
   SavedGame g = CaptureCommon(world);
   g.title = title;
   if (world._camObj) g.camera = world._camObj->transform().position();
-  g.lastCityId = vardo::Global::currentCityId;
-  g.lastUnitId = vardo::Global::currentUnitId;
+  g.lastCityId = vardo::Session().currentCityId;
+  g.lastUnitId = vardo::Session().currentUnitId;
   g.victoryTurns = world.worldParam->victoryTurns;
   g.victories = world.worldParam->victories;
   if (const GameData* data = GameData::instance) {
@@ -361,16 +361,16 @@ SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& titl
 }
 
 SavedGame CaptureNetSavedGame(const vardo::HexWorld& world) {
-  if (!vardo::Global::playerTurn && !vardo::Global::players.empty())
-    vardo::Global::playerTurn = vardo::Global::players.front().get();
+  if (!vardo::Session().playerTurn && !vardo::Session().players.empty())
+    vardo::Session().playerTurn = vardo::Session().players.front().get();
   SavedGame g = CaptureCommon(world);
   g.network = true;
-  if (const auto& party = vardo::Global::party) {
+  if (const auto& party = vardo::Session().party) {
     g.turnTime = party->turnTime;
     g.hackProduction = party->hackProduction;
     g.hackWar = party->hackWar;
   }
-  g.playerTurn = vardo::Global::playerTurn ? vardo::Global::playerTurn->UserId() : 0;
+  g.playerTurn = vardo::Session().playerTurn ? vardo::Session().playerTurn->UserId() : 0;
   return g;
 }
 

@@ -37,6 +37,7 @@ namespace tarnwick::saves {
 
 using shared::hex::HexIsland;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -84,21 +85,21 @@ void ApplyHead(LoadState& s) {
   param.marshPercent = g.percents[6];
   param.mountainPercent = g.percents[7];
   param.tundraPercent = g.percents[8];
-  Global::turnNumber = g.turnNumber;
-  if (g.hackProduction) Global::hackProduction = *g.hackProduction;
-  if (g.hackWar) Global::hackWar = *g.hackWar;
+  Session().turnNumber = g.turnNumber;
+  if (g.hackProduction) Session().hackProduction = *g.hackProduction;
+  if (g.hackWar) Session().hackWar = *g.hackWar;
   if (g.network) {
-    if (Global::party) {
-      Global::party->turnTime = g.turnTime;
-      if (g.hackProduction) Global::party->hackProduction = *g.hackProduction;
-      if (g.hackWar) Global::party->hackWar = *g.hackWar;
+    if (Session().party) {
+      Session().party->turnTime = g.turnTime;
+      if (g.hackProduction) Session().party->hackProduction = *g.hackProduction;
+      if (g.hackWar) Session().party->hackWar = *g.hackWar;
     }
   }
   // A party's world carries the rules its creator set, like a local game's; a party's saved game
   // does not hold them, its party does.
-  if (g.network && Global::party && Global::party->worldParam) {
-    param.victories = Global::party->worldParam->victories;
-    param.victoryTurns = Global::party->worldParam->victoryTurns;
+  if (g.network && Session().party && Session().party->worldParam) {
+    param.victories = Session().party->worldParam->victories;
+    param.victoryTurns = Session().party->worldParam->victoryTurns;
   } else {
     param.victories = g.victories;
     param.victoryTurns = g.victoryTurns;
@@ -119,7 +120,7 @@ void ApplyHead(LoadState& s) {
       }
     }
   }
-  if (g.customMap) Global::customMapSelected = "";
+  if (g.customMap) Session().customMapSelected = "";
 
   vardo::HexWorld& w = s.world;
   const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
@@ -165,7 +166,7 @@ void RestorePlayer(LoadState& s, int m) {
     std::vector<std::shared_ptr<Civilization>> free;
     for (const auto& c : Global::civilizations) {
       bool taken = false;
-      for (const auto& q : Global::players) taken = taken || (q->civilization == c);
+      for (const auto& q : Session().players) taken = taken || (q->civilization == c);
       if (c && !taken) free.push_back(c);
     }
     if (!free.empty())
@@ -179,11 +180,11 @@ void RestorePlayer(LoadState& s, int m) {
     for (size_t i = 0; i < r.visibility.size(); ++i)
       if (r.visibility[i]) p->hexVisibility[i % static_cast<size_t>(w)][i / static_cast<size_t>(w)] = true;
   }
-  Global::players.push_back(p);
+  Session().players.push_back(p);
   // In a party, the seat the server gave this device's user (an online account's id online).
   const bool isUser = net ? r.userId == vardo::HexWorld::PartyUserId() : m == 0;
   if (isUser) {
-    Global::userPlayer = p.get();
+    Session().userPlayer = p.get();
     if (net) {
       s.userCamera = r.cameraPosition;
       std::vector<HexPoint> seen;
@@ -359,9 +360,9 @@ void RestoreStacks(LoadState& s) {
 void RestoreSpies(LoadState& s) {
   for (const SpyForSave& saved : s.spies) {
     Player* owner = nullptr;
-    for (size_t i = 0; i < Global::players.size() && !owner; ++i)
-      if (s.g.network ? Global::players[i]->UserId() == saved.ownerId : static_cast<int>(i) == saved.ownerId)
-        owner = Global::players[i].get();
+    for (size_t i = 0; i < Session().players.size() && !owner; ++i)
+      if (s.g.network ? Session().players[i]->UserId() == saved.ownerId : static_cast<int>(i) == saved.ownerId)
+        owner = Session().players[i].get();
     if (!owner) continue;
     auto spy = std::make_shared<Spy>();
     spy->owner = owner;
@@ -380,7 +381,7 @@ void RestoreSpies(LoadState& s) {
 }
 
 Player* PlayerNamed(const std::string& name) {
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p->name == name) return p.get();
   return nullptr;
 }
@@ -428,14 +429,14 @@ void RestoreLinks(LoadState& s) {
       }
     }
   RestoreStacks(s);
-  for (size_t i = 0; i < g.players.size(); ++i) RestoreTacticals(s, *Global::players[i], g.players[i]);
+  for (size_t i = 0; i < g.players.size(); ++i) RestoreTacticals(s, *Session().players[i], g.players[i]);
   // Diplomacy: entry j is toward player j.
   for (size_t i = 0; i < g.players.size(); ++i) {
-    Player& player = *Global::players[i];
+    Player& player = *Session().players[i];
     const PlayerRecord& r = g.players[i];
     for (size_t j = 0; j < r.diplomacy.size(); ++j) {
       auto entry = std::make_shared<PlayerDiplomacy>();
-      entry->player = Global::players[j].get();
+      entry->player = Session().players[j].get();
       entry->diplomacy = r.diplomacy[j];
       if (j < r.diplomacyResults.size()) {
         const DiplomacyResultRecord& result = r.diplomacyResults[j];
@@ -460,7 +461,7 @@ void RestoreLinks(LoadState& s) {
     }
   }
   if (s.hubble)
-    for (const auto& p : Global::players)
+    for (const auto& p : Session().players)
       for (const auto& d : p->diplomacy)
         if (d->player != p.get() && d->diplomacy == DiplomacyTypeEnum::Unknown)
           d->diplomacy = DiplomacyTypeEnum::None;
@@ -503,7 +504,7 @@ void RestoreLinks(LoadState& s) {
           event->alreadyDisplayed = e.alreadyDisplayed;
           event->lastCity = LoadState::Find(s.cities, e.lastCity);
           event->lastPlayer =
-              e.lastPlayer ? Global::players[static_cast<size_t>(*e.lastPlayer)].get() : nullptr;
+              e.lastPlayer ? Session().players[static_cast<size_t>(*e.lastPlayer)].get() : nullptr;
           event->lastTurn = e.lastTurn;
           event->lastUnit = LoadState::Find(s.units, e.lastUnit);
         }
@@ -515,8 +516,8 @@ void RestoreLinks(LoadState& s) {
       else
         hooks.SetInterfaceFlag(w, static_cast<int>(i), *g.tutorial[i]);
     }
-    Global::currentCityId = g.lastCityId;
-    Global::currentUnitId = g.lastUnitId;
+    Session().currentCityId = g.lastCityId;
+    Session().currentUnitId = g.lastUnitId;
   }
   std::vector<NotificationRecord> strip = hooks.Notifications(w);
   if (!s.idle.empty() && std::none_of(strip.begin(), strip.end(), [](const NotificationRecord& n) {
@@ -532,8 +533,8 @@ void RestoreLinks(LoadState& s) {
   vardo::SetTerrainChanges(w, {g.clearedToPlain, g.resourcesRemoved});
   w.lstUnitsNoAction = s.idle;
   w.UpdateResources();
-  Global::turnNumber = g.turnNumber;
-  if (!Global::userPlayer && !Global::players.empty()) Global::userPlayer = Global::players.front().get();
+  Session().turnNumber = g.turnNumber;
+  if (!Session().userPlayer && !Session().players.empty()) Session().userPlayer = Session().players.front().get();
 }
 
 // Only an offer another player made to the loaded game's user has a window to answer it: a line
@@ -541,21 +542,21 @@ void RestoreLinks(LoadState& s) {
 // proposition as if he had received it.
 bool OfferAwaitsUser(const PendingOfferRecord& r) {
   const auto player = [](int i) {
-    return i >= 0 && static_cast<size_t>(i) < Global::players.size() ? Global::players[static_cast<size_t>(i)].get()
+    return i >= 0 && static_cast<size_t>(i) < Session().players.size() ? Session().players[static_cast<size_t>(i)].get()
                                                                      : nullptr;
   };
   const Player* to = player(r.to);
-  return to && to == Global::userPlayer && player(r.from) && player(r.from) != to;
+  return to && to == Session().userPlayer && player(r.from) && player(r.from) != to;
 }
 
 std::shared_ptr<PlayersDiplomacyProposition> RestoreOffer(const LoadState& s, const PendingOfferRecord& r) {
   const auto side = [&s](const OfferSideRecord& record, int player) {
     auto out = std::make_shared<DiplomacyProposition>();
-    out->player = Global::players[static_cast<size_t>(player)].get();
+    out->player = Session().players[static_cast<size_t>(player)].get();
     out->gold = record.gold;
     out->openBorders = record.openBorders;
     out->treaty = record.treaty;
-    if (record.declareWarOn) out->declareWarOnPlayer = Global::players[static_cast<size_t>(*record.declareWarOn)].get();
+    if (record.declareWarOn) out->declareWarOnPlayer = Session().players[static_cast<size_t>(*record.declareWarOn)].get();
     out->technologies = record.technologies;
     for (int id : record.cities)
       if (City* c = LoadState::Find(s.cities, id)) out->cities.push_back(c);
@@ -596,10 +597,10 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
   LoadState s(world, std::move(game), *data);
   try {
     CheckLoadable(s.g);
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
     // The wonders of the world are the file's: none of an earlier game stays built.
-    Global::uniqueBuildings.clear();
+    Session().uniqueBuildings.clear();
     if (world._camObj) world._camObj->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
     ApplyHead(s);
     s.step = LoadingStep(s.g);
@@ -688,9 +689,9 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     world._progress = nullptr;
   }
   if (s.g.network) {
-    Global::playerTurn = nullptr;
-    for (const auto& p : Global::players)
-      if (p->UserId() == s.g.playerTurn) Global::playerTurn = p.get();
+    Session().playerTurn = nullptr;
+    for (const auto& p : Session().players)
+      if (p->UserId() == s.g.playerTurn) Session().playerTurn = p.get();
     // The user acts once the party says it is his turn.
     world.isEndOfTurn = true;
     SaveHooks().NetworkGameReady();
@@ -760,18 +761,18 @@ bool IsNetFile(const std::string& path) {
 
 }  // namespace
 
-engine::Task LoadWorldFile(vardo::HexWorld& world) { return LoadFile(world, Global::savedGameToLoad, false); }
+engine::Task LoadWorldFile(vardo::HexWorld& world) { return LoadFile(world, Session().savedGameToLoad, false); }
 engine::Task LoadNetGameFile(vardo::HexWorld& world) {
-  return LoadFile(world, Global::netFileGame.value_or(""), true);
+  return LoadFile(world, Session().netFileGame.value_or(""), true);
 }
 
 engine::Task LoadSavedWorld(vardo::HexWorld& world) {
-  if (!Global::netFileGame && !Global::savedGameToLoad.empty() && IsNetFile(Global::savedGameToLoad)) {
-    Global::netFileGame = Global::savedGameToLoad;
-    Global::savedGameToLoad.clear();
+  if (!Session().netFileGame && !Session().savedGameToLoad.empty() && IsNetFile(Session().savedGameToLoad)) {
+    Session().netFileGame = Session().savedGameToLoad;
+    Session().savedGameToLoad.clear();
   }
-  if (Global::netFileGame) return LoadNetGameFile(world);
-  if (!Global::savedGameToLoad.empty()) return LoadWorldFile(world);
+  if (Session().netFileGame) return LoadNetGameFile(world);
+  if (!Session().savedGameToLoad.empty()) return LoadWorldFile(world);
   return Refuse(world, "a world built from a custom map cannot be started yet");
 }
 
@@ -791,9 +792,9 @@ std::string StartSavedGame(engine::Scene& scene, const std::filesystem::path& fi
                            std::string_view worldScene) {
   if (std::string refused = CheckSavedGameFile(file); !refused.empty()) return refused;
   // The scene's start-up sends a network party's file on to its own loader.
-  Global::savedGameToLoad = file.string();
-  Global::netFileGame.reset();
-  Global::customMapSelected.reset();
+  Session().savedGameToLoad = file.string();
+  Session().netFileGame.reset();
+  Session().customMapSelected.reset();
   scene.LoadScene(worldScene);
   return {};
 }

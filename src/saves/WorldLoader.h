@@ -17,10 +17,10 @@ class Scene;
 
 namespace tarnwick::saves {
 
-// The local saved game of Global::savedGameToLoad and the network one of Global::netFileGame.
+// The local saved game of Session().savedGameToLoad and the network one of Session().netFileGame.
 engine::Task LoadWorldFile(vardo::HexWorld& world);
 engine::Task LoadNetGameFile(vardo::HexWorld& world);
-// Chooses between the two; a saved game whose second line is "N" moves to Global::netFileGame.
+// Chooses between the two; a saved game whose second line is "N" moves to Session().netFileGame.
 engine::Task LoadSavedWorld(vardo::HexWorld& world);
 // The loaders themselves, over a document that has been read already.
 engine::Task LoadWorld(vardo::HexWorld& world, SavedGame game);

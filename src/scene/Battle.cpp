@@ -46,7 +46,7 @@ UnitDimensionEnum DimensionOf(const Unit* u) {
 
 bool IsBomb(const Unit* u) { return u && u->type && u->type->combatType == UnitCombatTypeEnum::Bomb; }
 
-bool Animated() { return !Global::worldParam || Global::worldParam->isUnitsAnimated; }
+bool Animated() { return !Session().worldParam || Session().worldParam->isUnitsAnimated; }
 
 // Whether a unit that a playback holds across frames is still in the game; a removal frees the
 // record, so the weak hold is asked before the pointer is read.
@@ -163,7 +163,7 @@ void Battle::Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHe
   endBattleTime = startBattleTime + kAnimationBound;
   hexBattle = targetHex;
   _unitActionSelected = action;
-  Global::gameState = Global::GameStateEnum::Battle;
+  Session().gameState = Global::GameStateEnum::Battle;
   std::erase(world().lstUnitsNoAction, attacker);
 }
 
@@ -196,14 +196,14 @@ void Battle::EndBattle(bool selectNext) {
   unitSelected = world().unitSelected = nullptr;
   unitSelectedForAnimation = world().unitSelectedForAnimation = nullptr;
   if (hideUnitActionPanel) hideUnitActionPanel();
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
   if (selectNext && goToNextUnitWithoutAction) goToNextUnitWithoutAction();
 }
 
 void Battle::Step() {
   if (!unitSelected) {
     // The attacker left the game another way (a network removal): nothing is left to play.
-    Global::gameState = Global::GameStateEnum::World;
+    Session().gameState = Global::GameStateEnum::World;
     return;
   }
   const bool bombard = _unitActionSelected == UnitActionEnum::Bombarde;
@@ -569,7 +569,7 @@ engine::Task Battle::NetCombat(Unit* fromUnit, Unit* toUnit, City* toCity, UnitA
   if (target) {
     const HexPoint pt = toUnit ? toUnit->position : toCity->position;
     dest = HexCentre(pt, 0);
-    const auto* user = Global::userPlayer;
+    const auto* user = Session().userPlayer;
     const bool fog = world().worldParam && world().worldParam->useFogOfWar;
     const bool seen = user && pt.x >= 0 && pt.x < static_cast<int>(user->hexVisibility.size()) && pt.y >= 0 &&
                       pt.y < static_cast<int>(user->hexVisibility[pt.x].size()) &&

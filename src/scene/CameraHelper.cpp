@@ -27,7 +27,7 @@ glm::vec3 GroundForward(const engine::Transform& t) {
 }
 
 bool InteractiveState() {
-  const auto s = Global::gameState;
+  const auto s = Session().gameState;
   return s == Global::GameStateEnum::World || s == Global::GameStateEnum::UnitSelected ||
          s == Global::GameStateEnum::InCity;
 }

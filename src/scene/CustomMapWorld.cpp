@@ -66,7 +66,7 @@ std::string CustomMapFailedMessage(const std::string& detail) {
 engine::Task LoadCustomMap(HexWorld& world) {
   if (world._camHelper) world._camHelper->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
   if (auto* data = shared::game::GameData::instance) data->InitResourceRarity(*world.worldParam);
-  const std::string path = Global::customMapSelected.value_or("");
+  const std::string path = Session().customMapSelected.value_or("");
   shared::hex::CustomMap map;
   try {
     map = shared::hex::ReadCustomMapFile(path);

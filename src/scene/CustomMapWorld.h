@@ -7,7 +7,7 @@
 
 namespace tarnwick::vardo {
 
-// Reads Global::customMapSelected whole and checks it before anything is built; a map that cannot
+// Reads Session().customMapSelected whole and checks it before anything is built; a map that cannot
 // be read fails the world with CustomMapFailedMessage (logged), never a half-built world.
 engine::Task LoadCustomMap(HexWorld& world);
 

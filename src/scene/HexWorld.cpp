@@ -98,7 +98,7 @@ engine::Task HexWorld::Init() {
   co_await engine::WaitForEndOfFrame();
   // 8
   // Advisors speak only in a local tutorial the user has not silenced.
-  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
+  const bool network = Session().netGameLocation != shared::net::NetGameLocationEnum::Standalone;
   if (auto* data = shared::game::GameData::instance)
     if (network || !(worldParam->bTutorial && !Global::advisorsDisabled)) data->DisableAdvisors();
   StartCoroutine(ChooseWorldSource());
@@ -114,24 +114,24 @@ engine::Task HexWorld::ChooseWorldSource() {
     }
     StartCoroutine(source(*this));
   };
-  if (Global::netFileGame) {
+  if (Session().netFileGame) {
     run(loadNetGame, "network saved games");
-  } else if (!Global::savedGameToLoad.empty()) {
+  } else if (!Session().savedGameToLoad.empty()) {
     bool network = false;
     try {
-      network = isNetSavedGame && isNetSavedGame(Global::savedGameToLoad);
+      network = isNetSavedGame && isNetSavedGame(Session().savedGameToLoad);
     } catch (const std::exception& e) {
       // An unreadable file is the loader's to report.
       engine::Log::Warning(std::string("World scene: cannot tell the saved game's kind: ") + e.what());
     }
     if (network) {
-      Global::netFileGame = Global::savedGameToLoad;
-      Global::savedGameToLoad.clear();
+      Session().netFileGame = Session().savedGameToLoad;
+      Session().savedGameToLoad.clear();
       run(loadNetGame, "network saved games");
     } else {
       run(loadWorld, "saved games");
     }
-  } else if (Global::customMapSelected) {
+  } else if (Session().customMapSelected) {
     run(loadCustomMap, "custom maps");
   } else {
     InitWater();
@@ -150,7 +150,7 @@ void HexWorld::Update() {
     if (fogMaterial) fogMaterial->SetTextureOffset("_MainTex", _fogOffset);
   }
   if (worldParam->onlyAI && !isEndOfTurn && now - onlyAIStartTime >= 2.0f && doEndOfTurn) doEndOfTurn(*this);
-  if (Global::gameState == Global::GameStateEnum::Battle && battleUpdate) battleUpdate(*this);
+  if (Session().gameState == Global::GameStateEnum::Battle && battleUpdate) battleUpdate(*this);
 }
 
 void HexWorld::QuitGame() {
@@ -203,9 +203,9 @@ void HexWorld::InitProgressLoading() {
 void HexWorld::StartGame() {
   if (_camHelper) _camHelper->SetEnabled(true);
   CreateHexEdges();
-  const bool newGame = Global::savedGameToLoad.empty() && !Global::netFileGame;
+  const bool newGame = Session().savedGameToLoad.empty() && !Session().netFileGame;
   // Before the players: the name prompt they end with gives this state back when it closes.
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
   if (newGame) {
     if (initPlayers)
       initPlayers(*this);
@@ -215,11 +215,11 @@ void HexWorld::StartGame() {
 }
 
 void HexWorld::InitWorldParam() {
-  if (!Global::worldParam) Global::worldParam = std::make_unique<HexWorldParam>();
+  if (!Session().worldParam) Session().worldParam = std::make_unique<HexWorldParam>();
   // A network game plays with the party's parameters; any raised island counts go into that copy.
-  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
-  HexWorldParam& param = network && Global::party && Global::party->worldParam ? *Global::party->worldParam
-                                                                               : *Global::worldParam;
+  const bool network = Session().netGameLocation != shared::net::NetGameLocationEnum::Standalone;
+  HexWorldParam& param = network && Session().party && Session().party->worldParam ? *Session().party->worldParam
+                                                                               : *Session().worldParam;
   randomBiome = !param.isIsland;
   IslandCounts counts;
   isRandom = ChooseIslandCounts(param, counts);

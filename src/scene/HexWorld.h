@@ -108,9 +108,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The world sources above the scene, registered by the saved-game and map loaders. Each task
   // must bring the loading display to 100 once and then set isInitialized, or call FailWorld.
   // A source that is needed but not registered fails the start with a clear reason.
-  static inline std::function<engine::Task(HexWorld&)> loadNetGame;    // Global::netFileGame
-  static inline std::function<engine::Task(HexWorld&)> loadWorld;      // Global::savedGameToLoad
-  static inline std::function<engine::Task(HexWorld&)> loadCustomMap;  // Global::customMapSelected
+  static inline std::function<engine::Task(HexWorld&)> loadNetGame;    // Session().netFileGame
+  static inline std::function<engine::Task(HexWorld&)> loadWorld;      // Session().savedGameToLoad
+  static inline std::function<engine::Task(HexWorld&)> loadCustomMap;  // Session().customMapSelected
   // Whether a local saved game is really a network party's; none registered: it is local.
   static inline std::function<bool(const std::string& path)> isNetSavedGame;
   // The writers of saved games, registered from above the scene like the loaders: the autosave

@@ -38,7 +38,7 @@ namespace {
 
 engine::Color ToColor(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
 
-bool IsNetwork() { return Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone; }
+bool IsNetwork() { return Session().netGameLocation != shared::net::NetGameLocationEnum::Standalone; }
 
 glm::vec3 SizeOf(const GameObject* model, bool children) {
   if (!model) return glm::vec3(0);
@@ -265,7 +265,7 @@ City* HexWorld::PlaceCity(glm::vec3 place, HexPoint pt, CivilizationAgeEnum age,
   UpdateCityBorders(city);
   hex->city = city;
   city->UpdateNumbers();
-  if (owner == Global::userPlayer) {
+  if (owner == Session().userPlayer) {
     SetMapVisibility(pt.x, pt.y, HexVisibility::Visible, 1);
     if (updateBigMap) updateBigMap(city->ownedTerrains);
   }
@@ -274,7 +274,7 @@ City* HexWorld::PlaceCity(glm::vec3 place, HexPoint pt, CivilizationAgeEnum age,
   if (sceneInterface) sceneInterface->CityPlaced(city);
   // The domestic advisor greets the user's cities until the first city screen is closed, which
   // sets the flag and shows the next hint.
-  if (owner == Global::userPlayer && !firstCityConstructed && showAdvisorEvent)
+  if (owner == Session().userPlayer && !firstCityConstructed && showAdvisorEvent)
     showAdvisorEvent(AdvisorTypeEnum::Domestic, "FirstCity");
   return city;
 }
@@ -389,7 +389,7 @@ void HexWorld::DestroyCity(City* city, bool fromNet) { WorldRules::DestroyCity(c
 
 void HexWorld::PayVillageReward(HexPoint pt, Player* player) {
   if (!player) return;
-  const bool forUser = player == Global::userPlayer;
+  const bool forUser = player == Session().userPlayer;
   auto say = [&](const std::string& text) {
     if (forUser) ShowMessageBox(translationManager.GetTranslation(text).value_or(text), 2.0f);
   };
@@ -455,13 +455,13 @@ void HexWorld::PayVillageReward(HexPoint pt, Player* player) {
 void HexWorld::RazeCityConfirmed() {
   City* city = cityToRaze;
   cityToRaze = nullptr;
-  if (!city || !Global::userPlayer) return;
+  if (!city || !Session().userPlayer) return;
   const HexPoint pt = city->position;
   const int size = city->size, gold = city->gold;
   DestroyCity(city, false);
-  if (Unit* settler = PlaceUnit(UnitTypeEnum::Settler, pt, Global::userPlayer, nullptr, false))
+  if (Unit* settler = PlaceUnit(UnitTypeEnum::Settler, pt, Session().userPlayer, nullptr, false))
     settler->currentMovePoints = 0;
-  if (size > 3) Global::userPlayer->gold += (size + gold) * 10;
+  if (size > 3) Session().userPlayer->gold += (size + gold) * 10;
   UpdateResources();
 }
 

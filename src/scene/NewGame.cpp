@@ -105,7 +105,7 @@ std::optional<HexPoint> HexWorld::GetRandomStartPlace() {
 void HexWorld::InitPlayers() {
   auto civs = Global::civilizations;
   auto colors = Global::playerColors;
-  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
+  const bool network = Session().netGameLocation != shared::net::NetGameLocationEnum::Standalone;
   auto fail = [&] {
     startFailure = "no start place";
     StartCoroutine(NoPlaceAfterMessage());
@@ -125,12 +125,12 @@ void HexWorld::InitPlayers() {
 bool HexWorld::InitLocalPlayers(std::vector<std::shared_ptr<Civilization>>& civs,
                                 std::vector<glm::vec4>& colors) {
   // The user.
-  auto user = std::make_shared<Player>("Human", Race{}, Global::playerColor, PlayerControlEnum::Human);
+  auto user = std::make_shared<Player>("Human", Race{}, Session().playerColor, PlayerControlEnum::Human);
   user->user->id = 0;
   user->difficultyLevel = AIDifficultyLevelEnum::Normal;
-  Global::players.push_back(user);
-  Global::userPlayer = user.get();
-  user->civilization = Global::civSelected;
+  Session().players.push_back(user);
+  Session().userPlayer = user.get();
+  user->civilization = Session().civSelected;
   if (!user->civilization && !civs.empty()) {
     // No civilization chosen in the set-up: one at random, the name stays the user's.
     user->ChooseRandomCivilization(civs);
@@ -138,13 +138,13 @@ bool HexWorld::InitLocalPlayers(std::vector<std::shared_ptr<Civilization>>& civs
   }
   if (worldParam->startAge != CivilizationAgeEnum::Ancient) SetStartTechnologiesForPlayer(user.get());
   RemoveCivilization(civs, user->civilization);
-  user->gold += Global::hackGold;
-  if (Global::abilities)
-    for (const CivilizationAbility& a : *Global::abilities)
+  user->gold += Session().hackGold;
+  if (Session().abilities)
+    for (const CivilizationAbility& a : *Session().abilities)
       if (a.value > 0) user->abilities.push_back(a);
   AppendAbilities(*user);
   if (auto it = std::find(colors.begin(), colors.end(), user->color); it != colors.end()) colors.erase(it);
-  if (Global::hackTechnology) EarnAll(*user);
+  if (Session().hackTechnology) EarnAll(*user);
 
   std::optional<HexPoint> userPlace;
   for (int draw = 0, refusals = 0; draw < kStartPlaceDraws && refusals < kStartPlaceRefusals; ++draw) {
@@ -178,10 +178,10 @@ bool HexWorld::InitLocalPlayers(std::vector<std::shared_ptr<Civilization>>& civs
     ai->user->id = g;
     RemoveCivilization(civs, ai->ChooseRandomCivilization(civs));
     AppendAbilities(*ai);
-    ai->gold += Global::hackGold;
-    if (Global::hackTechnology) EarnAll(*ai);
+    ai->gold += Session().hackGold;
+    if (Session().hackTechnology) EarnAll(*ai);
     if (worldParam->startAge != CivilizationAgeEnum::Ancient) SetStartTechnologiesForPlayer(ai.get());
-    Global::players.push_back(ai);
+    Session().players.push_back(ai);
 
     // The 1000th refusal for the biome ends the set-up; refusals for nearby units do not count
     // toward it, but the draws are bounded all the same.
@@ -222,12 +222,12 @@ void HexWorld::GiveDifficultyHeadStart(Player& ai, HexPoint place, bool init) {
 
 void HexWorld::FinishPlayers(bool network) {
   if (sceneInterface)
-    for (const auto& p : Global::players)
+    for (const auto& p : Session().players)
       if (p->control != PlayerControlEnum::Barbarian) sceneInterface->PlayerAdded(p.get());
   // Everybody starts unknown to everybody, themselves included.
-  for (const auto& a : Global::players) {
+  for (const auto& a : Session().players) {
     if (a->control == PlayerControlEnum::Barbarian) continue;
-    for (const auto& b : Global::players) {
+    for (const auto& b : Session().players) {
       if (b->control == PlayerControlEnum::Barbarian) continue;
       auto entry = std::make_shared<PlayerDiplomacy>();
       entry->player = b.get();
@@ -237,14 +237,14 @@ void HexWorld::FinishPlayers(bool network) {
   }
   UpdateResources();
   auto pairs = [&](DiplomacyTypeEnum relation, bool withSelf) {
-    for (const auto& a : Global::players)
-      for (const auto& b : Global::players)
+    for (const auto& a : Session().players)
+      for (const auto& b : Session().players)
         if (a->control != PlayerControlEnum::Barbarian && b->control != PlayerControlEnum::Barbarian &&
             (withSelf || a != b))
           a->SetDiplomacy(b.get(), relation, true);
   };
   if (!worldParam->useFogOfWar) pairs(DiplomacyTypeEnum::None, true);
-  if (Global::hackWar) pairs(DiplomacyTypeEnum::War, false);  // the party's, in a network game
+  if (Session().hackWar) pairs(DiplomacyTypeEnum::War, false);  // the party's, in a network game
   if (worldParam->withBarbarians) InitBarbarians();
   if (worldParam->testPerformances) {
     if (testPerformances)
@@ -257,10 +257,10 @@ void HexWorld::FinishPlayers(bool network) {
   if (network) {
     // The party's server hands the game to the others and reports when everyone is ready.
     UpdateCameraMinMax();
-    if (_camHelper && Global::userPlayer)
-      _camHelper->transform().SetPosition(Global::userPlayer->cameraPosition);
+    if (_camHelper && Session().userPlayer)
+      _camHelper->transform().SetPosition(Session().userPlayer->cameraPosition);
     isEndOfTurn = true;
-    if (Global::userPlayer) Global::userPlayer->status = PlayerStatusEnum::Ready;
+    if (Session().userPlayer) Session().userPlayer->status = PlayerStatusEnum::Ready;
     if (startNetworkParty) startNetworkParty(*this);
     return;
   }
@@ -282,7 +282,7 @@ bool HexWorld::UserNameEntered(const std::string& text) {
     return false;
   }
   const auto last = text.find_last_not_of(" \t\r\n");
-  if (Global::userPlayer) Global::userPlayer->name = text.substr(first, last - first + 1);
+  if (Session().userPlayer) Session().userPlayer->name = text.substr(first, last - first + 1);
   LookAtFirstUnit();
   UpdateCameraMinMax();
   if (worldParam->onlyAI) onlyAIStartTime = engine::Time::time();
@@ -309,20 +309,20 @@ int32_t HexWorld::PartyUserId() {
 
 bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs,
                                 std::vector<glm::vec4>& colors) {
-  const auto& party = Global::party;
+  const auto& party = Session().party;
   if (!party || party->players.empty()) {
     engine::Log::Error("New network game: the party has no players");
     return false;
   }
-  Global::hackProduction = party->hackProduction;
-  Global::hackWar = party->hackWar;
+  Session().hackProduction = party->hackProduction;
+  Session().hackWar = party->hackWar;
   // This device plays the seat the server gave its user, which is not the first one when the
   // service handed the party over to a joiner (S50).
   const int32_t localId = PartyUserId();
-  Global::userPlayer = party->players.front().get();
+  Session().userPlayer = party->players.front().get();
   for (const auto& p : party->players)
     if (p && p->control == PlayerControlEnum::Human && p->UserId() == localId && localId != 0) {
-      Global::userPlayer = p.get();
+      Session().userPlayer = p.get();
       break;
     }
   // The party's rules: the computers' level and the era every player starts in.
@@ -358,7 +358,7 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
     if (!p || p->control != PlayerControlEnum::Human) continue;
     takeColour(*p);
     p->difficultyLevel = AIDifficultyLevelEnum::Normal;
-    Global::players.push_back(p);
+    Session().players.push_back(p);
     auto civ = std::find_if(civs.begin(), civs.end(), [&](const auto& c) {
       return c && p->civilization && c->race == p->civilization->race;
     });
@@ -380,7 +380,7 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
     takeColour(*p);
     p->difficultyLevel = level;
     p->status = PlayerStatusEnum::Ready;
-    Global::players.push_back(p);
+    Session().players.push_back(p);
     RemoveCivilization(civs, p->ChooseRandomCivilization(civs));
     PreparePartyPlayer(*p, slot);
     if (!startUnits(*p)) return false;
@@ -389,16 +389,16 @@ bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs
 }
 
 void HexWorld::LookAtFirstUnit() {
-  if (!Global::userPlayer || Global::userPlayer->units.empty() || !_camHelper) return;
-  if (engine::GameObject* obj = Global::userPlayer->units.front()->mainObject)
+  if (!Session().userPlayer || Session().userPlayer->units.empty() || !_camHelper) return;
+  if (engine::GameObject* obj = Session().userPlayer->units.front()->mainObject)
     _camHelper->MovePositionToObject(obj);
 }
 
 void HexWorld::InitBarbarians() {
   std::shared_ptr<Player> barbarian;
-  const bool network = Global::netGameLocation != shared::net::NetGameLocationEnum::Standalone;
-  if (network && Global::party)
-    for (const auto& p : Global::party->players)
+  const bool network = Session().netGameLocation != shared::net::NetGameLocationEnum::Standalone;
+  if (network && Session().party)
+    for (const auto& p : Session().party->players)
       if (p && p->control == PlayerControlEnum::Barbarian) {
         barbarian = p;
         break;
@@ -414,7 +414,7 @@ void HexWorld::InitBarbarians() {
   }
   barbarian->difficultyLevel = AIDifficultyLevelEnum::Normal;
   barbarianPlayer = barbarian.get();
-  for (const auto& p : std::vector<std::shared_ptr<Player>>(Global::players)) {
+  for (const auto& p : std::vector<std::shared_ptr<Player>>(Session().players)) {
     if (p.get() == barbarianPlayer) continue;
     auto toward = std::make_shared<PlayerDiplomacy>();
     toward->player = barbarianPlayer;
@@ -433,7 +433,7 @@ void HexWorld::InitBarbarians() {
             !hex->units.empty())
           continue;
         const bool farFromEveryone =
-            std::all_of(Global::players.begin(), Global::players.end(), [&](const auto& q) {
+            std::all_of(Session().players.begin(), Session().players.end(), [&](const auto& q) {
               return q->units.empty() || q->units.front()->position.DistanceTo(pt) >= 5;
             });
         if (!farFromEveryone) continue;
@@ -448,7 +448,7 @@ void HexWorld::InitBarbarians() {
   self->player = barbarianPlayer;
   self->diplomacy = DiplomacyTypeEnum::None;
   barbarianPlayer->diplomacy.push_back(self);
-  Global::players.push_back(barbarian);
+  Session().players.push_back(barbarian);
 }
 
 City* HexWorld::PlaceBarbarianVillage(glm::vec3 place, HexPoint pt, CivilizationAgeEnum, int citySize,
@@ -471,7 +471,7 @@ City* HexWorld::PlaceBarbarianVillage(glm::vec3 place, HexPoint pt, Civilization
 }
 
 void HexWorld::PlaceAllUnits() {
-  if (!GameData::instance || !Global::userPlayer) return;
+  if (!GameData::instance || !Session().userPlayer) return;
   std::vector<std::shared_ptr<UnitType>> types;
   for (const auto& t : GameData::instance->unitTypes)
     if (t && t->type != UnitTypeEnum::Spy) types.push_back(t);
@@ -479,7 +479,7 @@ void HexWorld::PlaceAllUnits() {
   size_t next = 0;
   for (int y = 30; y < 100 && next < types.size(); ++y)
     for (int x = 30; x < 30 + perRow && next < types.size(); ++x)
-      if (GetHexData(x, y)) PlaceUnit(types[next++]->type, {x, y}, Global::userPlayer, nullptr, false);
+      if (GetHexData(x, y)) PlaceUnit(types[next++]->type, {x, y}, Session().userPlayer, nullptr, false);
 }
 
 engine::Task HexWorld::NoPlaceAfterMessage() {

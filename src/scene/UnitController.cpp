@@ -21,6 +21,7 @@ using hex::HexData;
 using hex::HexPoint;
 using hex::HexVisibility;
 using vardo::Global;
+using vardo::Session;
 using State = Global::GameStateEnum;
 
 namespace {
@@ -130,7 +131,7 @@ void UnitController::MoveUnitToHex(const std::vector<HexData*>& hexes) {
 
 void UnitController::Reveal(HexPoint around) {
   vardo::HexWorld& w = world();
-  if (unit->owner == Global::userPlayer)
+  if (unit->owner == Session().userPlayer)
     w.SetMapVisibility(around.x, around.y, HexVisibility::Visible, unit->distanceVisibility);
   // The party's saved games keep each player's view: a walk adds to it like any other reveal.
   if (IsNetworkGame() && unit->owner)
@@ -236,10 +237,10 @@ engine::Task UnitController::Walk(bool fromNet) {
         unit->currentAction(UnitActionEnum::None);
         unit->improvement = TerrainImprovementTypeEnum::None;
         unit->urbanImprovement = UrbanImprovementTypeEnum::None;
-        if (unit->owner == Global::userPlayer && w.showDiplomacy)
-          w.showDiplomacy(Global::userPlayer, met);
+        if (unit->owner == Session().userPlayer && w.showDiplomacy)
+          w.showDiplomacy(Session().userPlayer, met);
         else
-          Global::gameState = State::World;
+          Session().gameState = State::World;
         break;
       }
     }
@@ -250,7 +251,7 @@ engine::Task UnitController::Walk(bool fromNet) {
       if (AtWar(unit->owner, other)) {
         unit->currentAction(UnitActionEnum::None);
         if (w.worldParam->isUnitsAnimated) Play(UnitActionEnum::None);
-        Global::gameState = State::World;
+        Session().gameState = State::World;
         StopAt(h, fromNet, moved);
         break;
       }
@@ -274,31 +275,31 @@ void UnitController::Arrive(HexData* a, bool fromNet, const std::vector<HexPoint
   // A received walk ends at rest whatever the settings say.
   if (fromNet || w.worldParam->isUnitsAnimated) Play(UnitActionEnum::None);
   if (fromNet) {
-    Global::gameState = State::World;
+    Session().gameState = State::World;
     isMoving = false;
     Transport(a);
     if (unit->currentAction() == UnitActionEnum::RoadTo) RoadStep(a);
     RulesHooks().UpdateBigMap(a);
     return;
   }
-  if (Global::gameState == State::Battle) {
+  if (Session().gameState == State::Battle) {
     if (a->city)
       w.SelectCity(a->city);
     else if (!(IsAir(*unit) && unit->transportedInUnit))
       w.GoToNextUnitWithoutAction();
   } else {
-    Global::gameState = State::World;
+    Session().gameState = State::World;
   }
   Transport(a);
   bool talking = false;
   if (!IsAir(*unit)) {
     if (Player* met = FirstContact(a, fromNet, false)) {
-      if (unit->owner == Global::userPlayer && w.showDiplomacy) {
+      if (unit->owner == Session().userPlayer && w.showDiplomacy) {
         isMoving = false;
         talking = true;
-        w.showDiplomacy(Global::userPlayer, met);
+        w.showDiplomacy(Session().userPlayer, met);
       } else {
-        Global::gameState = State::World;
+        Session().gameState = State::World;
       }
     }
   }
@@ -309,7 +310,7 @@ void UnitController::Arrive(HexData* a, bool fromNet, const std::vector<HexPoint
     if (!talking && (!w.unitSelected || w.unitSelected == unit)) {
       if (unit->currentAction() == UnitActionEnum::RoadTo)
         RoadStep(a);
-      else if (unit->owner == Global::userPlayer && (unit->currentMovePoints > 0 || worker))
+      else if (unit->owner == Session().userPlayer && (unit->currentMovePoints > 0 || worker))
         w.SelectUnit(unit);
       else
         w.HideUnitPath();

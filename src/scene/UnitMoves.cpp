@@ -102,7 +102,7 @@ void HexWorld::UnitAction_Move() {
       RestoreTransportedModels();
       HideUnitActionPanelAll();
       unitSelected = nullptr;
-      Global::gameState = State::World;
+      Session().gameState = State::World;
       ShowMessageBox(text, 2.0f);
     } else if (onlyCancel) {
       ShowMessageBox(text, 2.0f);
@@ -140,7 +140,7 @@ void HexWorld::DeclareWarConfirmed() {
   HexData* hex = hexSelectedForWar;
   if (unit && unit->owner && hex && hex->territory && hex->territory->owner)
     unit->owner->SetDiplomacy(hex->territory->owner, DiplomacyTypeEnum::War, false);
-  Global::gameState = State::UnitSelected;
+  Session().gameState = State::UnitSelected;
   if (hex) UnitAction_Move_GeneratePath(hex->worldPosition);
   bMoveStart = false;
   hexSelectedForWar = nullptr;
@@ -149,7 +149,7 @@ void HexWorld::DeclareWarConfirmed() {
 void HexWorld::DeclareWarCanceled() {
   bMoveStart = false;
   HideUnitActionPanelAll();
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   unitSelected = nullptr;
   hexSelectedForWar = nullptr;
 }
@@ -159,7 +159,7 @@ void HexWorld::UnitAction_Move_GeneratePath(HexPoint destination) {
   if (!unit) {
     lastHexSelected = nullptr;
     bMoveStart = false;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
     HideUnitPath();
     return;
   }
@@ -210,7 +210,7 @@ void HexWorld::UnitAction_MoveOk() {
   CheckUnitsNoAction();
   lastHexSelected = nullptr;
   bMoveStart = false;
-  Global::gameState = State::World;
+  Session().gameState = State::World;
 }
 
 void HexWorld::UnitAction_RoadToOk() {
@@ -220,7 +220,7 @@ void HexWorld::UnitAction_RoadToOk() {
   std::erase(lstUnitsNoAction, unit);
   CheckUnitsNoAction();
   lastHexSelected = nullptr;
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   SendUpdateUnit(unit);
 }
 
@@ -240,7 +240,7 @@ void HexWorld::FastMove(Unit* unit, const std::vector<HexData*>& path) {
     unit->currentMovePoints -= StepCost(*unit, *at, *h, false);
     RotateUnit(unit, GetAngleBetweenHex(at, h));
     MoveUnit(unit, h->worldPosition);
-    if (unit->owner == Global::userPlayer)
+    if (unit->owner == Session().userPlayer)
       SetMapVisibility(h->worldPosition.x, h->worldPosition.y, HexVisibility::Visible,
                        unit->distanceVisibility);
     at = h;
@@ -312,7 +312,7 @@ void HexWorld::MoveUnitToHex(Unit* unit, HexData* direction, bool fastMovement) 
   RotateUnit(unit, GetAngleBetweenHex(from, direction));
   MoveUnit(unit, direction->worldPosition);
   const HexPoint pt = direction->worldPosition;
-  if (unit->owner == Global::userPlayer)
+  if (unit->owner == Session().userPlayer)
     SetMapVisibility(pt.x, pt.y, HexVisibility::Visible, unit->distanceVisibility);
   if (unit->owner && unit->owner->party)
     SetMapVisibilityForParty(pt.x, pt.y, true, unit->distanceVisibility, unit->owner);
@@ -328,7 +328,7 @@ void HexWorld::MoveUnitToHex(Unit* unit, HexData* direction, bool fastMovement) 
     }
     Player* other = h->units.front()->owner;
     if (other == unit->owner) continue;
-    if (unit->owner == Global::userPlayer) {
+    if (unit->owner == Session().userPlayer) {
       meet(other);
     } else if (unit->targetUnit) {
       if (std::find(h->units.begin(), h->units.end(), unit->targetUnit) != h->units.end()) {

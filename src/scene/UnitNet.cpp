@@ -30,8 +30,8 @@ void SendMoveUnit(shared::game::Unit* unit, const std::vector<shared::hex::HexPo
 bool PlayedHere(const shared::game::Unit& unit) {
   const shared::game::Player* owner = unit.owner;
   if (!owner) return false;
-  if (owner == Global::userPlayer) return true;
-  return Global::partyMode == shared::net::PartyMode::Created &&
+  if (owner == Session().userPlayer) return true;
+  return Session().partyMode == shared::net::PartyMode::Created &&
          (owner->control == shared::game::PlayerControlEnum::IA ||
           owner->control == shared::game::PlayerControlEnum::Barbarian);
 }

@@ -49,7 +49,7 @@ void HexWorld::FinishOrder(Unit* unit) {
   SendUpdateUnit(unit);
   HideUnitActionPanelAll();
   unitSelected = nullptr;
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   GoToNextUnitWithoutAction();
 }
 
@@ -107,7 +107,7 @@ void HexWorld::ConstructImprovement(TerrainImprovementTypeEnum type) {
       sceneHooks()->PlayUnitAnimation(unit, UnitActionEnum::Improve, nullptr, nullptr);
     if (unit->improvement != type)
       unit->turnsForEndingAction =
-          ImprovementTurns(Global::userPlayer, type == TerrainImprovementTypeEnum::Roads ||
+          ImprovementTurns(Session().userPlayer, type == TerrainImprovementTypeEnum::Roads ||
                                                    type == TerrainImprovementTypeEnum::Railroads);
     unit->currentAction(UnitActionEnum::Improve);
     unit->improvement = type;
@@ -117,12 +117,12 @@ void HexWorld::ConstructImprovement(TerrainImprovementTypeEnum type) {
   }
   HideUnitActionPanelAll();
   unitSelected = nullptr;
-  Global::gameState = State::World;
+  Session().gameState = State::World;
 }
 
 void HexWorld::UnitAction_City() {
   Unit* unit = unitSelected;
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   if (!unit || !user) return;
   const HexPoint pt = unit->position;
   const CivilizationAgeEnum age =
@@ -142,7 +142,7 @@ void HexWorld::UnitAction_Disband() {
   const std::string key = "Are you sure you want to delete this unit ?";
   const std::string text = translationManager.GetTranslation(key).value_or(key);
   if (askYesNo) {
-    Global::gameState = State::InputBox;
+    Session().gameState = State::InputBox;
     askYesNo(
         text, [this] { DeleteUnitConfirmed(); }, [this] { DeleteUnitCanceled(); });
   } else {
@@ -158,13 +158,13 @@ void HexWorld::DeleteUnitConfirmed() {
     DeleteUnit(unit, nullptr, false);
   }
   HideUnitActionPanelAll();
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   unitSelected = nullptr;
 }
 
 void HexWorld::DeleteUnitCanceled() {
   HideUnitActionPanelAll();
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   unitSelected = nullptr;
 }
 
@@ -180,7 +180,7 @@ void HexWorld::DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) {
   if (withUnit && withUnit->owner && withUnit->owner->HasAbility(CivilizationAbilityEnum::BonusUnitKilled)) {
     if (withUnit->origin) withUnit->origin->totalCulture += 1;
     withUnit->owner->gold += 25;
-    if (withUnit->owner == Global::userPlayer) UpdateResources();
+    if (withUnit->owner == Session().userPlayer) UpdateResources();
   }
   if (unitSelected == unit) unitSelected = nullptr;
   if (unitSelectedForAnimation == unit) unitSelectedForAnimation = nullptr;
@@ -205,7 +205,7 @@ std::vector<City*> HexWorld::TradeCandidates(const Unit& unit) const {
   if (!unit.type) return out;
   HexData* here = GetHexData(unit.position);
   City* from = here ? here->city : nullptr;
-  const Player* user = Global::userPlayer;
+  const Player* user = Session().userPlayer;
   const bool ship = unit.type->type == UnitTypeEnum::CargoShip;
   const bool caravan = unit.type->type == UnitTypeEnum::Caravan;
   if (!here || (!ship && !caravan)) return out;
@@ -241,7 +241,7 @@ void HexWorld::UnitAction_Trade() {
     return;
   }
   if (showTrade) showTrade(unit, cities);
-  Global::gameState = State::Trade;
+  Session().gameState = State::Trade;
 }
 
 void HexWorld::UnitAction_Explore() {
@@ -272,7 +272,7 @@ void HexWorld::UnitAction_AirTransport() {
   if (!unit || !unit->owner) return;
   hexTargets.clear();
   HexData* here = GetHexData(unit->position);
-  for (const auto& p : Global::players) {
+  for (const auto& p : Session().players) {
     if (p.get() != unit->owner && unit->owner->GetDiplomacy(p.get()) != DiplomacyTypeEnum::Ally) continue;
     for (const auto& c : p->cities)
       if (c->HasBuilding(BuildingTypeEnum::Airport) && (!here || here->city != c.get()))
@@ -304,7 +304,7 @@ void HexWorld::LandAirUnit(HexData* target) {
     if (_camHelper) _camHelper->MoveToPositionSlowly(HexToPixel3(target->worldPosition), 0.1f);
     SendUpdateUnit(unit);
     unitSelected = nullptr;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
   } else {
     unit->targetPosition = target->worldPosition;
     const auto path = HexPathFinder::FindPath(GetHexData(unit->position), target);
@@ -353,7 +353,7 @@ void HexWorld::UnitAction_Bombarde() {
   HideHexTarget();
   HideUnitActionPanelAll();
   unitSelected = nullptr;
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   const std::string key = "No Target";
   ShowMessageBox(translationManager.GetTranslation(key).value_or(key), 2.0f);
 }
@@ -405,7 +405,7 @@ void HexWorld::UnitAction_Cancel() {
   } else {
     RestoreTransportedModels();
     unitSelected = nullptr;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
   }
   _unitActionSelected = UnitActionEnum::None;
 }
@@ -423,8 +423,8 @@ void HexWorld::HideHexTarget() {
 }
 
 void HexWorld::ResetUnitMovement() {
-  if (!Global::userPlayer) return;
-  for (const auto& u : Global::userPlayer->units) u->currentMovePoints = static_cast<float>(u->movePoints);
+  if (!Session().userPlayer) return;
+  for (const auto& u : Session().userPlayer->units) u->currentMovePoints = static_cast<float>(u->movePoints);
 }
 
 }  // namespace tarnwick::vardo

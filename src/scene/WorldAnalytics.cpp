@@ -12,7 +12,7 @@ using engine::Analytics;
 
 void HexWorld::SendAnalyticsWorldParam() {
   // The user's choices, before any island counts raised to fill the world.
-  const shared::hex::HexWorldParam* p = Global::worldParam ? Global::worldParam.get() : worldParam.get();
+  const shared::hex::HexWorldParam* p = Session().worldParam ? Session().worldParam.get() : worldParam.get();
   if (!p) return;
   Analytics::CustomEvent("StartNewGameWithParam", {{"BumpMapping", p->bumpMapping},
                                                    {"FogOfWar", std::string(ToString(p->fogOfWar))},
@@ -35,11 +35,11 @@ void HexWorld::SendAnalyticsWorldParam() {
 }
 
 void HexWorld::SendPlayerStatistics() {
-  const shared::game::Player* user = Global::userPlayer;
+  const shared::game::Player* user = Session().userPlayer;
   if (!user) return;
   const auto age =
       user->civilizationAge ? user->civilizationAge->age : shared::game::CivilizationAgeEnum::Ancient;
-  Analytics::CustomEvent("EndOfTurn", {{"TurnNumber", Global::turnNumber},
+  Analytics::CustomEvent("EndOfTurn", {{"TurnNumber", Session().turnNumber},
                                        {"NbCities", static_cast<int>(user->cities.size())},
                                        {"NbUnits", static_cast<int>(user->units.size())},
                                        {"UniqueBuildings", static_cast<int>(user->uniqueBuildings.size())},

@@ -94,10 +94,10 @@ void HexWorld::InitUnitOrders() {
 bool HexWorld::ClickAt(HexPoint pt) {
   HexData* hex = GetHexData(pt);
   if (isEndOfTurn || !hex) return false;
-  const State state = Global::gameState;
+  const State state = Session().gameState;
   if (state == State::World) {
     if (unitIsMoving || hex->units.empty()) return false;
-    if (hex->units.front()->owner == Global::userPlayer) return SelectClickedStack(hex);
+    if (hex->units.front()->owner == Session().userPlayer) return SelectClickedStack(hex);
     if (Unit* best = hex->GetBestDefendingUnit(nullptr)) {
       ShowUnitInfo(best);
       if (best->mainObject) ShowSelector(best->mainObject->transform().position());
@@ -110,7 +110,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
   auto endOfSelection = [&](bool hidePath) {
     HideUnitActionPanel(true, true, true, true, hidePath);
     unitSelected = nullptr;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
     return true;
   };
 
@@ -139,10 +139,10 @@ bool HexWorld::ClickAt(HexPoint pt) {
   if (!bMoveStart && !bEmbarkStart) {
     if (hex->units.empty()) return false;
     RestoreTransportedModels();
-    if (hex->units.front()->owner == Global::userPlayer) return SelectClickedStack(hex);
+    if (hex->units.front()->owner == Session().userPlayer) return SelectClickedStack(hex);
     HideUnitActionPanelAll();
     unitSelected = nullptr;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
     if (Unit* best = hex->GetBestDefendingUnit(nullptr)) {
       ShowUnitInfo(best);
       if (best->mainObject) ShowSelector(best->mainObject->transform().position());
@@ -157,7 +157,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
   // A unit without move points left has no destination to choose: a click on another of the
   // user's units selects that one instead of plotting a path it cannot walk.
   if (unit->currentMovePoints <= 0 && hex->worldPosition != unit->position && !hex->units.empty() &&
-      hex->units.front()->owner == Global::userPlayer) {
+      hex->units.front()->owner == Session().userPlayer) {
     bMoveStart = false;
     lastHexSelected = nullptr;
     RestoreTransportedModels();
@@ -205,7 +205,7 @@ bool HexWorld::SelectUnit(HexData* hex) {
   _unitActionSelected = UnitActionEnum::None;
   if (!hex || hex->units.empty()) {
     unitSelected = nullptr;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
     HideUnitActionPanelAll();
     return false;
   }
@@ -229,13 +229,13 @@ bool HexWorld::SelectClickedStack(HexData* hex) {
 
 void HexWorld::TakeSelection(Unit* unit, bool pathToo) {
   unitSelected = unit;
-  if (unit->owner != Global::userPlayer) {
+  if (unit->owner != Session().userPlayer) {
     HideUnitActionPanelAll();
     ShowUnitInfo(unit);
     return;
   }
   ShowUnitActionPanel();
-  Global::gameState = State::UnitSelected;
+  Session().gameState = State::UnitSelected;
   _unitPath.clear();
   if (pathToo || unit->currentAction() == UnitActionEnum::Move)
     if (auto path = ComputerPlayerHooks().GetUnitPath(unit->owner, unit)) _unitPath = *path;
@@ -264,7 +264,7 @@ void HexWorld::SelectUnit(Unit* unit) {
 void HexWorld::SelectUnitAndSeeIt(Unit* unit) {
   SelectUnit(unit);
   if (unit && _camHelper && unit->sceneObject &&
-      (unit->transportedInUnit || unit->owner == Global::userPlayer))
+      (unit->transportedInUnit || unit->owner == Session().userPlayer))
     _camHelper->MovePositionToObjectSlowly(unit->sceneObject, 0.3f);
 }
 
@@ -277,7 +277,7 @@ void HexWorld::SelectTransportedUnit(Unit* unit) {
   if (unit->mainObject) unit->mainObject->SetActive(true);
   ShowTransportedUnitActionPanel();
   ShowUnitInfo(unit);
-  Global::gameState = State::UnitSelected;
+  Session().gameState = State::UnitSelected;
   if (worldParam->oneClickUnitMovement) {
     bMoveStart = false;
     UnitAction_Move();
@@ -291,7 +291,7 @@ void HexWorld::UnSelectUnit() {
   bMoveStart = bEmbarkStart = bBombardeStart = false;
   unitSelected = nullptr;
   _unitActionSelected = UnitActionEnum::None;
-  Global::gameState = State::World;
+  Session().gameState = State::World;
 }
 
 bool HexWorld::IsActionOffered(const Unit& unit, UnitActionEnum action) const {
@@ -316,7 +316,7 @@ bool HexWorld::IsActionOffered(const Unit& unit, UnitActionEnum action) const {
                          [&](const auto& t) { return t && t->type == unit.type->upgradeUnit; });
     }
     case UnitActionEnum::RoadTo: {
-      const Player* user = Global::userPlayer;
+      const Player* user = Session().userPlayer;
       const bool knowsRoads = user && std::any_of(user->terrainImprovements.begin(),
                                                   user->terrainImprovements.end(), [](const auto& t) {
                                                     return t && t->type == TerrainImprovementTypeEnum::Roads;
@@ -353,7 +353,7 @@ void HexWorld::ShowUnitActionPanel() {
 
 // A settler's City order that is not offered says why, so its absence is no mystery.
 void HexWorld::ExplainMissingCityAction(const Unit& unit) {
-  if (!showMessageBox || unit.owner != Global::userPlayer || !unit.type) return;
+  if (!showMessageBox || unit.owner != Session().userPlayer || !unit.type) return;
   const auto& actions = unit.type->actions;
   if (std::find(actions.begin(), actions.end(), UnitActionEnum::City) == actions.end() ||
       IsActionOffered(unit, UnitActionEnum::City))
@@ -438,7 +438,7 @@ void HexWorld::ShowUnitInfo(Unit* unit) {
     Global::WriteLog(std::string("unit information: ") + e.what());
     return;
   }
-  if (unit->owner != Global::userPlayer || !unit->type) return;
+  if (unit->owner != Session().userPlayer || !unit->type) return;
   auto hint = [&](bool& flag, AdvisorTypeEnum advisor, const char* event) {
     if (flag) return;
     flag = true;
@@ -474,8 +474,8 @@ void HexWorld::HideSelector() {
 }
 
 void HexWorld::GoToNextUnit() {
-  if (Global::gameState == State::Battle || !Global::userPlayer) return;
-  const auto& units = Global::userPlayer->units;
+  if (Session().gameState == State::Battle || !Session().userPlayer) return;
+  const auto& units = Session().userPlayer->units;
   if (units.empty()) return;
   Unit* next = units.front().get();
   if (unitSelected) {
@@ -489,12 +489,12 @@ void HexWorld::GoToNextUnit() {
 }
 
 void HexWorld::GoToNextUnitWithoutAction() {
-  if (Global::gameState == State::Battle) return;
+  if (Session().gameState == State::Battle) return;
   HideUnitActionPanelAll();
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   if (!user || user->units.empty()) {
     unitSelected = nullptr;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
     return;
   }
   const auto& units = user->units;
@@ -537,7 +537,7 @@ void HexWorld::GoToNextUnitWithoutAction() {
     SelectUnitAndSeeIt(found);
   } else {
     unitSelected = nullptr;
-    Global::gameState = State::World;
+    Session().gameState = State::World;
   }
 }
 
@@ -547,9 +547,9 @@ void HexWorld::CheckUnitsNoAction() {
 }
 
 void HexWorld::GoFirstUnit() {
-  Global::gameState = State::World;
-  if (!Global::userPlayer) return;
-  for (const auto& u : Global::userPlayer->units)
+  Session().gameState = State::World;
+  if (!Session().userPlayer) return;
+  for (const auto& u : Session().userPlayer->units)
     if (u->currentAction() == UnitActionEnum::None && !u->transportedInUnit) {
       SelectUnitAndSeeIt(u.get());
       return;
@@ -559,9 +559,9 @@ void HexWorld::GoFirstUnit() {
 void HexWorld::SelectCity(City* city) {
   // The computer players' turn keeps the user out of every screen, a banner's or a row's too.
   if (!city || isEndOfTurn) return;
-  const Player* user = Global::userPlayer;
+  const Player* user = Session().userPlayer;
   if (city->owner != user && !IsAlly(user, city->owner) && !Global::isDebug) return;
-  Global::gameState = State::InCity;
+  Session().gameState = State::InCity;
   if (_camHelper && city->cityObject) _camHelper->MovePositionToObject(city->cityObject);
   citySelected = city;
   RestoreTransportedModels();
@@ -571,7 +571,7 @@ void HexWorld::SelectCity(City* city) {
 }
 
 void HexWorld::GoOutFromCity() {
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   citySelected = nullptr;
   if (closeCityScreen) closeCityScreen();
 }

@@ -33,7 +33,7 @@ void HexWorld::StopWatchingForCrashes() {
 void HexWorld::GameCrashed(const std::string& what, const std::string& stackTrace) {
   if (bGameCrashed || !isInitialized) return;
   bGameCrashed = true;
-  Global::gameCrashed = true;
+  Session().gameCrashed = true;
   Global::WriteLog("HexWorld.Update : " + what);
   auto report = std::make_unique<ErrorLogAPI>();
   report->message = what;

@@ -111,7 +111,7 @@ void ConstructBalanced(Player& /*self*/, City* city, const UnitDimensionEnum* di
 
 bool CityInGame(const City* city) {
   if (!city) return false;
-  for (const auto& p : vardo::Global::players)
+  for (const auto& p : vardo::Session().players)
     for (const auto& c : p->cities)
       if (c.get() == city) return true;
   return false;
@@ -119,7 +119,7 @@ bool CityInGame(const City* city) {
 
 bool UnitInGame(const Unit* unit) {
   if (!unit) return false;
-  for (const auto& p : vardo::Global::players)
+  for (const auto& p : vardo::Session().players)
     for (const auto& u : p->units)
       if (u.get() == unit) return true;
   return false;

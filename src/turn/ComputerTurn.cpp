@@ -28,6 +28,7 @@ using hex::HexData;
 using hex::HexPoint;
 using hex::pathfinding::HexPathFinder;
 using vardo::Global;
+using vardo::Session;
 using A = UnitActionEnum;
 
 namespace {
@@ -39,7 +40,7 @@ std::vector<HexData*> Radius(const HexPoint& p, int r) {
 }
 
 bool IsOcean(const HexData* h) { return h && h->biome == BiomeEnum::Ocean; }
-bool IsUsers(const Player* p) { return p && p == Global::userPlayer; }
+bool IsUsers(const Player* p) { return p && p == Session().userPlayer; }
 bool Shown(const HexData* h) {
   return h && h->visibility == hex::HexVisibility::Visible && TurnWorld().ShowEnemyActions();
 }
@@ -955,20 +956,20 @@ bool OffersSomething(const PlayersDiplomacyProposition& prop) {
 Task EndOfTurn_AI_Diplomacy(Player* player) {
   if (!player || player->control != PlayerControlEnum::IA) co_return;
   ITurnWorld& w = TurnWorld();
-  const std::vector<std::shared_ptr<Player>> players = Global::players;
+  const std::vector<std::shared_ptr<Player>> players = Session().players;
   for (const auto& other : players) {
     Player* otherPlayer = other.get();
     PlayerDiplomacy* dipl = player->GetPlayerDiplomacy(otherPlayer);
     if (!dipl) continue;
-    if (!Global::hackWar && otherPlayer != player && otherPlayer->control != PlayerControlEnum::Barbarian &&
+    if (!Session().hackWar && otherPlayer != player && otherPlayer->control != PlayerControlEnum::Barbarian &&
         dipl->diplomacy != DiplomacyTypeEnum::Unknown) {
-      if (otherPlayer == Global::userPlayer) {
+      if (otherPlayer == Session().userPlayer) {
         if (auto prop = DiplomacyAnalyse(*player, *otherPlayer)) {
           if (OffersSomething(*prop)) {
             w.ShowDiplomacy(*prop);
             co_await WaitWhile([&w] { return w.DiplomacyWindowOpen(); }, kDiplomacyWaitSeconds);
           } else {
-            dipl->lastCommunication = Global::turnNumber;
+            dipl->lastCommunication = Session().turnNumber;
           }
         }
       } else if (otherPlayer->control == PlayerControlEnum::IA) {
@@ -976,7 +977,7 @@ Task EndOfTurn_AI_Diplomacy(Player* player) {
           if (OffersSomething(*prop)) {
             const DiplomacyPropositionResult res = ReceiveDiplomacyProposition(*otherPlayer, *prop);
             if (res.result) WorldDiplomacy::AcceptDiplomacyProposition(*prop, res);
-            dipl->lastCommunication = Global::turnNumber;
+            dipl->lastCommunication = Session().turnNumber;
             dipl->lastProposition = prop;
             dipl->nbSame = res.result == dipl->lastPropositionResult.result ? dipl->nbSame + 1 : 0;
             dipl->lastPropositionResult = res;
@@ -988,7 +989,7 @@ Task EndOfTurn_AI_Diplomacy(Player* player) {
                 player->SetDiplomacy(otherPlayer, DiplomacyTypeEnum::None, false);
             }
           } else {
-            dipl->lastCommunication = Global::turnNumber;
+            dipl->lastCommunication = Session().turnNumber;
           }
         }
       } else if (otherPlayer->control == PlayerControlEnum::Human) {

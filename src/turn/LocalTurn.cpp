@@ -31,6 +31,7 @@ namespace tarnwick::shared::game {
 namespace {
 
 using vardo::Global;
+using vardo::Session;
 using vardo::HexWorld;
 
 std::vector<std::shared_ptr<Player>>& Deleted() {
@@ -79,9 +80,9 @@ bool EndOfTurnRefused(const HexWorld& world) {
   // A party's turn may end from anywhere (its timer ends it too); only a turn ending refuses.
   if (IsNetworkGame()) return world.isEndOfTurn;
   if (world.isEndOfTurn || world.unitIsMoving || TurnWorld().gameOver) return true;
-  if (Global::userPlayer && !Global::userPlayer->notifications.empty()) return true;
-  return Global::gameState != Global::GameStateEnum::World &&
-         Global::gameState != Global::GameStateEnum::UnitSelected;
+  if (Session().userPlayer && !Session().userPlayer->notifications.empty()) return true;
+  return Session().gameState != Global::GameStateEnum::World &&
+         Session().gameState != Global::GameStateEnum::UnitSelected;
 }
 
 bool DoEndOfTurn(HexWorld& world) {
@@ -104,20 +105,20 @@ std::string AutosaveTitle(const std::string& date, int turn) {
 void DeletePlayer(HexWorld& world, Player* player) {
   // The game client's reader thread looks players up under this lock.
   std::lock_guard lock(Global::lockObject);
-  for (const auto& p : Global::players) {
+  for (const auto& p : Session().players) {
     auto& d = p->diplomacy;
     auto it = std::find_if(d.begin(), d.end(), [&](const auto& e) { return e && e->player == player; });
     if (it != d.end()) d.erase(it);
   }
-  auto it = std::find_if(Global::players.begin(), Global::players.end(),
+  auto it = std::find_if(Session().players.begin(), Session().players.end(),
                          [&](const auto& p) { return p.get() == player; });
-  if (it == Global::players.end()) return;
+  if (it == Session().players.end()) return;
   Deleted().push_back(*it);
-  Global::players.erase(it);
+  Session().players.erase(it);
   if (world.barbarianPlayer == player) world.barbarianPlayer = nullptr;
   // In a game of computers only the first player left watches in the user's place.
-  if (Global::userPlayer == player)
-    Global::userPlayer = Global::players.empty() ? nullptr : Global::players[0].get();
+  if (Session().userPlayer == player)
+    Session().userPlayer = Session().players.empty() ? nullptr : Session().players[0].get();
 }
 
 void ForgetDeletedPlayers() { Deleted().clear(); }
@@ -128,7 +129,7 @@ namespace {
 // emptied, then the user's standing orders, after which his idle units are listed again.
 engine::Task UsersStandingOrders(HexWorld& world, Player* user) {
   ITurnDisplay& display = TurnDisplay();
-  if (Global::turnNumber % 100 == 0) display.SendPlayerStatistics();
+  if (Session().turnNumber % 100 == 0) display.SendPlayerStatistics();
   std::vector<Unit*> autoImproveUnits;
   world.lstUnitsNoAction.clear();
   display.HideNotificationWindow();
@@ -152,7 +153,7 @@ engine::Task EndOfTurn_NetParty(HexWorld& world) {
   co_await engine::NextFrame();
   const double end = engine::Time::timeAsDouble() + kMoveWaitSeconds;
   while (world.unitIsMoving && engine::Time::timeAsDouble() < end) co_await engine::NextFrame();
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   co_await UsersStandingOrders(world, user);
   TurnDisplay().ShowWaitingMessage("");
   if (!user) co_return;
@@ -168,19 +169,19 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
   world.isEndOfTurn = true;
   w.unitsNotifications.clear();
   w.citiesNotifications.clear();
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   const bool human = user && user->control == PlayerControlEnum::Human;
   co_await UsersStandingOrders(world, human ? user : nullptr);
   display.ShowWaitingMessage("");
   co_await TurnStep();
 
   // The other players, one after another; an eliminated one leaves the list at his index.
-  for (size_t u = human ? 1 : 0; u < Global::players.size();) {
-    const std::shared_ptr<Player> player = Global::players[u];
+  for (size_t u = human ? 1 : 0; u < Session().players.size();) {
+    const std::shared_ptr<Player> player = Session().players[u];
     const double start = engine::Time::timeAsDouble();
     co_await EndOfTurn_AI_New(player.get());
     if (player->units.empty() && player->cities.empty()) {
-      AddNotification(Global::userPlayer, NotificationTypeEnum::PlayerEliminated,
+      AddNotification(Session().userPlayer, NotificationTypeEnum::PlayerEliminated,
                       FormatText(Translate("PlayerEliminated"), {player->name}));
       DeletePlayer(world, player.get());
       continue;
@@ -188,10 +189,10 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
     while (engine::Time::timeAsDouble() - start < kPlayerTurnSeconds) co_await engine::NextFrame();
     ++u;
   }
-  user = Global::userPlayer;
+  user = Session().userPlayer;
 
   if (human && user && user->control == PlayerControlEnum::Human) {
-    if (user->units.empty() && user->cities.empty() && !Global::worldParam->onlyAI) {
+    if (user->units.empty() && user->cities.empty() && !Session().worldParam->onlyAI) {
       world.ShowMessageBox("You lose", 5);
       co_await engine::NextFrame();
       while (display.MessageBoxOpen()) co_await engine::NextFrame();
@@ -210,7 +211,7 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
   world.isEndOfTurn = false;
   const bool userPlays = user && user->control == PlayerControlEnum::Human;
   if (userPlays) EndOfTurnResourcesUpdate(world, *user);
-  ++Global::turnNumber;
+  ++Session().turnNumber;
   if (userPlays) world.GoFirstUnit();
   world.onlyAIStartTime = engine::Time::time();
   if (userPlays && !user->freeSpies.empty() && !world.firstSpyCreated) {
@@ -219,15 +220,15 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
   }
   Autosave(world);
   display.HideWaitingMessage();
-  if (Global::userPlayer && !Global::userPlayer->notifications.empty())
+  if (Session().userPlayer && !Session().userPlayer->notifications.empty())
     world.StartCoroutine(ShowPlayerNotifications(world));
   else if (!world.advisorEvents.empty())
     world.StartCoroutine(ShowAdvisorEvents(world));
 
   std::vector<Player*> players;
-  for (const auto& p : Global::players) players.push_back(p.get());
-  VictoryOutcome result = CheckVictoryConditions(players, Global::userPlayer, Global::worldParam->victories,
-                                                 Global::worldParam->victoryTurns, Global::turnNumber);
+  for (const auto& p : Session().players) players.push_back(p.get());
+  VictoryOutcome result = CheckVictoryConditions(players, Session().userPlayer, Session().worldParam->victories,
+                                                 Session().worldParam->victoryTurns, Session().turnNumber);
   if (result.kind != VictoryKind::None) {
     w.gameOver = true;
     display.ShowEndGame(result);

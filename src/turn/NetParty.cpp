@@ -36,6 +36,7 @@ using net::NetGameLocationEnum;
 using net::PartyMode;
 using net::PartyStatusEnum;
 using vardo::Global;
+using vardo::Session;
 using vardo::HexWorld;
 
 namespace {
@@ -48,16 +49,16 @@ const char* const kSomeDisconnected = "Some players are disconnected. Please wai
 bool IsComputer(const Player* p) {
   return p && (p->control == PlayerControlEnum::IA || p->control == PlayerControlEnum::Barbarian);
 }
-bool Created() { return Global::partyMode == PartyMode::Created; }
-bool UsersTurn() { return Global::playerTurn && Global::playerTurn == Global::userPlayer; }
+bool Created() { return Session().partyMode == PartyMode::Created; }
+bool UsersTurn() { return Session().playerTurn && Session().playerTurn == Session().userPlayer; }
 bool HasCityOrUnit(const Player& p) { return !p.cities.empty() || !p.units.empty(); }
 PartyStatusEnum CurrentStatus() {
-  return Global::party ? Global::party->status : PartyStatusEnum::WaitingOnPlayers;
+  return Session().party ? Session().party->status : PartyStatusEnum::WaitingOnPlayers;
 }
 
 // A unit of the game whose walk goes on, or none.
 Unit* AnyWalkingUnit() {
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     for (const auto& u : p->units)
       if (u && u->unitController && u->unitController->isMoving.load()) return u.get();
   return nullptr;
@@ -233,7 +234,7 @@ void NetParty::Ask(const std::string& text, std::function<void()> yes, std::func
 
 void NetParty::BeginRound() {
   round_.clear();
-  if (Global::playerTurn) round_.push_back(Global::playerTurn->UserId());
+  if (Session().playerTurn) round_.push_back(Session().playerTurn->UserId());
 }
 
 void NetParty::CountTurn(const Player& next) {
@@ -241,7 +242,7 @@ void NetParty::CountTurn(const Player& next) {
   const int32_t id = next.UserId();
   if (!round_.empty() && round_.back() == id) return;  // the same turn named again
   if (std::find(round_.begin(), round_.end(), id) != round_.end()) {
-    ++Global::turnNumber;
+    ++Session().turnNumber;
     TurnDisplay().UpdateResources();
     round_.clear();
   }
@@ -256,11 +257,11 @@ void NetParty::NextPlayerTurn(Player* player) {
   contacts_.clear();
   fought_.clear();
   HexWorld& w = world();
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   // The server named the user again while his turn is under way: it goes on as it is.
-  if (player == user && userTurn_ == UserTurn::Open && Global::playerTurn == user) return;
+  if (player == user && userTurn_ == UserTurn::Open && Session().playerTurn == user) return;
   CountTurn(*player);
-  Global::playerTurn = player;
+  Session().playerTurn = player;
   if (player != user) {
     userTurn_ = UserTurn::Waiting;
     if (IsComputer(player) && Created()) {
@@ -270,7 +271,7 @@ void NetParty::NextPlayerTurn(Player* player) {
     TurnDisplay().ShowWaitingMessage(PlayingText(*player));
     return;
   }
-  if (Global::players.size() == 1) {
+  if (Session().players.size() == 1) {
     TurnDisplay().HideWaitingMessage();
     Message(Translate("YouWonCongratulations"), 5, true, [&w] { w.QuitGame(); });
     w.isEndOfTurn = false;
@@ -282,7 +283,7 @@ void NetParty::NextPlayerTurn(Player* player) {
   }
   // The user has lost everything.
   TurnDisplay().HideWaitingMessage();
-  if (Created() && Global::netGameLocation == NetGameLocationEnum::Lan)
+  if (Created() && Session().netGameLocation == NetGameLocationEnum::Lan)
     w.ShowMessageBox(Translate("HaveBeenEliminatedButServer"), 5);  // its server serves the others
   else
     Message(Translate("HaveBeenEliminated"), 5, true, [&w] { w.QuitGame(); });
@@ -300,7 +301,7 @@ void NetParty::StartComputerTurn(Player* player) {
 
 void NetParty::StartUsersTurn() {
   HexWorld& w = world();
-  Player& user = *Global::userPlayer;
+  Player& user = *Session().userPlayer;
   w.ShowMessageBox(Translate("It is your turn"), 2);
   w.ResetUnitMovement();
   WorldRules::DoCitiesActions(&user);
@@ -313,7 +314,7 @@ void NetParty::StartUsersTurn() {
   w.GoFirstUnit();
   if (!user.notifications.empty()) w.StartCoroutine(ShowPlayerNotifications(w));
   TurnDisplay().HideWaitingMessage();
-  if (w.partyTime) w.partyTime->Init(Global::party ? Global::party->turnTime : 0);
+  if (w.partyTime) w.partyTime->Init(Session().party ? Session().party->turnTime : 0);
   w.isEndOfTurn = false;
   userTurn_ = UserTurn::Open;
   for (const auto& city : user.cities) RulesHooks().CityInfoChanged(city.get());
@@ -347,10 +348,10 @@ void NetParty::PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
       if (old == PartyStatusEnum::Paused)
         w.partyTime->Restart();
       else
-        w.partyTime->Init(Global::party ? Global::party->turnTime : 0);
+        w.partyTime->Init(Session().party ? Session().party->turnTime : 0);
     }
-  } else if (InGame(Global::playerTurn) && IsComputer(Global::playerTurn) && Created()) {
-    StartComputerTurn(Global::playerTurn);
+  } else if (InGame(Session().playerTurn) && IsComputer(Session().playerTurn) && Created()) {
+    StartComputerTurn(Session().playerTurn);
   }
   // Also the end of any wait for disconnected players.
   HideMessage();
@@ -360,7 +361,7 @@ void NetParty::PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
 
 void NetParty::PlayerEliminated(Player* player) {
   if (!InGame(player)) return;
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   std::string text;
   if (player->control == PlayerControlEnum::Barbarian)
     text = "Barbarians have been eliminated";
@@ -386,7 +387,7 @@ void NetParty::ServerError(const std::string& message) {
 void NetParty::PartyClosed() { Message("Party closed", 3, true, {}); }
 
 void NetParty::PlayerReconnected(int32_t userId) {
-  if (!Created() && Global::netGameLocation != NetGameLocationEnum::Wan) return;
+  if (!Created() && Session().netGameLocation != NetGameLocationEnum::Wan) return;
   net::VardoClient* client = Client();
   if (!client) return;
   if (const std::optional<std::string> save = SavedWorld()) client->SendPartyDetails(*save, userId);
@@ -416,7 +417,7 @@ void NetParty::SomePlayersDisconnected() { Message(kSomeDisconnected, kDisconnec
 
 void NetParty::PlayerDisconnected() {
   const std::string text = Translate("SomePlayersDisconnected");
-  if (Global::netGameLocation == NetGameLocationEnum::Lan && Created())
+  if (Session().netGameLocation == NetGameLocationEnum::Lan && Created())
     Message(text, kDisconnectedHostSeconds, true, [this] { PlayerDisconnectedAfterLongTime(); });
   else
     Message(text, kDisconnectedSeconds, true, {});
@@ -448,10 +449,10 @@ void NetParty::DeleteDisconnectedPlayers() {
   std::vector<Player*> rejected;
   {
     // The party's lock, released also when a deletion fails; the game's lock for the lists.
-    std::unique_lock partyLock = Global::party ? std::unique_lock(Global::party->lockObject)
+    std::unique_lock partyLock = Session().party ? std::unique_lock(Session().party->lockObject)
                                                : std::unique_lock<std::recursive_mutex>();
     std::lock_guard lock(Global::lockObject);
-    for (const std::shared_ptr<Player>& p : std::vector<std::shared_ptr<Player>>(Global::players)) {
+    for (const std::shared_ptr<Player>& p : std::vector<std::shared_ptr<Player>>(Session().players)) {
       if (p->control != PlayerControlEnum::Human || p->status != PlayerStatusEnum::None) continue;
       DeleteEverythingFromPlayer(p.get());
       rejected.push_back(p.get());

@@ -31,6 +31,7 @@
 namespace tarnwick::shared::game {
 
 using vardo::Global;
+using vardo::Session;
 using vardo::HexWorld;
 
 namespace {
@@ -41,7 +42,7 @@ constexpr float kNewsSeconds = 2.0f;
 bool IsComputer(const Player* p) { return p && p->control == PlayerControlEnum::IA; }
 
 Player* PlayerByUserId(int32_t userId) {
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p->UserId() == userId) return p.get();
   return nullptr;
 }
@@ -49,7 +50,7 @@ Player* PlayerByUserId(int32_t userId) {
 // The user has met the player: his entry toward him is known. The user knows himself, whatever
 // his own entry says (it stays Unknown in a game with fog of war).
 bool Met(const Player* player) {
-  const Player* user = Global::userPlayer;
+  const Player* user = Session().userPlayer;
   if (!user || !player || player->control == PlayerControlEnum::Barbarian) return false;
   return player == user || user->GetDiplomacy(player) != DiplomacyTypeEnum::Unknown;
 }
@@ -58,7 +59,7 @@ bool Met(const Player* player) {
 std::string TreatyNews(const Player& from, const Player& to, DiplomacyTypeEnum treaty) {
   if (from.control == PlayerControlEnum::Barbarian || to.control == PlayerControlEnum::Barbarian) return {};
   const bool a = Met(&from), b = Met(&to);
-  const bool toUser = &to == Global::userPlayer;
+  const bool toUser = &to == Session().userPlayer;
   switch (treaty) {
     case DiplomacyTypeEnum::Friend:
       if (a && b && !toUser) return from.name + " and " + to.name + " are now friends";
@@ -123,9 +124,9 @@ Player* PlayerOf(std::optional<int32_t> userId) { return userId ? PlayerByUserId
 // Whether user `sender` created the party. The creator holds the party's first seat, so the first
 // human of the game, unless the party names him.
 bool IsCreator(int32_t sender) {
-  const auto& party = Global::party;
+  const auto& party = Session().party;
   if (party && party->creator) return party->creator->UserId() == sender;
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p && p->control == PlayerControlEnum::Human) return p->UserId() == sender;
   return false;
 }
@@ -256,7 +257,7 @@ void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::
 bool NetParty::Seen(hex::HexPoint at) const {
   const HexWorld& w = world();
   if (!w.worldParam || !w.worldParam->useFogOfWar) return true;
-  const Player* user = Global::userPlayer;
+  const Player* user = Session().userPlayer;
   return user && at.x >= 0 && at.x < static_cast<int>(user->hexVisibility.size()) && at.y >= 0 &&
          at.y < static_cast<int>(user->hexVisibility[at.x].size()) && user->hexVisibility[at.x][at.y];
 }
@@ -357,7 +358,7 @@ void NetParty::CityCreated(City* city) {
 void NetParty::CityUpdated(City& record, std::optional<int32_t> sender) {
   // Ids are counted by owner, and a capture keeps the id: the hex tells two cities of one id apart.
   City* city = nullptr;
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     for (const auto& c : p->cities)
       if (c->id == record.id && (!city || c->position == record.position)) city = c.get();
   if (!city) return;
@@ -452,7 +453,7 @@ void NetParty::DiplomacyPropositionAnswered(bool accept, PlayersDiplomacyProposi
   else if (prop.player2->treaty)
     treaty = *prop.player2->treaty;
   else
-    treaty = Global::userPlayer ? Global::userPlayer->GetDiplomacy(prop.player2->player)
+    treaty = Session().userPlayer ? Session().userPlayer->GetDiplomacy(prop.player2->player)
                                 : DiplomacyTypeEnum::Unknown;
   DiplomacyPropositionResult result;
   result.result = false;
@@ -565,11 +566,11 @@ void NetParty::PlayerInPartyUpdated(const Player& record) {
 }
 
 void NetParty::NotificationReceived(NotificationTypeEnum type, Player* from, int32_t objId) {
-  if (type != NotificationTypeEnum::WWConstructedByOther || !Global::userPlayer) return;
+  if (type != NotificationTypeEnum::WWConstructedByOther || !Session().userPlayer) return;
   const GameData* data = GameData::instance;
   const auto building = data ? data->GetBuildingType(static_cast<BuildingTypeEnum>(objId)) : nullptr;
   const std::string who = InGame(from) && Met(from) ? from->name : world().strUnknown;
-  AddNotification(Global::userPlayer, NotificationTypeEnum::WWConstructedByOther,
+  AddNotification(Session().userPlayer, NotificationTypeEnum::WWConstructedByOther,
                   FormatText(Translate("WWConstructedByOther"), {who, building ? building->name : ""}));
 }
 

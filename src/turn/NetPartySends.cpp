@@ -42,7 +42,7 @@ void SceneTurnWorld::UpdatePlayerInParty(Player* player) {
 
 void SceneTurnWorld::EndOfTurn(Player* player) {
   if (auto* client = NetParty::Client(); client && player) client->EndOfTurn(*player);
-  if (player && player == vardo::Global::userPlayer)
+  if (player && player == vardo::Session().userPlayer)
     if (auto* party = world_.gameObject().GetComponent<NetParty>()) party->UserEndedTurn();
 }
 

@@ -58,8 +58,8 @@ void SceneTurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovem
   if (fastMovement || !unit || !unit->mainObject || !UnitsAnimated() || unit->unitHexData != hex) return;
   UnitController* walker = world_.ControllerOf(unit);
   if (!walker) return;
-  if (shownTurn_ != vardo::Global::turnNumber) {
-    shownTurn_ = vardo::Global::turnNumber;
+  if (shownTurn_ != vardo::Session().turnNumber) {
+    shownTurn_ = vardo::Session().turnNumber;
     shownSeconds_ = 0;
   }
   if (shownSeconds_ >= kShownMovesSecondsPerTurn) return;

@@ -22,6 +22,7 @@ namespace tarnwick::shared::game {
 using engine::PlatformRandom;
 using ui::ConstructTypeEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -30,7 +31,7 @@ void AddOnce(std::vector<T*>& list, T* value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
-bool IsUser(const Player* p) { return p && p == Global::userPlayer; }
+bool IsUser(const Player* p) { return p && p == Session().userPlayer; }
 
 std::string BuildingName(const BuildingType* b) { return b ? b->name : std::string(); }
 
@@ -216,15 +217,15 @@ void CheckSpiesAction(Player& player) {
       }
       Arrest(player, city, list);
     }
-    if (IsNetworkGame() && Global::userPlayer && city->spies.count(Global::userPlayer->UserId()))
-      TurnWorld().SendSetCitySpy(city, Global::userPlayer);
+    if (IsNetworkGame() && Session().userPlayer && city->spies.count(Session().userPlayer->UserId()))
+      TurnWorld().SendSetCitySpy(city, Session().userPlayer);
   }
   if (IsUser(&player)) IntelligenceReports(player, spied);
 }
 
 void PlaceSpies(Player& self) {
   std::vector<Player*> candidates;
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p.get() != &self && self.GetDiplomacy(p.get()) != DiplomacyTypeEnum::Unknown && !p->cities.empty())
       candidates.push_back(p.get());
   if (candidates.empty()) return;

@@ -66,7 +66,7 @@ std::vector<Unit*> WakeAlertUnits(Player& user, std::vector<Unit*>& unitsNoActio
   ITurnWorld& w = TurnWorld();
   std::vector<Unit*>& attacked = w.AttackedUnits();
   std::vector<Unit*> woken;
-  for (const auto& p : vardo::Global::players)
+  for (const auto& p : vardo::Session().players)
     for (const auto& u : p->units) {
       if (!Contains(attacked, u.get())) u->lastTurnAttacked = false;
       if (p.get() != &user || u->currentAction() != UnitActionEnum::Alert || !SeesEnemy(user, *u)) continue;

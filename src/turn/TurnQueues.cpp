@@ -14,6 +14,7 @@ namespace tarnwick::shared::game {
 
 using engine::NextFrame;
 using vardo::Global;
+using vardo::Session;
 using vardo::HexWorld;
 
 bool ShowAdvisorEvent(AdvisorEventType& e) {
@@ -59,7 +60,7 @@ void CheckAdvisorEvents(HexWorld& world) {
 
 engine::Task ShowPlayerNotifications(HexWorld& world) {
   // The player stays alive: a removed one is kept until the next game.
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   for (size_t i = 0; user && i < user->notifications.size(); ++i) {
     const std::string text = user->notifications[i] ? user->notifications[i]->name : std::string();
     world.ShowMessageBox(text, kNotificationSeconds);

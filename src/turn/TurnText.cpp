@@ -37,7 +37,7 @@ std::string FormatText(std::string_view pattern, const std::vector<std::string>&
 }
 
 std::string PlayingText(const Player& player) {
-  const Player* user = vardo::Global::userPlayer;
+  const Player* user = vardo::Session().userPlayer;
   std::string name = player.name;
   if (player.control != PlayerControlEnum::Barbarian && user &&
       user->GetDiplomacy(&player) == DiplomacyTypeEnum::Unknown)

@@ -64,7 +64,7 @@ void ForgetUnitInPlans(Unit* unit) {
     unit->tactical = nullptr;
   }
   // Units and plans of any player may aim at it, or list it after a capture.
-  for (const auto& p : vardo::Global::players) {
+  for (const auto& p : vardo::Session().players) {
     for (const auto& u : p->units)
       if (u->targetUnit == unit) u->targetUnit = nullptr;
     for (const auto& tac : p->tacticals) {
@@ -76,7 +76,7 @@ void ForgetUnitInPlans(Unit* unit) {
 
 void ForgetCityInPlans(City* city) {
   if (!city) return;
-  for (const auto& p : vardo::Global::players) {
+  for (const auto& p : vardo::Session().players) {
     for (const auto& u : p->units)
       if (u->targetCity == city) u->targetCity = nullptr;
     for (const auto& tac : p->tacticals) {

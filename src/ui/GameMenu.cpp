@@ -9,12 +9,13 @@
 namespace tarnwick::shared::ui {
 
 using vardo::Global;
+using vardo::Session;
 
 void GameMenu::Open() {
   if (!panMenu || panMenu->activeSelf()) return;
   if (uiSettings && uiSettings->gameObject().activeSelf()) return;
-  previous_ = Global::gameState;
-  Global::gameState = Global::GameStateEnum::Settings;
+  previous_ = Session().gameState;
+  Session().gameState = Global::GameStateEnum::Settings;
   if (btnDonate) btnDonate->SetActive(static_cast<bool>(onDonate));
   panMenu->SetActive(true);
 }
@@ -22,25 +23,25 @@ void GameMenu::Open() {
 void GameMenu::Resume() {
   if (!panMenu || !panMenu->activeSelf()) return;
   panMenu->SetActive(false);
-  Global::gameState = previous_;
+  Session().gameState = previous_;
 }
 
 void GameMenu::ShowUISettings() {
   if (!uiSettings || uiSettings->gameObject().activeSelf()) return;
-  if (!panMenu || !panMenu->activeSelf()) previous_ = Global::gameState;
+  if (!panMenu || !panMenu->activeSelf()) previous_ = Session().gameState;
   if (panMenu) panMenu->SetActive(false);
   uiSettings->gameObject().SetActive(true);
   uiSettings->Init();
   // An online party's game is kept by the party server: there is nothing to save here.
   if (uiSettings->buttonSaveGame)
-    uiSettings->buttonSaveGame->gameObject().SetActive(Global::netGameLocation != net::NetGameLocationEnum::Wan);
-  Global::gameState = Global::GameStateEnum::Settings;
+    uiSettings->buttonSaveGame->gameObject().SetActive(Session().netGameLocation != net::NetGameLocationEnum::Wan);
+  Session().gameState = Global::GameStateEnum::Settings;
 }
 
 void GameMenu::CloseUISettings() {
   if (!uiSettings || !uiSettings->gameObject().activeSelf()) return;
   uiSettings->gameObject().SetActive(false);
-  Global::gameState = previous_;
+  Session().gameState = previous_;
 }
 
 void GameMenu::Donate() {
@@ -55,9 +56,9 @@ void GameMenu::QuitToMainMenu() {
 
 void GameMenu::Update() {
   if (!btnMenu || !world) return;
-  const bool playing = world->isInitialized && Global::userPlayer;
+  const bool playing = world->isInitialized && Session().userPlayer;
   // Screens over the map (a city's tabs) have the corner the button stands in.
-  const Global::GameStateEnum state = Global::gameState;
+  const Global::GameStateEnum state = Session().gameState;
   const bool onMap = state == Global::GameStateEnum::World || state == Global::GameStateEnum::UnitSelected ||
                      state == Global::GameStateEnum::Battle;
   btnMenu->SetActive(playing && onMap);

@@ -25,6 +25,7 @@ using game::BuildingTypeEnum;
 using game::City;
 using game::UnitType;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -278,10 +279,10 @@ void InCityUIHelper::BuyConstruction() {
       question, [this] { BuyConfirmed(); }, [this] { BuyCancelled(); });
 }
 
-void InCityUIHelper::BuyCancelled() { Global::gameState = Global::GameStateEnum::InCity; }
+void InCityUIHelper::BuyCancelled() { Session().gameState = Global::GameStateEnum::InCity; }
 
 void InCityUIHelper::BuyConfirmed() {
-  Global::gameState = Global::GameStateEnum::InCity;
+  Session().gameState = Global::GameStateEnum::InCity;
   City* city = citySelected;
   game::Player* owner = city ? city->owner : nullptr;
   if (!owner || city->alreadyBought) return;
@@ -305,10 +306,10 @@ void InCityUIHelper::BuyConfirmed() {
     owner->gold -= price;
     if (pick->type == game::UnitTypeEnum::Spy) {
       auto spy = std::make_shared<game::Spy>();
-      spy->owner = Global::userPlayer;
-      if (Global::userPlayer) {
-        Global::userPlayer->spies.push_back(spy);
-        Global::userPlayer->freeSpies.push_back(spy);
+      spy->owner = Session().userPlayer;
+      if (Session().userPlayer) {
+        Session().userPlayer->spies.push_back(spy);
+        Session().userPlayer->freeSpies.push_back(spy);
       }
     } else {
       game::WorldRules::PlaceUnit(pick->type, city->position, owner, city, false);

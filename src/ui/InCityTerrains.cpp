@@ -20,6 +20,7 @@ using namespace build;
 using game::City;
 using hex::HexData;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -203,7 +204,7 @@ void BuyingTerrainHelper::Init(int p, HexData* h) {
 }
 
 void BuyingTerrainHelper::Click() {
-  game::Player* user = Global::userPlayer;
+  game::Player* user = Session().userPlayer;
   City* city = cityUIHelper ? cityUIHelper->citySelected : nullptr;
   // A hex another city took since the markers were placed is no longer for sale.
   if (!user || !city || !hex || hex->territory || user->gold < price) return;

@@ -22,6 +22,7 @@ using namespace build;
 using game::City;
 using game::Player;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -38,7 +39,7 @@ ICityScreenWorld g_noWorld;
 ICityScreenWorld& InCityUIHelper::World() { return world ? *world : g_noWorld; }
 
 bool InCityUIHelper::OwnOrDebug(const City* city) const {
-  return city && (city->owner == Global::userPlayer || Global::isDebug);
+  return city && (city->owner == Session().userPlayer || Global::isDebug);
 }
 
 void InCityUIHelper::SendCity(City* city) {
@@ -199,7 +200,7 @@ void InCityUIHelper::GoOut() {
   LeaveCity();
   gameObject().SetActive(false);
   citySelected = nullptr;
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
   if (city && IsLiveCity(city) && city->cityUIHelper) city->cityUIHelper->ShowCityInfo();
   World().CityScreenClosed(city);
 }
@@ -219,7 +220,7 @@ void InCityUIHelper::Close() {
   LeaveCity();
   if (city && city->cityInfoHelper) city->cityInfoHelper->UpdateInfo();
   gameObject().SetActive(false);
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
   if (city && city->cityUIHelper) city->cityUIHelper->ShowCityInfo();
   citySelected = nullptr;
   World().CityScreenClosed(city);
@@ -230,7 +231,7 @@ void InCityUIHelper::Close() {
 namespace {
 City* Neighbour(City* city, int step) {
   Player* owner = city ? city->owner : nullptr;
-  if (!owner || owner != Global::userPlayer || owner->cities.size() < 2) return nullptr;
+  if (!owner || owner != Session().userPlayer || owner->cities.size() < 2) return nullptr;
   const auto& cities = owner->cities;
   const auto it =
       std::find_if(cities.begin(), cities.end(), [city](const auto& c) { return c.get() == city; });
@@ -303,7 +304,7 @@ void InCityUIHelper::Ask(const std::string& text, std::function<void()> yes, std
   };
   box->Show(text, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::GameStateEnum::InCity, "", {},
             {}, answer(std::move(yes)), answer(std::move(no)));
-  Global::gameState = Global::GameStateEnum::InputBox;
+  Session().gameState = Global::GameStateEnum::InputBox;
 }
 
 // The screen goes while its question is up (its city lost): the question goes with it, or its
@@ -318,7 +319,7 @@ void InCityUIHelper::DismissQuestion() {
 
 void InCityUIHelper::RazeCity() {
   City* city = citySelected;
-  if (!city || city->owner != Global::userPlayer) return;
+  if (!city || city->owner != Session().userPlayer) return;
   Ask(
       Tr("RazeCity"),
       [this, city] {

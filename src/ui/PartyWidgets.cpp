@@ -16,6 +16,7 @@ namespace tarnwick::shared::ui {
 
 using namespace build;
 using vardo::Global;
+using vardo::Session;
 
 // ---- Turn timer ----
 
@@ -253,7 +254,7 @@ PartyWidgets PartyWidgets::Install(engine::GameObject& canvas, vardo::HexWorld& 
   w.panelPartyTime->SetActive(false);
 
   // The preset messages are an online party's; elsewhere neither the button nor the list exists.
-  if (Global::netGameLocation != net::NetGameLocationEnum::Wan) return w;
+  if (Session().netGameLocation != net::NetGameLocationEnum::Wan) return w;
   w.btnSendMessageToAll = AddButton(canvas, "btnSendMessageToAll", {kAt.x, kAt.y + kSize.y + 6},
                                     {kSize.x, 34}, Tr("MessageToAll"));
   // Narrow enough to leave the notification strip on the right uncovered.

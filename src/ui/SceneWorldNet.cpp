@@ -10,6 +10,7 @@
 namespace tarnwick::shared::ui {
 
 using vardo::Global;
+using vardo::Session;
 using vardo::NetClient;
 
 void SceneWorldUi::ShowPartyMessage(const std::string& text, float seconds, bool blocking,
@@ -22,9 +23,9 @@ void SceneWorldUi::HidePartyMessage() { messageBoxHelper->Hide(); }
 void SceneWorldUi::AskParty(const std::string& text, std::function<void()> yes, std::function<void()> no) {
   using Type = UIInputBoxHelper::InputBoxTypeEnum;
   if (!no)
-    inputBoxHelper->Show(text, false, Type::Ok, "", Global::gameState, "", std::move(yes), {}, {}, {});
+    inputBoxHelper->Show(text, false, Type::Ok, "", Session().gameState, "", std::move(yes), {}, {}, {});
   else
-    inputBoxHelper->Show(text, false, Type::YesNo, "", Global::gameState, "", {}, {}, std::move(yes),
+    inputBoxHelper->Show(text, false, Type::YesNo, "", Session().gameState, "", {}, {}, std::move(yes),
                          std::move(no));
 }
 

@@ -27,6 +27,7 @@ using game::Player;
 using game::PlayerControlEnum;
 using game::Unit;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -41,7 +42,7 @@ class WorldInterfaceHolder : public engine::Component {
   void OnDestroy() override { ui.reset(); }
 };
 
-bool IsUser(const Player* p) { return p && p == Global::userPlayer; }
+bool IsUser(const Player* p) { return p && p == Session().userPlayer; }
 bool IsBarbarian(const Player* p) { return p && p->control == PlayerControlEnum::Barbarian; }
 
 }  // namespace
@@ -57,7 +58,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
     messageBoxHelper->ShowMessage(text, seconds, false, {});
   };
   world.showInputBox = [this](const std::string& message, const std::string& defaultText) {
-    inputBoxHelper->Show(message, true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Global::gameState,
+    inputBoxHelper->Show(message, true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Session().gameState,
                          defaultText,
                          [this] {
                            if (!world_.UserNameEntered(inputBoxHelper->inputField->text())) return;
@@ -225,7 +226,7 @@ class TutorialStarter : public engine::Component {
   vardo::HexWorld* world = nullptr;
   CameraTutorialHelper* tutorial = nullptr;
   void Update() override {
-    if (!world->isInitialized || !Global::userPlayer || world->isEndOfTurn) return;
+    if (!world->isInitialized || !Session().userPlayer || world->isEndOfTurn) return;
     // The game has started once the map camera has been given the camera.
     if (vardo::CameraHelper::instance && !vardo::CameraHelper::instance->enabled()) return;
     if (IsTutorialGame()) {
@@ -320,7 +321,7 @@ void SceneWorldUi::BindTutorial() {
   w.askSendReport = [this](const std::string& message) {
     // Yes sends Global::errorLog, No keeps it here; both write the crash save of a crashed game.
     inputBoxHelper->Show(
-        message, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::gameState, "", nullptr,
+        message, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Session().gameState, "", nullptr,
         nullptr, [] { Global::CallVardoAPIErrorLog(); }, [] { Global::DontCallVardoAPI(); });
   };
   w.takeCamera = [this] {

@@ -10,6 +10,7 @@
 namespace tarnwick::shared::ui::settings {
 
 using vardo::Global;
+using vardo::Session;
 
 std::optional<int> AntiAliasingStep(int samples) {
   const auto* at = std::find(kAntiAliasingSamples.begin(), kAntiAliasingSamples.end(), samples);
@@ -18,13 +19,13 @@ std::optional<int> AntiAliasingStep(int samples) {
 }
 
 bool SetMusicVolume(float value, SoundManager* soundManager) {
-  Global::worldParam->musicVolume = value;
+  Session().worldParam->musicVolume = value;
   if (soundManager) soundManager->UpdateVolume();
   return Global::SaveGameConfig();
 }
 
 bool SetSoundVolume(float value) {
-  Global::worldParam->soundVolume = value;
+  Session().worldParam->soundVolume = value;
   return Global::SaveGameConfig();
 }
 
@@ -32,7 +33,7 @@ bool SetAntiAliasing(float value) {
   const int step = static_cast<int>(std::trunc(value));
   if (step < 0 || step >= static_cast<int>(kAntiAliasingSamples.size())) return true;
   // The window takes the sample count when it is next opened, so the level asked is the one kept.
-  Global::worldParam->antiAliasing = kAntiAliasingSamples[static_cast<size_t>(step)];
+  Session().worldParam->antiAliasing = kAntiAliasingSamples[static_cast<size_t>(step)];
   return Global::SaveGameConfig();
 }
 

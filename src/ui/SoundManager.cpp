@@ -12,6 +12,7 @@
 namespace tarnwick::shared::ui {
 
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr float kFadeRate = 0.1f;
 // Fading out switches pieces once the music is this quiet.
 constexpr float kSwitchVolume = 0.1f;
 
-float StoredMusicVolume() { return Global::worldParam ? Global::worldParam->musicVolume : 1.0f; }
-float StoredEffectVolume() { return Global::worldParam ? Global::worldParam->soundVolume : 1.0f; }
+float StoredMusicVolume() { return Session().worldParam ? Session().worldParam->musicVolume : 1.0f; }
+float StoredEffectVolume() { return Session().worldParam ? Session().worldParam->soundVolume : 1.0f; }
 
 }  // namespace
 
@@ -61,7 +62,7 @@ void SoundManager::Awake() { instance = this; }
 
 void SoundManager::Start() {
   if (!audioSource) audioSource = GetComponent<engine::AudioSource>();
-  if (audioSource && Global::worldParam) audioSource->SetVolume(ClampVolume(StoredMusicVolume()));
+  if (audioSource && Session().worldParam) audioSource->SetVolume(ClampVolume(StoredMusicVolume()));
   std::lock_guard lock(_lockObject);
   tempSources.clear();
 }

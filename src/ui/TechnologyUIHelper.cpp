@@ -25,6 +25,7 @@ using game::TechnologyCategoryEnum;
 using game::TechnologyType;
 using game::TechnologyTypeEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -259,8 +260,8 @@ void TechnologyUIHelper::UpdateUnitBuild(const TechnologyType& technology) {
     item->SetActive(true);
     return helper;
   };
-  const game::Civilization* civ = Global::userPlayer && Global::userPlayer->civilization
-                                      ? Global::userPlayer->civilization.get()
+  const game::Civilization* civ = Session().userPlayer && Session().userPlayer->civilization
+                                      ? Session().userPlayer->civilization.get()
                                       : nullptr;
   for (auto type : technology.buildings) {
     auto b = data->GetBuildingType(type);
@@ -342,7 +343,7 @@ void TechnologyUIHelper::ClearSearchList() {
 void TechnologyUIHelper::ClearUnitBuildList() { ClearChildren(*gridUnitBuild); }
 
 void TechnologyUIHelper::FindNextTechSuggestion() {
-  game::Player* user = Global::userPlayer;
+  game::Player* user = Session().userPlayer;
   if (!user) return;
   enum Group { Hunting, Mining, Plantation, Herding, kGroups };
   static const std::map<ResourceTypeEnum, Group> kGroupOf{

@@ -25,6 +25,7 @@ namespace tarnwick::shared::ui {
 using namespace build;
 using game::UnitActionEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -80,7 +81,7 @@ bool Idle(const game::City& city) {
 }
 
 bool InteractiveState() {
-  const auto s = Global::gameState;
+  const auto s = Session().gameState;
   return s == Global::GameStateEnum::World || s == Global::GameStateEnum::UnitSelected ||
          s == Global::GameStateEnum::InCity;
 }
@@ -271,14 +272,14 @@ void CameraTutorialHelper::OnDestroy() {
 }
 
 game::Unit* CameraTutorialHelper::UserUnit(int id) const {
-  const game::Player* user = Global::userPlayer;
+  const game::Player* user = Session().userPlayer;
   if (!user || id < 1 || id > static_cast<int>(user->units.size()))
     throw std::out_of_range("the tutorial's unit " + std::to_string(id) + " is not in the game");
   return user->units[static_cast<size_t>(id - 1)].get();
 }
 
 game::City* CameraTutorialHelper::UserCity(int id) const {
-  const game::Player* user = Global::userPlayer;
+  const game::Player* user = Session().userPlayer;
   if (!user || id < 1 || id > static_cast<int>(user->cities.size()))
     throw std::out_of_range("the tutorial's city " + std::to_string(id) + " is not in the game");
   return user->cities[static_cast<size_t>(id - 1)].get();
@@ -303,8 +304,8 @@ void CameraTutorialHelper::InitTutorial() {
   }
   SetEnabled(true);
   currentTutorialStep = &tutorialSteps[0];
-  if (Global::userPlayer && !Global::userPlayer->units.empty())
-    currentTutorialStep->targetUnit = Global::userPlayer->units.front().get();
+  if (Session().userPlayer && !Session().userPlayer->units.empty())
+    currentTutorialStep->targetUnit = Session().userPlayer->units.front().get();
   canMoveCamera = currentTutorialStep->canMoveCamera;
   try {
     RunTutorialStep();
@@ -312,7 +313,7 @@ void CameraTutorialHelper::InitTutorial() {
     Crash(e.what());
   }
   uiTutorial2DHelper->btnPrevious->gameObject().SetActive(false);
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
 }
 
 void CameraTutorialHelper::RunNextTutorialStep() {

@@ -14,7 +14,7 @@ using I = IconVisibilityEnum;
 std::filesystem::path TutorialGameFile() { return engine::ResourcesFolder() / "Tutorial" / "Tutorial.vardo"; }
 
 bool IsTutorialGame() {
-  const std::string& loaded = vardo::Global::savedGameToLoad;
+  const std::string& loaded = vardo::Session().savedGameToLoad;
   if (loaded.empty()) return false;
   std::error_code error;
   return std::filesystem::equivalent(loaded, TutorialGameFile(), error);

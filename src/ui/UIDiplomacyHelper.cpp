@@ -30,6 +30,7 @@ using game::PlayersDiplomacyProposition;
 using game::TechnologyTypeEnum;
 using game::Unit;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr int kAttackRadius = 20;
 
 engine::Color Darkened(const glm::vec4& c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, 1}; }
 
-bool IsUser(const Player* p) { return p && p == Global::userPlayer; }
+bool IsUser(const Player* p) { return p && p == Session().userPlayer; }
 
 // "Declare war on" with the target's name where the text wants it.
 std::string WarOnText(const std::string& target) {
@@ -72,7 +73,7 @@ int Amount(const DiplomacyItemValue& v) {
 }
 
 // The seconds a player has for a turn in the current party.
-float TurnTime() { return Global::party ? static_cast<float>(Global::party->turnTime) : 60.0f; }
+float TurnTime() { return Session().party ? static_cast<float>(Session().party->turnTime) : 60.0f; }
 
 }  // namespace
 
@@ -381,7 +382,7 @@ void UIDiplomacyHelper::InitPlayer1() {
   SetShadowed(txtUserName1Shadow, txtUserName1, player1->name);
   imgBackgroundUser1->color = Darkened(player1->color);
   if (player1->gold > 0) NewOffer(1)->InitForGold(player1, this);
-  if (!Global::hackWar) {
+  if (!Session().hackWar) {
     AddTreatyOffers();
     const game::PlayerDiplomacy* d = player1->GetPlayerDiplomacy(player2);
     if (!d || !d->openBorders) NewOffer(1)->InitForOpenBorders(player1, this);
@@ -390,7 +391,7 @@ void UIDiplomacyHelper::InitPlayer1() {
     if (t && !player2->KnowsTechnology(t->type)) NewOffer(1)->InitForTechnology(player1, this, t->type);
   for (const auto& c : player1->cities)
     if (c && !c->isCapital) NewOffer(1)->InitForCity(player1, this, c.get());
-  if (!Global::hackWar) AddWarOffer(player1, player2, 1);
+  if (!Session().hackWar) AddWarOffer(player1, player2, 1);
 }
 
 void UIDiplomacyHelper::InitPlayer2() {
@@ -402,7 +403,7 @@ void UIDiplomacyHelper::InitPlayer2() {
     if (t && !player1->KnowsTechnology(t->type)) NewOffer(2)->InitForTechnology(player2, this, t->type);
   for (const auto& c : player2->cities)
     if (c && !c->isCapital) NewOffer(2)->InitForCity(player2, this, c.get());
-  if (!Global::hackWar) AddWarOffer(player2, player1, 2);
+  if (!Session().hackWar) AddWarOffer(player2, player1, 2);
 }
 
 void UIDiplomacyHelper::AddItem(DiplomacyItemHelper* item) {
@@ -586,7 +587,7 @@ void UIDiplomacyHelper::SendProposition() {
   const game::DiplomacyProposition& s1 = *prop->player1;
   const game::DiplomacyProposition& s2 = *prop->player2;
   const std::optional<DiplomacyTypeEnum> treaty = s1.treaty ? s1.treaty : s2.treaty;
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   const bool toUser = IsUser(player2);
   IWorldUi& world = WorldUi();
   if (game::IsNetworkGame()) {
@@ -605,7 +606,7 @@ void UIDiplomacyHelper::SendProposition() {
   } else if (toUser) {
     game::WorldDiplomacy::AcceptDiplomacyProposition(*prop, {});
     if (game::PlayerDiplomacy* d = player1 ? player1->GetPlayerDiplomacy(user) : nullptr) {
-      d->lastCommunication = Global::turnNumber;
+      d->lastCommunication = Session().turnNumber;
       d->lastProposition = prop;
       d->nbSame = d->lastPropositionResult.result ? d->nbSame + 1 : 0;
       d->lastPropositionResult.result = true;
@@ -620,14 +621,14 @@ void UIDiplomacyHelper::SendProposition() {
 }
 
 void UIDiplomacyHelper::RefuseProposition() {
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   if (IsUser(player2)) {
     const auto prop = GenerateDiplomacyProposition();
     if (game::IsNetworkGame()) {
       WorldUi().SendResponseForDiplomacyProposition(false, *prop);
     } else if (game::PlayerDiplomacy* d =
                    IsLivePlayer(player1) ? player1->GetPlayerDiplomacy(user) : nullptr) {
-      d->lastCommunication = Global::turnNumber;
+      d->lastCommunication = Session().turnNumber;
       d->lastProposition = prop;
       d->nbSame = d->lastPropositionResult.result ? 0 : d->nbSame + 1;
       d->lastPropositionResult.result = false;
@@ -642,7 +643,7 @@ void UIDiplomacyHelper::RefuseProposition() {
 void UIDiplomacyHelper::Close() {
   ClearLists();
   Hide();
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
 }
 
 void UIDiplomacyHelper::Show() { gameObject().SetActive(true); }
@@ -670,17 +671,17 @@ constexpr glm::vec2 kGrid{780, 464};
 bool IsBarbarian(const Player* p) { return p && p->control == game::PlayerControlEnum::Barbarian; }
 
 bool KnownToUser(const Player* p) {
-  return Global::userPlayer && Global::userPlayer->GetDiplomacy(p) != DiplomacyTypeEnum::Unknown;
+  return Session().userPlayer && Session().userPlayer->GetDiplomacy(p) != DiplomacyTypeEnum::Unknown;
 }
 
 bool AnyBarbarian() {
-  return std::any_of(Global::players.begin(), Global::players.end(),
+  return std::any_of(Session().players.begin(), Session().players.end(),
                      [](const auto& p) { return IsBarbarian(p.get()); });
 }
 
 std::vector<Player*> BoardPlayers() {
   std::vector<Player*> out;
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p && !IsBarbarian(p.get())) out.push_back(p.get());
   return out;
 }
@@ -849,7 +850,7 @@ void UIDiplomacyBoardHelper::Show() {
 
 void UIDiplomacyBoardHelper::Init() {
   gameObject().SetActive(true);
-  const int n = static_cast<int>(Global::players.size()) + (AnyBarbarian() ? 0 : 1);
+  const int n = static_cast<int>(Session().players.size()) + (AnyBarbarian() ? 0 : 1);
   const glm::vec2 size = grid->GetComponent<eui::Widget>()->size;
   auto* layout = grid->GetComponent<eui::GridLayoutGroup>();
   layout->cellSize = {size.x / static_cast<float>(std::max(n, 1)),
@@ -880,7 +881,7 @@ void UIDiplomacyBoardHelper::Init() {
 }
 
 void UIDiplomacyBoardHelper::Refresh() {
-  const int rows = static_cast<int>(Global::players.size()) - (AnyBarbarian() ? 1 : 0) + 1;
+  const int rows = static_cast<int>(Session().players.size()) - (AnyBarbarian() ? 1 : 0) + 1;
   const int side = static_cast<int>(std::sqrt(static_cast<double>(grid->transform().childCount())));
   // A player gone from the game is never read through a cell that still names him.
   const bool stale = std::any_of(cells.begin(), cells.end(), [](const UIDiplomacyCellHelper* c) {
@@ -892,7 +893,7 @@ void UIDiplomacyBoardHelper::Refresh() {
     return;
   }
   gameObject().SetActive(true);
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   for (UIDiplomacyCellHelper* cell : cells) {
     Player* p = cell->player1;
     Player* q = cell->player2;

@@ -8,6 +8,7 @@ namespace tarnwick::shared::ui {
 
 using namespace build;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -93,7 +94,7 @@ void UIInputBoxHelper::Close() {
     if (b) b->SetActive(false);
   // The typed text stays, for the action to read.
   if (inputField) inputField->gameObject().SetActive(false);
-  Global::gameState = oldGameState;
+  Session().gameState = oldGameState;
   gameObject().SetActive(false);
 }
 

@@ -21,6 +21,7 @@ using namespace build;
 using engine::Color32;
 using hex::HexData;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -142,7 +143,7 @@ Color32 UIMiniMapHelper::HexColor(const HexData& h) const {
 const std::vector<Color32>* UIMiniMapHelper::MarkOf(const HexData& h) const {
   if (h.units.empty() || !h.units.front()) return nullptr;
   const game::Player* owner = h.units.front()->owner;
-  const game::Player* user = Global::userPlayer;
+  const game::Player* user = Session().userPlayer;
   if (!owner || !user) return nullptr;
   if (owner == user) return showPlayerUnits ? &unitColors : nullptr;
   if (showEnemyUnits && user->GetDiplomacy(owner) == game::DiplomacyTypeEnum::War) return &dangerColors;
@@ -261,7 +262,7 @@ void UIMiniMapHelper::Build() {
 }
 
 void UIMiniMapHelper::Update() {
-  if (!worldReady || !worldReady() || !Global::userPlayer) return;
+  if (!worldReady || !worldReady() || !Session().userPlayer) return;
   if (!isInitialized) {
     if (!isOnError) InitBigMap();
     return;

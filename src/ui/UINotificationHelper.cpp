@@ -19,6 +19,7 @@ namespace tarnwick::shared::ui {
 using namespace build;
 using game::NotificationType;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -66,7 +67,7 @@ bool Holds(const std::vector<std::shared_ptr<T>>& list, const T* item) {
 
 }  // namespace
 
-bool IsLivePlayer(const game::Player* player) { return player && Holds(Global::players, player); }
+bool IsLivePlayer(const game::Player* player) { return player && Holds(Session().players, player); }
 
 uint64_t GameListsStamp() {
   namespace fnv = engine::fnv;
@@ -75,9 +76,9 @@ uint64_t GameListsStamp() {
     fnv::Mix(h, reinterpret_cast<uintptr_t>(p));
     fnv::Mix(h, n);
   };
-  mix(Global::userPlayer, 0);
-  mix(Global::players.data(), Global::players.size());
-  for (const auto& p : Global::players) {
+  mix(Session().userPlayer, 0);
+  mix(Session().players.data(), Session().players.size());
+  for (const auto& p : Session().players) {
     if (!p) continue;
     mix(p.get(), 0);
     mix(p->units.data(), p->units.size());
@@ -88,13 +89,13 @@ uint64_t GameListsStamp() {
 
 bool IsLiveUnit(const game::Unit* unit) {
   if (!unit) return false;
-  return std::any_of(Global::players.begin(), Global::players.end(),
+  return std::any_of(Session().players.begin(), Session().players.end(),
                      [unit](const auto& p) { return p && Holds(p->units, unit); });
 }
 
 bool IsLiveCity(const game::City* city) {
   if (!city) return false;
-  return std::any_of(Global::players.begin(), Global::players.end(),
+  return std::any_of(Session().players.begin(), Session().players.end(),
                      [city](const auto& p) { return p && Holds(p->cities, city); });
 }
 

@@ -16,6 +16,7 @@ namespace tarnwick::shared::ui {
 using namespace build;
 using game::Player;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -62,7 +63,7 @@ void UIPlayerInfoHelper::UpdateInfo() {
   if (!IsLivePlayer(player)) return;
   txtPlayerName->text = player->name;
   const game::DiplomacyTypeEnum state =
-      Global::userPlayer ? Global::userPlayer->GetDiplomacy(player) : game::DiplomacyTypeEnum::None;
+      Session().userPlayer ? Session().userPlayer->GetDiplomacy(player) : game::DiplomacyTypeEnum::None;
   txtPlayerDiplomacy->text = Tr(ToString(state));
   txtPlayerDiplomacy->color = state == game::DiplomacyTypeEnum::War    ? engine::Color{1, 0.45f, 0.4f, 1}
                               : state == game::DiplomacyTypeEnum::Ally ? engine::Color{0.5f, 1, 0.55f, 1}
@@ -70,7 +71,7 @@ void UIPlayerInfoHelper::UpdateInfo() {
 }
 
 void UIPlayerInfoHelper::SelectPlayer() {
-  if (IsLivePlayer(player)) WorldUi().ShowDiplomacy(Global::userPlayer, player);
+  if (IsLivePlayer(player)) WorldUi().ShowDiplomacy(Session().userPlayer, player);
 }
 
 void UIPlayerInfoHelper::Spy() {
@@ -170,7 +171,7 @@ void UIPlayersHelper::ShowDiplomacyBoard() {
 void UIPlayersHelper::ShowSpyProtection() {
   IWorldUi& world = WorldUi();
   world.HideUIPlayers();
-  if (world.spyHelper && Global::userPlayer) world.spyHelper->Show(Global::userPlayer);
+  if (world.spyHelper && Session().userPlayer) world.spyHelper->Show(Session().userPlayer);
 }
 
 // ---- Rankings and the final table ----
@@ -249,7 +250,7 @@ void UIScoreTable::SortAndShow(const std::string& title) {
       continue;
     }
     // The user's row was made before the user gave a name.
-    if (row->player && row->player == Global::userPlayer) row->txtLeaderName->text = row->player->name;
+    if (row->player && row->player == Session().userPlayer) row->txtLeaderName->text = row->player->name;
     sorted.push_back(row);
   }
   std::sort(
@@ -284,7 +285,7 @@ UIScoreHelper* UIScoreHelper::Create(engine::GameObject& canvas) {
 
 template <typename Measure>
 void UIScoreHelper::ShowScore(const char* titleKey, Measure measure) {
-  for (const auto& p : Global::players) {
+  for (const auto& p : Session().players) {
     if (!p || p->control == game::PlayerControlEnum::Barbarian) continue;
     const int v = measure(*p);
     if (p->scoreHelper) p->scoreHelper->UpdateInfo(std::to_string(v), v);

@@ -23,6 +23,7 @@ using build::Tr;
 using game::FilePlaceEnum;
 using game::SaveGameInfo;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr glm::vec2 kRow{kListWidth - 20, kSavedGameRowHeight};
 // Long enough for the proposed names, short enough for every file system.
 constexpr int kNameCharacters = 60;
 
-bool InNetworkGame() { return Global::netGameLocation != net::NetGameLocationEnum::Standalone; }
+bool InNetworkGame() { return Session().netGameLocation != net::NetGameLocationEnum::Standalone; }
 
 std::string Extension() { return InNetworkGame() ? ".vdxn" : ".vardo"; }
 
@@ -71,7 +72,7 @@ void SaveGameInfoHelper::Select() {
   if (!uiSettings) return;
   if (uiSettings->buttonLoadGame) uiSettings->buttonLoadGame->interactable = true;
   if (uiSettings->buttonSaveGame) uiSettings->buttonSaveGame->interactable = true;
-  Global::savedGameSelected = gameInfo;
+  Session().savedGameSelected = gameInfo;
   // An empty name makes the save button write over the chosen entry.
   if (uiSettings->inputNewName) uiSettings->inputNewName->SetText("");
   if (txtFileSelected) txtFileSelected->text = gameInfo->title;
@@ -160,9 +161,9 @@ void UISettingsHelper::UpdatePlaceButtons() {
 
 void UISettingsHelper::Start() {
   UpdatePlaceButtons();
-  if (!Global::worldParam) return;
+  if (!Session().worldParam) return;
   // The stored values are shown, not stored again.
-  const auto& p = *Global::worldParam;
+  const auto& p = *Session().worldParam;
   if (sliderMusic) sliderMusic->SetValueWithoutNotify(p.musicVolume);
   if (sliderSound) sliderSound->SetValueWithoutNotify(p.soundVolume);
   if (const auto step = settings::AntiAliasingStep(p.antiAliasing); step && sliderAntiAliasing)
@@ -174,7 +175,7 @@ void UISettingsHelper::Init() {
   UpdatePlaceButtons();
   ShowLocalSavedGames();
   isSaving = false;
-  Global::savedGameSelected.reset();
+  Session().savedGameSelected.reset();
 }
 
 void UISettingsHelper::SettingsNotSaved() {
@@ -249,7 +250,7 @@ void UISettingsHelper::ShowLocalSavedGames() {
     engine::ui::RebuildLayouts(*lstSavedGamesObject);
   }
   if (inputNewName)
-    inputNewName->SetText(ProposedName(Global::userPlayer, saves::LocalDate(), Global::turnNumber));
+    inputNewName->SetText(ProposedName(Session().userPlayer, saves::LocalDate(), Session().turnNumber));
   if (buttonSaveGame) buttonSaveGame->interactable = true;
   currentFilePlace = FilePlaceEnum::Local;
 }
@@ -285,7 +286,7 @@ void UISettingsHelper::OpenDropBox() {
   places->CloudAuthorize();
   if (inputBox)
     inputBox->Show("Paste the code from DropBox here :", true, UIInputBoxHelper::InputBoxTypeEnum::OkCancel, "",
-                   Global::gameState, "", [this] { GetTokenForDropBox(); }, nullptr, nullptr, nullptr);
+                   Session().gameState, "", [this] { GetTokenForDropBox(); }, nullptr, nullptr, nullptr);
 }
 
 void UISettingsHelper::GetTokenForDropBox() {
@@ -361,7 +362,7 @@ void UISettingsHelper::SaveGame() {
   if (isSaving || !world) return;
   const std::string typed = inputNewName ? inputNewName->text() : std::string();
   FilePlaceEnum place = currentFilePlace;
-  const std::shared_ptr<SaveGameInfo> selected = Global::savedGameSelected;
+  const std::shared_ptr<SaveGameInfo> selected = Session().savedGameSelected;
   if (typed.empty()) {
     if (!selected) return;
     place = selected->filePlace;
@@ -470,7 +471,7 @@ void UISettingsHelper::SaveUnderName(const std::string& typed) {
   if (inputBox && fs::exists(file, ec)) {
     inputBox->Show(
         WithName(Tr("SaveGameExists"), name), false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "",
-        Global::gameState, "", nullptr, nullptr, [this, file, name] { Write(file, name); }, nullptr);
+        Session().gameState, "", nullptr, nullptr, [this, file, name] { Write(file, name); }, nullptr);
     return;
   }
   Write(file, name);

@@ -21,6 +21,7 @@ using game::City;
 using game::Player;
 using game::Spy;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -44,8 +45,8 @@ std::shared_ptr<engine::Texture2D> StripeTexture() {
 }
 
 std::vector<std::shared_ptr<Spy>>* UserSpies(City* city, bool create) {
-  if (!city || !Global::userPlayer) return nullptr;
-  const int32_t id = Global::userPlayer->UserId();
+  if (!city || !Session().userPlayer) return nullptr;
+  const int32_t id = Session().userPlayer->UserId();
   auto it = city->spies.find(id);
   if (it == city->spies.end()) {
     if (!create) return nullptr;
@@ -138,7 +139,7 @@ void UISpyCityHelper::Init(City* c) {
   if (city->owner) imgCity->color = {city->owner->color.r, city->owner->color.g, city->owner->color.b, 1};
   txtCitySize->text = std::to_string(city->size);
   txtCityName->text = city->name();
-  const bool own = city->owner == Global::userPlayer;
+  const bool own = city->owner == Session().userPlayer;
   btnSabotage->SetActive(!own);
   btnStealTech->SetActive(!own);
   SetCurrentAction();
@@ -175,7 +176,7 @@ void UISpyCityHelper::SetCurrentAction() {
 
 void UISpyCityHelper::RefreshLevel() {
   if (!IsLiveCity(city)) return;
-  imgSpyLevel->fillAmount = city->GetSpyPowerLevel(Global::userPlayer) / 100.0f;
+  imgSpyLevel->fillAmount = city->GetSpyPowerLevel(Session().userPlayer) / 100.0f;
   const auto* list = UserSpies(city, false);
   txtNbSpies->text = std::to_string(list ? list->size() : 0);
 }
@@ -185,7 +186,7 @@ void UISpyCityHelper::RefreshFreeSpies() {
 }
 
 void UISpyCityHelper::SendSpies() {
-  if (Global::netGameLocation != net::NetGameLocationEnum::Standalone) WorldUi().SetCitySpy(city);
+  if (Session().netGameLocation != net::NetGameLocationEnum::Standalone) WorldUi().SetCitySpy(city);
 }
 
 void UISpyCityHelper::AskThen(const char* question, void (UISpyCityHelper::*confirm)()) {
@@ -196,7 +197,7 @@ void UISpyCityHelper::AskThen(const char* question, void (UISpyCityHelper::*conf
     return;
   }
   box->Show(
-      Tr(question), false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::gameState, "", nullptr,
+      Tr(question), false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Session().gameState, "", nullptr,
       nullptr,
       [self = engine::ObjectRef<UISpyCityHelper>(this), confirm] {
         if (UISpyCityHelper* row = self.get()) (row->*confirm)();
@@ -205,7 +206,7 @@ void UISpyCityHelper::AskThen(const char* question, void (UISpyCityHelper::*conf
 }
 
 std::vector<std::shared_ptr<Spy>>* UISpyCityHelper::RoomForASpy() {
-  const Player* user = Global::userPlayer;
+  const Player* user = Session().userPlayer;
   if (!user || user->freeSpies.empty() || !IsLiveCity(city)) return nullptr;
   auto* list = UserSpies(city, true);
   if (list->size() < UISpyHelper::kMaxSpiesPerCity) return list;
@@ -222,7 +223,7 @@ void UISpyCityHelper::ConfirmAddSpy() {
   // Checked again: a question may have stood open while the spies or the city changed.
   auto* list = RoomForASpy();
   if (!list) return;
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   std::shared_ptr<Spy> spy = user->freeSpies.front();
   spy->city = city;
   list->push_back(spy);
@@ -251,7 +252,7 @@ void UISpyCityHelper::ConfirmRemoveSpy() {
   spy->city = nullptr;
   spy->action = SpyActionEnum::Nothing;
   list->erase(list->begin());
-  if (Global::userPlayer) Global::userPlayer->freeSpies.push_back(spy);
+  if (Session().userPlayer) Session().userPlayer->freeSpies.push_back(spy);
   RefreshLevel();
   action = SpyActionEnum::Nothing;
   for (const auto& s : *list) {
@@ -298,8 +299,8 @@ UISpyHelper* UISpyHelper::Create(engine::GameObject& canvas) {
 
 void UISpyHelper::RefreshFreeSpies() {
   int free = 0;
-  if (Global::userPlayer)
-    for (const auto& spy : Global::userPlayer->spies) free += spy && !spy->city;
+  if (Session().userPlayer)
+    for (const auto& spy : Session().userPlayer->spies) free += spy && !spy->city;
   if (txtFreeSpies) txtFreeSpies->text = std::to_string(free);
 }
 
@@ -309,7 +310,7 @@ void UISpyHelper::Show(Player* p) {
   player = p;
   Init();
   IWorldUi& world = WorldUi();
-  if (player != Global::userPlayer && !world.firstTimePlaceSpy) {
+  if (player != Session().userPlayer && !world.firstTimePlaceSpy) {
     world.firstTimePlaceSpy = true;
     world.ShowAdvisorEvent(game::AdvisorTypeEnum::Domestic, "MaxSpiesOnVisibleCities", false);
   }

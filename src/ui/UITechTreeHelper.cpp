@@ -15,13 +15,14 @@ using namespace build;
 using game::TechnologyType;
 using game::TechnologyTypeEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
 constexpr glm::vec2 kScreen{1280, 720};
 constexpr float kSlotTop = 46, kSlotHeight = 37;
 
-bool UserKnows(TechnologyTypeEnum t) { return Global::userPlayer && Global::userPlayer->KnowsTechnology(t); }
+bool UserKnows(TechnologyTypeEnum t) { return Session().userPlayer && Session().userPlayer->KnowsTechnology(t); }
 
 engine::Color CardColor(TechnologyTypeEnum t) {
   return UserKnows(t) ? UITechTreeHelper::kKnown : UITechTreeHelper::kUnknown;
@@ -58,8 +59,8 @@ engine::GameObject* MakeCardTemplate(engine::GameObject& holder) {
 // civilization only for it; another only when the user's civilization does not replace it.
 bool ShowsBuilding(const game::BuildingType& b) {
   if (b.isUniqueInCivilization || b.isUniqueInWorld) return true;
-  const game::Civilization* civ = Global::userPlayer && Global::userPlayer->civilization
-                                      ? Global::userPlayer->civilization.get()
+  const game::Civilization* civ = Session().userPlayer && Session().userPlayer->civilization
+                                      ? Session().userPlayer->civilization.get()
                                       : nullptr;
   if (b.isOnlyForCivilization) return civ && civ->race == b.forCivilization;
   if (!civ) return true;

@@ -29,6 +29,7 @@ using game::CommercialExchange;
 using game::CommercialExchangeSide;
 using game::ResourceTypeEnum;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -547,7 +548,7 @@ void UITradeHelper::SendProposition() {
     // The route is checked now: its cities may have fallen or changed hands since it was sent.
     const std::shared_ptr<CommercialExchange> comm = commFromNet;
     const bool stands = IsLiveCity(comm->fromCity.city) && IsLiveCity(comm->toCity.city) &&
-                        Global::userPlayer && OwnerOf(comm->toCity) == Global::userPlayer;
+                        Session().userPlayer && OwnerOf(comm->toCity) == Session().userPlayer;
     if (!stands) {
       ShowMessageBox(Tr("Rejected"), kMessageSeconds);
       Close();
@@ -573,12 +574,12 @@ void UITradeHelper::SendProposition() {
       game::RulesHooks().AddCommercialExchange(comm, false);
     } else {
       world.SendTradeProposition(*comm);
-      const float seconds = Global::party ? static_cast<float>(Global::party->turnTime) : 60.0f;
+      const float seconds = Session().party ? static_cast<float>(Session().party->turnTime) : 60.0f;
       ShowMessageBox("Waiting on player", seconds, true);
     }
     ClearLists();
     Hide();
-    Global::gameState = Global::GameStateEnum::World;
+    Session().gameState = Global::GameStateEnum::World;
     return;
   }
   if (!sameOwner) {
@@ -601,7 +602,7 @@ void UITradeHelper::Close() {
   if (game::IsNetworkGame() && commFromNet)
     WorldUi().SendResponseForTradeProposition(false, *commFromNet);
   else
-    Global::gameState = Global::GameStateEnum::World;
+    Session().gameState = Global::GameStateEnum::World;
   Hide();
 }
 

@@ -17,6 +17,7 @@ using namespace build;
 using game::City;
 using game::Unit;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -123,7 +124,7 @@ void UITroopsHelper::Update() {
   if (stamp == checkedAt_) return;
   checkedAt_ = stamp;
   for (UITroopInfoHelper* row : rows())
-    if (!IsLiveUnit(row->unit) || row->unit->owner != Global::userPlayer)
+    if (!IsLiveUnit(row->unit) || row->unit->owner != Session().userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
 }
 
@@ -205,7 +206,7 @@ void UICitiesHelper::Update() {
   if (stamp == checkedAt_) return;
   checkedAt_ = stamp;
   for (UICityInfoHelper* row : rows())
-    if (!IsLiveCity(row->city) || row->city->owner != Global::userPlayer)
+    if (!IsLiveCity(row->city) || row->city->owner != Session().userPlayer)
       gameObject().scene().DestroyImmediate(&row->gameObject());
 }
 

@@ -24,6 +24,7 @@ using game::UnitAbilityTypeEnum;
 using game::UnitActionEnum;
 using game::UnitType;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -249,7 +250,7 @@ UIUnitInfoHelper* UIUnitInfoHelper::Create(engine::GameObject& canvas) {
 void UIUnitInfoHelper::InitFromUnit(Unit* unit) {
   _unit = unit;
   if (!unit) return;
-  const game::Player* user = Global::userPlayer;
+  const game::Player* user = Session().userPlayer;
   const bool known =
       unit->owner == user ||
       (user && unit->owner && user->GetDiplomacy(unit->owner) == game::DiplomacyTypeEnum::Ally) ||
@@ -342,7 +343,7 @@ void UIStackedUnit::Init(Unit* u, const std::string& selectName) {
   txtAttack->text = Number(u->type && u->type->attack >= 1 ? u->attack : u->rangedAttack);
   txtAction->text = std::string(ToString(u->currentAction()));
   if (txtSelect) txtSelect->text = selectName;
-  btnSelect->interactable = u->owner == Global::userPlayer;
+  btnSelect->interactable = u->owner == Session().userPlayer;
 }
 
 void UIStackedUnit::Select() {
@@ -587,7 +588,7 @@ void UIUpgradeHelper::Show(Unit* unit) {
   FillSide(*next, imgUpgrade,
            {txtUpgradeName, txtUpgradeAttack, txtUpgradeDefense, txtUpgradeMove, txtUpgradeTransport,
             txtUpgradeRangedAttack, txtUpgradeHP, txtUpgradeVisibility, txtUpgradeRangedDistance});
-  goldRequired = UpgradePrice(present, *next, Global::userPlayer);
+  goldRequired = UpgradePrice(present, *next, Session().userPlayer);
   txtGold->text = Number(goldRequired);
   if (next->resourceRequired != game::ResourceTypeEnum::None) {
     const auto resource = data->GetResourceFromResourceType(next->resourceRequired);
@@ -622,13 +623,13 @@ void UIUpgradeHelper::Upgrade() {
   const game::UnitTypeEnum next = unit->type->upgradeUnit;
   unit->owner->gold -= goldRequired;
   vardo::HexWorld* w = WorldOr(world);
-  if (w && unit->owner == Global::userPlayer) w->UpdateResources();
+  if (w && unit->owner == Session().userPlayer) w->UpdateResources();
   if (w) {
     w->UpgradeUnit(unit, next, false);
     w->HideUnitActionPanel(true, true, true, true, true);
     w->unitSelected = nullptr;
   }
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
   gameObject().SetActive(false);
 }
 

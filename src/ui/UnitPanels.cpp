@@ -9,6 +9,7 @@
 namespace tarnwick::shared::ui {
 
 using vardo::Global;
+using vardo::Session;
 using State = Global::GameStateEnum;
 
 UnitPanels UnitPanels::Install(engine::GameObject& canvas, engine::GameObject& cardCanvas,
@@ -31,12 +32,12 @@ UnitPanels UnitPanels::Install(engine::GameObject& canvas, engine::GameObject& c
   };
   world.hideUnitInfo = [info] { info->gameObject().SetActive(false); };
   world.stackedUnitsRequested = [stack](vardo::HexWorld& w, hex::HexData& hex) {
-    const State s = Global::gameState;
+    const State s = Session().gameState;
     if (w.isEndOfTurn || (s != State::World && s != State::UnitSelected) || stack->gameObject().activeSelf())
       return;
     if (hex.units.empty()) return;
     const game::Player* owner = hex.units.front()->owner;
-    const game::Player* user = Global::userPlayer;
+    const game::Player* user = Session().userPlayer;
     if (owner == user || (user && owner && user->GetDiplomacy(owner) == game::DiplomacyTypeEnum::Ally))
       stack->Show(&hex);
   };

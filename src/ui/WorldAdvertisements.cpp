@@ -9,20 +9,21 @@
 namespace tarnwick::shared::ui {
 
 using vardo::Global;
+using vardo::Session;
 
 WorldAdvertisements::WorldAdvertisements(WorldHud* hud, IAdsService* ads)
     : hud_(hud), ads_(ads ? ads : &platform_) {}
 
 void WorldAdvertisements::ShowVideoAdvertisement(const std::string& rewardName, int value) {
   const std::string placement = rewardName.empty() ? Global::adsPlacementFull : Global::adsPlacementReward;
-  oldGameState = Global::gameState;
+  oldGameState = Session().gameState;
   if (!ads_->IsReady(placement)) {
     // As a video not watched; the party's timer was never paused.
-    Global::gameState = oldGameState;
+    Session().gameState = oldGameState;
     return;
   }
-  Global::gameState = GameStateEnum::Advertisement;
-  if (Global::netGameLocation != net::NetGameLocationEnum::Standalone && pausePartyTimer)
+  Session().gameState = GameStateEnum::Advertisement;
+  if (Session().netGameLocation != net::NetGameLocationEnum::Standalone && pausePartyTimer)
     pausePartyTimer("Paused");
   ads_->Show(placement, [this, rewardName, value](engine::ShowResult result) {
     switch (result) {
@@ -38,8 +39,8 @@ void WorldAdvertisements::ShowVideoAdvertisement(const std::string& rewardName, 
 }
 
 void WorldAdvertisements::OnAdvertisementPlayed(bool success, const std::string& rewardName, int /*value*/) {
-  Global::gameState = oldGameState;
-  game::Player* user = Global::userPlayer;
+  Session().gameState = oldGameState;
+  game::Player* user = Session().userPlayer;
   if (success && user) {
     if (rewardName == "Gold") {
       user->gold += kGoldReward;
@@ -65,7 +66,7 @@ void WorldAdvertisements::OnAdvertisementPlayed(bool success, const std::string&
       if (hud_) hud_->UpdateResources();
     }
   }
-  if (Global::netGameLocation != net::NetGameLocationEnum::Standalone && restartPartyTimer)
+  if (Session().netGameLocation != net::NetGameLocationEnum::Standalone && restartPartyTimer)
     restartPartyTimer();
 }
 

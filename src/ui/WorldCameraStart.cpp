@@ -14,7 +14,7 @@ namespace tarnwick::vardo {
 
 glm::vec3 FirstViewPoint(const HexWorld& world) {
   // A game under way starts on the user's first unit.
-  if (const auto* user = Global::userPlayer; user && !user->units.empty())
+  if (const auto* user = Session().userPlayer; user && !user->units.empty())
     return world.HexToPixel3(user->units.front()->position);
   const int mx = world.worldHexWidth() / 2, my = world.worldHexHeight() / 2;
   int best = -1, bx = mx, by = my;

@@ -17,6 +17,7 @@ namespace tarnwick::shared::ui {
 
 using namespace build;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -110,8 +111,8 @@ WorldHud* WorldHud::Create(engine::GameObject& canvas, vardo::HexWorld& world, W
 bool WorldHud::EndingTurn() const { return world_ && world_->isEndOfTurn; }
 
 void WorldHud::UpdateResources() {
-  game::Player* user = Global::userPlayer;
-  if (txtTurn) txtTurn->text = TurnText(Global::turnNumber);
+  game::Player* user = Session().userPlayer;
+  if (txtTurn) txtTurn->text = TurnText(Session().turnNumber);
   if (!user) return;
   if (txtGold) txtGold->text = GoldText(user->gold, user->goldPerTurn);
   if (txtSearch) {
@@ -173,13 +174,13 @@ void WorldHud::ShowScoreBoard(const std::string& title) {
 void WorldHud::ShowUISettings() {
   if (uiSettingsObject) uiSettingsObject->SetActive(true);
   if (settingsInit) settingsInit();
-  oldGameState = Global::gameState;
-  Global::gameState = GameStateEnum::Settings;
+  oldGameState = Session().gameState;
+  Session().gameState = GameStateEnum::Settings;
 }
 
 void WorldHud::CloseUISettings() {
   if (uiSettingsObject) uiSettingsObject->SetActive(false);
-  Global::gameState = oldGameState;
+  Session().gameState = oldGameState;
 }
 
 void WorldHud::OpenTechnologyUI() {
@@ -222,16 +223,16 @@ void WorldHud::ShowInputBox(const std::string& message, bool withInputField,
                             const std::string& inputFieldDefault) {
   if (!panels_ || !panels_->inputBoxHelper) return;
   // Show records the state to give back; the box is the state from now on.
-  panels_->inputBoxHelper->Show(message, withInputField, type, placeHolder, Global::gameState,
+  panels_->inputBoxHelper->Show(message, withInputField, type, placeHolder, Session().gameState,
                                 inputFieldDefault, {}, {}, {}, {});
-  Global::gameState = GameStateEnum::InputBox;
+  Session().gameState = GameStateEnum::InputBox;
 }
 
 void WorldHud::Update() {
   UpdateResources();
-  const bool playing = world_ && world_->isInitialized && Global::userPlayer;
+  const bool playing = world_ && world_->isInitialized && Session().userPlayer;
   // Screens over the map (a city, a treaty, the settings) have the places of the bar and button.
-  const GameStateEnum state = Global::gameState;
+  const GameStateEnum state = Session().gameState;
   const bool onMap =
       state == GameStateEnum::World || state == GameStateEnum::UnitSelected || state == GameStateEnum::Battle;
   if (bar) bar->SetActive(onMap);

@@ -46,7 +46,7 @@ CityUIHelper* WorldInterface::AddCityBanner(game::City* city) {
 void WorldInterface::OpenTechnologyUI() {
   if (vardo::HexWorld::instance && vardo::HexWorld::instance->isEndOfTurn) return;
   if (technologyUIHelper->shown()) return;
-  technologyUIHelper->Init(vardo::Global::userPlayer);
+  technologyUIHelper->Init(vardo::Session().userPlayer);
 }
 
 void WorldInterface::MoveCameraSlowly(hex::HexPoint place, float speed) {

@@ -84,7 +84,7 @@ void HexIsland::Start() {
   try {
     if (!mapTiles.empty())
       GenerateCustomIsland();
-    else if (!vardo::Global::savedGameToLoad.empty() || vardo::Global::netFileGame)
+    else if (!vardo::Session().savedGameToLoad.empty() || vardo::Session().netFileGame)
       LoadIsland();
     else
       GenerateIsland();
@@ -99,7 +99,7 @@ void HexIsland::Start() {
 void HexIsland::GenerateIsland() {
   {
     std::lock_guard lock(vardo::Global::lockObject);
-    id = ++vardo::Global::currentMapId;
+    id = ++vardo::Session().currentMapId;
   }
   Init();
   BuildTerrain();

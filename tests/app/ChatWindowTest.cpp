@@ -41,6 +41,7 @@ using tarnwick::shared::ui::UIFriendChatHelper;
 using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::build::RowsOf;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 struct ChatWindow {
   ChatWindow() {
@@ -56,7 +57,7 @@ struct ChatWindow {
   }
   ~ChatWindow() {
     Global::mainMenu = nullptr;
-    Global::worldParam.reset();
+    Session().worldParam.reset();
     Scene::UnregisterScene("MainMenu");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

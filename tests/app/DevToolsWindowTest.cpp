@@ -35,8 +35,8 @@ struct OffscreenRun {
     engine::Time::Reset();
   }
   ~OffscreenRun() {
-    vardo::Global::worldParam.reset();
-    vardo::Global::gameState = vardo::Global::GameStateEnum::Nothing;
+    vardo::Session().worldParam.reset();
+    vardo::Session().gameState = vardo::Global::GameStateEnum::Nothing;
   }
 };
 

@@ -34,6 +34,7 @@ using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::build::RowsOf;
 using tarnwick::testing::WebApiStandIn;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using tarnwick::vardoapi::API;
 
 // The menu in a window, logged in as Ann on the stand-in: two friends, an invitation each way,
@@ -69,9 +70,9 @@ struct FriendsRig {
   }
   ~FriendsRig() {
     API::Reset();
-    Global::customMapSelected.reset();
+    Session().customMapSelected.reset();
     Global::mainMenu = nullptr;
-    Global::worldParam.reset();
+    Session().worldParam.reset();
     Scene::UnregisterScene("MainMenu");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -175,7 +176,7 @@ TEST(app, FriendsWindowListsSearchesAndDownloadsAMap) {
   ASSERT_EQ(maps.size(), 2u);
   t.Click(*maps[1]->btnOk);
   EXPECT_FALSE(menu.panelSearchFreeMaps->activeSelf());
-  ASSERT_TRUE(Global::customMapSelected);
+  ASSERT_TRUE(Session().customMapSelected);
   EXPECT_EQ(menu.dropDownCustomMap->options[static_cast<size_t>(menu.dropDownCustomMap->value())].text,
             "Archipelago of the North");
   t.Shot("friends-map-chosen");

@@ -32,6 +32,7 @@ namespace app_test {
 
 using namespace tarnwick;
 using vardo::Global;
+using vardo::Session;
 
 inline glm::vec2 Centre(const eui::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
@@ -62,11 +63,11 @@ class Rig {
     player.reset();
     scene.reset();
     for (const char* name : {"MainMenu", "World"}) engine::Scene::UnregisterScene(name);
-    Global::worldParam.reset();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().worldParam.reset();
+    Session().players.clear();
+    Session().userPlayer = nullptr;
     Global::mainMenu = nullptr;
-    Global::gameState = Global::GameStateEnum::Nothing;
+    Session().gameState = Global::GameStateEnum::Nothing;
     if (!data.empty()) std::filesystem::remove_all(data);
   }
 
@@ -85,14 +86,14 @@ class Rig {
     param->useFogOfWar = fogOfWar;
     param->fogOfWar = fogStyle;
     param->withBarbarians = false;
-    Global::worldParam = std::move(param);
+    Session().worldParam = std::move(param);
     scene->LoadScene("World");
     auto* world = scene->FindObjectOfType<vardo::HexWorld>();
     if (!world || !scene->RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000))
       return nullptr;
     player->Frame();
     player->Click("btnOk");  // the name the game proposes
-    return Global::userPlayer ? world : nullptr;
+    return Session().userPlayer ? world : nullptr;
   }
 
   shared::ui::SceneWorldUi& ui(vardo::HexWorld& world) {
@@ -138,7 +139,7 @@ inline const engine::GameObject* TakerAt(engine::Scene& scene, glm::vec2 at) {
 }
 
 inline shared::game::Unit* UserUnit(shared::game::UnitTypeEnum type) {
-  for (const auto& u : Global::userPlayer->units)
+  for (const auto& u : Session().userPlayer->units)
     if (u->type->type == type) return u.get();
   return nullptr;
 }

@@ -53,7 +53,7 @@ TEST(app, ScreenshotOfANewWorldShowsLandAndSea) {
   options.world.small = 2;
   options.world.seed = 7;
   const int code = vardo::app::RunGameWindow(options, 640, 360);
-  vardo::Global::worldParam.reset();
+  vardo::Session().worldParam.reset();
   ASSERT_EQ(code, 0);
 
   int w = 0, h = 0, channels = 0;
@@ -99,14 +99,14 @@ TEST(app, DeveloperAidsOnlyWithTheirSwitch) {
       ASSERT_EQ(toggle != nullptr, developer);
       if (toggle) {
         toggle->SetIsOn(true);
-        EXPECT_TRUE(vardo::Global::worldParam->testPerformances);
+        EXPECT_TRUE(vardo::Session().worldParam->testPerformances);
         toggle->SetIsOn(false);
-        EXPECT_FALSE(vardo::Global::worldParam->testPerformances);
+        EXPECT_FALSE(vardo::Session().worldParam->testPerformances);
       }
     }
   }
   window.reset();
-  vardo::Global::worldParam.reset();
+  vardo::Session().worldParam.reset();
 
   const auto file =
       std::filesystem::temp_directory_path() / ("vardo-" + std::to_string(getpid()) + "-roads.png");
@@ -119,6 +119,6 @@ TEST(app, DeveloperAidsOnlyWithTheirSwitch) {
   std::filesystem::remove(file);
   options.testScene = "TestNothing";
   EXPECT_EQ(vardo::app::RunGameWindow(options, 640, 360), 1);
-  vardo::Global::worldParam.reset();
+  vardo::Session().worldParam.reset();
 }
 #endif

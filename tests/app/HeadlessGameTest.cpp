@@ -25,6 +25,7 @@ namespace {
 
 using namespace tarnwick::shared::game;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using tarnwick::vardo::HexWorld;
 
 // Every broken rule of the game state, one line each.
@@ -33,13 +34,13 @@ std::string Broken(const HexWorld& world) {
   std::set<const Player*> players;
   std::set<const City*> cities;
   std::set<int32_t> ids;
-  for (const auto& p : Global::players) {
+  for (const auto& p : Session().players) {
     players.insert(p.get());
     ids.insert(p->UserId());
     for (const auto& c : p->cities) cities.insert(c.get());
   }
   auto fail = [&](const std::string& what) { out += what + "\n"; };
-  for (const auto& p : Global::players) {
+  for (const auto& p : Session().players) {
     int gold = 0, search = 0;
     for (const auto& c : p->cities) {
       gold += c->gold;
@@ -102,7 +103,7 @@ TEST(app, HeadlessGameKeepsItsStateWhole) {
   const int code = tarnwick::vardo::app::RunHeadlessGame(Game(2, 4, 40), [&](HexWorld& world) {
     ++turns;
     const std::string broken = Broken(world);
-    EXPECT_EQ(broken, "") << "after turn " << Global::turnNumber - 1;
+    EXPECT_EQ(broken, "") << "after turn " << Session().turnNumber - 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_GT(turns, 0);

@@ -40,6 +40,7 @@ using namespace tarnwick;
 namespace win = engine::window;
 namespace eui = engine::ui;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
   ASSERT_NE(Global::mainMenu, nullptr);
   // What the settings under the chooser hold.
   auto settings = [] {
-    const auto& p = *Global::worldParam;
+    const auto& p = *Session().worldParam;
     return std::vector<int>{static_cast<int>(p.fogOfWar), p.isResourceAnimated, p.waterAnimated, p.shadow,
                             p.bumpMapping, p.showEnemyActions, p.oneClickUnitMovement};
   };
@@ -133,25 +134,25 @@ TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
   // The diplomacy window with a computer player, over the unit's panel; End of turn and the
   // map under it do nothing.
   shared::game::Player* other = nullptr;
-  for (const auto& p : Global::players)
-    if (p.get() != Global::userPlayer && p->control == shared::game::PlayerControlEnum::IA) other = p.get();
+  for (const auto& p : Session().players)
+    if (p.get() != Session().userPlayer && p->control == shared::game::PlayerControlEnum::IA) other = p.get();
   ASSERT_NE(other, nullptr);
-  ui.ShowDiplomacy(Global::userPlayer, other);
+  ui.ShowDiplomacy(Session().userPlayer, other);
   // A proposal that comes while the user plays leaves the game's state as it was: the bar and
   // its End of turn stay.
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
   player.Frame();
   auto& diplomacy = ui.uiDiplomacyHelper->gameObject();
   ASSERT_TRUE(diplomacy.activeInHierarchy());
   EXPECT_TRUE(Within(TakerAt(*rig.scene, Centre(unitRect)), diplomacy)) << "the unit's panel lies over the dialog";
   player.Picture("unit-panel-under-diplomacy");
-  const int turn = Global::turnNumber;
+  const int turn = Session().turnNumber;
   player.Click("btnEndTurn");
   for (int frame = 0; frame < 30; ++frame) player.Frame();
   EXPECT_FALSE(world->isEndOfTurn) << "End of turn reacted under the diplomacy window";
-  EXPECT_EQ(Global::turnNumber, turn);
+  EXPECT_EQ(Session().turnNumber, turn);
   player.Click("btnGameMenu");
-  EXPECT_NE(Global::gameState, Global::GameStateEnum::Settings) << "the game menu opened under the dialog";
+  EXPECT_NE(Session().gameState, Global::GameStateEnum::Settings) << "the game menu opened under the dialog";
   // Escape presses the window's own close button.
   rig.Key(engine::KeyCode::Escape);
   EXPECT_FALSE(diplomacy.activeInHierarchy());
@@ -226,7 +227,7 @@ TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
   player.Picture("technology-tree");
   player.ClickAt(Centre(tree->btnClose->screenRect()));
   EXPECT_FALSE(tree->gameObject().activeInHierarchy()) << "the tree's Close did not close it";
-  EXPECT_NE(Global::gameState, Global::GameStateEnum::Settings) << "the world's Menu button took the click";
+  EXPECT_NE(Session().gameState, Global::GameStateEnum::Settings) << "the world's Menu button took the click";
 
   // Escape closes the top window: the tree, then the research panel under it.
   player.Click("btnTechTree");
@@ -236,7 +237,7 @@ TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
   EXPECT_TRUE(research.activeInHierarchy());
   rig.Key(engine::KeyCode::Escape);
   EXPECT_FALSE(research.activeInHierarchy()) << "Escape left the research panel open";
-  EXPECT_NE(Global::gameState, Global::GameStateEnum::Settings);
+  EXPECT_NE(Session().gameState, Global::GameStateEnum::Settings);
 }
 
 // The open small map lies under the city screen: its Construct button takes the click.
@@ -258,7 +259,7 @@ TEST(app, CityScreenLiesOverTheOpenMiniMap) {
   auto* cityButton = world->unitActionPanel->ButtonNamed("City");
   ASSERT_NE(cityButton, nullptr);
   player.ClickAt(Centre(cityButton->screenRect()));
-  ASSERT_EQ(Global::userPlayer->cities.size(), 1u);
+  ASSERT_EQ(Session().userPlayer->cities.size(), 1u);
   auto* city = ui.inCityUIHelper;
   ASSERT_TRUE(city->IsOpen());
   auto* construct = eui::Find<eui::Button>(city->gameObject(), "btnConstruct");
@@ -294,18 +295,18 @@ TEST(app, VolumesReadAlikeInTheMenuAndTheGame) {
   rig.scene->LoadScene("MainMenu");
   rig.player->Frame();
   ASSERT_NE(Global::mainMenu, nullptr);
-  ASSERT_EQ(Global::worldParam->soundVolume, 70.0f);
+  ASSERT_EQ(Session().worldParam->soundVolume, 70.0f);
   rig.player->Click("btnSettings");
   auto* menuText = dynamic_cast<eui::Label*>(ShownNamed(*rig.scene, "sliderSoundValue"));
   ASSERT_NE(menuText, nullptr);
   EXPECT_EQ(menuText->text, "100%");
   EXPECT_EQ(Global::mainMenu->sliderSound->value(), 1.0f);
-  EXPECT_EQ(Global::worldParam->soundVolume, 70.0f) << "showing the volume stored it again";
+  EXPECT_EQ(Session().worldParam->soundVolume, 70.0f) << "showing the volume stored it again";
   rig.player->Picture("settings-volume");
 
   vardo::HexWorld* world = rig.StartGame();
   ASSERT_NE(world, nullptr);
-  Global::worldParam->soundVolume = 70;
+  Session().worldParam->soundVolume = 70;
   rig.player->Click("btnGameMenu");
   rig.player->Click("btnGameSettings");
   auto* slider = dynamic_cast<eui::Slider*>(ShownNamed(*rig.scene, "sliderSound"));
@@ -351,7 +352,7 @@ TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
   rig.player->Picture("no-city-without-moves");
   rig.player->ClickWorld(world->HexToPixel3(warrior->position));
   EXPECT_EQ(world->unitSelected, warrior) << "the click plotted a path for the settler";
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::UnitSelected);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::UnitSelected);
 }
 
 #endif

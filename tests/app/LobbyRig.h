@@ -50,6 +50,7 @@ using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::UIPartyInfoHelper;
 using tarnwick::shared::ui::build::Tr;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 inline std::shared_ptr<Player> Seat(int32_t userId, PlayerControlEnum control, CivilizationEnum race,
                                     std::string name = {}) {
@@ -110,11 +111,11 @@ class LobbyRig {
     tarnwick::shared::ui::ILanServer::instance = nullptr;
     Global::vardoClient = nullptr;
     Global::vardoServer = nullptr;
-    Global::party.reset();
-    Global::netFileGame.reset();
-    Global::partyMode = PartyMode::Created;
-    Global::netGameLocation = NetGameLocationEnum::Standalone;
-    Global::worldParam.reset();
+    Session().party.reset();
+    Session().netFileGame.reset();
+    Session().partyMode = PartyMode::Created;
+    Session().netGameLocation = NetGameLocationEnum::Standalone;
+    Session().worldParam.reset();
     Scene::UnregisterScene("MainMenu");
     Scene::UnregisterScene("World");
     std::error_code ignored;
@@ -215,7 +216,7 @@ class LobbyRig {
   UIMainMenu& JoinLobby() {
     UIMainMenu& menu = StartLobby(22, "Bob");
     menu.ShowJoinParty();
-    EXPECT_EQ(Global::partyMode, PartyMode::Joined);
+    EXPECT_EQ(Session().partyMode, PartyMode::Joined);
     // Ann's device announces itself to this one's listener.
     auto* announcer =
         scene.CreateGameObject("announcer")->AddComponent<tarnwick::shared::net::VardoNetworkDiscovery>();

@@ -20,7 +20,7 @@ TEST(app, LobbyHostsAPartyUntilItStarts) {
   t.scene.RunFrame();
   EXPECT_EQ(t.SeatNames(menu), (std::vector<std::string>{"Ann", Tr("Waiting on player ...")}));
   // The t.server holds the seats in their order: the t.host, a free seat, the computer, the barbarians.
-  auto held = t.server.FindParty(Global::party->id);
+  auto held = t.server.FindParty(Session().party->id);
   ASSERT_TRUE(held);
   std::vector<int32_t> ids;
   for (const auto& seat : held->players) ids.push_back(seat->user->id);
@@ -31,7 +31,7 @@ TEST(app, LobbyHostsAPartyUntilItStarts) {
   EXPECT_EQ(t.Message(menu), Tr("NotAllPlayersConnected"));
 
   t.Connect(t.peer, 22, "Bob", t.peerHeard);
-  t.peer.JoinParty(Global::party->id);
+  t.peer.JoinParty(Session().party->id);
   ASSERT_TRUE(t.Until([&] { return t.SeatNames(menu) == std::vector<std::string>{"Ann", "Bob"}; }));
   menu.StartParty();
   EXPECT_EQ(t.Message(menu), Tr("SomePlayersNotChooseCiv"));
@@ -48,7 +48,7 @@ TEST(app, LobbyHostsAPartyUntilItStarts) {
 
   menu.StartParty();
   EXPECT_EQ(t.worldLoads, 1);
-  EXPECT_EQ(Global::partyMode, PartyMode::Created);
+  EXPECT_EQ(Session().partyMode, PartyMode::Created);
   EXPECT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyStarted") == 1; }));
 }
 
@@ -61,7 +61,7 @@ TEST(app, LobbyHostRemovesAJoinedPlayer) {
   menu.ShowWaitOnPlayers();
   ASSERT_TRUE(t.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
   t.Connect(t.peer, 22, "Bob", t.peerHeard);
-  t.peer.JoinParty(Global::party->id);
+  t.peer.JoinParty(Session().party->id);
   const std::vector<std::string> joined{"Ann", "Bob", Tr("Waiting on player ...")};
   ASSERT_TRUE(t.Until([&] { return t.SeatNames(menu) == joined; }));
 
@@ -69,10 +69,10 @@ TEST(app, LobbyHostRemovesAJoinedPlayer) {
   t.scene.RunFrame();
   EXPECT_EQ(t.SeatNames(menu),
             (std::vector<std::string>{"Ann", Tr("Waiting on player ..."), Tr("Waiting on player ...")}));
-  ASSERT_GE(Global::party->players.size(), 3u);
-  EXPECT_EQ(Global::party->players[1]->user->id, 0) << "the seat is free at its place";
+  ASSERT_GE(Session().party->players.size(), 3u);
+  EXPECT_EQ(Session().party->players[1]->user->id, 0) << "the seat is free at its place";
   EXPECT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyClosed") == 1; })) << "Bob was sent away";
-  auto held = t.server.FindParty(Global::party->id);
+  auto held = t.server.FindParty(Session().party->id);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->players[1]->user->id, 0);
 }
@@ -100,8 +100,8 @@ TEST(app, LobbyJoinsChoosesACivilizationAndLoadsTheWorld) {
   rulesOf(*row.party);
   row.Join();
   ASSERT_TRUE(t.Until([&] { return menu.panPartyChooseCivilization->activeSelf(); }));
-  ASSERT_TRUE(Global::party && Global::party->worldParam);
-  rulesOf(*Global::party);
+  ASSERT_TRUE(Session().party && Session().party->worldParam);
+  rulesOf(*Session().party);
   EXPECT_EQ(t.Card(menu, CivilizationEnum::French), nullptr) << "Ann's civilization is not offered";
   ASSERT_NE(t.Card(menu, CivilizationEnum::English), nullptr);
   EXPECT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyChanged") >= 1; }))
@@ -139,8 +139,8 @@ TEST(app, LobbyJoinsChoosesACivilizationAndLoadsTheWorld) {
   // The world travels on one line; a t.peer's text never chooses where it is written.
   t.peer.SendPartyDetails("Vardo###N###../../escape.vdxn", 0);
   ASSERT_TRUE(t.Until([&] { return t.worldLoads == 1; }));
-  ASSERT_TRUE(Global::netFileGame);
-  const std::filesystem::path file = *Global::netFileGame;
+  ASSERT_TRUE(Session().netFileGame);
+  const std::filesystem::path file = *Session().netFileGame;
   EXPECT_TRUE(std::filesystem::equivalent(file.parent_path(), Global::savedGameTempDropBoxFolder));
   EXPECT_EQ(file.extension(), ".vdxn");
   EXPECT_EQ(file.stem().string().size(), 36u);
@@ -189,8 +189,8 @@ TEST(app, LobbyAsksToTakeBackARunningSeat) {
   EXPECT_EQ(menu.inputBox->txtMessage->text, Tr("PartyWaitingYou"));
   ASSERT_EQ(t.PartyRows(menu).size(), 1u);
   EXPECT_EQ(t.PartyRows(menu).front()->txtJoin->text, Tr("Reconnect"));
-  ASSERT_TRUE(Global::party);
-  EXPECT_EQ(Global::party->id, "party-1");
+  ASSERT_TRUE(Session().party);
+  EXPECT_EQ(Session().party->id, "party-1");
   // No: the open parties are asked for; there is none.
   menu.inputBox->No();
   EXPECT_TRUE(t.Until([&] { return t.Message(menu) == Tr("No Party"); }));
@@ -199,7 +199,7 @@ TEST(app, LobbyAsksToTakeBackARunningSeat) {
   EXPECT_EQ(t.lobbyClient.CurrentParty(), nullptr);
   menu.JoinPlayingParty();
   ASSERT_TRUE(t.Until([&] { return t.Message(menu) == Tr("PartyConnectedWait"); }));
-  EXPECT_EQ(t.lobbyClient.CurrentParty(), Global::party);
+  EXPECT_EQ(t.lobbyClient.CurrentParty(), Session().party);
   EXPECT_EQ(t.lobbyClient.CurrentParty()->id, "party-1");
 }
 
@@ -242,10 +242,10 @@ TEST(app, LobbyContinuesAPartyOfOneHumanAtOnce) {
   const auto file = SavedParty(false);
   ContinueParty(t, menu);
   ASSERT_TRUE(t.Until([&] { return t.worldLoads == 1; }));
-  EXPECT_EQ(Global::savedGameToLoad, file.string());
-  EXPECT_EQ(Global::partyMode, PartyMode::Created);
-  ASSERT_TRUE(Global::party);
-  auto held = t.server.FindParty(Global::party->id);
+  EXPECT_EQ(Session().savedGameToLoad, file.string());
+  EXPECT_EQ(Session().partyMode, PartyMode::Created);
+  ASSERT_TRUE(Session().party);
+  auto held = t.server.FindParty(Session().party->id);
   ASSERT_TRUE(held);
   // The start leaves with the world; the server may take it a moment later.
   EXPECT_TRUE(t.Until([&] { return held->status != PartyStatusEnum::WaitingOnPlayers; }))

@@ -16,6 +16,7 @@ using app_test::Rig;
 using shared::hex::HexPoint;
 using shared::hex::HexVisibility;
 using vardo::Global;
+using vardo::Session;
 using Style = shared::hex::HexWorldParam::FogOfWarEnum;
 
 namespace {
@@ -96,7 +97,7 @@ TEST(app, FogDarkensUnseenHexesAndDimsTheOnesSeenBefore) {
     ASSERT_TRUE(world->_fogObj);
     // A band of the hexes not yet seen around the seen ones, as a saved game's fogged hexes
     // come back, with never-seen hexes beyond it.
-    const HexPoint home = Global::userPlayer->units.front()->position;
+    const HexPoint home = Session().userPlayer->units.front()->position;
     int sight = 0;
     for (int x = 0; x < world->worldHexWidth(); ++x)
       for (int y = 0; y < world->worldHexHeight(); ++y)

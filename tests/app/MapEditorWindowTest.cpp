@@ -25,6 +25,7 @@ namespace win = engine::window;
 using shared::hex::BiomeEnum;
 using shared::hex::HexMapEditor;
 using vardo::Global;
+using vardo::Session;
 
 using app_test::Drag;
 using app_test::Editor;
@@ -199,7 +200,7 @@ TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
     // A game started on the damaged map comes back to the menu, which says why.
     auto* menu = scene.FindObjectOfType<shared::ui::UIMainMenu>();
     ASSERT_NE(menu, nullptr);
-    Global::customMapSelected = Global::mapsFolder + "Broken.vdxmap";
+    Session().customMapSelected = Global::mapsFolder + "Broken.vdxmap";
     menu->StartGame();
     for (int frame = 0; frame < 60 && scene.activeSceneName() != "MainMenu"; ++frame) player.Frame();
     for (int frame = 0; frame < 60 && scene.activeSceneName() == "World"; ++frame) player.Frame();
@@ -211,7 +212,7 @@ TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
     EXPECT_TRUE(menu->messageBoxHelper->_isVisible);
     EXPECT_NE(menu->messageBoxHelper->txtMessage->text.find("Lava"), std::string::npos)
         << menu->messageBoxHelper->txtMessage->text;
-    EXPECT_FALSE(Global::customMapSelected.has_value());
+    EXPECT_FALSE(Session().customMapSelected.has_value());
     player.Picture("damaged-game");
   }
   std::filesystem::remove_all(data);

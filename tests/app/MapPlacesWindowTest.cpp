@@ -37,6 +37,7 @@ using shared::hex::UIMapEditorLoadSave;
 using shared::ui::build::Caption;
 using shared::ui::build::Tr;
 using vardo::Global;
+using vardo::Session;
 using vardoapi::API;
 
 namespace {
@@ -68,7 +69,7 @@ class EditorSession {
     scene.reset();
     for (const char* name : {"MainMenu", "World", "MapEditor"}) engine::Scene::UnregisterScene(name);
     Global::mainMenu = nullptr;
-    Global::savedGameSelected.reset();
+    Session().savedGameSelected.reset();
     fs::remove_all(data_);
   }
   // The editor, its first ocean drawn; none when it could not be reached.

@@ -38,7 +38,7 @@ struct MenuWindowRig {
     for (const char* name : {"MainMenu", "World"}) tarnwick::engine::Scene::UnregisterScene(name);
     tarnwick::vardoapi::API::Reset();
     tarnwick::vardo::OnlineSettings::Use({});
-    tarnwick::vardo::Global::worldParam.reset();
+    tarnwick::vardo::Session().worldParam.reset();
     tarnwick::vardo::Global::mainMenu = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

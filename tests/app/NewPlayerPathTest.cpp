@@ -43,6 +43,7 @@ using namespace tarnwick;
 namespace win = engine::window;
 namespace eui = engine::ui;
 using vardo::Global;
+using vardo::Session;
 
 using app_test::Player;
 
@@ -107,16 +108,16 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     // The smallest world, and one computer player, keep the test short.
     player.Click("sliderWorldSize", /*left=*/true);
     player.Click("sliderNumAI", /*left=*/true);
-    EXPECT_EQ(Global::worldParam->worldWidth, 8);
-    EXPECT_EQ(Global::worldParam->nbAI, 1);
+    EXPECT_EQ(Session().worldParam->worldWidth, 8);
+    EXPECT_EQ(Session().worldParam->nbAI, 1);
     player.Picture("setup");
     player.Click("btnWorldConfigNext");
     // Few islands keep the test short.
     for (const char* slider : {"sliderVeryBigIslands", "sliderBigIslands", "sliderMediumIslands"})
       player.Click(slider, /*left=*/true);
-    EXPECT_EQ(Global::worldParam->numExtraBigIslands, 0);
-    EXPECT_EQ(Global::worldParam->numMedIslands, 0);
-    Global::worldParam->numSmallIslands = 3;
+    EXPECT_EQ(Session().worldParam->numExtraBigIslands, 0);
+    EXPECT_EQ(Session().worldParam->numMedIslands, 0);
+    Session().worldParam->numSmallIslands = 3;
     player.Picture("islands");
     player.Click("btnWorldConfig2Next");
     player.Picture("terrain");
@@ -124,16 +125,16 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Picture("rarity");
     player.Click("btnWorldConfig4Next");
     player.Click("toggleScore");
-    EXPECT_EQ(Global::worldParam->victories.size(), 3u);
+    EXPECT_EQ(Session().worldParam->victories.size(), 3u);
     player.Picture("victory");
 
     player.Click("btnWorldConfig5Next");
     ASSERT_TRUE(Global::mainMenu->panCivConfig->activeSelf());
     player.Click("civCard");
-    ASSERT_NE(Global::civSelected, nullptr);
+    ASSERT_NE(Session().civSelected, nullptr);
     player.Click("sliderWorker", /*left=*/true);
     player.Click("toggleColorOrange");
-    EXPECT_EQ(Global::playerColor, glm::vec4(1, 0.5f, 0, 1));
+    EXPECT_EQ(Session().playerColor, glm::vec4(1, 0.5f, 0, 1));
     player.Picture("civilization");
     player.Click("btnStartGame");
     ASSERT_EQ(scene.activeSceneName(), "World");
@@ -141,7 +142,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_NE(world, nullptr);
     ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
     ASSERT_FALSE(world->generationFailed) << world->generationError;
-    EXPECT_GE(Global::players.size(), 2u);  // the user and the computer player, with any barbarians
+    EXPECT_GE(Session().players.size(), 2u);  // the user and the computer player, with any barbarians
     player.Frame();
     player.Picture("world");
     // The game asks the user's name first.
@@ -151,7 +152,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     // The settler, clicked on the map (its hex may show the warrior first), founds the capital
     // with the City button of its panel.
     shared::game::Unit* settler = nullptr;
-    for (const auto& u : Global::userPlayer->units)
+    for (const auto& u : Session().userPlayer->units)
       if (u->type->type == shared::game::UnitTypeEnum::Settler) settler = u.get();
     ASSERT_NE(settler, nullptr);
     player.ClickWorld(world->HexToPixel3(settler->position));
@@ -177,19 +178,19 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Picture("settler");
     const eui::Rect city = cityButton->screenRect();
     player.ClickAt({city.x + city.width / 2, city.y + city.height / 2});
-    ASSERT_EQ(Global::userPlayer->cities.size(), 1u) << "the City button founds the city";
-    EXPECT_EQ(Global::userPlayer->cities[0]->position, home);
+    ASSERT_EQ(Session().userPlayer->cities.size(), 1u) << "the City button founds the city";
+    EXPECT_EQ(Session().userPlayer->cities[0]->position, home);
     player.Picture("city");
     player.Click("btnClose");
 
     // Three turns, each ended with the end-of-turn button; the computers play in between.
     for (int turn = 2; turn <= 4; ++turn) {
       ASSERT_FALSE(shared::game::EndOfTurnRefused(*world))
-          << ToString(Global::gameState) << " moving " << world->unitIsMoving << " notes "
-          << (Global::userPlayer ? Global::userPlayer->notifications.size() : 99);
+          << ToString(Session().gameState) << " moving " << world->unitIsMoving << " notes "
+          << (Session().userPlayer ? Session().userPlayer->notifications.size() : 99);
       player.Click("btnEndTurn");  // the bar's button
-      EXPECT_TRUE(world->isEndOfTurn || Global::turnNumber == turn) << "the click ends the turn";
-      ASSERT_TRUE(scene.RunUntil([&] { return Global::turnNumber == turn && !world->isEndOfTurn; }, 200000))
+      EXPECT_TRUE(world->isEndOfTurn || Session().turnNumber == turn) << "the click ends the turn";
+      ASSERT_TRUE(scene.RunUntil([&] { return Session().turnNumber == turn && !world->isEndOfTurn; }, 200000))
           << "turn " << turn;
       // Whatever the turn told the user goes by before the next.
       ASSERT_TRUE(scene.RunUntil([&] { return !shared::game::EndOfTurnRefused(*world); }, 2000));
@@ -198,7 +199,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Picture("turn4");
 
     player.Click("btnGameMenu");
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Settings);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::Settings);
     player.Picture("game-menu");
     // Saved from the game's menu under the name the panel proposes.
     player.Click("btnGameSettings");
@@ -216,13 +217,13 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Frame();
     ASSERT_EQ(scene.activeSceneName(), "MainMenu");
     ASSERT_NE(Global::mainMenu, nullptr);
-    EXPECT_TRUE(Global::players.empty()) << "the game was let go";
+    EXPECT_TRUE(Session().players.empty()) << "the game was let go";
     player.Picture("main-again");
     // The next game's set-up starts from this one's.
-    EXPECT_EQ(Global::worldParam->worldWidth, 8);
-    EXPECT_EQ(Global::worldParam->nbAI, 1);
-    EXPECT_EQ(Global::worldParam->victories.size(), 3u);
-    EXPECT_EQ(Global::playerColor, glm::vec4(1, 0.5f, 0, 1));
+    EXPECT_EQ(Session().worldParam->worldWidth, 8);
+    EXPECT_EQ(Session().worldParam->nbAI, 1);
+    EXPECT_EQ(Session().worldParam->victories.size(), 3u);
+    EXPECT_EQ(Session().playerColor, glm::vec4(1, 0.5f, 0, 1));
     EXPECT_TRUE(Global::mainMenu->btnStartGame->interactable) << "the civilization is chosen again";
 
     // The autosave of the last turn is listed first, and loads the game where it was left.
@@ -250,7 +251,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_NE(world, nullptr);
     ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
     ASSERT_FALSE(world->generationFailed) << world->generationError;
-    EXPECT_EQ(Global::turnNumber, 4);
+    EXPECT_EQ(Session().turnNumber, 4);
     player.Frame();
     player.Picture("loaded");
     player.Click("btnGameMenu");
@@ -261,7 +262,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     EXPECT_TRUE(engine::Application::quitRequested());
   }
   for (const char* name : {"MainMenu", "World"}) engine::Scene::UnregisterScene(name);
-  Global::worldParam.reset();
+  Session().worldParam.reset();
   Global::mainMenu = nullptr;
   std::filesystem::remove_all(data);
 }

@@ -77,7 +77,7 @@ TEST(app, OnlineContinuesAPartyWithTheKeptWorld) {
   EXPECT_EQ(menu.txtOnlinePartySelected->text, "Night Owls");
   menu.LoadOnlineParty();
   ASSERT_TRUE(t.Until([&] { return t.Message(menu) == Tr("Waiting on players ..."); }));
-  EXPECT_EQ(Global::partyMode, PartyMode::Created);
+  EXPECT_EQ(Session().partyMode, PartyMode::Created);
   EXPECT_EQ(t.online.Count("C04"), 1);
   EXPECT_EQ(t.online.Count("C03"), 0) << "Bob's seat is not back yet";
 
@@ -92,7 +92,7 @@ TEST(app, OnlineContinuesAPartyWithTheKeptWorld) {
   t.peer.ReconnectParty("owls");
   ASSERT_TRUE(t.Until([&] { return t.worldLoads == 1; }));
   const std::string file = Global::savedGameTempDropBoxFolder + "Online.vardo";
-  EXPECT_EQ(Global::savedGameToLoad, file);
+  EXPECT_EQ(Session().savedGameToLoad, file);
   EXPECT_EQ(FileText(file),
             "\xEF\xBB\xBF"
             "1.20\r\nN\r\nAnn]]>Bob");
@@ -109,7 +109,7 @@ TEST(app, OnlineContinueWithoutAKeptWorldStartsANewOne) {
   OnlineRig t;
   t.online.AddParty(KeptParty("solo", {Seat(11, PlayerControlEnum::Human, CivilizationEnum::French, "Ann"),
                                        Seat(-1, PlayerControlEnum::IA, CivilizationEnum::German, "AI")}));
-  Global::savedGameToLoad = "left over";
+  Session().savedGameToLoad = "left over";
   UIMainMenu& menu = t.StartOnline(11, "Ann");
   auto rows = t.ListOnlineParties(menu);
   ASSERT_EQ(rows.size(), 1u);
@@ -117,7 +117,7 @@ TEST(app, OnlineContinueWithoutAKeptWorldStartsANewOne) {
   menu.LoadOnlineParty();
   // One human seat: nobody else comes back, the party starts at once.
   ASSERT_TRUE(t.Until([&] { return t.worldLoads == 1; }));
-  EXPECT_TRUE(Global::savedGameToLoad.empty());
+  EXPECT_TRUE(Session().savedGameToLoad.empty());
   EXPECT_EQ(t.online.Count("C03"), 1);
   EXPECT_EQ(t.online.Count("C23"), 0) << "no world to hand over";
 }
@@ -140,7 +140,7 @@ TEST(app, OnlineHostedPartyIsNamedAndHasNoBarbarians) {
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
   EXPECT_TRUE(menu.dropDownVisibility->interactable);
   EXPECT_EQ(Global::vardoServer, nullptr) << "no server of this device's";
-  Global::party->worldParam->withBarbarians = true;
+  Session().party->worldParam->withBarbarians = true;
   menu.dropDownNumAI->SetValue(1);
   menu.ShowWaitOnPlayers();
   ASSERT_TRUE(menu.inputBox->gameObject().activeSelf());
@@ -151,13 +151,13 @@ TEST(app, OnlineHostedPartyIsNamedAndHasNoBarbarians) {
   menu.inputBox->inputField->SetText("  Night Owls ");
   menu.inputBox->Ok();
   ASSERT_TRUE(t.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
-  auto held = t.online.RunningParty(Global::party->id);
+  auto held = t.online.RunningParty(Session().party->id);
   ASSERT_TRUE(held);
   std::vector<int32_t> ids;
   for (const auto& seat : held->players) ids.push_back(seat->user->id);
   EXPECT_EQ(ids, (std::vector<int32_t>{11, 0, -1}));
-  ASSERT_TRUE(t.online.KeptParty(Global::party->id));
-  EXPECT_EQ(t.online.KeptParty(Global::party->id)->name, "Night Owls");
+  ASSERT_TRUE(t.online.KeptParty(Session().party->id));
+  EXPECT_EQ(t.online.KeptParty(Session().party->id)->name, "Night Owls");
 
   // Back from the set-up page the online connection closes.
   menu.ReturnFromWaitOnPlayers();
@@ -180,7 +180,7 @@ TEST(app, OnlineJoinListsNamedPartiesAndLeavesWithoutDisconnecting) {
 
   UIMainMenu& menu = t.StartOnline(22, "Bob");
   menu.ShowJoinParty();
-  EXPECT_EQ(Global::partyMode, PartyMode::Joined);
+  EXPECT_EQ(Session().partyMode, PartyMode::Joined);
   ASSERT_TRUE(t.Until([&] { return t.PartyRows(menu).size() == 1; }));
   EXPECT_NE(t.PartyRows(menu)[0]->txtPartyName->text.find("Night Owls"), std::string::npos);
   t.PartyRows(menu)[0]->Join();
@@ -188,10 +188,10 @@ TEST(app, OnlineJoinListsNamedPartiesAndLeavesWithoutDisconnecting) {
 
   // The server hands the party to this device.
   ASSERT_TRUE(t.online.SendTo(22, "<S50/>"));
-  ASSERT_TRUE(t.Until([&] { return Global::partyMode == PartyMode::Created; }));
+  ASSERT_TRUE(t.Until([&] { return Session().partyMode == PartyMode::Created; }));
 
   menu.ReturnFromJoinParty();
-  EXPECT_EQ(Global::party, nullptr);
+  EXPECT_EQ(Session().party, nullptr);
   ASSERT_TRUE(t.Until([&] { return !t.lobbyClient.CurrentParty(); })) << "the party was left";
   EXPECT_TRUE(t.lobbyClient.IsConnected());
   EXPECT_TRUE(menu.panCreateJoinParty->activeSelf());

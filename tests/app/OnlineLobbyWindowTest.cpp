@@ -83,7 +83,7 @@ TEST(app, OnlineLobbyWindowContinuesInvitesAndHosts) {
   d.Click(*menu.inputBox->btnOk);
   ASSERT_TRUE(d.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
   d.Shot("online-seat-list");
-  EXPECT_EQ(t.online.KeptParty(Global::party->id)->name, "Night Owls II");
+  EXPECT_EQ(t.online.KeptParty(Session().party->id)->name, "Night Owls II");
 }
 
 }  // namespace

@@ -74,9 +74,9 @@ class OnlineRig : public LobbyRig {
     tarnwick::engine::WallClock::Reset();
     API::Reset();
     tarnwick::vardo::OnlineSettings::Use({});
-    Global::worldServer.reset();
-    Global::onlinePartySelected.reset();
-    Global::savedGameToLoad.clear();
+    Session().worldServer.reset();
+    Session().onlinePartySelected.reset();
+    Session().savedGameToLoad.clear();
   }
 
   UIMainMenu& LoadMenu() {

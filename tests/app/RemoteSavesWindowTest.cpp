@@ -40,6 +40,7 @@ namespace eui = engine::ui;
 namespace fs = std::filesystem;
 using app_test::Player;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -60,9 +61,9 @@ size_t StateHash(const vardo::HexWorld& world) {
   return std::hash<std::string>{}(text);
 }
 
-class Session {
+class SaveRounds {
  public:
-  Session(win::Window& window, engine::Scene& scene, Player& player)
+  SaveRounds(win::Window& window, engine::Scene& scene, Player& player)
       : window_(window), scene_(scene), player_(player) {}
 
   vardo::HexWorld& WaitForWorld() {
@@ -143,7 +144,7 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
     for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
     engine::Scene scene;
     Player player(*window, scene, "remote-saves-");
-    Session session(*window, scene, player);
+    SaveRounds session(*window, scene, player);
     scene.LoadScene("MainMenu");
     player.Frame();
     player.Frame();
@@ -155,7 +156,7 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
     const std::string local = Global::savedGameFolder + "Harbour.vardo";
     fs::create_directories(Global::savedGameFolder);
     fs::copy_file(std::string(VARDO_FIXTURES_DIR) + "/saves/sample.vardo", local);
-    Global::savedGameToLoad = local;
+    Session().savedGameToLoad = local;
     Global::mainMenu->LoadWorld();
     vardo::HexWorld* world = &session.WaitForWorld();
     const size_t playing = StateHash(*world);
@@ -247,9 +248,9 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
   vardo::OnlineSettings::Use({});
   shared::ui::RemotePlaces::current = nullptr;
   vardo::HexWorld::sendErrorLog = nullptr;
-  Global::worldParam.reset();
+  Session().worldParam.reset();
   Global::mainMenu = nullptr;
-  Global::savedGameToLoad.clear();
+  Session().savedGameToLoad.clear();
   fs::remove_all(data);
 }
 #endif

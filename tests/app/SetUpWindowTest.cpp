@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::build::Tr;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 // From the main page to the civilization page, through the world pages.
 void ToCivilizationPage(app_test::Player& player, UIMainMenu& menu) {
@@ -120,24 +121,24 @@ TEST(app, TheLastGamesSetUpComesBackInTheNextMenu) {
     player.Click("civCard");
     player.Click("sliderWorker", /*left=*/true);
     player.Click("toggleColorOrange");
-    ASSERT_NE(Global::civSelected, nullptr);
-    civilization = Global::civSelected->name;
+    ASSERT_NE(Session().civSelected, nullptr);
+    civilization = Session().civSelected->name;
     player.Picture("chosen");
     player.Click("btnStartGame");
     ASSERT_EQ(t.scene.activeSceneName(), "World");
   }
-  const P chosen = *Global::worldParam;
+  const P chosen = *Session().worldParam;
   EXPECT_EQ(chosen.worldWidth, 8);
   EXPECT_EQ(chosen.nbAI, 1);
   EXPECT_FALSE(chosen.useFogOfWar);
   EXPECT_FALSE(chosen.isIsland);
 
   // The next visit of the menu, as after the game: everything reset, then shown as it was.
-  Global::civSelected.reset();
+  Session().civSelected.reset();
   app_test::Player player(*window, t.scene, "pictures/setup-kept-");
   UIMainMenu& menu = t.Menu();
   player.Frame();
-  const P& again = *Global::worldParam;
+  const P& again = *Session().worldParam;
   EXPECT_EQ(again.worldWidth, chosen.worldWidth);
   EXPECT_EQ(again.worldHeight, chosen.worldHeight);
   EXPECT_EQ(again.nbAI, chosen.nbAI);
@@ -148,11 +149,11 @@ TEST(app, TheLastGamesSetUpComesBackInTheNextMenu) {
   EXPECT_EQ(again.useFogOfWar, chosen.useFogOfWar);
   EXPECT_EQ(again.victories, chosen.victories);
   EXPECT_EQ(again.victoryTurns, chosen.victoryTurns);
-  EXPECT_EQ(Global::playerColor, glm::vec4(1, 0.5f, 0, 1));
-  ASSERT_NE(Global::civSelected, nullptr);
-  EXPECT_EQ(Global::civSelected->name, civilization);
+  EXPECT_EQ(Session().playerColor, glm::vec4(1, 0.5f, 0, 1));
+  ASSERT_NE(Session().civSelected, nullptr);
+  EXPECT_EQ(Session().civSelected->name, civilization);
   EXPECT_EQ(menu.txtCivilizationChoosen->text, civilization);
-  EXPECT_EQ(Global::civilizationPoints, 6) << "the worker slider at its left end costs nothing";
+  EXPECT_EQ(Session().civilizationPoints, 6) << "the worker slider at its left end costs nothing";
   EXPECT_TRUE(menu.btnStartGame->interactable) << "the kept civilization starts the game";
   EXPECT_EQ(menu.txtWorldSize->text, Tr("Small"));
   const auto* score = eui::Find<eui::Toggle>(*menu.panWorldConfig5, "toggleScore");
@@ -232,7 +233,7 @@ TEST(app, MenuTextsFollowTheLanguageChosen) {
     player.Click("btnLanguage");
     player.Click(std::string("btnLanguage_") + lang);
     player.Frame();
-    ASSERT_EQ(Global::worldParam->language, lang);
+    ASSERT_EQ(Session().worldParam->language, lang);
     UIMainMenu& menu = *Global::mainMenu;
     const auto credit = translations.GetTranslation(lang, "IconCopyright");
     const auto generated = translations.GetTranslation(lang, "Generated world");

@@ -114,7 +114,7 @@ TEST(app, TutorialBubblesPointAtTheirControls) {
   next();
 
   // A Monument: the city opened from its banner, the building list, the row, Construct.
-  shared::game::City* city = Global::userPlayer->cities.front().get();
+  shared::game::City* city = Session().userPlayer->cities.front().get();
   ASSERT_EQ(t.currentTutorialId, 18);
   player.ClickAt(Centre(city->cityUIHelper->btnCity->screenRect()));
   auto& screen = *rig.ui(*world).inCityUIHelper;

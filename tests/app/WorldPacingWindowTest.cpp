@@ -34,6 +34,7 @@
 using namespace tarnwick;
 namespace win = engine::window;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -111,8 +112,8 @@ TEST(app, StartAndLoadOfAMediumWorldReachPlayInSeconds) {
       ASSERT_NE(Global::mainMenu, nullptr);
       // A Medium world with 7 computer players, as the set-up's sliders choose them.
       Global::mainMenu->SetWorldSize(1);
-      Global::worldParam->nbAI = 7;
-      ASSERT_EQ(Global::worldParam->worldWidth, 12);
+      Session().worldParam->nbAI = 7;
+      ASSERT_EQ(Session().worldParam->worldWidth, 12);
 
       // Start, as the civilization page's button calls it.
       auto start = Clock::now();
@@ -136,27 +137,27 @@ TEST(app, StartAndLoadOfAMediumWorldReachPlayInSeconds) {
       box->inputField->SetText("Ada");
       box->btnOk->onClick.Invoke();
       scene.RunFrame(1.0 / 30);
-      ASSERT_TRUE(Global::userPlayer);
+      ASSERT_TRUE(Session().userPlayer);
       saves::SaveGame(*world, saved, "Pacing", shared::game::FilePlaceEnum::Local);
       world->QuitGame();
       scene.RunFrame(1.0 / 30);
       ASSERT_NE(Global::mainMenu, nullptr);
 
       // Load of that game, as the saved games' list calls it.
-      Global::savedGameToLoad = saved;
+      Session().savedGameToLoad = saved;
       start = Clock::now();
       Global::mainMenu->LoadWorld();
       t = RunUntilPlayable(
           scene, *window, painter,
           [] {
             auto* w = vardo::HexWorld::instance;
-            return w && w->isInitialized && Global::gameState == Global::GameStateEnum::World &&
+            return w && w->isInitialized && Session().gameState == Global::GameStateEnum::World &&
                    !w->_progress;
           },
           start);
       world = vardo::HexWorld::instance;
       ASSERT_TRUE(world && world->isInitialized) << (world ? world->generationError : "no world");
-      EXPECT_EQ(Global::players.size(), 9u) << "the user, 7 computers and the barbarians";
+      EXPECT_EQ(Session().players.size(), 9u) << "the user, 7 computers and the barbarians";
       std::printf("load %d: %.2f s, %d frames, longest frame %.3f s, %d percentages\n", run, t.seconds,
                   t.frames, t.longestFrame, t.percentsShown);
       loads.push_back(t.seconds);
@@ -168,7 +169,7 @@ TEST(app, StartAndLoadOfAMediumWorldReachPlayInSeconds) {
                 Median(loads), kRuns);
   }
   for (const auto& name : {"MainMenu", "World", "MapEditor"}) engine::Scene::UnregisterScene(name);
-  Global::worldParam.reset();
+  Session().worldParam.reset();
   Global::mainMenu = nullptr;
   engine::Input::Reset();
   std::filesystem::remove_all(data);

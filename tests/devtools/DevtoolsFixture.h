@@ -13,7 +13,7 @@ struct devtools : scene_test::GameFixture {
   }
   void TearDown() override {
     scene_test::World::testPerformances = nullptr;
-    tarnwick::vardo::Global::hackTechnology = false;
+    tarnwick::vardo::Session().hackTechnology = false;
     GameFixture::TearDown();
   }
 

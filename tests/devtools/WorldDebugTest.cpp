@@ -24,7 +24,7 @@ TEST_F(devtools, PerformanceTestOfANewGameFillsEveryPlayerButTheBarbarians) {
     param().withBarbarians = true;
     param().barbarianQuantity = 3;
     param().testPerformances = true;
-    Global::hackTechnology = allKnown;  // the computer players know everything before the test
+    Session().hackTechnology = allKnown;  // the computer players know everything before the test
     // What each player held when the test began.
     struct Before {
       size_t technologies, cities, units;
@@ -32,7 +32,7 @@ TEST_F(devtools, PerformanceTestOfANewGameFillsEveryPlayerButTheBarbarians) {
     };
     std::map<const Player*, Before> before;
     World::testPerformances = [&](World& world) {
-      for (const auto& p : Global::players) {
+      for (const auto& p : Session().players) {
         Before& b = before[p.get()];
         b = {p->technologies.size(), p->cities.size(), p->units.size(), {}};
         for (const auto& e : p->diplomacy) b.diplomacy.push_back(e->diplomacy);
@@ -43,11 +43,11 @@ TEST_F(devtools, PerformanceTestOfANewGameFillsEveryPlayerButTheBarbarians) {
     World* w = Make(stage, 40, 32, Mixed);
     w->InitPlayers();
     ASSERT_TRUE(w->startFailure.empty());
-    ASSERT_EQ(Global::players.size(), 4u);
+    ASSERT_EQ(Session().players.size(), 4u);
     ASSERT_EQ(before.size(), 4u);
 
     std::vector<const City*> testCities;
-    for (const auto& p : Global::players) {
+    for (const auto& p : Session().players) {
       SCOPED_TRACE(p->name);
       const Before& b = before.at(p.get());
       std::vector<DiplomacyTypeEnum> diplomacy;
@@ -93,7 +93,7 @@ TEST_F(devtools, PerformanceTestOfANewGameFillsEveryPlayerButTheBarbarians) {
       }
       for (const auto& [city, n] : made) EXPECT_LE(n, 5) << city->name();
       EXPECT_FALSE(made.empty()) << "no city got a unit";
-      if (p.get() == Global::userPlayer) {
+      if (p.get() == Session().userPlayer) {
         // "NewCity " and the draw's index, rising (a draw without a site leaves a gap).
         int last = -1;
         for (const auto& c : p->cities) {
@@ -144,8 +144,8 @@ TEST_F(devtools, FillsGiveUpOnAWorldWithoutRoom) {
     Scene stage;
     World* w = Make(stage, c.width, c.height, [&](int, int) { return c.biome; });
     auto user = std::make_shared<Player>("User", Race{}, glm::vec4(1), PlayerControlEnum::Human);
-    Global::players.push_back(user);
-    Global::userPlayer = user.get();
+    Session().players.push_back(user);
+    Session().userPlayer = user.get();
     auto entry = std::make_shared<PlayerDiplomacy>();
     entry->player = user.get();
     user->diplomacy.push_back(entry);
@@ -163,8 +163,8 @@ TEST_F(devtools, FillsOfCitiesFrigatesAndFarms) {
   param().useFogOfWar = false;
   World* w = Make(stage, 40, 32, Mixed);
   auto user = std::make_shared<Player>("User", Race{}, glm::vec4(1), PlayerControlEnum::Human);
-  Global::players.push_back(user);
-  Global::userPlayer = user.get();
+  Session().players.push_back(user);
+  Session().userPlayer = user.get();
 
   dev::PlaceCitiesForPerformance(*w);
   // The free sites run out long before 200 on this grid; each search then gives up.

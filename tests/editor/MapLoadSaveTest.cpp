@@ -25,6 +25,7 @@ using shared::ui::OnlineMap;
 using shared::ui::build::Caption;
 using shared::ui::build::Tr;
 using vardo::Global;
+using vardo::Session;
 namespace fs = std::filesystem;
 
 namespace {
@@ -168,7 +169,7 @@ struct Panel {
   }
   ~Panel() {
     shared::ui::RemotePlaces::current = nullptr;
-    Global::savedGameSelected.reset();
+    Session().savedGameSelected.reset();
     fs::remove_all(data);
   }
   void Idle() { EXPECT_TRUE(scene.RunUntil([&] { return !editor->isAction; }, 1000)); }
@@ -363,7 +364,7 @@ TEST(editor, OnlineMapsAreRenamedAndMapsOfEachPlaceDeleted) {
   EXPECT_NE(p.panel->inputBox->txtMessage->text.find("Reef(0)"), std::string::npos);
   p.panel->inputBox->Yes();
   EXPECT_EQ(p.Titles(), std::vector<std::string>{"Atolls"});
-  EXPECT_FALSE(Global::savedGameSelected);
+  EXPECT_FALSE(Session().savedGameSelected);
   EXPECT_EQ(p.places.maps.size(), 1u);
 
   // Cloud rows leave the list whatever the service says; local rows take their file along.

@@ -1,6 +1,8 @@
 #include "DependencyTable.h"
 
 #include <initializer_list>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 namespace tarnwick::layout {
@@ -161,6 +163,40 @@ std::optional<std::string> Violation(std::string_view includer, std::string_view
   }
   if (!target || MayUse(*owner, *target)) return std::nullopt;
   return who + " may not include \"" + std::string(include) + "\" (" + *target + ")";
+}
+
+std::vector<UpwardDeclaration> UpwardDeclarations(const std::map<std::string, std::string>& files) {
+  static const std::regex definition(
+      R"(^\s*(?:template\s*<.*>\s*)?(?:class|struct)\s+(\w+)(?:\s+final)?\s*(?::[^;{]*)?\{)");
+  static const std::regex declaration(R"(^\s*(?:class|struct)\s+(\w+)\s*;)");
+  // Each type name → the libraries whose files define it.
+  std::map<std::string, std::set<std::string>> definers;
+  for (const auto& [path, text] : files) {
+    const auto owner = OwnerOf(path);
+    if (!owner || owner->test) continue;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (std::smatch m; std::regex_search(line, m, definition)) definers[m[1]].insert(owner->library);
+  }
+  std::vector<UpwardDeclaration> found;
+  for (const auto& [path, text] : files) {
+    const auto owner = OwnerOf(path);
+    if (!owner || owner->test) continue;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++number;
+      std::smatch m;
+      if (!std::regex_search(line, m, declaration)) continue;
+      const auto it = definers.find(m[1]);
+      if (it == definers.end()) continue;
+      // A name defined in several libraries passes when the declarer may use one of them.
+      bool mayUse = false;
+      for (const std::string& library : it->second) mayUse = mayUse || MayUse(*owner, library);
+      if (!mayUse) found.push_back({path, number, m[1], owner->library, *it->second.begin()});
+    }
+  }
+  return found;
 }
 
 }  // namespace tarnwick::layout

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::layout {
 
@@ -35,5 +36,18 @@ std::optional<std::string> Violation(std::string_view includer, std::string_view
 
 // Why the file's code may not use the library at all (link to it), or nothing when it may.
 std::optional<std::string> UseViolation(std::string_view user, const std::string& library);
+
+// A type declared ahead ("class X;") in a library that may not use the library defining it.
+struct UpwardDeclaration {
+  std::string path;
+  int line = 0;
+  std::string type;
+  std::string declarer;  // the library of the declaring file
+  std::string definer;   // a library whose file defines the type
+};
+
+// The upward declarations of `files` (path from the top of the tree → text). A type is a
+// library's when one of its files defines it; a type that no file of `files` defines passes.
+std::vector<UpwardDeclaration> UpwardDeclarations(const std::map<std::string, std::string>& files);
 
 }  // namespace tarnwick::layout

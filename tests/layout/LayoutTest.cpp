@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,20 @@ std::string ViolationsOfTree(const fs::path& root) {
     }
   }
   return found;
+}
+
+// The text of every source under src/, by its path from the top of the tree.
+std::map<std::string, std::string> SourcesOf(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+    std::ifstream in(entry.path());
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[entry.path().lexically_relative(root).generic_string()] = text.str();
+  }
+  return files;
 }
 
 }  // namespace
@@ -169,4 +184,68 @@ TEST(layout, CheckRefusesIncludesAgainstTheTable) {
                                  "tests/engine/window/GlFixture.h"));
   EXPECT_TRUE(
       layout::Violation("tests/model/HexTest.cpp", "../ui/UiFixture.h", false, "tests/ui/UiFixture.h"));
+}
+
+// Lower layers that still declare a higher layer's type ahead, to hold its objects by pointer;
+// each goes when the higher layer keeps those rows in tables of its own, keyed by id. None may
+// be added, and one that went must leave this list.
+TEST(layout, LowerLayersDeclareNoTypeOfAHigherOne) {
+  const std::set<std::pair<std::string, std::string>> stillHeld = {
+      {"src/model/GameSession.h", "Party"},
+      {"src/model/GameSession.h", "WorldServer"},
+      {"src/model/Global.h", "VardoServer"},
+      {"src/model/Global.h", "VardoClient"},
+      {"src/model/Global.h", "VardoChatClient"},
+      {"src/model/Global.h", "UIMainMenu"},
+      {"src/model/SceneHandles.h", "City"},
+      {"src/model/SceneHandles.h", "Unit"},
+      {"src/model/SceneHandles.h", "Player"},
+      {"src/model/SceneHandles.h", "Building"},
+      {"src/model/SceneHandles.h", "CommercialExchange"},
+      {"src/model/SceneHandles.h", "DiplomacyProposition"},
+      {"src/model/SceneHandles.h", "HexMap"},
+      {"src/model/SceneHandles.h", "HexIsland"},
+      {"src/model/SceneHandles.h", "HexGrid"},
+      {"src/online/ApiRecords.h", "UIFriendChatHelper"},
+      {"src/online/ChatRoom.h", "UIChatHelper"},
+      {"src/rules/City.h", "UICityInfoHelper"},
+      {"src/rules/City.h", "CityUIHelper"},
+      {"src/rules/CommercialExchange.h", "UICommInfoHelper"},
+      {"src/rules/Player.h", "UIPlayerInfoHelper"},
+      {"src/rules/Player.h", "CivilizationScoreHelper"},
+      {"src/rules/Player.h", "Party"},
+      {"src/rules/Player.h", "ClientData"},
+      {"src/rules/Unit.h", "UITroopInfoHelper"},
+      {"src/rules/Unit.h", "UnitController"},
+  };
+  std::string added;
+  auto gone = stillHeld;
+  for (const auto& d : layout::UpwardDeclarations(SourcesOf(VARDO_SOURCE_DIR))) {
+    if (gone.erase({d.path, d.type}) || stillHeld.contains({d.path, d.type})) continue;
+    added += d.path + ":" + std::to_string(d.line) + ": " + d.declarer + " declares " + d.type + " of " +
+             d.definer + "\n";
+  }
+  EXPECT_EQ(added, "");
+  for (const auto& [path, type] : gone) ADD_FAILURE() << path << " no longer declares " << type;
+}
+
+TEST(layout, CheckRefusesTypesDeclaredBelowTheirLayer) {
+  const std::map<std::string, std::string> tree = {
+      {"src/ui/UnitCard.h", "namespace tarnwick::shared::ui {\nclass UnitCard : public Panel {\n};\n}\n"},
+      {"src/rules/Unit.h", "namespace ui {\nclass UnitCard;\n}\nclass Unit {\n  ui::UnitCard* card;\n};\n"},
+      {"src/rules/Combat.h", "class Unit;\nstruct Odds final {\n};\n"},
+      {"src/model/Records.h", "class Unit;\nclass Odds;\nclass Mesh;\n"},
+      {"src/engine/Mesh.h", "template <class V>\nclass Mesh {\n};\n"},
+      {"src/turn/Turn.h", "class UnitCard;\n"},
+      {"tests/rules/UnitTest.cpp", "class UnitCard;\n"},
+  };
+  std::vector<std::string> found;
+  for (const auto& d : layout::UpwardDeclarations(tree))
+    found.push_back(d.path + ":" + std::to_string(d.line) + " " + d.type + " " + d.declarer + " " + d.definer);
+  // Upward ones are found, under any namespace; one within its library, one downward (to a
+  // template of the engine) and a test's pass.
+  EXPECT_EQ(found, (std::vector<std::string>{"src/model/Records.h:1 Unit model rules",
+                                             "src/model/Records.h:2 Odds model rules",
+                                             "src/rules/Unit.h:2 UnitCard rules ui",
+                                             "src/turn/Turn.h:1 UnitCard turn ui"}));
 }

@@ -10,13 +10,14 @@
 
 using namespace tarnwick;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 using shared::game::CivilizationAbilityEnum;
 
 namespace {
 
 int AbilityValue(CivilizationAbilityEnum ability) {
-  for (const auto& a : *Global::abilities)
+  for (const auto& a : *Session().abilities)
     if (a.ability == ability) return a.value;
   return -99;
 }
@@ -32,13 +33,13 @@ TEST_F(menu, AbilityPointsAreSpentFromTheBudgetAndOverspendingBlocksTheStart) {
   ASSERT_FALSE(Global::civilizations.empty());
   Widget<eui::Button>("civCard").Click();
   EXPECT_TRUE(start.interactable);
-  EXPECT_NE(Global::civSelected, nullptr);
-  EXPECT_EQ(Widget<eui::Label>("txtCivilizationChoosen").text, Global::civSelected->name);
+  EXPECT_NE(Session().civSelected, nullptr);
+  EXPECT_EQ(Widget<eui::Label>("txtCivilizationChoosen").text, Session().civSelected->name);
 
   Widget<eui::Slider>("sliderMerchant").SetValue(3);
   Widget<eui::Slider>("sliderWorker").SetValue(2);
   Widget<eui::Toggle>("toggleMilitaryTradition").SetIsOn(true);
-  EXPECT_EQ(Global::civilizationPoints, -1);
+  EXPECT_EQ(Session().civilizationPoints, -1);
   EXPECT_EQ(points.text, "-1");
   EXPECT_EQ(points.color, engine::Color(1, 0, 0, 1));
   EXPECT_FALSE(start.interactable);
@@ -53,7 +54,7 @@ TEST_F(menu, AbilityPointsAreSpentFromTheBudgetAndOverspendingBlocksTheStart) {
   Widget<eui::Slider>("sliderCulturalCenters").SetValue(3);
   Widget<eui::Slider>("sliderCulturalCenters").SetValue(0);
   Widget<eui::Toggle>("toggleMilitaryTradition").SetIsOn(false);
-  EXPECT_EQ(Global::civilizationPoints, 2);
+  EXPECT_EQ(Session().civilizationPoints, 2);
   EXPECT_EQ(AbilityValue(CivilizationAbilityEnum::Merchant), 2);
   EXPECT_EQ(AbilityValue(CivilizationAbilityEnum::MilitaryTradition), 0);
 }
@@ -74,16 +75,16 @@ TEST_F(menu, AbilityLabelsShowTheirArgumentsAsMultiplesOfTheValue) {
     Widget<eui::Slider>(c.slider).SetValue(2);
     EXPECT_EQ(Widget<eui::Label>(std::string(c.slider) + "Value").text, c.shown);
   }
-  EXPECT_EQ(Global::civilizationPoints, 0);
+  EXPECT_EQ(Session().civilizationPoints, 0);
   EXPECT_EQ(menu.FormatKey("AreplacesB", {1, 2}), "1 replaces 2");
 }
 
 TEST_F(menu, ColourTogglesPickThePlayerColour) {
   StartMenu();
   Widget<eui::Toggle>("toggleColorYellow").SetIsOn(true);
-  EXPECT_EQ(Global::playerColor, glm::vec4(1, 235.0f / 255, 4.0f / 255, 1));
+  EXPECT_EQ(Session().playerColor, glm::vec4(1, 235.0f / 255, 4.0f / 255, 1));
   Widget<eui::Toggle>("toggleColorOrange").SetIsOn(true);
-  EXPECT_EQ(Global::playerColor, glm::vec4(1, 0.5f, 0, 1));
+  EXPECT_EQ(Session().playerColor, glm::vec4(1, 0.5f, 0, 1));
   EXPECT_FALSE(Widget<eui::Toggle>("toggleColorYellow").isOn());
 }
 
@@ -102,7 +103,7 @@ TEST_F(menu, CardsListEveryCivilizationOnceSortedByNameAndSurviveALanguageChange
   Widget<eui::Slider>("sliderWorker").SetValue(1);
   menu.SaveLanguage("fr");
   EXPECT_EQ(names().size(), before.size());
-  EXPECT_EQ(Global::civilizationPoints, 5);
+  EXPECT_EQ(Session().civilizationPoints, 5);
   EXPECT_EQ(Widget<eui::Label>("sliderWorkerValue").text, "Ouvrier : +1 production dans chaque ville");
 }
 
@@ -134,8 +135,8 @@ TEST_F(menu, CardsShowTheCivilizationsAbilitiesAndUniqueBuilding) {
   // The chosen civilization's record is the one the world scene gives the user's player.
   menu.ShowCivConfig();
   Widget<eui::Button>("civCard").Click();
-  ASSERT_TRUE(Global::civSelected);
-  EXPECT_EQ(Global::civSelected->abilities.size(), 2u);
+  ASSERT_TRUE(Session().civSelected);
+  EXPECT_EQ(Session().civSelected->abilities.size(), 2u);
 }
 
 TEST_F(menu, TheChosenCivilizationsCardIsMarkedAndOnlyIt) {
@@ -160,5 +161,5 @@ TEST_F(menu, TheChosenCivilizationsCardIsMarkedAndOnlyIt) {
   // The cards made again in another language keep the mark.
   menu.RefreshCivAbilitiesTranslation();
   scene.RunFrame();
-  EXPECT_EQ(marked(), std::vector<std::string>{Global::civSelected->name});
+  EXPECT_EQ(marked(), std::vector<std::string>{Session().civSelected->name});
 }

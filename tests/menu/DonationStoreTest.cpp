@@ -81,7 +81,7 @@ class FakeChannel : public IStoreChannel {
 struct StorePage {
   explicit StorePage(IPurchaseService& service, const std::string& platform = "Linux",
                      IStoreChannel* channel = nullptr) {
-    if (!vardo::Global::translations) vardo::Global::LoadTranslations();
+    if (!vardo::Session().translations) vardo::Global::LoadTranslations();
     auto* canvas = build::AddCanvas(scene, "Canvas", 0);
     box = UIMessageBoxHelper::Create(canvas->gameObject());
     page = BuildDonationStore(canvas->gameObject(), box, service);
@@ -136,11 +136,11 @@ TEST_F(menu, EveryAnswerHasItsMessageAndTheStoresOwnFailuresAreShownAsWritten) {
       {PurchaseFailureReason::PaymentDeclined, "Error: Payment Declined"},
       {PurchaseFailureReason::Unknown, "Purchase Error"},
   };
-  if (!vardo::Global::translations) vardo::Global::LoadTranslations();
+  if (!vardo::Session().translations) vardo::Global::LoadTranslations();
   for (const auto& [reason, text] : cases) EXPECT_EQ(PurchaseMessage(reason), text);
   // In French the thank-you is translated, the store's own failures are not.
-  vardo::Global::worldParam = std::make_unique<shared::hex::HexWorldParam>();
-  vardo::Global::worldParam->language = "fr";
+  vardo::Session().worldParam = std::make_unique<shared::hex::HexWorldParam>();
+  vardo::Session().worldParam->language = "fr";
   EXPECT_NE(PurchaseMessage(std::nullopt), "Thank you for your donation");
   EXPECT_EQ(PurchaseMessage(PurchaseFailureReason::UserCancelled), "Error: Cancelled");
 }

@@ -26,6 +26,7 @@ using shared::ui::build::RowsOf;
 using shared::ui::build::Tr;
 using tarnwick::testing::WebApiStandIn;
 using vardo::Global;
+using vardo::Session;
 using vardoapi::API;
 namespace eui = engine::ui;
 
@@ -238,28 +239,28 @@ TEST_F(menu, FriendsMapSearchOwnMapsAndTheChosenMap) {
   // A map that does not read as one is refused and changes nothing.
   auto rows = RowsOf<UIFreeMapHelper>(m.lstSearchFreeMaps);
   rows[2]->btnOk->Click();
-  EXPECT_FALSE(Global::customMapSelected);
+  EXPECT_FALSE(Session().customMapSelected);
   EXPECT_EQ(m.txtSearchMapLog->text, Tr("Error"));
   EXPECT_FALSE(std::filesystem::exists(shared::ui::OnlineMapPath()));
 
   rows[1]->btnOk->Click();
-  ASSERT_TRUE(Global::customMapSelected);
-  EXPECT_EQ(*Global::customMapSelected, shared::ui::OnlineMapPath());
-  EXPECT_EQ(std::filesystem::path(*Global::customMapSelected).filename(), "Tarnwick.vdxmap");
-  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(*Global::customMapSelected).parent_path(),
+  ASSERT_TRUE(Session().customMapSelected);
+  EXPECT_EQ(*Session().customMapSelected, shared::ui::OnlineMapPath());
+  EXPECT_EQ(std::filesystem::path(*Session().customMapSelected).filename(), "Tarnwick.vdxmap");
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(*Session().customMapSelected).parent_path(),
                                           Global::savedGameTempDropBoxFolder));
-  const std::string file = ReadAll(*Global::customMapSelected);
+  const std::string file = ReadAll(*Session().customMapSelected);
   EXPECT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_NO_THROW(shared::hex::ReadCustomMapFile(*Global::customMapSelected));
+  EXPECT_NO_THROW(shared::hex::ReadCustomMapFile(*Session().customMapSelected));
   EXPECT_FALSE(m.panelSearchFreeMaps->activeSelf());
   const int chosen = m.dropDownCustomMap->value();
   EXPECT_EQ(m.dropDownCustomMap->options[static_cast<size_t>(chosen)].text, "Archipelago");
   // Choosing the generated world and then the downloaded map again keeps its file.
   m.dropDownCustomMap->SetValue(0);
-  EXPECT_FALSE(Global::customMapSelected);
+  EXPECT_FALSE(Session().customMapSelected);
   m.dropDownCustomMap->SetValue(chosen);
-  EXPECT_EQ(Global::customMapSelected, shared::ui::OnlineMapPath());
-  Global::customMapSelected.reset();
+  EXPECT_EQ(Session().customMapSelected, shared::ui::OnlineMapPath());
+  Session().customMapSelected.reset();
 }
 
 TEST_F(menu, FriendsNamesSortAsReadersExpect) {

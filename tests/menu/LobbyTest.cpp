@@ -25,6 +25,7 @@ using tarnwick::shared::net::Party;
 using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::build::Tr;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 std::shared_ptr<Player> Seat(int32_t userId, PlayerControlEnum control, CivilizationEnum race,
                              std::string name = {}) {
@@ -117,8 +118,8 @@ class Lobby : public tarnwick::shared::ui::ILanServer {
   ~Lobby() override {
     instance = nullptr;
     Global::vardoClient = nullptr;
-    Global::party.reset();
-    Global::netGameLocation = NetGameLocationEnum::Standalone;
+    Session().party.reset();
+    Session().netGameLocation = NetGameLocationEnum::Standalone;
   }
   bool Start(std::function<void()> started) override {
     started();
@@ -135,7 +136,7 @@ class Lobby : public tarnwick::shared::ui::ILanServer {
 // The host's set-up page, its party new.
 UIMainMenu& Host(tarnwick::engine::Scene& scene, UIMainMenu& menu) {
   menu.serverSettleTime = {};
-  Global::netGameLocation = NetGameLocationEnum::Lan;
+  Session().netGameLocation = NetGameLocationEnum::Lan;
   menu.ShowCreateParty();
   scene.RunFrame();
   menu.messageBoxHelper->Hide();
@@ -166,11 +167,11 @@ TEST_F(menu, LobbyCountDropDownsKeepFourteenSeats) {
   for (const Case& c : cases) {
     menu.dropDownNumPlayers->SetValueWithoutNotify(c.humans - 2);
     menu.dropDownNumAI->SetValueWithoutNotify(c.computers);
-    Global::party->numHumanPlayers = c.humans;
-    Global::party->numAIPlayers = c.computers;
+    Session().party->numHumanPlayers = c.humans;
+    Session().party->numAIPlayers = c.computers;
     (c.choosingHumans ? menu.dropDownNumPlayers : menu.dropDownNumAI)->SetValue(c.chosen);
-    EXPECT_EQ(Global::party->numHumanPlayers, c.wantHumans) << c.humans << "+" << c.computers;
-    EXPECT_EQ(Global::party->numAIPlayers, c.wantComputers) << c.humans << "+" << c.computers;
+    EXPECT_EQ(Session().party->numHumanPlayers, c.wantHumans) << c.humans << "+" << c.computers;
+    EXPECT_EQ(Session().party->numAIPlayers, c.wantComputers) << c.humans << "+" << c.computers;
     EXPECT_EQ(menu.dropDownNumPlayers->value(), c.wantHumans - 2);
     EXPECT_EQ(menu.dropDownNumAI->value(), c.wantComputers);
   }
@@ -179,16 +180,16 @@ TEST_F(menu, LobbyCountDropDownsKeepFourteenSeats) {
 TEST_F(menu, LobbyHostingResetsAKeptPartyAndGreysTheVisibility) {
   Lobby lobby;
   UIMainMenu& menu = Host(scene, StartMenu());
-  const std::string firstId = Global::party->id;
-  Global::party->numAIPlayers = 3;
-  Global::party->numHumanPlayers = 5;
-  Global::party->players.push_back(Seat(22, PlayerControlEnum::Human, CivilizationEnum::English));
+  const std::string firstId = Session().party->id;
+  Session().party->numAIPlayers = 3;
+  Session().party->numHumanPlayers = 5;
+  Session().party->players.push_back(Seat(22, PlayerControlEnum::Human, CivilizationEnum::English));
   menu.ShowCreateParty();
   scene.RunFrame();
-  EXPECT_NE(Global::party->id, firstId);
-  EXPECT_TRUE(Global::party->players.empty());
-  EXPECT_EQ(Global::party->numHumanPlayers, 2);
-  EXPECT_EQ(Global::party->numAIPlayers, 3);
+  EXPECT_NE(Session().party->id, firstId);
+  EXPECT_TRUE(Session().party->players.empty());
+  EXPECT_EQ(Session().party->numHumanPlayers, 2);
+  EXPECT_EQ(Session().party->numAIPlayers, 3);
   EXPECT_FALSE(menu.dropDownVisibility->interactable);
   EXPECT_EQ(menu.txtVisibility->color, menu.disableGrayColor);
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
@@ -222,11 +223,11 @@ TEST_F(menu, LobbyServerRefusalsShown) {
 TEST_F(menu, LobbyStartRefusedShowsWhyAndLoadsNothing) {
   Lobby lobby;
   UIMainMenu& menu = Host(scene, StartMenu());
-  Global::party->players = {Seat(11, PlayerControlEnum::Human, CivilizationEnum::French),
+  Session().party->players = {Seat(11, PlayerControlEnum::Human, CivilizationEnum::French),
                             Seat(0, PlayerControlEnum::Human, CivilizationEnum::None)};
   menu.StartParty();
   EXPECT_EQ(Message(scene, menu), Tr("NotAllPlayersConnected"));
-  Global::party->players[1]->user->id = 22;
+  Session().party->players[1]->user->id = 22;
   menu.StartParty();
   EXPECT_EQ(Message(scene, menu), Tr("SomePlayersNotChooseCiv"));
   EXPECT_EQ(worldLoads, 0);
@@ -245,7 +246,7 @@ TEST_F(menu, LobbyPartyRowTexts) {
   };
   Lobby lobby;
   UIMainMenu& menu = StartMenu();
-  Global::netGameLocation = NetGameLocationEnum::Lan;
+  Session().netGameLocation = NetGameLocationEnum::Lan;
   for (const Case& c : cases) {
     auto party = NewParty(3, 2, true);
     party->name = "<b>Ann's</b>";
@@ -309,13 +310,13 @@ TEST_F(menu, LobbySeatsWaitForThePartysLock) {
       {"the host leaves the seat list", [&] { menu.ReturnFromWaitOnPlayers(); }},
   };
   for (const Case& c : cases) {
-    Global::party = NewParty(2, 0, false);
-    Global::party->players = {lobby.client.player,
+    Session().party = NewParty(2, 0, false);
+    Session().party->players = {lobby.client.player,
                               Seat(22, PlayerControlEnum::Human, CivilizationEnum::English, "Bob")};
-    menu.uiCreateParty->InitFromParty(*Global::party);
+    menu.uiCreateParty->InitFromParty(*Session().party);
     std::promise<void> held, release;
     std::thread reader([&] {
-      std::lock_guard lock(Global::party->lockObject);
+      std::lock_guard lock(Session().party->lockObject);
       held.set_value();
       release.get_future().wait();
     });

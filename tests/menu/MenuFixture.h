@@ -39,7 +39,7 @@ class MenuFixture : public ::testing::Test {
   void TearDown() override {
     engine::Scene::UnregisterScene("MainMenu");
     engine::Scene::UnregisterScene("World");
-    Global::worldParam.reset();
+    Session().worldParam.reset();
     Global::playerId = 0;
     Global::mainMenu = nullptr;
     std::error_code ignored;

@@ -21,6 +21,7 @@ using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::UIWorldServerHelper;
 using tarnwick::shared::ui::build::Tr;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 TEST_F(menu, OnlineServerRowLoadAndChoice) {
   struct Case {
@@ -37,7 +38,7 @@ TEST_F(menu, OnlineServerRowLoadAndChoice) {
   };
   UIMainMenu& menu = StartMenu();
   for (const Case& c : cases) {
-    Global::worldServer.reset();
+    Session().worldServer.reset();
     menu.txtWorldServerSelected->text.clear();
     auto server = std::make_shared<WorldServer>();
     server->name = "Vardo " + std::to_string(c.load);
@@ -53,10 +54,10 @@ TEST_F(menu, OnlineServerRowLoadAndChoice) {
     EXPECT_EQ(colour.g > colour.r, c.colourGreen) << c.load;
     row->Select();
     const bool up = c.status == ServerStatus::Up;
-    EXPECT_EQ(Global::worldServer == server, up) << c.load;
+    EXPECT_EQ(Session().worldServer == server, up) << c.load;
     EXPECT_EQ(menu.txtWorldServerSelected->text, up ? server->name : "") << c.load;
   }
-  Global::worldServer.reset();
+  Session().worldServer.reset();
 }
 
 TEST_F(menu, OnlinePartyRowInvitationButtons) {

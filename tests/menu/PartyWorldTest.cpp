@@ -50,7 +50,7 @@ TEST_F(menu, PartyRowWorldButtonShowsThatPartysWorldReadOnly) {
   EXPECT_TRUE(view.toggleRandomBiome->isOn());
   EXPECT_EQ(view.txtClimat->text, Tr("Wet"));
   // The menu's own new world is not touched.
-  EXPECT_NE(vardo::Global::worldParam->plainPercent, 33);
+  EXPECT_NE(vardo::Session().worldParam->plainPercent, 33);
   eui::Find<eui::Button>(view.gameObject(), "btnCloseWorldConfigParty")->Click();
   EXPECT_FALSE(view.gameObject().activeSelf());
 }

@@ -27,6 +27,7 @@ using shared::ui::build::RowsOf;
 using shared::ui::build::Tr;
 using tarnwick::testing::WebApiStandIn;
 using vardo::Global;
+using vardo::Session;
 using vardoapi::API;
 namespace eui = engine::ui;
 namespace dropbox = shared::net::dropbox;
@@ -107,14 +108,14 @@ TEST_F(menu, SavedGamesCloudFolderShowsItsFoldersAndTheSavedGamesOfTheMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    Global::netGameLocation = c.mode;
+    Session().netGameLocation = c.mode;
     shared::game::SaveGameInfo folder(c.folder, c.folder);
     folder.path = c.folder;
     m.OpenDropBoxFolder(folder);
     EXPECT_EQ(Titles(m), c.titles);
     EXPECT_EQ(m.dropBoxLog->text, c.log);
   }
-  Global::netGameLocation = shared::net::NetGameLocationEnum::Standalone;
+  Session().netGameLocation = shared::net::NetGameLocationEnum::Standalone;
 
   // The root, from the button; a folder's row opens it and chooses nothing.
   m.ShowContinueMenu();
@@ -122,7 +123,7 @@ TEST_F(menu, SavedGamesCloudFolderShowsItsFoldersAndTheSavedGamesOfTheMode) {
   ASSERT_EQ(Titles(m), (std::vector<std::string>{"Games", "Only text"}));
   RowButton(m, 0).Click();
   EXPECT_EQ(Titles(m), (std::vector<std::string>{"Old.d", "Sub", "A.VARDO", "b.vardo"}));
-  EXPECT_EQ(Global::savedGameSelected, nullptr);
+  EXPECT_EQ(Session().savedGameSelected, nullptr);
   EXPECT_FALSE(m.buttonLoadGame->interactable);
 }
 
@@ -154,7 +155,7 @@ TEST_F(menu, SavedGamesFailedCloudDownloadLeavesThePageAndTheLocalCopyAsTheyWere
   m.buttonLoadGame->Click();
   scene.RunFrame();
   EXPECT_EQ(worldLoads, 1);
-  EXPECT_EQ(Global::savedGameToLoad, local);
+  EXPECT_EQ(Session().savedGameToLoad, local);
 }
 
 TEST_F(menu, SavedGamesOnlineListLoadsAndDeletesTheUsersGames) {
@@ -193,8 +194,8 @@ TEST_F(menu, SavedGamesOnlineListLoadsAndDeletesTheUsersGames) {
   m.buttonLoadGame->Click();
   scene.RunFrame();
   EXPECT_EQ(worldLoads, 1);
-  EXPECT_EQ(Global::savedGameToLoad, Global::savedGameTempDropBoxFolder + "Tarnwick.vardo");
-  std::ifstream in(Global::savedGameToLoad, std::ios::binary);
+  EXPECT_EQ(Session().savedGameToLoad, Global::savedGameTempDropBoxFolder + "Tarnwick.vardo");
+  std::ifstream in(Session().savedGameToLoad, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), SavedGameText());
 }
 

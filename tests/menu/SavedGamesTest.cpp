@@ -14,6 +14,7 @@
 
 using namespace tarnwick;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 namespace build = shared::ui::build;
 
@@ -87,7 +88,7 @@ TEST_F(menu, ASavedGameIsLoadedUnlessItsVersionIsNewerOrItCannotBeRead) {
     EXPECT_TRUE(eui::Find<eui::Toggle>(row(i + 1), "toggleSavedGame")->isOn());
     EXPECT_EQ(m.dropBoxLog->text, titles[i + 1]);
     EXPECT_TRUE(m.buttonLoadGame->interactable);
-    EXPECT_EQ(Global::savedGameSelected, m.savedGameSelected);
+    EXPECT_EQ(Session().savedGameSelected, m.savedGameSelected);
     if (cases[i].outcome == Outcome::Loads) continue;
     m.buttonLoadGame->Click();
     EXPECT_TRUE(m.messageBoxHelper->gameObject().activeSelf());
@@ -112,7 +113,7 @@ TEST_F(menu, ASavedGameIsLoadedUnlessItsVersionIsNewerOrItCannotBeRead) {
     eui::Find<eui::Button>(menu.lstSavedGamesObject->transform().children()[i]->gameObject(), "btnSavedGame")
         ->Click();
     menu.buttonLoadGame->Click();
-    EXPECT_EQ(Global::savedGameToLoad, Global::savedGameFolder + "game" + std::to_string(i - 1) + ".vardo");
+    EXPECT_EQ(Session().savedGameToLoad, Global::savedGameFolder + "game" + std::to_string(i - 1) + ".vardo");
     EXPECT_TRUE(menu.panLoading->activeSelf());
     scene.RunFrame();
     EXPECT_EQ(worldLoads, 1);

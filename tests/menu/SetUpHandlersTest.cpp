@@ -14,6 +14,7 @@
 
 using namespace tarnwick;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 using shared::game::ResourceTypeEnum;
 using shared::hex::HexWorldParam;
@@ -38,16 +39,16 @@ TEST_F(menu, TerrainSlidersDrawTheirShareNearThePositionAndMountainsAnew) {
     menu.SetPlainPercent(20.9f);
     EXPECT_TRUE(draws.random.Exhausted());
   }
-  EXPECT_EQ(Global::worldParam->plainPercent, 15);
-  EXPECT_EQ(Global::worldParam->mountainPercent, 14);
+  EXPECT_EQ(Session().worldParam->plainPercent, 15);
+  EXPECT_EQ(Session().worldParam->mountainPercent, 14);
   {
     // The mountain slider itself only draws the mountains.
     ScriptedDraws draws{5};
     menu.SetMountainPercent(90);
     EXPECT_TRUE(draws.random.Exhausted());
   }
-  EXPECT_EQ(Global::worldParam->mountainPercent, 5);
-  EXPECT_EQ(Global::worldParam->plainPercent, 15);
+  EXPECT_EQ(Session().worldParam->mountainPercent, 5);
+  EXPECT_EQ(Session().worldParam->plainPercent, 15);
 }
 
 TEST_F(menu, ClimateLocksTheTerrainSlidersUnlessCustomAndRandomBiomesWidenItsRange) {
@@ -55,7 +56,7 @@ TEST_F(menu, ClimateLocksTheTerrainSlidersUnlessCustomAndRandomBiomesWidenItsRan
   auto& climate = Widget<eui::Slider>("sliderClimat");
   EXPECT_EQ(climate.maxValue(), 3);
   Widget<eui::Toggle>("toggleRandomBiome").SetIsOn(true);
-  EXPECT_FALSE(Global::worldParam->isIsland);
+  EXPECT_FALSE(Session().worldParam->isIsland);
   EXPECT_EQ(climate.maxValue(), 5);
   for (auto& slider : menu.terrainSliders) slider->SetValueWithoutNotify(30);
   {
@@ -64,7 +65,7 @@ TEST_F(menu, ClimateLocksTheTerrainSlidersUnlessCustomAndRandomBiomesWidenItsRan
     climate.SetValue(5);
     EXPECT_TRUE(draws.random.Exhausted());
   }
-  const HexWorldParam& p = *Global::worldParam;
+  const HexWorldParam& p = *Session().worldParam;
   EXPECT_EQ(p.worldClimat(), HexWorldParam::WorldClimatEnum::Custom);
   EXPECT_EQ((std::vector<int>{p.plainPercent, p.grassPercent, p.forestPercent, p.junglePercent,
                               p.desertPercent, p.tundraPercent, p.lakePercent, p.marshPercent}),
@@ -85,7 +86,7 @@ TEST_F(menu, RaritySlidersSetTheirWholeGroup) {
   Widget<eui::Slider>("sliderGoldGems").SetValue(33);
   Widget<eui::Slider>("sliderOthers").SetValue(44);
   Widget<eui::Slider>("sliderIron").SetValue(55);
-  auto& rarity = Global::worldParam->resourceRarity;
+  auto& rarity = Session().worldParam->resourceRarity;
   EXPECT_EQ(rarity[ResourceTypeEnum::Gold], 33);
   EXPECT_EQ(rarity[ResourceTypeEnum::Gems], 33);
   for (auto r :
@@ -119,17 +120,17 @@ TEST_F(menu, OtherSetUpHandlersStoreWhatTheirControlShows) {
       EXPECT_EQ(Widget<eui::Label>(std::string(c.slider) + "Value").text, c.label);
     }
   }
-  EXPECT_EQ(Global::hackGold, 1000000);
-  EXPECT_EQ(Global::hackProduction, 3);
-  EXPECT_EQ(Global::worldParam->difficultyLevel, shared::game::AIDifficultyLevelEnum::VeryHard);
-  EXPECT_EQ(Global::worldParam->startAge, shared::game::CivilizationAgeEnum::Industrial);
-  EXPECT_EQ(Global::worldParam->resourcesAmount, 20);
-  EXPECT_EQ(Global::worldParam->numExtraBigIslands, 7);
+  EXPECT_EQ(Session().hackGold, 1000000);
+  EXPECT_EQ(Session().hackProduction, 3);
+  EXPECT_EQ(Session().worldParam->difficultyLevel, shared::game::AIDifficultyLevelEnum::VeryHard);
+  EXPECT_EQ(Session().worldParam->startAge, shared::game::CivilizationAgeEnum::Industrial);
+  EXPECT_EQ(Session().worldParam->resourcesAmount, 20);
+  EXPECT_EQ(Session().worldParam->numExtraBigIslands, 7);
   // Positions the handler has no meaning for change nothing.
   menu.SetAIDifficulty(4);
   menu.SetWorldSize(3);
-  EXPECT_EQ(Global::worldParam->difficultyLevel, shared::game::AIDifficultyLevelEnum::VeryHard);
-  EXPECT_EQ(Global::worldParam->worldWidth, 16);
+  EXPECT_EQ(Session().worldParam->difficultyLevel, shared::game::AIDifficultyLevelEnum::VeryHard);
+  EXPECT_EQ(Session().worldParam->worldWidth, 16);
 }
 
 TEST_F(menu, CustomMapsAreListedFromTheMapsFolder) {
@@ -142,9 +143,9 @@ TEST_F(menu, CustomMapsAreListedFromTheMapsFolder) {
   EXPECT_EQ(maps.options[1].text, "a coast");
   EXPECT_EQ(maps.options[2].text, "b islands");
   maps.SetValue(2);
-  EXPECT_EQ(Global::customMapSelected, Global::mapsFolder + "b islands.vdxmap");
+  EXPECT_EQ(Session().customMapSelected, Global::mapsFolder + "b islands.vdxmap");
   maps.SetValue(0);
-  EXPECT_FALSE(Global::customMapSelected.has_value());
+  EXPECT_FALSE(Session().customMapSelected.has_value());
 }
 
 TEST_F(menu, AMissingMapsFolderIsCreatedAndListsNothing) {
@@ -160,7 +161,7 @@ namespace {
 std::shared_ptr<shared::net::Party> NewParty() {
   auto party = std::make_shared<shared::net::Party>();
   party->worldParam = std::make_shared<HexWorldParam>(false);
-  vardo::Global::party = party;
+  vardo::Session().party = party;
   return party;
 }
 }  // namespace
@@ -170,7 +171,7 @@ std::shared_ptr<shared::net::Party> NewParty() {
 TEST_F(menu, PartyWorldControlsWriteTheParty) {
   StartMenu();
   const auto party = NewParty();
-  const HexWorldParam local = *Global::worldParam;
+  const HexWorldParam local = *Session().worldParam;
   HexWorldParam& p = *party->worldParam;
   {
     ScriptedDraws draws{-5, 14};
@@ -212,13 +213,13 @@ TEST_F(menu, PartyWorldControlsWriteTheParty) {
   EXPECT_TRUE(party->hackTechnology);
   EXPECT_TRUE(party->hackWar);
 
-  const HexWorldParam& now = *Global::worldParam;
+  const HexWorldParam& now = *Session().worldParam;
   EXPECT_EQ(now.plainPercent, local.plainPercent);
   EXPECT_EQ(now.numBigIslands, local.numBigIslands);
   EXPECT_EQ(now.isIsland, local.isIsland);
   EXPECT_EQ(now.resourcesAmount, local.resourcesAmount);
-  EXPECT_EQ(Global::hackGold, 0);
-  Global::party.reset();
+  EXPECT_EQ(Session().hackGold, 0);
+  Session().party.reset();
 }
 
 // The party's pages follow one another from the host's page and lead back to it.
@@ -253,7 +254,7 @@ TEST_F(menu, PartyWorldPagesLeadBackToTheHostsPage) {
   click("btnFinishWorldConfigParty");
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
   EXPECT_FALSE(menu.panHackModeParty->activeSelf());
-  Global::party.reset();
+  Session().party.reset();
 }
 
 // The party's rules: the computers' level, the start era and the victory conditions with their
@@ -291,11 +292,11 @@ TEST_F(menu, PartyRulesControlsWriteThePartysRules) {
   EXPECT_EQ(p.victoryTurns, 300);
   EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsPartyValue").text, "300");
 
-  const HexWorldParam& local = *Global::worldParam;
+  const HexWorldParam& local = *Session().worldParam;
   EXPECT_EQ(local.difficultyLevel, AIDifficultyLevelEnum::Normal);
   EXPECT_EQ(local.startAge, CivilizationAgeEnum::Ancient);
   EXPECT_EQ(local.victories.size(), 4u);
   EXPECT_EQ(local.victoryTurns, INT_MAX);
   EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsValue").text, "N/A");
-  Global::party.reset();
+  Session().party.reset();
 }

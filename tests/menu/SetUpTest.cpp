@@ -13,6 +13,7 @@
 
 using namespace tarnwick;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 
 TEST_F(menu, TurnLimitFollowsTheVictoryConditions) {
@@ -43,9 +44,9 @@ TEST_F(menu, TurnLimitFollowsTheVictoryConditions) {
     EXPECT_EQ(slider.minValue(), c.minShown);
     EXPECT_EQ(slider.maxValue(), c.maxShown);
     EXPECT_EQ(slider.value(), c.positionShown);
-    EXPECT_EQ(Global::worldParam->victoryTurns, c.victoryTurns);
+    EXPECT_EQ(Session().worldParam->victoryTurns, c.victoryTurns);
     EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsValue").text, c.label);
-    EXPECT_EQ(Global::worldParam->victories.size(),
+    EXPECT_EQ(Session().worldParam->victories.size(),
               static_cast<size_t>(c.supremacy + c.discovery + c.cultural + c.score));
   }
 }
@@ -56,18 +57,18 @@ TEST_F(menu, TurnSliderPositionsGiveTheTurnLimit) {
   for (auto [position, turns, label] :
        {std::tuple{0.f, 100, "100"}, {197.f, 9950, "9950"}, {1.5f, 150, "150"}}) {
     scene.FindObjectOfType<shared::ui::UIMainMenu>()->SetVictoryTurns(position);
-    EXPECT_EQ(Global::worldParam->victoryTurns, turns);
+    EXPECT_EQ(Session().worldParam->victoryTurns, turns);
     EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsValue").text, label);
   }
   slider.SetValue(10);
-  EXPECT_EQ(Global::worldParam->victoryTurns, 600);
+  EXPECT_EQ(Session().worldParam->victoryTurns, 600);
   slider.SetValue(198);
-  EXPECT_EQ(Global::worldParam->victoryTurns, INT_MAX);
+  EXPECT_EQ(Session().worldParam->victoryTurns, INT_MAX);
 }
 
 TEST_F(menu, StartHandsTheChosenWorldToTheWorldScene) {
   StartMenu();
-  Global::savedGameToLoad = "left over.vardo";
+  Session().savedGameToLoad = "left over.vardo";
   Widget<eui::Button>("btnNewGame").Click();
   EXPECT_TRUE(Widget<eui::Image>("panWorldConfig").active());
   Widget<eui::Slider>("sliderWorldSize").SetValue(0);
@@ -86,14 +87,14 @@ TEST_F(menu, StartHandsTheChosenWorldToTheWorldScene) {
   Widget<eui::Button>("civCard").Click();
   Widget<eui::Button>("btnStartGame").Click();
   EXPECT_EQ(Global::mainMenu, nullptr);
-  EXPECT_TRUE(Global::savedGameToLoad.empty());
-  EXPECT_FALSE(Global::netFileGame.has_value());
+  EXPECT_TRUE(Session().savedGameToLoad.empty());
+  EXPECT_FALSE(Session().netFileGame.has_value());
   scene.RunFrame();
   EXPECT_EQ(worldLoads, 1);
   EXPECT_EQ(scene.activeSceneName(), "World");
-  EXPECT_EQ(Global::worldParam->worldWidth, 8);
-  EXPECT_EQ(Global::worldParam->worldHeight, 8);
-  EXPECT_EQ(Global::worldParam->nbAI, 3);
+  EXPECT_EQ(Session().worldParam->worldWidth, 8);
+  EXPECT_EQ(Session().worldParam->worldHeight, 8);
+  EXPECT_EQ(Session().worldParam->nbAI, 3);
 }
 
 // The next menu shows the last game's set-up only where it still fits: a map since removed, a
@@ -118,16 +119,16 @@ TEST_F(menu, KeptSetUpComesBackOnlyWhereItStillFits) {
   std::filesystem::remove(Global::mapsFolder + "a coast.vdxmap");
   engine::PlayerPrefs::SetString("SetUp.sliderNumAI", "-5");
   engine::PlayerPrefs::SetString("SetUp.civilization", "Atlantis");
-  Global::worldParam->oneClickUnitMovement = true;
+  Session().worldParam->oneClickUnitMovement = true;
   ASSERT_TRUE(Global::SaveGameConfig());
-  Global::civSelected.reset();
+  Session().civSelected.reset();
   shared::ui::UIMainMenu& menu = StartMenu();
   EXPECT_EQ(Widget<eui::Dropdown>("dropDownCustomMap").value(), 0);
-  EXPECT_FALSE(Global::customMapSelected.has_value()) << "a generated world";
-  EXPECT_EQ(Global::worldParam->nbAI, 7);
-  EXPECT_EQ(Global::worldParam->worldWidth, 12) << "what still fits comes back";
+  EXPECT_FALSE(Session().customMapSelected.has_value()) << "a generated world";
+  EXPECT_EQ(Session().worldParam->nbAI, 7);
+  EXPECT_EQ(Session().worldParam->worldWidth, 12) << "what still fits comes back";
   EXPECT_FALSE(Widget<eui::Toggle>("toggleTutorial").isOn());
-  EXPECT_FALSE(Global::worldParam->bTutorial);
+  EXPECT_FALSE(Session().worldParam->bTutorial);
   EXPECT_FALSE(menu.btnStartGame->interactable);
   EXPECT_EQ(menu.txtStartHint->text, shared::ui::build::Tr("ChooseCivilizationToStart"));
 }

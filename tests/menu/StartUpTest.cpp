@@ -16,6 +16,7 @@
 
 using namespace tarnwick;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 
 TEST_F(menu, StartUpRunsInOrderAndKeepsThePlayerIdOfTheFirstStart) {
@@ -89,11 +90,11 @@ TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsD
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>();
-    Global::worldParam->nbTrees = c.trees;
-    Global::worldParam->fogOfWar = static_cast<shared::hex::HexWorldParam::FogOfWarEnum>(c.fog);
-    Global::worldParam->antiAliasing = c.antiAliasing;
-    Global::worldParam->musicVolume = c.music;
+    Session().worldParam = std::make_unique<shared::hex::HexWorldParam>();
+    Session().worldParam->nbTrees = c.trees;
+    Session().worldParam->fogOfWar = static_cast<shared::hex::HexWorldParam::FogOfWarEnum>(c.fog);
+    Session().worldParam->antiAliasing = c.antiAliasing;
+    Session().worldParam->musicVolume = c.music;
     ASSERT_TRUE(Global::SaveGameConfig());
     StartMenu();
     EXPECT_EQ(Widget<eui::Slider>("sliderNbTrees").value(), c.treesShown);
@@ -102,8 +103,8 @@ TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsD
     EXPECT_FLOAT_EQ(Widget<eui::Slider>("sliderMusic").value(), c.musicShown);
     EXPECT_EQ(Widget<eui::Label>("sliderFogOfWarValue").text, c.fogLabel);
     // A value no control can show stays stored as it was.
-    EXPECT_EQ(Global::worldParam->antiAliasing, c.antiAliasing);
-    EXPECT_EQ(Global::worldParam->musicVolume, c.music);
+    EXPECT_EQ(Session().worldParam->antiAliasing, c.antiAliasing);
+    EXPECT_EQ(Session().worldParam->musicVolume, c.music);
   }
 }
 
@@ -115,12 +116,12 @@ TEST_F(menu, SettingsHandlersStoreTheirValuesAndWriteTheFile) {
   Widget<eui::Slider>("sliderNbTrees").SetValue(3);
   Widget<eui::Slider>("sliderAntiAliasing").SetValue(3);
   Widget<eui::Slider>("sliderFogOfWar").SetValue(0);
-  EXPECT_EQ(Global::worldParam->nbTrees, 18);
-  EXPECT_EQ(Global::worldParam->antiAliasing, 8);
+  EXPECT_EQ(Session().worldParam->nbTrees, 18);
+  EXPECT_EQ(Session().worldParam->antiAliasing, 8);
   EXPECT_EQ(Widget<eui::Label>("sliderFogOfWarValue").text, "Simple");
   // A fractional position is cut toward zero.
   scene.FindObjectOfType<shared::ui::UIMainMenu>()->SetFogOfWar(1.7f);
-  EXPECT_EQ(Global::worldParam->fogOfWar, shared::hex::HexWorldParam::FogOfWarEnum::Cloud);
+  EXPECT_EQ(Session().worldParam->fogOfWar, shared::hex::HexWorldParam::FogOfWarEnum::Cloud);
   const std::string text = ConfigText();
   EXPECT_NE(text.find("<NbTrees>18</NbTrees>"), std::string::npos);
   EXPECT_NE(text.find("<AntiAliasing>8</AntiAliasing>"), std::string::npos);
@@ -136,7 +137,7 @@ TEST_F(menu, ASettingsFileThatCannotBeWrittenIsReportedAndTheMenuGoesOn) {
   std::filesystem::create_directories(Global::savedGameConfig);
   auto& menu = *scene.FindObjectOfType<shared::ui::UIMainMenu>();
   Widget<eui::Slider>("sliderNbTrees").SetValue(2);
-  EXPECT_EQ(Global::worldParam->nbTrees, 12);
+  EXPECT_EQ(Session().worldParam->nbTrees, 12);
   ASSERT_NE(menu.messageBoxHelper, nullptr);
   EXPECT_TRUE(menu.messageBoxHelper->gameObject().activeSelf());
   EXPECT_EQ(menu.messageBoxHelper->txtMessage->text, "The settings could not be saved.");
@@ -164,7 +165,7 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   // The chooser's own close leaves everything as it was.
   Widget<eui::Button>("btnCloseLanguages").Click();
   EXPECT_FALSE(Widget<eui::Image>("uiLanguageObj").active());
-  EXPECT_EQ(Global::worldParam->language, "en");
+  EXPECT_EQ(Session().worldParam->language, "en");
   Widget<eui::Button>("btnLanguage").Click();
 
   // English to French: translated in place, the same objects.
@@ -182,7 +183,7 @@ TEST_F(menu, LanguageChangesInPlaceFromEnglishAndReloadsTheMenuFromAnother) {
   EXPECT_NE(ConfigText().find("<Language>de</Language>"), std::string::npos);
   scene.RunFrame();
   scene.RunFrame();
-  EXPECT_EQ(Global::worldParam->language, "de");
+  EXPECT_EQ(Session().worldParam->language, "de");
   EXPECT_EQ(Widget<eui::Label>("btnSettingsText").text, "Einstellungen");
   EXPECT_EQ(Widget<eui::Label>("txtIconCopyright").text, "Symbole vom Vardo-Team");
   EXPECT_EQ(Widget<eui::Label>("toggleSupremacyDescription").text,
@@ -198,12 +199,12 @@ TEST_F(menu, SettingsSwitchesStoreTheirSettingAndOneClickMovesHideTheTutorial) {
   };
   const std::vector<Case> cases{
       {"chkResourcesAnimated", "<IsResourceAnimated>True<",
-       [] { return Global::worldParam->isResourceAnimated; }},
-      {"chkBumpMapping", "<BumpMapping>True<", [] { return Global::worldParam->bumpMapping; }},
-      {"chkShowEnemyMove", "<ShowEnemyMove>True<", [] { return Global::worldParam->showEnemyActions; }},
+       [] { return Session().worldParam->isResourceAnimated; }},
+      {"chkBumpMapping", "<BumpMapping>True<", [] { return Session().worldParam->bumpMapping; }},
+      {"chkShowEnemyMove", "<ShowEnemyMove>True<", [] { return Session().worldParam->showEnemyActions; }},
       {"toggleDisableAdvisors", "<AdvisorsDisabled>True<", [] { return Global::advisorsDisabled; }},
-      {"chkShadow", "<Shadow>False<", [] { return !Global::worldParam->shadow; }},
-      {"chkWaterAnimated", "<WaterAnimated>False<", [] { return !Global::worldParam->waterAnimated; }},
+      {"chkShadow", "<Shadow>False<", [] { return !Session().worldParam->shadow; }},
+      {"chkWaterAnimated", "<WaterAnimated>False<", [] { return !Session().worldParam->waterAnimated; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
@@ -213,27 +214,27 @@ TEST_F(menu, SettingsSwitchesStoreTheirSettingAndOneClickMovesHideTheTutorial) {
     EXPECT_NE(ConfigText().find(c.stored), std::string::npos);
   }
   Widget<eui::Slider>("sliderBillboards").SetValue(3);
-  EXPECT_EQ(Global::worldParam->nbBillBoards, 3);
+  EXPECT_EQ(Session().worldParam->nbBillBoards, 3);
   // The terrain detail is the world's tessellation level; the settings file has no place for it.
   auto& tessellation = Widget<eui::Slider>("sliderTessellation");
   EXPECT_EQ(tessellation.value(), 2.0f);
   tessellation.SetValue(3);
-  EXPECT_EQ(Global::worldParam->tessellationLevel, 3);
+  EXPECT_EQ(Session().worldParam->tessellationLevel, 3);
   EXPECT_EQ(ConfigText().find("essellation"), std::string::npos);
 
   auto& tutorial = Widget<eui::Toggle>("toggleTutorial");
   tutorial.SetIsOn(true);
-  EXPECT_TRUE(Global::worldParam->bTutorial);
+  EXPECT_TRUE(Session().worldParam->bTutorial);
   Widget<eui::Toggle>("toggleOneClickUnitMovement").SetIsOn(true);
-  EXPECT_TRUE(Global::worldParam->oneClickUnitMovement);
+  EXPECT_TRUE(Session().worldParam->oneClickUnitMovement);
   EXPECT_FALSE(tutorial.gameObject().activeSelf());
   EXPECT_FALSE(Widget<eui::Label>("toggleTutorialKey").gameObject().activeSelf());
   EXPECT_FALSE(tutorial.isOn());
-  EXPECT_FALSE(Global::worldParam->bTutorial);
+  EXPECT_FALSE(Session().worldParam->bTutorial);
   // Back to two clicks: the switch shows again and the tutorial stays off.
   Widget<eui::Toggle>("toggleOneClickUnitMovement").SetIsOn(false);
   EXPECT_TRUE(tutorial.gameObject().activeSelf());
-  EXPECT_FALSE(Global::worldParam->bTutorial);
+  EXPECT_FALSE(Session().worldParam->bTutorial);
 
   // The stored switches come back on the next start.
   Global::advisorsDisabled = false;
@@ -277,5 +278,5 @@ TEST_F(menu, TheMenuPlaysItsMusicAtTheStoredVolume) {
   EXPECT_EQ(engine::Audio::played().front().clip, "Menu");
   Widget<eui::Slider>("sliderMusic").SetValue(0.25f);
   EXPECT_FLOAT_EQ(m.audioSource->volume(), 0.25f);
-  EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.25f);
+  EXPECT_FLOAT_EQ(Session().worldParam->musicVolume, 0.25f);
 }

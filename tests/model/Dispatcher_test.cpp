@@ -109,6 +109,7 @@ TEST(model, DispatcherFrameSemantics) {
 TEST(model, DispatcherPauseAndQuitReachTheNetwork) {
   using tarnwick::shared::game::PlayerStatusEnum;
   using tarnwick::vardo::Global;
+  using tarnwick::vardo::Session;
   std::vector<std::string> calls;
   MainThreadDispatcher::network.disconnectChatClient = [&] { calls.push_back("chat"); };
   MainThreadDispatcher::network.disconnectClient = [&] { calls.push_back("client"); };
@@ -122,14 +123,14 @@ TEST(model, DispatcherPauseAndQuitReachTheNetwork) {
   Global::vardoClient = reinterpret_cast<tarnwick::shared::net::VardoClient*>(&token);
   Global::vardoServer = reinterpret_cast<tarnwick::shared::net::VardoServer*>(&token);
   d->OnApplicationPause(true);  // a game on this device: nothing is sent
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   d->OnApplicationPause(true);
   d->OnApplicationPause(false);
   d->OnApplicationQuit();  // no chat client
   EXPECT_EQ(calls, (std::vector<std::string>{"None", "Ready", "client", "server"}));
   Global::vardoClient = nullptr;
   Global::vardoServer = nullptr;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   MainThreadDispatcher::network = {};
 }
 

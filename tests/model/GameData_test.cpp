@@ -364,11 +364,11 @@ TEST(model, GameDataAdvisorEventsDueAtStart) {
     for (const auto& e : events) out.push_back(e->name);
     return out;
   };
-  tarnwick::vardo::Global::turnNumber = 1;
+  tarnwick::vardo::Session().turnNumber = 1;
   EXPECT_EQ(names(data.GetAdvisorEvents()), (std::vector<std::string>{"Start", "Then", "Later"}));
-  tarnwick::vardo::Global::turnNumber = 2;
+  tarnwick::vardo::Session().turnNumber = 2;
   EXPECT_TRUE(data.GetAdvisorEvents().empty());
-  tarnwick::vardo::Global::turnNumber = 1;
+  tarnwick::vardo::Session().turnNumber = 1;
   data.DisableAdvisors();
   EXPECT_TRUE(data.GetAdvisorEvents().empty());
 }

@@ -22,6 +22,7 @@
 
 using tarnwick::shared::hex::HexWorldParam;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,7 +45,7 @@ class GlobalScope {
     fs::remove_all(dir);
     fs::create_directories(dir);
     Global::InitPaths(dir);
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Session().worldParam = std::make_unique<HexWorldParam>(false);
     Global::playerId = 0;
     Global::advisorsDisabled = false;
   }
@@ -84,7 +85,7 @@ TEST(model, ConfigMissingFileIsWrittenAndFoldersPrepared) {
 
 TEST(model, ConfigRoundTripKeepsEveryStoredSetting) {
   GlobalScope g;
-  HexWorldParam& p = *Global::worldParam;
+  HexWorldParam& p = *Session().worldParam;
   p.nbTrees = 12;
   p.nbBillBoards = 2;
   p.isResourceAnimated = true;
@@ -105,11 +106,11 @@ TEST(model, ConfigRoundTripKeepsEveryStoredSetting) {
   ASSERT_TRUE(Global::SaveGameConfig());
   const std::string written = ReadAll(g.config());
 
-  Global::worldParam = std::make_unique<HexWorldParam>(false);
+  Session().worldParam = std::make_unique<HexWorldParam>(false);
   Global::playerId = 0;
   Global::advisorsDisabled = false;
   Global::LoadGameConfig();
-  const HexWorldParam& q = *Global::worldParam;
+  const HexWorldParam& q = *Session().worldParam;
   EXPECT_EQ(q.nbTrees, 12);
   EXPECT_EQ(q.nbBillBoards, 2);
   EXPECT_TRUE(q.isResourceAnimated);
@@ -145,13 +146,13 @@ TEST(model, ConfigCorruptElementLosesNothingElse) {
   replace("<PlayerId>0</PlayerId>", "<PlayerId>42</PlayerId>");
   replace("<Language>en</Language>", "<Language>de</Language><Unknown>1</Unknown>");
   WriteAll(g.config(), text);
-  Global::worldParam->musicVolume = 0.6f;
+  Session().worldParam->musicVolume = 0.6f;
 
   Global::LoadGameConfig();
-  EXPECT_EQ(Global::worldParam->nbTrees, 18);              // before the bad element
-  EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.6f);  // the bad element keeps its value
-  EXPECT_FLOAT_EQ(Global::worldParam->soundVolume, 0.5f);  // after it: still read
-  EXPECT_EQ(Global::worldParam->language, "de");
+  EXPECT_EQ(Session().worldParam->nbTrees, 18);              // before the bad element
+  EXPECT_FLOAT_EQ(Session().worldParam->musicVolume, 0.6f);  // the bad element keeps its value
+  EXPECT_FLOAT_EQ(Session().worldParam->soundVolume, 0.5f);  // after it: still read
+  EXPECT_EQ(Session().worldParam->language, "de");
   EXPECT_EQ(Global::playerId, 42);
   // Rewritten readable, without the unknown element.
   std::string rewritten = ReadAll(g.config());
@@ -165,7 +166,7 @@ TEST(model, ConfigUnparsableOrWithoutVersionIsRewritten) {
   for (const std::string& bad : {std::string("<Config><NbTrees>9</NbTrees></Config>"),
                                  std::string("<Config Version=\"1\"><NbTrees>9</Nb"), std::string("")}) {
     WriteAll(g.config(), bad);
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Session().worldParam = std::make_unique<HexWorldParam>(false);
     Global::LoadGameConfig();
     EXPECT_EQ(ReadAll(g.config()), GoldenConfig()) << bad;
   }
@@ -173,8 +174,8 @@ TEST(model, ConfigUnparsableOrWithoutVersionIsRewritten) {
   WriteAll(g.config(),
            "<Config Version=\"x\"><Shadow>fALSE</Shadow><MusicVolume>0,25</MusicVolume></Config>");
   Global::LoadGameConfig();
-  EXPECT_FALSE(Global::worldParam->shadow);
-  EXPECT_FLOAT_EQ(Global::worldParam->musicVolume, 0.25f);
+  EXPECT_FALSE(Session().worldParam->shadow);
+  EXPECT_FLOAT_EQ(Session().worldParam->musicVolume, 0.25f);
 }
 
 TEST(model, ConfigWriteFailureIsLoggedNotThrown) {
@@ -227,28 +228,28 @@ TEST(model, SavedGamesIndexPutsAutosavesFirst) {
 
 TEST(model, ClearVariablesResetsTheGame) {
   GlobalScope g;
-  Global::turnNumber = 7;
-  Global::currentUnitId = 5;
-  Global::hackGold = 100;
+  Session().turnNumber = 7;
+  Session().currentUnitId = 5;
+  Session().hackGold = 100;
   Global::playerId = 99;
-  Global::gameState = Global::GameStateEnum::Battle;
-  Global::customMapSelected = "map";
+  Session().gameState = Global::GameStateEnum::Battle;
+  Session().customMapSelected = "map";
   tarnwick::shared::hex::HexWorld world;
   tarnwick::shared::hex::HexWorld::instance = &world;
   Global::ClearVariables();
-  EXPECT_EQ(Global::turnNumber, 1);
-  EXPECT_EQ(Global::currentUnitId, 0);
-  EXPECT_EQ(Global::hackGold, 0);
+  EXPECT_EQ(Session().turnNumber, 1);
+  EXPECT_EQ(Session().currentUnitId, 0);
+  EXPECT_EQ(Session().hackGold, 0);
   EXPECT_EQ(Global::playerId, 99);  // kept
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Nothing);
-  EXPECT_FALSE(Global::customMapSelected);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::Nothing);
+  EXPECT_FALSE(Session().customMapSelected);
   EXPECT_EQ(tarnwick::shared::hex::HexWorld::instance, nullptr);
-  ASSERT_TRUE(Global::abilities);
-  ASSERT_EQ(Global::abilities->size(), 9u);
-  EXPECT_EQ(Global::abilities->back().ability,
+  ASSERT_TRUE(Session().abilities);
+  ASSERT_EQ(Session().abilities->size(), 9u);
+  EXPECT_EQ(Session().abilities->back().ability,
             tarnwick::shared::game::CivilizationAbilityEnum::CulturalCenters);
-  EXPECT_EQ(Global::worldParam->victoryTurns, 2147483647);
-  ASSERT_TRUE(Global::translations);  // the shipped table loads
+  EXPECT_EQ(Session().worldParam->victoryTurns, 2147483647);
+  ASSERT_TRUE(Session().translations);  // the shipped table loads
 }
 
 TEST(model, CivilizationsFromResources) {
@@ -313,20 +314,20 @@ TEST(model, ConfigKeepsACarriageReturnThroughSaveAndLoad) {
   WriteAll(g.config(),
            ReadAll(fs::path(VARDO_FIXTURES_DIR) / "bad-input" / "config" / "cr-in-language-becomes-lf"));
   Global::LoadGameConfig();
-  ASSERT_EQ(Global::worldParam->language, "en\r");
-  Global::worldParam->playerName = "Ann\r\nBob\r";
+  ASSERT_EQ(Session().worldParam->language, "en\r");
+  Session().worldParam->playerName = "Ann\r\nBob\r";
   ASSERT_TRUE(Global::SaveGameConfig());
-  Global::worldParam = std::make_unique<HexWorldParam>(false);
+  Session().worldParam = std::make_unique<HexWorldParam>(false);
   Global::LoadGameConfig();
-  EXPECT_EQ(Global::worldParam->language, "en\r");
-  EXPECT_EQ(Global::worldParam->playerName, "Ann\r\nBob\r");
+  EXPECT_EQ(Session().worldParam->language, "en\r");
+  EXPECT_EQ(Session().worldParam->playerName, "Ann\r\nBob\r");
 }
 
 TEST(model, ConfigRefusesANameItCannotWriteAndKeepsTheOldFile) {
   GlobalScope g;
   ASSERT_TRUE(Global::SaveGameConfig());
   const std::string old = ReadAll(g.config());
-  Global::worldParam->playerName = "Jos\xE9";  // Latin-1, not UTF-8
+  Session().worldParam->playerName = "Jos\xE9";  // Latin-1, not UTF-8
   bool saved = true;
   EXPECT_NO_THROW(saved = Global::SaveGameConfig());
   EXPECT_FALSE(saved);
@@ -336,7 +337,7 @@ TEST(model, ConfigRefusesANameItCannotWriteAndKeepsTheOldFile) {
   // Such a name in a file mended by hand is read as well as it can be, and written again.
   WriteAll(g.config(), "\xEF\xBB\xBF<Config Version=\"x\">\n<PlayerName><![CDATA[Jos\xE9]]></PlayerName>\n</Config>\n");
   Global::LoadGameConfig();
-  EXPECT_EQ(Global::worldParam->playerName, "Jos\xEF\xBF\xBD");
+  EXPECT_EQ(Session().worldParam->playerName, "Jos\xEF\xBF\xBD");
   EXPECT_TRUE(Global::SaveGameConfig());
 }
 
@@ -376,16 +377,16 @@ TEST(model, FilesKilledWhileWrittenStayWholeAndTheNextStartTidiesUp) {
   } targets[] = {
       {save, [&] { tarnwick::engine::WriteFileAtomically(save, newSave); }, oldSave, newSave},
       {g.config(), [] {
-         Global::worldParam->playerName = std::string(50000, 'n');
+         Session().worldParam->playerName = std::string(50000, 'n');
          Global::SaveGameConfig();
        }, "", ""},
   };
   ASSERT_TRUE(Global::SaveGameConfig());
   targets[1].old = ReadAll(g.config());
-  Global::worldParam->playerName = std::string(50000, 'n');
+  Session().worldParam->playerName = std::string(50000, 'n');
   ASSERT_TRUE(Global::SaveGameConfig());
   targets[1].fresh = ReadAll(g.config());
-  Global::worldParam->playerName = "";
+  Session().worldParam->playerName = "";
 
   for (Target& target : targets) {
     for (const Fault& fault : faults) {

@@ -13,6 +13,7 @@
 
 using namespace tarnwick::shared;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 namespace {
 
@@ -37,16 +38,16 @@ const char* kTable = R"(<?xml version="1.0" encoding="utf-8"?>
 // Installs a table and a language for one test.
 struct TableScope {
   explicit TableScope(const char* lang) {
-    saved = std::move(Global::translations);
-    savedParam = std::move(Global::worldParam);
-    Global::translations =
+    saved = std::move(Session().translations);
+    savedParam = std::move(Session().worldParam);
+    Session().translations =
         std::make_unique<std::vector<ui::Key>>(*utils::Utils::Deserialize<std::vector<ui::Key>>(kTable));
-    Global::worldParam = std::make_unique<hex::HexWorldParam>(false);
-    Global::worldParam->language = lang;
+    Session().worldParam = std::make_unique<hex::HexWorldParam>(false);
+    Session().worldParam->language = lang;
   }
   ~TableScope() {
-    Global::translations = std::move(saved);
-    Global::worldParam = std::move(savedParam);
+    Session().translations = std::move(saved);
+    Session().worldParam = std::move(savedParam);
   }
   std::unique_ptr<std::vector<ui::Key>> saved;
   std::unique_ptr<hex::HexWorldParam> savedParam;
@@ -110,9 +111,9 @@ TEST(model, TranslationInPlaceOfDataNamesAndInterfaceTexts) {
 }
 
 TEST(model, ShippedTranslationTablesLoad) {
-  auto saved = std::move(Global::translations);
+  auto saved = std::move(Session().translations);
   Global::LoadTranslations();
-  ASSERT_TRUE(Global::translations);
+  ASSERT_TRUE(Session().translations);
   ui::TranslationManager tm;
   EXPECT_EQ(tm.GetTranslation("fr", "Load"), "Charger");
   EXPECT_EQ(tm.GetTranslation("de", "Cancel"), "Abbrechen");
@@ -128,15 +129,15 @@ TEST(model, ShippedTranslationTablesLoad) {
   for (const auto& e : data->advisorEvents)
     EXPECT_TRUE(data->GetAdvisor(e->advisor)->GetTranslation("en", e->keyDico)) << e->name;
   game::GameData::instance = nullptr;
-  Global::translations = std::move(saved);
+  Session().translations = std::move(saved);
 }
 
 // Every text of the shipped table keeps the numbered places of its English text, and no two
 // data names of one kind read the same in any language.
 TEST(model, ShippedTranslationsKeepTheirPlacesAndTellDataNamesApart) {
-  auto saved = std::move(Global::translations);
+  auto saved = std::move(Session().translations);
   Global::LoadTranslations();
-  ASSERT_TRUE(Global::translations);
+  ASSERT_TRUE(Session().translations);
   auto places = [](const std::string& text) {
     std::multiset<std::string> found;
     for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
@@ -144,7 +145,7 @@ TEST(model, ShippedTranslationsKeepTheirPlacesAndTellDataNamesApart) {
         found.insert(text.substr(at, end - at + 1));
     return found;
   };
-  for (const ui::Key& key : *Global::translations) {
+  for (const ui::Key& key : *Session().translations) {
     const ui::Translation* en = nullptr;
     for (const ui::Translation& t : key.translations)
       if (t.lang == "en") en = &t;
@@ -169,7 +170,7 @@ TEST(model, ShippedTranslationsKeepTheirPlacesAndTellDataNamesApart) {
     distinct(data->unitTypes, "units");
     distinct(data->buildingTypes, "buildings");
   }
-  Global::translations = std::move(saved);
+  Session().translations = std::move(saved);
 }
 
 TEST(model, TranslationOfSceneLabels) {

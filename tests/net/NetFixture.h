@@ -24,11 +24,12 @@ using tarnwick::shared::hex::HexPoint;
 using tarnwick::shared::hex::HexWorld;
 using tarnwick::shared::hex::HexWorldParam;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 class NetRecords : public ::testing::Test {
  protected:
   void SetUp() override {
-    Global::players.clear();
+    Session().players.clear();
     Global::civilizations.clear();
     GameData::instance = &data;
     HexWorld::instance = &world;
@@ -80,7 +81,7 @@ class NetRecords : public ::testing::Test {
   }
 
   void TearDown() override {
-    Global::players.clear();
+    Session().players.clear();
     Global::civilizations.clear();
     GameData::instance = nullptr;
     HexWorld::instance = nullptr;
@@ -92,7 +93,7 @@ class NetRecords : public ::testing::Test {
     player->user->id = userId;
     player->user->name = name;
     player->control = control;
-    Global::players.push_back(player);
+    Session().players.push_back(player);
     return player.get();
   }
 

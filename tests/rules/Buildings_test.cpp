@@ -74,11 +74,11 @@ TEST_F(rules, FinishedWonderStopsOthersButKeepsTheirProduction) {
   EXPECT_EQ(theirs->buildingInConstruction, nullptr);
   EXPECT_EQ(theirs->totalProduction, 60);
   EXPECT_TRUE(builder->availableBuildings.empty());
-  ASSERT_EQ(Global::uniqueBuildings.size(), 1u);
+  ASSERT_EQ(Session().uniqueBuildings.size(), 1u);
   EXPECT_TRUE(builder->HasUniqueBuilding(BuildingTypeEnum::WW_Colossus));
 
   mine->DeleteBuilding(mine->buildings.front());
-  EXPECT_TRUE(Global::uniqueBuildings.empty());
+  EXPECT_TRUE(Session().uniqueBuildings.empty());
   EXPECT_FALSE(builder->HasUniqueBuilding(BuildingTypeEnum::WW_Colossus));
   ASSERT_EQ(builder->availableBuildings.size(), 1u);
   ASSERT_EQ(rival->availableBuildings.size(), 1u);
@@ -131,8 +131,8 @@ TEST_F(rules, AvailableBuildingsFollowPlaceAndRequirements) {
   auto granary = AddBuildingType(BuildingTypeEnum::Granary);
   for (bool user : {true, false}) {
     SCOPED_TRACE(user ? "user" : "computer");
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
     Player* p = MakePlayer(user ? PlayerControlEnum::Human : PlayerControlEnum::IA, user);
     p->availableBuildings = {harbor, observatory, bank, forge, granary};
     City* city = MakeCity(p, 2, 1, 1);

@@ -81,7 +81,7 @@ TEST_F(rules, ConstructionDefaults) {
 // Percentages come before trade, trade before unhappiness, maintenance last.
 TEST_F(rules, UpdateNumbersAppliesItsStepsInOrder) {
   Player* owner = EconomyWorld();
-  Global::hackProduction = 2;
+  Session().hackProduction = 2;
   auto market = AddBuildingType(BuildingTypeEnum::Market);
   market->gold = 4;
   market->maintenanceCost = 4;

@@ -60,7 +60,7 @@ TEST_F(rules, CityGrowsAndStarves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* owner = MakePlayer();
     City* city = MakeCity(owner, 2, 2, c.size);
     if (c.withAqueduct) city->AddBuilding(std::make_shared<Building>(city, aqueduct));
@@ -138,7 +138,7 @@ TEST_F(rules, DifficultyScalesComputerCosts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ToString(c.control)) + " " + std::string(ToString(c.level)));
-    Global::players.clear();
+    Session().players.clear();
     Player* owner = MakePlayer(c.control);
     owner->difficultyLevel = c.level;
     City* city = MakeCity(owner, 1, 1, 1, 0);
@@ -267,7 +267,7 @@ TEST_F(rules, AvailableUnitsFollowCoastResourcesAndBuildings) {
   AddBuildingType(BuildingTypeEnum::Barracks);
   for (bool user : {false, true}) {
     SCOPED_TRACE(user ? "user" : "computer");
-    Global::players.clear();
+    Session().players.clear();
     Player* owner = MakePlayer(user ? PlayerControlEnum::Human : PlayerControlEnum::IA, user);
     owner->availableUnits = {ship, knight, archer};
     City* city = MakeCity(owner, 1, 1, 1, 0);

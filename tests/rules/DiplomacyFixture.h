@@ -62,8 +62,8 @@ struct DiplomacyScope {
   ~DiplomacyScope() {
     SetDiplomacyHooks(nullptr);
     SetRulesHooks(nullptr);
-    tarnwick::vardo::Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-    tarnwick::vardo::Global::hackWar = false;
+    tarnwick::vardo::Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    tarnwick::vardo::Session().hackWar = false;
   }
 };
 

@@ -64,8 +64,8 @@ TEST_F(rules, RelationChangesApplyToBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DiplomacyScope scope;
-    Global::players.clear();
-    Global::netGameLocation = NetGameLocationEnum::Lan;
+    Session().players.clear();
+    Session().netGameLocation = NetGameLocationEnum::Lan;
     Player* a = MakePlayer();
     Player* b = MakePlayer();
     Relation(a, b, c.before, c.bordersBefore);
@@ -283,10 +283,10 @@ TEST_F(rules, UnitsReceivedByTheUserWaitForOrdersWhicheverSideProposed) {
   const Case cases[] = {{"the user proposed", true, true}, {"two computers", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
     DiplomacyScope scope;
-    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+    Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
     PartyVisibilityHooks scene;
     world.SetSceneHooks(&scene);
     Player* a = MakePlayer(c.userProposes ? PlayerControlEnum::Human : PlayerControlEnum::IA, c.userProposes);
@@ -360,7 +360,7 @@ TEST_F(rules, ComputerAnswersByRelationAndValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* computer = MakePlayer();
     Player* proposer = MakePlayer();
     Relation(computer, proposer, c.relation);
@@ -397,7 +397,7 @@ TEST_F(rules, ComputerAtWarWeighsPeaceByPower) {
   // Power 3 against 1: t = 100 - 50/3; power 1 against 3: t = 50/3.
   const Case cases[] = {{3, 1, 83.4f, true}, {3, 1, 83.3f, false}, {1, 3, 16.7f, true}, {1, 3, 16.6f, false}};
   for (const Case& c : cases) {
-    Global::players.clear();
+    Session().players.clear();
     Player* computer = MakePlayer();
     Player* proposer = MakePlayer();
     Relation(computer, proposer, D::War);
@@ -415,7 +415,7 @@ TEST_F(rules, ComputerAtWarWeighsPeaceByPower) {
   }
 
   // Open borders asked of a computer under half the proposer's power: refused at once.
-  Global::players.clear();
+  Session().players.clear();
   Player* computer = MakePlayer();
   Player* proposer = MakePlayer();
   computer->technologies = {t1};
@@ -446,7 +446,7 @@ TEST_F(rules, ComputerGivesOnlyItsSmallestCities) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* computer = MakePlayer();
     Player* proposer = MakePlayer();
     std::vector<City*> cities;
@@ -481,7 +481,7 @@ TEST_F(rules, ComputerJoinsAWarOnlyWhenStrongEnoughAndPaid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* computer = MakePlayer();
     Player* proposer = MakePlayer();
     Player* target = MakePlayer();
@@ -502,7 +502,7 @@ TEST_F(rules, ComputerJoinsAWarOnlyWhenStrongEnoughAndPaid) {
 TEST_F(rules, ComputerProposesNothingBeforeTenTurnsOrOnALowDraw) {
   Player* c = MakePlayer();
   Player* x = MakePlayer();
-  Global::turnNumber = 30;
+  Session().turnNumber = 30;
   c->GetPlayerDiplomacy(x)->lastCommunication = 21;
   ScriptedRandom none;  // no draw may happen inside the gate
   {
@@ -521,7 +521,7 @@ TEST_F(rules, ComputerAgainstAPowerlessPlayerAsksNothing) {
   Player* c = MakePlayer();
   Player* x = MakePlayer();  // power 0: the ratio is past every threshold
   c->technologies = {t};
-  Global::turnNumber = 20;
+  Session().turnNumber = 20;
   ScriptedRandom draws({95, 10});
   ScopedRandomSource scoped(draws);
   EXPECT_EQ(DiplomacyAnalyse(*c, *x), nullptr);
@@ -537,7 +537,7 @@ TEST_F(rules, ComputerOfEqualPowerProposesAnExchange) {
   x->technologies = {writing};
   x->gold = 100;
   x->searchPointPerTurn = 5;
-  Global::turnNumber = 20;
+  Session().turnNumber = 20;
   // gate, open borders, the gold divisor
   ScriptedRandom draws({95, 80, 10});
   ScopedRandomSource scoped(draws);
@@ -577,7 +577,7 @@ TEST_F(rules, WeakerComputerAtWarBuysPeaceAndAsksForHelp) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* c = MakePlayer();
     Player* x = MakePlayer();
     Player* y = MakePlayer();
@@ -586,7 +586,7 @@ TEST_F(rules, WeakerComputerAtWarBuysPeaceAndAsksForHelp) {
     c->technologies = {pottery, mining};
     x->technologies = {writing, archery, sailing, calendar};  // power 4 against 2
     c->gold = 50;
-    Global::turnNumber = 40;
+    Session().turnNumber = 40;
     PlayerDiplomacy* d = c->GetPlayerDiplomacy(x);
     if (k.previousRejected) {
       auto prev = std::make_shared<PlayersDiplomacyProposition>(MakeProposition(c, x));
@@ -627,14 +627,14 @@ TEST_F(rules, StrongerComputerDemandsTribute) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* c = MakePlayer();
     Player* x = MakePlayer();
     for (int i = 0; i < k.computerSoldiers; ++i) MakeUnit(c, soldier, 0, 0);
     for (int i = 0; i < k.otherSoldiers; ++i) MakeUnit(x, soldier, 5, 0);
     x->technologies = k.otherTechs;
     x->gold = 90;
-    Global::turnNumber = 20;
+    Session().turnNumber = 20;
     auto n = AnalyseWithDraws(*c, *x, k.draws);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->player2->gold, 30);
@@ -662,7 +662,7 @@ TEST_F(rules, MuchWeakerComputerAtWarOffersUnitsAndItsSmallestCity) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* c = MakePlayer();
     Player* x = MakePlayer();
     Relation(c, x, D::War);
@@ -671,7 +671,7 @@ TEST_F(rules, MuchWeakerComputerAtWarOffersUnitsAndItsSmallestCity) {
     small->isCapital = k.smallestIsCapital;
     std::vector<Unit*> units = {MakeUnit(c, soldier, 0, 1), MakeUnit(c, soldier, 1, 1)};
     MakeUnit(x, giant, 7, 1);
-    Global::turnNumber = 20;
+    Session().turnNumber = 20;
     auto n = AnalyseWithDraws(*c, *x, k.draws);
     ASSERT_NE(n, nullptr);
     std::vector<Unit*> expected;
@@ -687,17 +687,17 @@ TEST_F(rules, DiplomacyScreenOpensUnlessWarIsForcedAndRefusesForComputers) {
   DiplomacyScope scope;
   Player* a = MakePlayer(PlayerControlEnum::Human, true);
   Player* b = MakePlayer();
-  Global::gameState = Global::GameStateEnum::World;
-  Global::hackWar = true;
+  Session().gameState = Global::GameStateEnum::World;
+  Session().hackWar = true;
   WorldDiplomacy::ShowDiplomacy(a, b);
   EXPECT_EQ(scope.diplomacyHooks.shown, 0);
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
-  Global::hackWar = false;
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
+  Session().hackWar = false;
   WorldDiplomacy::ShowDiplomacy(a, b);
   EXPECT_EQ(scope.diplomacyHooks.shown, 1);
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Diplomacy);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::Diplomacy);
   WorldDiplomacy::HideDiplomacy();
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
 
   PlayersDiplomacyProposition prop = MakeProposition(b, a);
   world.worldParam = std::make_unique<HexWorldParam>(false);

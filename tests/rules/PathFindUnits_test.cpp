@@ -39,7 +39,7 @@ TEST_F(rules, LandPathThroughCities) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* me = MakePlayer();
     Player* other = MakePlayer();
     Relation(me, other, c.relation, c.openBorders);
@@ -105,7 +105,7 @@ TEST_F(rules, LandUnitsReachWaterByTransportOrByTheirOwnersSkill) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     At(1, 0)->units.clear();
     At(0, 0)->units.clear();
     At(1, 0)->hasCoast = c.coast;
@@ -258,7 +258,7 @@ TEST_F(rules, UnitLandPathMatchesDijkstraOnRandomGrids) {
     std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
     for (auto& row : rows)
       for (char& c : row) c = terrain[rng() % sizeof(terrain)];
-    Global::players.clear();
+    Session().players.clear();
     Grid(rows);
     world.roadRatio = 2.0f;
     world.railRoadRatio = 8.0f;

@@ -53,7 +53,7 @@ TEST_F(rules, EarningTechnologiesUnlocksOnce) {
   fort->replaceBuilding = BuildingTypeEnum::Castle;
   auto pyramids = AddBuildingType(BuildingTypeEnum::WW_Pyramids);
   pyramids->isUniqueInWorld = true;
-  Global::uniqueBuildings.push_back(pyramids);  // already built elsewhere
+  Session().uniqueBuildings.push_back(pyramids);  // already built elsewhere
 
   Player* p = MakePlayer();
   p->civilization->race = CivilizationEnum::Indian;
@@ -120,7 +120,7 @@ TEST_F(rules, ResearchCostScalesWithDifficulty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ToString(c.level)) + " " + std::string(ToString(c.tech)));
     for (int shortBy : {1, 0}) {
-      Global::players.clear();
+      Session().players.clear();
       Player* p = MakePlayer(c.control);
       p->difficultyLevel = c.level;
       p->currentSearch = data.GetTechnologyType(c.tech);
@@ -155,7 +155,7 @@ TEST_F(rules, NextResearchFollowsTheNeeds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Player* p = MakePlayer();
     Player* enemy = MakePlayer();
     if (c.atWar) Relation(p, enemy, DiplomacyTypeEnum::War);
@@ -182,7 +182,7 @@ TEST_F(rules, NextResearchFollowsTheNeeds) {
 TEST_F(rules, RandomAbilitiesSpendSixPointsWithoutDuplicates) {
   Grid({"..."});
   using A = CivilizationAbilityEnum;
-  Global::abilities = std::make_unique<std::vector<CivilizationAbility>>(std::vector<CivilizationAbility>{
+  Session().abilities = std::make_unique<std::vector<CivilizationAbility>>(std::vector<CivilizationAbility>{
       {A::Merchant, 0}, {A::MilitaryTradition, 0}, {A::Worker, 0}, {A::Scientist, 0}, {A::LandedElite, 0}});
   // MilitaryTradition (2 points); again (drawn again); Merchant at 2; Worker at 1;
   // Scientist wants 2 with 1 point left (drawn again); LandedElite at 1.
@@ -215,10 +215,10 @@ TEST_F(rules, BarbariansArmEveryFifteenTurns) {
     WorldRules::PlaceUnit(UnitTypeEnum::Barbarian, crowded->position, barbarian, crowded, false);
   for (int i = 0; i < 2; ++i)
     WorldRules::PlaceUnit(UnitTypeEnum::Barbarian, thin->position, barbarian, thin, false);
-  Global::turnNumber = 16;
+  Session().turnNumber = 16;
   barbarian->DoEndOfTurn();
   EXPECT_EQ(barbarian->units.size(), 5u);
-  Global::turnNumber = 15;
+  Session().turnNumber = 15;
   barbarian->DoEndOfTurn();
   EXPECT_EQ(crowded->units.size(), 3u);
   EXPECT_EQ(thin->units.size(), 3u);

@@ -28,6 +28,7 @@ using tarnwick::shared::hex::HexWorldParam;
 using tarnwick::shared::ui::CityManageEnum;
 using tarnwick::shared::ui::ConstructTypeEnum;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 // '.' Plain, 'g' Grassland, 'f' Forest, 'j' Jungle, 'd' Desert, 't' Tundra, 'm' Marsh,
 // 'h' Hill, '^' Mountain, '~' Ocean, 'l' Lake.
@@ -74,16 +75,16 @@ struct RecordingHooks : IRulesHooks {
 class rules : public ::testing::Test {
  protected:
   void SetUp() override {
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::uniqueBuildings.clear();
-    Global::currentCityId = 0;
-    Global::currentUnitId = 0;
-    Global::turnNumber = 1;
-    Global::hackProduction = 1;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().uniqueBuildings.clear();
+    Session().currentCityId = 0;
+    Session().currentUnitId = 0;
+    Session().turnNumber = 1;
+    Session().hackProduction = 1;
     Global::constructionCostRatio = 4;
-    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    Session().worldParam = std::make_unique<HexWorldParam>(false);
     HexWorld::instance = &world;
     GameData::instance = &data;
     SetRulesHooks(&hooks);
@@ -91,10 +92,10 @@ class rules : public ::testing::Test {
   }
 
   void TearDown() override {
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::uniqueBuildings.clear();
-    Global::abilities.reset();
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().uniqueBuildings.clear();
+    Session().abilities.reset();
     SetRulesHooks(nullptr);
     world.allCommExchanges.clear();
     HexWorld::instance = nullptr;
@@ -187,13 +188,13 @@ class rules : public ::testing::Test {
       if (row->biome == biome) row->BonusDefensePercent = percent;
   }
 
-  // A player in Global::players; the first one made with user = true is the local user.
+  // A player in Session().players; the first one made with user = true is the local user.
   Player* MakePlayer(PlayerControlEnum control = PlayerControlEnum::IA, bool user = false) {
     auto p = std::make_shared<Player>();
     p->control = control;
-    p->user->id = static_cast<int32_t>(Global::players.size()) + 1;
-    Global::players.push_back(p);
-    for (const auto& q : Global::players) {
+    p->user->id = static_cast<int32_t>(Session().players.size()) + 1;
+    Session().players.push_back(p);
+    for (const auto& q : Session().players) {
       auto entry = std::make_shared<PlayerDiplomacy>();
       entry->player = q.get();
       entry->diplomacy = DiplomacyTypeEnum::None;
@@ -207,7 +208,7 @@ class rules : public ::testing::Test {
         p->diplomacy.push_back(entry);
       }
     }
-    if (user) Global::userPlayer = p.get();
+    if (user) Session().userPlayer = p.get();
     return p.get();
   }
 
@@ -222,7 +223,7 @@ class rules : public ::testing::Test {
   City* MakeCity(Player* owner, int x, int y, int size, int radius = 1) {
     std::vector<HexPoint> pts;
     for (HexData* h : world.GetHexDataInRadius(HexPoint(x, y), radius)) pts.push_back(h->worldPosition);
-    auto city = std::make_shared<City>("City" + std::to_string(Global::currentCityId + 1), owner, size,
+    auto city = std::make_shared<City>("City" + std::to_string(Session().currentCityId + 1), owner, size,
                                        HexPoint(x, y), nullptr, pts, nullptr);
     owner->AddCity(city);
     return city.get();

@@ -42,7 +42,7 @@ TEST_F(rules, TenTurnsOfACityAndAUnit) {
   int gold = me->gold, research = me->searchPoint;
   for (int turn = 1; turn <= 10; ++turn) {
     SCOPED_TRACE("turn " + std::to_string(turn));
-    Global::turnNumber = turn;
+    Session().turnNumber = turn;
     if (turn == 5) {
       raider = MakeUnit(enemy, warriorType, 4, 3);
       CombatInfo fight = warrior->AttackUnit(raider, UnitActionEnum::Attack);

@@ -85,7 +85,7 @@ TEST_F(rules, TradeBonusOnlyBetweenDifferentOwners) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     DiplomacyScope scope;
     Player* a = MakePlayer();
     Player* b = c.sameOwner ? a : MakePlayer();
@@ -115,9 +115,9 @@ TEST_F(rules, LocalRouteUsesUpItsUnitAndSendsTheUsersCities) {
   const Case cases[] = {{"made here", false, 1, 1, 1}, {"from the network", true, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     DiplomacyScope scope;
-    Global::netGameLocation = NetGameLocationEnum::Lan;
+    Session().netGameLocation = NetGameLocationEnum::Lan;
     Player* user = MakePlayer(PlayerControlEnum::Human, true);
     Player* other = MakePlayer();
     City* home = MakeCity(user, 0, 0, 2, 0);

@@ -357,12 +357,12 @@ TEST_F(rules, UnitIdsComeFromTheRightCounter) {
   auto type = AddUnitType(UnitTypeEnum::Warrior, 1, 1, 10);
   EXPECT_EQ(MakeUnit(a, type, 0, 0)->id, 1);
   EXPECT_EQ(MakeUnit(b, type, 0, 0)->id, 2);
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   a->unitId = 1000000;
   b->unitId = 2000000;
   EXPECT_EQ(MakeUnit(a, type, 0, 0)->id, 1000001);
   EXPECT_EQ(MakeUnit(b, type, 0, 0)->id, 2000001);
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(saves, CustomMapWorldPlaysSavesAndLoads) {
   const auto map = folder / "Maps" / "Twins.vdxmap";
   std::filesystem::create_directories(map.parent_path());
   tarnwick::shared::hex::SaveCustomMapFile(map, WorldSizeEnum::Small, TwoIslands());
-  Global::customMapSelected = map.string();
+  Session().customMapSelected = map.string();
   std::vector<BiomeEnum> before;
   const auto file = folder / "custom.vardo";
   std::string first;
@@ -64,18 +64,18 @@ TEST_F(saves, CustomMapWorldPlaysSavesAndLoads) {
     EXPECT_NE(world->GetHexData(14, 13)->neighbors[0], nullptr);
     before = Biomes(*world);
     auto player = std::make_shared<Player>("Ada", Race{}, glm::vec4(1), PlayerControlEnum::Human);
-    Global::players.push_back(player);
-    Global::userPlayer = player.get();
+    Session().players.push_back(player);
+    Session().userPlayer = player.get();
     EXPECT_EQ(SaveGame(*world, file.string(), "Twins", FilePlaceEnum::Local), file.string());
     first = ReadBytes(file);
-    Global::players.clear();
+    Session().players.clear();
   }
   const SavedGame saved = ReadSavedGame(first);
   ASSERT_TRUE(saved.customMap);
   ASSERT_EQ(saved.customIslands.size(), 2u);
 
   Reset();
-  Global::savedGameToLoad = file.string();
+  Session().savedGameToLoad = file.string();
   Scene stage;
   World* world = Run(stage, std::nullopt);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
@@ -105,7 +105,7 @@ TEST_F(saves, DamagedCustomMapsEndTheStartUpWithAReason) {
     const auto map = folder / "bad.vdxmap";
     std::filesystem::remove(map);
     if (!c.bytes.empty()) WriteBytes(map, c.bytes);
-    Global::customMapSelected = map.string();
+    Session().customMapSelected = map.string();
     Scene stage;
     World* world = Run(stage, std::nullopt);
     EXPECT_TRUE(world->generationFailed);

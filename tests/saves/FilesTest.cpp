@@ -128,12 +128,12 @@ TEST_F(saves, UploadTextNetworkTestAndBiomeLog) {
 
 TEST_F(saves, LoadFailuresSpeakTheUsersLanguage) {
   Global::LoadTranslations();
-  Global::worldParam->language = "fr";
+  Session().worldParam->language = "fr";
   EXPECT_NE(LoadFailedMessage("ligne 3").find("endommagée"), std::string::npos)
       << LoadFailedMessage("ligne 3");
-  Global::worldParam->language = "de";
+  Session().worldParam->language = "de";
   EXPECT_NE(SaveFailedMessage("voll").find("nicht gespeichert"), std::string::npos);
-  Global::worldParam->language = "en";
+  Session().worldParam->language = "en";
   EXPECT_EQ(LoadFailedMessage("line 3"),
             "This saved game is damaged or incomplete and cannot be loaded (line 3).");
 }

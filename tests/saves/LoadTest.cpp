@@ -41,7 +41,7 @@ namespace {
 
 Player* AddPlayer(const std::string& name, PlayerControlEnum control) {
   auto p = std::make_shared<Player>(name, Race{}, glm::vec4(0.25f, 0.5f, 1, 1), control);
-  Global::players.push_back(p);
+  Session().players.push_back(p);
   return p.get();
 }
 
@@ -52,9 +52,9 @@ void Populate(World& world) {
   ASSERT_GT(land.size(), 20u);
   Player* user = AddPlayer("Ada", PlayerControlEnum::Human);
   Player* bot = AddPlayer("Bot", PlayerControlEnum::IA);
-  Global::userPlayer = user;
-  for (const auto& p : Global::players)
-    for (const auto& q : Global::players) {
+  Session().userPlayer = user;
+  for (const auto& p : Session().players)
+    for (const auto& q : Session().players) {
       auto d = std::make_shared<PlayerDiplomacy>();
       d->player = q.get();
       d->diplomacy = p == q ? DiplomacyTypeEnum::None : DiplomacyTypeEnum::War;
@@ -132,7 +132,7 @@ void Populate(World& world) {
   SaveHooks().tutorial[kTutorialPlaceSpy] = true;
   world.firstFlighingUnitSelected = true;
   world.firstCityConstructed = true;
-  Global::turnNumber = 14;
+  Session().turnNumber = 14;
 }
 
 }  // namespace
@@ -147,10 +147,10 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
     Populate(*world);
     EXPECT_EQ(SaveGame(*world, file.string(), "Round trip", FilePlaceEnum::Local), file.string());
     first = ReadBytes(file);
-    Global::players.clear();
+    Session().players.clear();
   }
   Reset();
-  Global::savedGameToLoad = file.string();
+  Session().savedGameToLoad = file.string();
   Scene stage;
   World* world = stage.CreateGameObject("World")->AddComponent<World>();
   int completions = 0;
@@ -181,13 +181,13 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   EXPECT_NEAR(lastBelow100, static_cast<float>(counted) * LoadingStep(saved), 0.01f);
   EXPECT_LT(lastBelow100, 100.0f - LoadingStep(saved));
   EXPECT_EQ(world->_progress, nullptr);
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
 
   // The game as it was.
-  ASSERT_EQ(Global::players.size(), 2u);
-  EXPECT_EQ(Global::userPlayer, Global::players[0].get());
-  EXPECT_EQ(Global::turnNumber, 14);
-  Player& user = *Global::players[0];
+  ASSERT_EQ(Session().players.size(), 2u);
+  EXPECT_EQ(Session().userPlayer, Session().players[0].get());
+  EXPECT_EQ(Session().turnNumber, 14);
+  Player& user = *Session().players[0];
   EXPECT_EQ(user.gold, 77);
   ASSERT_EQ(user.units.size(), 2u);
   Unit& carrier = *user.units[0];
@@ -197,10 +197,10 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   // The passenger is off its hex's list; the carrier stays there.
   EXPECT_EQ(carrier.unitHexData->units, (std::vector<Unit*>{&carrier}));
   ASSERT_EQ(user.spies.size(), 1u);
-  EXPECT_EQ(user.spies[0]->city, Global::players[1]->cities[0].get());
+  EXPECT_EQ(user.spies[0]->city, Session().players[1]->cities[0].get());
   EXPECT_EQ(world->allCommExchanges.size(), 1u);
-  EXPECT_EQ(Global::players[1]->tacticals.size(), 1u);
-  EXPECT_EQ(Global::players[1]->units[0]->targetCity, user.cities[0].get());
+  EXPECT_EQ(Session().players[1]->tacticals.size(), 1u);
+  EXPECT_EQ(Session().players[1]->units[0]->targetCity, user.cities[0].get());
   EXPECT_EQ(user.capital, user.cities[0].get());
   EXPECT_TRUE(world->firstCityConstructed);
   EXPECT_TRUE(world->firstFlighingUnitSelected);
@@ -221,7 +221,7 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   EXPECT_EQ(roads, 1);
   // And what only the record after the lines holds.
   EXPECT_EQ(carrier.nbTurnDefending, 2);
-  Player& bot = *Global::players[1];
+  Player& bot = *Session().players[1];
   EXPECT_EQ(bot.units[0]->nbTimesFindingNoPlace, 4);
   EXPECT_EQ(bot.units[0]->unitHexData->units, (std::vector<Unit*>{bot.units[1].get(), bot.units[0].get()}));
   EXPECT_EQ(user.cities[0]->hpMax(), saved.players[0].cities[0].hpMax);
@@ -289,12 +289,12 @@ TEST_F(saves, LoadedGameHasTheTreesItWasSavedWith) {
     Populate(*world);
     before = TreesOf(*world);
     SaveGame(*world, file.string(), "Trees", FilePlaceEnum::Local);
-    Global::players.clear();
+    Session().players.clear();
   }
   ASSERT_GT(before.size(), 3u) << "the island has forests or jungles";
   Reset();
   tarnwick::engine::PlatformRandom::Seed(2);
-  Global::savedGameToLoad = file.string();
+  Session().savedGameToLoad = file.string();
   Scene stage;
   World* world = stage.CreateGameObject("World")->AddComponent<World>();
   GiveTreePictures(*world);
@@ -327,7 +327,7 @@ TEST_F(saves, DamagedFilesEndTheStartUpWithAReason) {
   ASSERT_TRUE(built->isInitialized);
   Populate(*built);
   const std::string good = WriteSavedGame(CaptureSavedGame(*built, "Good"));
-  Global::players.clear();
+  Session().players.clear();
   struct Case {
     const char* what;
     std::string bytes;
@@ -352,17 +352,17 @@ TEST_F(saves, DamagedFilesEndTheStartUpWithAReason) {
     // The menu refuses the file before it leaves, and stays as it was.
     Scene menu;
     EXPECT_NE(StartSavedGame(menu, file, "NoSuchScene").find("cannot be loaded"), std::string::npos);
-    EXPECT_TRUE(Global::savedGameToLoad.empty());
+    EXPECT_TRUE(Session().savedGameToLoad.empty());
     EXPECT_EQ(menu.activeSceneName(), "");
     // The world scene refuses it all the same when it is named directly.
-    Global::savedGameToLoad = file.string();
+    Session().savedGameToLoad = file.string();
     Scene stage;
     World* world = Run(stage, std::nullopt);
     EXPECT_TRUE(world->generationFailed);
     EXPECT_FALSE(world->isInitialized);
     EXPECT_NE(world->generationError.find("cannot be loaded"), std::string::npos) << world->generationError;
     EXPECT_EQ(world->_progress, nullptr);
-    EXPECT_TRUE(Global::players.empty());
+    EXPECT_TRUE(Session().players.empty());
   }
 }
 
@@ -461,13 +461,13 @@ TEST_F(saves, MenuStartsTheWorldSceneFromASavedGame) {
                        [&](Scene& into) { loaded = into.CreateGameObject("World")->AddComponent<World>(); });
   Scene menu;
   EXPECT_EQ(StartSavedGame(menu, file, "SavesMenuWorld"), "");
-  EXPECT_EQ(Global::savedGameToLoad, file.string());
+  EXPECT_EQ(Session().savedGameToLoad, file.string());
   menu.RunUntil([&] { return loaded && (loaded->isInitialized || loaded->generationFailed); }, 20000);
   Scene::UnregisterScene("SavesMenuWorld");
   ASSERT_TRUE(loaded && loaded->isInitialized) << (loaded ? loaded->generationError : "no world scene");
-  ASSERT_EQ(Global::players.size(), 2u);
-  EXPECT_EQ(Global::turnNumber, 14);
-  EXPECT_EQ(Global::userPlayer->name, "Ada");
+  ASSERT_EQ(Session().players.size(), 2u);
+  EXPECT_EQ(Session().turnNumber, 14);
+  EXPECT_EQ(Session().userPlayer->name, "Ada");
 }
 
 TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
@@ -479,26 +479,26 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
     World* world = Run(stage, 77);
     ASSERT_TRUE(world->isInitialized);
     Populate(*world);
-    Global::players[0]->user->id = 40;
-    Global::players[1]->user->id = 41;
-    for (const auto& p : Global::players) p->hexVisibility.assign(64, std::vector<bool>(64, false));
-    Global::players[0]->hexVisibility[3][4] = true;
-    Global::players[0]->cameraPosition = {5, 60, 7};
-    homeHpMax = Global::players[0]->cities[0]->hpMax();
-    Global::playerTurn = nullptr;
+    Session().players[0]->user->id = 40;
+    Session().players[1]->user->id = 41;
+    for (const auto& p : Session().players) p->hexVisibility.assign(64, std::vector<bool>(64, false));
+    Session().players[0]->hexVisibility[3][4] = true;
+    Session().players[0]->cameraPosition = {5, 60, 7};
+    homeHpMax = Session().players[0]->cities[0]->hpMax();
+    Session().playerTurn = nullptr;
     const std::string transit = SaveNetGame(*world, file);
     // No player in turn: the first one is named and becomes the one in turn.
-    EXPECT_EQ(Global::playerTurn, Global::players[0].get());
+    EXPECT_EQ(Session().playerTurn, Session().players[0].get());
     EXPECT_TRUE(ReadBytes(file).starts_with("\xEF\xBB\xBF\xEF\xBB\xBF"));
     EXPECT_EQ(transit.find('\n'), std::string::npos);
     first = ReadBytes(file);
-    Global::players.clear();
-    Global::playerTurn = nullptr;
+    Session().players.clear();
+    Session().playerTurn = nullptr;
   }
   Reset();
   Global::playerId = 40;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
-  Global::savedGameToLoad = file.string();
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().savedGameToLoad = file.string();
   struct Client : SaveSceneHooks {
     int ready = 0;
     void NetworkGameReady() override { ++ready; }
@@ -517,24 +517,24 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   World* world = Run(stage, std::nullopt);
   tarnwick::vardo::NetUnitSends().updateHexData = nullptr;
   SetSaveHooks(nullptr);
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   // The farm and the road go to the server, and the player is ready once the world stands.
   EXPECT_EQ(sent.hexes, 2);
   EXPECT_EQ(sent.farms, 1);
   EXPECT_EQ(sent.roads, 1);
   EXPECT_EQ(client.ready, 1);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
-  EXPECT_EQ(Global::netFileGame, file.string());
-  EXPECT_TRUE(Global::savedGameToLoad.empty());
-  ASSERT_EQ(Global::players.size(), 2u);
-  EXPECT_EQ(Global::userPlayer, Global::players[0].get());
-  EXPECT_EQ(Global::playerTurn, Global::players[0].get());
-  EXPECT_TRUE(Global::players[0]->hexVisibility[3][4]);
+  EXPECT_EQ(Session().netFileGame, file.string());
+  EXPECT_TRUE(Session().savedGameToLoad.empty());
+  ASSERT_EQ(Session().players.size(), 2u);
+  EXPECT_EQ(Session().userPlayer, Session().players[0].get());
+  EXPECT_EQ(Session().playerTurn, Session().players[0].get());
+  EXPECT_TRUE(Session().players[0]->hexVisibility[3][4]);
   EXPECT_EQ(world->GetHexData(3, 4)->visibility, HexVisibility::Visible);
   // What the lines cannot hold comes back too, so that the devices of a party keep the same game.
-  Player& bot = *Global::players[1];
-  EXPECT_EQ(Global::players[0]->cities[0]->hpMax(), homeHpMax);
-  EXPECT_EQ(Global::players[0]->units[0]->nbTurnDefending, 2);
+  Player& bot = *Session().players[1];
+  EXPECT_EQ(Session().players[0]->cities[0]->hpMax(), homeHpMax);
+  EXPECT_EQ(Session().players[0]->units[0]->nbTurnDefending, 2);
   EXPECT_EQ(bot.units[0]->nbTimesFindingNoPlace, 4);
   EXPECT_EQ(bot.units[0]->unitHexData->units, (std::vector<Unit*>{bot.units[1].get(), bot.units[0].get()}));
   EXPECT_EQ(bot.diplomacy[0]->nbSame, 3);
@@ -554,21 +554,21 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   online.player = std::make_shared<Player>();
   online.player->user->id = 41;
   Global::vardoClient = &online;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Wan;
-  Global::savedGameToLoad = file.string();
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Wan;
+  Session().savedGameToLoad = file.string();
   SetSaveHooks(&client);
   {
     Scene other;
     World* seated = Run(other, std::nullopt);
     SetSaveHooks(nullptr);
     Global::vardoClient = nullptr;
-    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
     ASSERT_TRUE(seated->isInitialized) << seated->generationError;
-    ASSERT_EQ(Global::players.size(), 2u);
-    EXPECT_EQ(Global::userPlayer, Global::players[1].get());
+    ASSERT_EQ(Session().players.size(), 2u);
+    EXPECT_EQ(Session().userPlayer, Session().players[1].get());
   }
   Global::playerId = 0;
-  Global::netFileGame.reset();
+  Session().netFileGame.reset();
 }
 
 TEST_F(saves, AnErrorInAFrameStopsTheGameSavesItAndAsksAboutTheReport) {
@@ -596,7 +596,7 @@ TEST_F(saves, AnErrorInAFrameStopsTheGameSavesItAndAsksAboutTheReport) {
     stage.RunFrame();
     stage.RunFrame();
     EXPECT_TRUE(world->bGameCrashed);
-    EXPECT_TRUE(Global::gameCrashed);
+    EXPECT_TRUE(Session().gameCrashed);
     ASSERT_EQ(asked.size(), 1u) << "the question comes once, however often the frame fails";
     EXPECT_NE(asked[0].find("Send the report"), std::string::npos) << asked[0];
     ASSERT_TRUE(std::filesystem::exists(crash));
@@ -608,23 +608,23 @@ TEST_F(saves, AnErrorInAFrameStopsTheGameSavesItAndAsksAboutTheReport) {
     // Either answer ends with the notice that the game was saved.
     Global::DontCallVardoAPI();
     EXPECT_EQ(notices.size(), 1u);
-    Global::players.clear();
+    Session().players.clear();
   }
   Reset();
-  Global::gameCrashed = false;
+  Session().gameCrashed = false;
   Global::errorLog.reset();
   // Listed with the saved games, it loads as any other.
   Global::LoadSavedGamesInfo();
   EXPECT_TRUE(std::any_of(Global::savedGames.begin(), Global::savedGames.end(),
                           [](const auto& info) { return info->title == "AutoSave Crash"; }));
   EXPECT_EQ(CheckSavedGameFile(crash), "");
-  Global::savedGameToLoad = crash.string();
+  Session().savedGameToLoad = crash.string();
   Scene stage;
   World* world = Run(stage, std::nullopt);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   EXPECT_FALSE(world->bGameCrashed);
-  EXPECT_EQ(Global::turnNumber, 14);
-  EXPECT_EQ(Global::userPlayer->name, "Ada");
+  EXPECT_EQ(Session().turnNumber, 14);
+  EXPECT_EQ(Session().userPlayer->name, "Ada");
 }
 
 TEST_F(saves, AWorldWithoutStartPlacesLeavesItsBiomeLogAndCrashSave) {
@@ -634,7 +634,7 @@ TEST_F(saves, AWorldWithoutStartPlacesLeavesItsBiomeLogAndCrashSave) {
   // Nothing but sea: no player finds a place.
   for (int y = 0; y < world->worldHexHeight(); ++y)
     for (int x = 0; x < world->worldHexWidth(); ++x) world->GetHexData(x, y)->biome = BiomeEnum::Ocean;
-  Global::worldParam->nbAI = 1;
+  Session().worldParam->nbAI = 1;
   world->InitPlayers();
   EXPECT_FALSE(world->startFailure.empty());
   for (int i = 0; i < 120; ++i) stage.RunFrame(0.05);
@@ -690,7 +690,7 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     Populate(*world);
     SaveGame(*world, file.string(), "Workers", FilePlaceEnum::Local);
-    Global::players.clear();
+    Session().players.clear();
   }
   const int islands = static_cast<int>(ReadSavedGame(ReadBytes(file)).islands.size());
   ASSERT_GT(islands, 1);
@@ -701,7 +701,7 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     Reset();
     // The ribbons' bends draw from the play stream, which each load starts alike here.
     tarnwick::engine::PlatformRandom::Seed(5);
-    Global::savedGameToLoad = file.string();
+    Session().savedGameToLoad = file.string();
     Scene stage;
     World* world = Run(stage, std::nullopt);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
@@ -715,7 +715,7 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     if (!aloneRivers) aloneRivers = rivers;
     EXPECT_EQ(rivers, *aloneRivers);
     EXPECT_EQ(tarnwick::shared::hex::IslandPool::Shared().taken(), workers > 0 ? islands : 0);
-    Global::players.clear();
+    Session().players.clear();
   }
   tarnwick::shared::hex::IslandPool::SetThreads(-1);
 }
@@ -730,7 +730,7 @@ TEST_F(saves, AWaitingOfferReopensOnlyForTheUserItWasMadeTo) {
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     Populate(*world);
     SaveGame(*world, plain.string(), "Offer", FilePlaceEnum::Local);
-    Global::players.clear();
+    Session().players.clear();
   }
   struct Case {
     int from, to;
@@ -754,20 +754,20 @@ TEST_F(saves, AWaitingOfferReopensOnlyForTheUserItWasMadeTo) {
       }
     } window;
     SetSaveHooks(&window);
-    Global::savedGameToLoad = file.string();
+    Session().savedGameToLoad = file.string();
     Scene stage;
     World* world = Run(stage, std::nullopt);
     SetSaveHooks(nullptr);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
-    ASSERT_EQ(Global::userPlayer, Global::players[0].get());
+    ASSERT_EQ(Session().userPlayer, Session().players[0].get());
     if (c.shown) {
       ASSERT_EQ(window.shown.size(), 1u);
-      EXPECT_EQ(window.shown[0].first, Global::players[1].get());
-      EXPECT_EQ(window.shown[0].second, Global::userPlayer);
+      EXPECT_EQ(window.shown[0].first, Session().players[1].get());
+      EXPECT_EQ(window.shown[0].second, Session().userPlayer);
     } else {
       EXPECT_TRUE(window.shown.empty());
     }
-    Global::players.clear();
+    Session().players.clear();
   }
 }
 
@@ -796,10 +796,10 @@ TEST_F(saves, TerrainChangedInPlayStaysChanged) {
     world->RemoveResource(rich);
     SaveGame(*world, file.string(), "Terrain", FilePlaceEnum::Local);
     first = ReadBytes(file);
-    Global::players.clear();
+    Session().players.clear();
   }
   Reset();
-  Global::savedGameToLoad = file.string();
+  Session().savedGameToLoad = file.string();
   Scene stage;
   World* world = Run(stage, std::nullopt);
   ASSERT_TRUE(world->isInitialized) << world->generationError;

@@ -17,14 +17,14 @@ void LoadAndCheck(const std::filesystem::path& folder, const std::string& bytes,
                   const std::function<void(World&)>& check) {
   const auto file = folder / "restore.vardo";
   WriteBytes(file, bytes);
-  Global::players.clear();
-  Global::savedGameToLoad = file.string();
+  Session().players.clear();
+  Session().savedGameToLoad = file.string();
   Scene stage;
   World* world = stage.CreateGameObject("World")->AddComponent<World>();
   stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   check(*world);
-  Global::players.clear();
+  Session().players.clear();
 }
 
 int Maintenance(const City& city, BuildingTypeEnum type) {
@@ -48,13 +48,13 @@ TEST_F(saves, LoaderRepairsAndDropsAsTheFormatSays) {
          u.action = UnitActionEnum::Attack;
          u.attack = 0;
        },
-       [](World&) { EXPECT_EQ(Global::players[1]->units[0]->currentAction(), UnitActionEnum::Bombarde); }},
+       [](World&) { EXPECT_EQ(Session().players[1]->units[0]->currentAction(), UnitActionEnum::Bombarde); }},
       {"improving nothing is no order",
        [](SavedGame& g) { g.players[1].units[0].action = UnitActionEnum::Improve; },
-       [](World&) { EXPECT_EQ(Global::players[1]->units[0]->currentAction(), UnitActionEnum::None); }},
+       [](World&) { EXPECT_EQ(Session().players[1]->units[0]->currentAction(), UnitActionEnum::None); }},
       {"a negative count of turns left is one", [](SavedGame&) {},
        [](World&) {
-         EXPECT_EQ(Global::players[0]->units[1]->turnsForEndingAction, 1);
+         EXPECT_EQ(Session().players[0]->units[1]->turnsForEndingAction, 1);
          // Carried, the passenger without orders is not waiting for any.
          EXPECT_EQ(SaveHooks().notifications.size(), 2u);
        }},
@@ -64,8 +64,8 @@ TEST_F(saves, LoaderRepairsAndDropsAsTheFormatSays) {
          g.players[1].tacticals[0].targetUnit = -1;
        },
        [](World&) {
-         EXPECT_TRUE(Global::players[1]->tacticals.empty());
-         EXPECT_EQ(Global::players[1]->units[0]->tactical, nullptr);
+         EXPECT_TRUE(Session().players[1]->tacticals.empty());
+         EXPECT_EQ(Session().players[1]->units[0]->tactical, nullptr);
        }},
       {"a plan or a unit's target against a player read later is kept",
        [](SavedGame& g) {
@@ -73,22 +73,22 @@ TEST_F(saves, LoaderRepairsAndDropsAsTheFormatSays) {
          g.players[0].units[0].targetUnit = 4;
        },
        [](World&) {
-         ASSERT_EQ(Global::players[0]->tacticals.size(), 1u);
-         const Tactical& plan = *Global::players[0]->tacticals[0];
-         EXPECT_EQ(plan.targetCity, Global::players[1]->cities[0].get());
-         EXPECT_EQ(Global::players[0]->units[0]->tactical, &plan);
-         EXPECT_EQ(Global::players[0]->units[0]->targetUnit, Global::players[1]->units[0].get());
+         ASSERT_EQ(Session().players[0]->tacticals.size(), 1u);
+         const Tactical& plan = *Session().players[0]->tacticals[0];
+         EXPECT_EQ(plan.targetCity, Session().players[1]->cities[0].get());
+         EXPECT_EQ(Session().players[0]->units[0]->tactical, &plan);
+         EXPECT_EQ(Session().players[0]->units[0]->targetUnit, Session().players[1]->units[0].get());
        }},
       {"a spy in no city is free and idle", [](SavedGame& g) { g.players[0].spies[0].cityId = 0; },
        [](World&) {
-         ASSERT_EQ(Global::players[0]->freeSpies.size(), 1u);
-         EXPECT_EQ(Global::players[0]->freeSpies[0]->action, SpyActionEnum::Nothing);
+         ASSERT_EQ(Session().players[0]->freeSpies.size(), 1u);
+         EXPECT_EQ(Session().players[0]->freeSpies[0]->action, SpyActionEnum::Nothing);
        }},
       {"a spy in a city is listed there under its owner", [](SavedGame&) {},
        [](World&) {
-         City& camp = *Global::players[1]->cities[0];
-         ASSERT_EQ(camp.spies[Global::players[0]->UserId()].size(), 1u);
-         EXPECT_EQ(camp.spies[Global::players[0]->UserId()][0]->action, SpyActionEnum::StealTech);
+         City& camp = *Session().players[1]->cities[0];
+         ASSERT_EQ(camp.spies[Session().players[0]->UserId()].size(), 1u);
+         EXPECT_EQ(camp.spies[Session().players[0]->UserId()][0]->action, SpyActionEnum::StealTech);
        }},
       {"the Hubble telescope makes every unknown relation none",
        [](SavedGame& g) {
@@ -97,9 +97,9 @@ TEST_F(saves, LoaderRepairsAndDropsAsTheFormatSays) {
          g.players[1].diplomacy = {DiplomacyTypeEnum::Unknown, DiplomacyTypeEnum::Unknown};
        },
        [](World&) {
-         EXPECT_EQ(Global::players[0]->GetDiplomacy(Global::players[1].get()), DiplomacyTypeEnum::None);
-         EXPECT_EQ(Global::players[1]->GetDiplomacy(Global::players[0].get()), DiplomacyTypeEnum::None);
-         EXPECT_EQ(Global::players[1]->GetDiplomacy(Global::players[1].get()), DiplomacyTypeEnum::Unknown);
+         EXPECT_EQ(Session().players[0]->GetDiplomacy(Session().players[1].get()), DiplomacyTypeEnum::None);
+         EXPECT_EQ(Session().players[1]->GetDiplomacy(Session().players[0].get()), DiplomacyTypeEnum::None);
+         EXPECT_EQ(Session().players[1]->GetDiplomacy(Session().players[1].get()), DiplomacyTypeEnum::Unknown);
        }},
       {"military tradition frees barracks, not monuments",
        [](SavedGame& g) {
@@ -107,7 +107,7 @@ TEST_F(saves, LoaderRepairsAndDropsAsTheFormatSays) {
          g.players[0].cities[0].buildings = {BuildingTypeEnum::Barracks, BuildingTypeEnum::Monument};
        },
        [](World&) {
-         const City& city = *Global::players[0]->cities[0];
+         const City& city = *Session().players[0]->cities[0];
          EXPECT_EQ(Maintenance(city, BuildingTypeEnum::Barracks), 0);
          EXPECT_EQ(Maintenance(city, BuildingTypeEnum::Monument),
                    GameData::instance->GetBuildingType(BuildingTypeEnum::Monument)->maintenanceCost);
@@ -119,12 +119,12 @@ TEST_F(saves, LoaderRepairsAndDropsAsTheFormatSays) {
          g.players[0].cities[0].building.reset();
        },
        [](World&) {
-         EXPECT_TRUE(Global::players[0]->cities[0]->buildings.empty());
-         EXPECT_EQ(Global::players[0]->cities[0]->constructType(), ConstructTypeEnum::Nothing);
+         EXPECT_TRUE(Session().players[0]->cities[0]->buildings.empty());
+         EXPECT_EQ(Session().players[0]->cities[0]->constructType(), ConstructTypeEnum::Nothing);
        }},
       {"the stored hit points stand over what buildings add",
        [](SavedGame& g) { g.players[0].cities[0].hp = 3; },
-       [](World&) { EXPECT_EQ(Global::players[0]->cities[0]->hp(), 3); }},
+       [](World&) { EXPECT_EQ(Session().players[0]->cities[0]->hp(), 3); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +146,7 @@ TEST_F(saves, WhalesAreRareBefore037) {
     GameData::instance->GetResourceFromResourceType(ResourceTypeEnum::Whale)->rarity = 99;
     LoadAndCheck(folder, ReadBytes(Fixture(c.file)), [&](World&) {
       EXPECT_EQ(GameData::instance->GetResourceFromResourceType(ResourceTypeEnum::Whale)->rarity, c.whale);
-      EXPECT_EQ(Global::turnNumber, 12);
+      EXPECT_EQ(Session().turnNumber, 12);
     });
   }
 }
@@ -156,10 +156,10 @@ TEST_F(saves, OldestFilesDrawCivilizationsForTheOthers) {
   ASSERT_FALSE(Global::civilizations.empty());
   LoadAndCheck(folder, ReadBytes(Fixture("v0.2.vardo")), [](World& world) {
     // The user keeps the placeholder; the computer draws one of the table.
-    EXPECT_EQ(Global::players[0]->civilization->race, CivilizationEnum::None);
-    ASSERT_TRUE(Global::players[1]->civilization);
-    EXPECT_NE(Global::players[1]->civilization->race, CivilizationEnum::None);
-    EXPECT_EQ(Global::players[0]->cities[0]->manage, CityManageEnum::Custom);
+    EXPECT_EQ(Session().players[0]->civilization->race, CivilizationEnum::None);
+    ASSERT_TRUE(Session().players[1]->civilization);
+    EXPECT_NE(Session().players[1]->civilization->race, CivilizationEnum::None);
+    EXPECT_EQ(Session().players[0]->cities[0]->manage, CityManageEnum::Custom);
     EXPECT_EQ(world.worldParam->victories,
               (std::vector<VictoryConditionEnum>{VictoryConditionEnum::Supremacy}));
     EXPECT_EQ(world.worldParam->victoryTurns, INT_MAX);

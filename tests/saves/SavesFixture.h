@@ -203,6 +203,7 @@ using tarnwick::engine::Scene;
 using tarnwick::shared::hex::BiomeEnum;
 using tarnwick::shared::hex::HexData;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using World = tarnwick::vardo::HexWorld;
 
 // Named after the area; the process-wide state is reset around every test.
@@ -212,7 +213,7 @@ struct saves : ::testing::Test {
     folder = TempFolder("load");
     Global::InitPaths(folder);
     Reset();
-    auto& param = *Global::worldParam;
+    auto& param = *Session().worldParam;
     param.worldWidth = param.worldHeight = 8;
     param.numExtraBigIslands = param.numBigIslands = 0;
     param.numMedIslands = 1;
@@ -224,14 +225,14 @@ struct saves : ::testing::Test {
     std::filesystem::remove_all(folder);
   }
   static void Reset() {
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::savedGameToLoad.clear();
-    Global::netFileGame.reset();
-    Global::customMapSelected.reset();
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
-    Global::turnNumber = 1;
-    Global::currentCityId = Global::currentUnitId = 0;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().savedGameToLoad.clear();
+    Session().netFileGame.reset();
+    Session().customMapSelected.reset();
+    Session().worldParam = std::make_unique<HexWorldParam>(false);
+    Session().turnNumber = 1;
+    Session().currentCityId = Session().currentUnitId = 0;
     SaveHooks() = SaveSceneHooks();
   }
 

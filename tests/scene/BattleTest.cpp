@@ -22,8 +22,8 @@ namespace {
 
 Player* AddPlayer(const std::string& name, PlayerControlEnum control) {
   auto p = std::make_shared<Player>(name, Race{}, glm::vec4(0.2f, 0.4f, 0.9f, 1), control);
-  p->user->id = static_cast<int>(Global::players.size());
-  Global::players.push_back(p);
+  p->user->id = static_cast<int>(Session().players.size());
+  Session().players.push_back(p);
   return p.get();
 }
 
@@ -58,14 +58,14 @@ struct Arena {
   std::vector<City*> selected;
 
   explicit Arena(scene& f, bool animated) {
-    Global::players.clear();  // the cases of a table each have their own game
+    Session().players.clear();  // the cases of a table each have their own game
     f.param().useFogOfWar = false;
     f.param().isUnitsAnimated = animated;
     w = f.Make(stage, 12, 12, [](int x, int) { return x == 7 ? BiomeEnum::Ocean : BiomeEnum::Grassland; });
     w->worldParam->isUnitsAnimated = animated;
     w->isInitialized = true;
     user = AddPlayer("User", PlayerControlEnum::Human);
-    Global::userPlayer = user;
+    Session().userPlayer = user;
     enemy = AddPlayer("Enemy", PlayerControlEnum::IA);
     battle = &Battle::Of(*w);
     battle->moveUnitToHex = [this](Unit* u, HexData* h, bool) {
@@ -93,10 +93,10 @@ struct Arena {
                    int maxFrames = 1000) {
     const float start = tarnwick::engine::Time::time();
     tarnwick::vardo::Fight(*w, a, d, c, w->GetHexData(target), action);
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Battle);
-    for (int i = 0; i < maxFrames && Global::gameState == Global::GameStateEnum::Battle; ++i)
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::Battle);
+    for (int i = 0; i < maxFrames && Session().gameState == Global::GameStateEnum::Battle; ++i)
       stage.RunFrame(dt);
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     return tarnwick::engine::Time::time() - start;
   }
 };
@@ -312,10 +312,10 @@ TEST_F(scene, PlaybackWaitsEndWithinTheirBounds) {
     tarnwick::vardo::Fight(*a.w, att, def, nullptr, a.w->GetHexData(HexPoint(4, 3)), UnitActionEnum::Attack);
     a.battle->weaponsPlayed.emplace_back(a.stage.CreateGameObject("Stuck arrow"));
     const float start = tarnwick::engine::Time::time();
-    for (int i = 0; i < 1000 && Global::gameState == Global::GameStateEnum::Battle; ++i)
+    for (int i = 0; i < 1000 && Session().gameState == Global::GameStateEnum::Battle; ++i)
       a.stage.RunFrame(0.25);
     const float took = tarnwick::engine::Time::time() - start;
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     EXPECT_GE(took, Battle::kWeaponBound - 0.01f);
     EXPECT_LE(took, Battle::kWeaponBound + 0.3f);
   }
@@ -377,7 +377,7 @@ TEST_F(scene, ComputerAtomicStrikeAndRemoteReplaysEndByThemselves) {
     EXPECT_LE(frames, 22);
     EXPECT_EQ(att->currentHitPoints(), 10);
     EXPECT_EQ(def->currentHitPoints(), 7);
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Nothing);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::Nothing);
   }
 }
 
@@ -432,7 +432,7 @@ TEST_F(scene, ABattleKeepsNoHoldOnWhatItRemoved) {
     carrier->transportedUnits.push_back(bomb);
     // Every removal must find its unit still in the game.
     std::map<const Unit*, std::weak_ptr<Unit>> records;
-    for (const auto& p : Global::players)
+    for (const auto& p : Session().players)
       for (const auto& u : p->units) records[u.get()] = u;
     int stale = 0;
     a.battle->deleteUnit = [&](Unit* u, Unit* killer) {

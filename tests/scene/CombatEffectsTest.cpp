@@ -174,8 +174,8 @@ TEST_F(scene, SeveralWeaponsEachWaitTheirOwnDraw) {
   World* w = Land(stage, 8, 8);
   auto user = std::make_shared<Player>("User", Race{}, glm::vec4(1), PlayerControlEnum::Human);
   auto enemy = std::make_shared<Player>("Enemy", Race{}, glm::vec4(1, 0, 0, 1), PlayerControlEnum::IA);
-  Global::players = {user, enemy};
-  Global::userPlayer = user.get();
+  Session().players = {user, enemy};
+  Session().userPlayer = user.get();
   Battle& battle = Battle::Of(*w);
   for (int n : {0, 1, 3}) {
     SCOPED_TRACE(n);

@@ -51,12 +51,12 @@ TEST_F(scene, WorldSourcesInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::netFileGame = c.netFile;
-    Global::savedGameToLoad = c.saved;
+    Session().netFileGame = c.netFile;
+    Session().savedGameToLoad = c.saved;
     if (c.customMap)
-      Global::customMapSelected = "Map";
+      Session().customMapSelected = "Map";
     else
-      Global::customMapSelected.reset();
+      Session().customMapSelected.reset();
     std::string ran;
     auto loader = [&ran](const char* name) {
       return [&ran, name](World& w) {
@@ -77,16 +77,16 @@ TEST_F(scene, WorldSourcesInOrder) {
     EXPECT_EQ(ran, c.loader);
     EXPECT_EQ(placed, c.newGame ? 1 : 0);
     if (c.savedIsNetwork) {
-      EXPECT_EQ(Global::netFileGame, std::optional<std::string>(c.saved));
-      EXPECT_TRUE(Global::savedGameToLoad.empty());
+      EXPECT_EQ(Session().netFileGame, std::optional<std::string>(c.saved));
+      EXPECT_TRUE(Session().savedGameToLoad.empty());
     }
     EXPECT_TRUE(w->islands().empty());
   }
   // A source that is needed and not registered fails the start with its reason.
   World::loadCustomMap = nullptr;
-  Global::netFileGame.reset();
-  Global::savedGameToLoad.clear();
-  Global::customMapSelected = "Map";
+  Session().netFileGame.reset();
+  Session().savedGameToLoad.clear();
+  Session().customMapSelected = "Map";
   Scene stage;
   World* w = stage.CreateGameObject("World")->AddComponent<World>();
   stage.RunUntil([&] { return w->isInitialized || w->generationFailed; }, 100);
@@ -94,7 +94,7 @@ TEST_F(scene, WorldSourcesInOrder) {
   EXPECT_NE(w->generationError.find("custom maps"), std::string::npos);
   World::loadNetGame = World::loadWorld = nullptr;
   World::isNetSavedGame = nullptr;
-  Global::customMapSelected.reset();
+  Session().customMapSelected.reset();
 }
 
 TEST_F(scene, ComputerOnlyGameEndsItsTurnOnTheClock) {
@@ -174,9 +174,9 @@ TEST_F(scene, NewGamePlayersUnitsAndVillages) {
     });
     w->InitPlayers();
     ASSERT_TRUE(w->startFailure.empty());
-    ASSERT_EQ(Global::players.size(), 4u);
-    Player* user = Global::players[0].get();
-    EXPECT_EQ(Global::userPlayer, user);
+    ASSERT_EQ(Session().players.size(), 4u);
+    Player* user = Session().players[0].get();
+    EXPECT_EQ(Session().userPlayer, user);
     EXPECT_EQ(user->control, PlayerControlEnum::Human);
     EXPECT_EQ(user->name, "Player1");  // no question box: the default answer
     EXPECT_EQ(Kinds(*user), (std::vector<UnitTypeEnum>{U::Settler, U::Warrior}));
@@ -185,7 +185,7 @@ TEST_F(scene, NewGamePlayersUnitsAndVillages) {
     std::set<CivilizationEnum> civs;
     std::set<std::array<float, 4>> colours;
     for (int g = 1; g <= 2; ++g) {
-      Player* ai = Global::players[static_cast<size_t>(g)].get();
+      Player* ai = Session().players[static_cast<size_t>(g)].get();
       EXPECT_EQ(ai->control, PlayerControlEnum::IA);
       EXPECT_EQ(ai->difficultyLevel, c.difficulty);
       EXPECT_EQ(ai->UserId(), g);
@@ -196,7 +196,7 @@ TEST_F(scene, NewGamePlayersUnitsAndVillages) {
       EXPECT_NE(b, BiomeEnum::Ocean);
       EXPECT_NE(b, BiomeEnum::Mountain);
       // No other player's unit within 2 of its start.
-      for (const auto& other : Global::players)
+      for (const auto& other : Session().players)
         if (other.get() != ai && !other->units.empty() && other->control != PlayerControlEnum::Barbarian) {
           EXPECT_GT(other->units[0]->position.DistanceTo(ai->units[0]->position), 2);
         }
@@ -209,14 +209,14 @@ TEST_F(scene, NewGamePlayersUnitsAndVillages) {
     EXPECT_EQ(colours.size(), 3u);
 
     // Diplomacy: every pair unknown (a player with itself too), the barbarians at war with all.
-    Player* barbarian = Global::players[3].get();
+    Player* barbarian = Session().players[3].get();
     EXPECT_EQ(w->barbarianPlayer, barbarian);
     EXPECT_EQ(barbarian->control, PlayerControlEnum::Barbarian);
     for (int a = 0; a < 3; ++a) {
-      Player* pa = Global::players[static_cast<size_t>(a)].get();
+      Player* pa = Session().players[static_cast<size_t>(a)].get();
       ASSERT_EQ(pa->diplomacy.size(), 4u);
       for (int b = 0; b < 3; ++b)
-        EXPECT_EQ(pa->GetDiplomacy(Global::players[static_cast<size_t>(b)].get()),
+        EXPECT_EQ(pa->GetDiplomacy(Session().players[static_cast<size_t>(b)].get()),
                   DiplomacyTypeEnum::Unknown);
       EXPECT_EQ(pa->GetDiplomacy(barbarian), DiplomacyTypeEnum::None);
       EXPECT_EQ(barbarian->GetDiplomacy(pa), DiplomacyTypeEnum::War);
@@ -232,7 +232,7 @@ TEST_F(scene, NewGamePlayersUnitsAndVillages) {
       EXPECT_EQ(village->hpMax(), 0);
       EXPECT_NE(village->cityObject, nullptr);
       for (int p = 0; p < 3; ++p)
-        EXPECT_GE(Global::players[static_cast<size_t>(p)]->units[0]->position.DistanceTo(village->position),
+        EXPECT_GE(Session().players[static_cast<size_t>(p)]->units[0]->position.DistanceTo(village->position),
                   5);
       const HexData* hex = w->GetHexData(village->position);
       EXPECT_NE(hex->biome, BiomeEnum::Forest);  // its forest was cleared
@@ -270,14 +270,14 @@ TEST_F(scene, StartAgeGivesTechnologiesAndGold) {
     SetUp();
     param().nbAI = 1;
     param().startAge = c.age;
-    Global::hackGold = c.hackGold;
+    Session().hackGold = c.hackGold;
     Scene stage;
     World* w = Land(stage);
     w->InitPlayers();
-    ASSERT_EQ(Global::players.size(), 2u);
-    EXPECT_EQ(Global::players[0]->gold, c.userGold);
-    EXPECT_EQ(Global::players[1]->gold, c.aiGold);
-    for (const auto& p : Global::players) {
+    ASSERT_EQ(Session().players.size(), 2u);
+    EXPECT_EQ(Session().players[0]->gold, c.userGold);
+    EXPECT_EQ(Session().players[1]->gold, c.aiGold);
+    for (const auto& p : Session().players) {
       EXPECT_TRUE(p->KnowsTechnology(c.marker));
       // Every technology of the ages before the start age.
       for (const auto& t : GameData::instance->technologyTypes)
@@ -314,15 +314,15 @@ TEST_F(scene, NoStartPlaceEndsTheGameInsteadOfLooping) {
     w->showMessageBox = [&](const std::string& text, float) { message = text; };
     w->InitPlayers();
     EXPECT_FALSE(w->startFailure.empty());
-    EXPECT_EQ(Global::players.size(), c.players);  // no barbarians, no diplomacy after it
-    EXPECT_EQ(Global::players[0]->diplomacy.size(), 0u);
+    EXPECT_EQ(Session().players.size(), c.players);  // no barbarians, no diplomacy after it
+    EXPECT_EQ(Session().players[0]->diplomacy.size(), 0u);
     EXPECT_NE(message.find("Sorry, your map is crashing"), std::string::npos);
     // The message stays 5 s, then the crash save is written and the game is left.
     for (int i = 0; i < 90; ++i) stage.RunFrame(0.05);
     EXPECT_EQ(saved, 0);
     for (int i = 0; i < 20; ++i) stage.RunFrame(0.05);
     EXPECT_EQ(saved, 1);
-    EXPECT_TRUE(Global::players.empty());
+    EXPECT_TRUE(Session().players.empty());
     if (!GameData::instance) GameData::CreateInstance();
   }
 }
@@ -337,7 +337,7 @@ TEST_F(scene, NamePromptAsksAgainOnABlankName) {
   EXPECT_FALSE(w->UserNameEntered("   "));
   EXPECT_EQ(defaults.back(), "");
   EXPECT_TRUE(w->UserNameEntered("  Ada Lovelace "));
-  EXPECT_EQ(Global::userPlayer->name, "Ada Lovelace");
+  EXPECT_EQ(Session().userPlayer->name, "Ada Lovelace");
 }
 
 TEST_F(scene, WithoutFogEveryoneHasMetEveryone) {
@@ -346,9 +346,9 @@ TEST_F(scene, WithoutFogEveryoneHasMetEveryone) {
   Scene stage;
   World* w = Land(stage, 30, 30);
   w->InitPlayers();
-  ASSERT_EQ(Global::players.size(), 3u);
-  for (const auto& a : Global::players)
-    for (const auto& b : Global::players) EXPECT_EQ(a->GetDiplomacy(b.get()), DiplomacyTypeEnum::None);
+  ASSERT_EQ(Session().players.size(), 3u);
+  for (const auto& a : Session().players)
+    for (const auto& b : Session().players) EXPECT_EQ(a->GetDiplomacy(b.get()), DiplomacyTypeEnum::None);
   EXPECT_EQ(w->_fogObj, nullptr);
 }
 
@@ -376,8 +376,8 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   Player* guest = member(PlayerControlEnum::Human, 13, "Guest");
   Player* barbarian = member(PlayerControlEnum::Barbarian, 14, "");
   party->hackGold = 100;
-  Global::party = party;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().party = party;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   World* w = Land(stage, 30, 30);
   // The world scene's camera, still on the ground while the world is built.
@@ -388,16 +388,16 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   int handedOver = 0;
   w->startNetworkParty = [&](World&) { ++handedOver; };
   w->InitPlayers();
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-  Global::party.reset();
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().party.reset();
 
   // Humans in slot order, then computers, then the barbarians.
-  ASSERT_EQ(Global::players.size(), 4u);
-  EXPECT_EQ(Global::players[0].get(), host);
-  EXPECT_EQ(Global::players[1].get(), guest);
-  EXPECT_EQ(Global::players[2].get(), computer);
-  EXPECT_EQ(Global::players[3].get(), barbarian);
-  EXPECT_EQ(Global::userPlayer, host);
+  ASSERT_EQ(Session().players.size(), 4u);
+  EXPECT_EQ(Session().players[0].get(), host);
+  EXPECT_EQ(Session().players[1].get(), guest);
+  EXPECT_EQ(Session().players[2].get(), computer);
+  EXPECT_EQ(Session().players[3].get(), barbarian);
+  EXPECT_EQ(Session().userPlayer, host);
   EXPECT_EQ(host->name, "Host");
   EXPECT_EQ(host->status, PlayerStatusEnum::Ready);  // this device's player
   EXPECT_EQ(guest->status, PlayerStatusEnum::Loading);
@@ -469,17 +469,17 @@ TEST_F(scene, NetworkGameTakesThePartysRulesAndTheServersSeat) {
   Player* computer = member(PlayerControlEnum::IA, -1, "");
   Player* device = member(PlayerControlEnum::Human, 13, "Device");
   party->hackGold = 100;
-  Global::party = party;
+  Session().party = party;
   Global::playerId = 13;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   World* w = Land(stage, 30, 30);
   w->startNetworkParty = [](World&) {};
   w->InitPlayers();
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-  Global::party.reset();
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().party.reset();
 
-  EXPECT_EQ(Global::userPlayer, device);
+  EXPECT_EQ(Session().userPlayer, device);
   EXPECT_EQ(device->status, PlayerStatusEnum::Ready);
   EXPECT_EQ(first->status, PlayerStatusEnum::Loading);
   EXPECT_EQ(first->difficultyLevel, AIDifficultyLevelEnum::Normal);

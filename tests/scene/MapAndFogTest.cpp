@@ -24,14 +24,14 @@ float Alpha(const World& w, int v) { return w._fogFilter->mesh->colors()[static_
 
 Player* AddPlayer(const std::string& name, PlayerControlEnum control = PlayerControlEnum::IA) {
   auto p = std::make_shared<Player>(name, Race{}, glm::vec4(0.2f, 0.4f, 0.9f, 1), control);
-  p->user->id = static_cast<int>(Global::players.size());
-  Global::players.push_back(p);
+  p->user->id = static_cast<int>(Session().players.size());
+  Session().players.push_back(p);
   return p.get();
 }
 
 Player* AddUser() {
   Player* user = AddPlayer("User", PlayerControlEnum::Human);
-  Global::userPlayer = user;
+  Session().userPlayer = user;
   return user;
 }
 
@@ -237,7 +237,7 @@ TEST_F(scene, CapturedAndDestroyedCitiesLeaveNothingPointingAtThem) {
   EXPECT_EQ(w->GetHexData(4, 4)->city, nullptr);
   for (const auto& column : w->hexes())
     for (const auto& h : column) EXPECT_NE(h->territory, city);
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     for (const auto& u : p->units) EXPECT_EQ(u->origin, nullptr);
   ExpectConsistent(*w);
 }
@@ -487,13 +487,13 @@ TEST_F(scene, ImprovementsMadeHereReachTheParty) {
     tarnwick::vardo::NetUnitSends().updateHexData = [&](const HexData& h) {
       sent.push_back(h.worldPosition);
     };
-    Global::netGameLocation = c.network ? tarnwick::shared::net::NetGameLocationEnum::Lan
+    Session().netGameLocation = c.network ? tarnwick::shared::net::NetGameLocationEnum::Lan
                                         : tarnwick::shared::net::NetGameLocationEnum::Standalone;
     if (c.urban)
       w->PlaceUrbanImprovement({2, 3}, UrbanImprovementTypeEnum::Roads, c.fromNet);
     else
       w->PlaceTerrainImprovement({2, 3}, TerrainImprovementTypeEnum::Mine, c.fromNet);
-    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
     tarnwick::vardo::NetUnitSends() = {};
     const std::vector<HexPoint> expected = c.sent ? std::vector<HexPoint>{{2, 3}} : std::vector<HexPoint>{};
     EXPECT_EQ(sent, expected);
@@ -662,13 +662,13 @@ TEST_F(scene, BombardOrderOutlinesTheReachUntilCancelled) {
 
   // The order: a catapult of the user beside an enemy at war.
   Player* user = AddPlayer("User", PlayerControlEnum::Human);
-  Global::userPlayer = user;
+  Session().userPlayer = user;
   Player* enemy = AddPlayer("Enemy", PlayerControlEnum::IA);
   user->SetDiplomacy(enemy, DiplomacyTypeEnum::War, false);
   Unit* catapult = w->PlaceUnit(UnitTypeEnum::Catapult, {5, 5}, user, nullptr, false);
   ASSERT_TRUE(w->PlaceUnit(UnitTypeEnum::Warrior, {6, 5}, enemy, nullptr, false));
   ASSERT_GT(catapult->rangedAttackDistance, 0);
-  Global::gameState = Global::GameStateEnum::World;
+  Session().gameState = Global::GameStateEnum::World;
   ASSERT_TRUE(w->ClickAt(catapult->position));
   ASSERT_EQ(w->unitSelected, catapult);
   w->ApplyUnitAction("Bombarde");

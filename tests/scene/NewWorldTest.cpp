@@ -25,6 +25,7 @@
 using namespace tarnwick::shared::hex;
 using tarnwick::engine::Scene;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using World = tarnwick::vardo::HexWorld;
 
 namespace {
@@ -46,7 +47,7 @@ struct LoaderWorld : World {
 }  // namespace
 
 TEST_F(scene, CompletesOnceAndStartsTheGame) {
-  HexWorldParam& param = *Global::worldParam;
+  HexWorldParam& param = *Session().worldParam;
   param.worldWidth = param.worldHeight = 8;
   param.numExtraBigIslands = param.numBigIslands = param.numMedIslands = 0;
   param.numSmallIslands = 1;
@@ -77,13 +78,13 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(players, 1);
   EXPECT_NEAR(lastPercent, 100.0f, 0.01f);
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   EXPECT_EQ(world->_progress, nullptr);
 
   // The single Small asked for became 1 Large, 2 Medium and 5 Small in the parameters.
-  EXPECT_EQ(Global::worldParam->numBigIslands, 1);
-  EXPECT_EQ(Global::worldParam->numMedIslands, 2);
-  EXPECT_EQ(Global::worldParam->numSmallIslands, 5);
+  EXPECT_EQ(Session().worldParam->numBigIslands, 1);
+  EXPECT_EQ(Session().worldParam->numMedIslands, 2);
+  EXPECT_EQ(Session().worldParam->numSmallIslands, 5);
   EXPECT_EQ(world->nbSmall, 5);
   ASSERT_FALSE(world->maps.empty());
   EXPECT_EQ(world->maps.size(), world->islands().size());
@@ -144,7 +145,7 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
 }
 
 TEST_F(scene, IslandLinesRebuildTheSameWorld) {
-  HexWorldParam& param = *Global::worldParam;
+  HexWorldParam& param = *Session().worldParam;
   param.worldWidth = param.worldHeight = 12;
   param.numExtraBigIslands = 0;
   param.numBigIslands = 2;
@@ -165,7 +166,7 @@ TEST_F(scene, IslandLinesRebuildTheSameWorld) {
   loader->InitGrid(world->worldHexWidth(), world->worldHexHeight());
   tarnwick::shared::game::GameData::instance->InitResourceRarity(*loader->worldParam);
   loader->PrepareForestAndJungleTextures();
-  Global::savedGameToLoad = "reload";
+  Session().savedGameToLoad = "reload";
   std::string error;
   // One bad number refuses the whole section before any island exists.
   std::vector<std::string> corrupt = section;
@@ -215,7 +216,7 @@ TEST_F(scene, FailuresEndWithAReason) {
     const char* reason;
   } cases[] = {{10, 0, "8, 12 or 16"}, {8, 1, "No island fits"}};
   for (const Case& c : cases) {
-    HexWorldParam& param = *Global::worldParam;
+    HexWorldParam& param = *Session().worldParam;
     param.worldWidth = param.worldHeight = c.cells;
     param.numExtraBigIslands = c.extraLarge;
     param.numBigIslands = param.numMedIslands = param.numSmallIslands = 0;
@@ -270,10 +271,10 @@ TEST_F(scene, SameSeedSameWorld) {
   };
   for (const Case& c : cases)
     for (int run = 0; run < 2; ++run) {
-      Global::worldParam = std::make_unique<HexWorldParam>(false);
-      Global::worldParam->worldWidth = Global::worldParam->worldHeight = 8;
-      Global::worldParam->isIsland = !c.randomBiome;
-      Global::worldParam->numSmallIslands = c.small;
+      Session().worldParam = std::make_unique<HexWorldParam>(false);
+      Session().worldParam->worldWidth = Session().worldParam->worldHeight = 8;
+      Session().worldParam->isIsland = !c.randomBiome;
+      Session().worldParam->numSmallIslands = c.small;
       Scene stage;
       World* world = RunWorld(stage, 31337);
       ASSERT_TRUE(world->isInitialized) << world->generationError;
@@ -334,19 +335,19 @@ TEST_F(scene, NetworkGameTakesThePartyParameters) {
   party->worldParam->numExtraBigIslands = party->worldParam->numBigIslands =
       party->worldParam->numMedIslands = 0;
   party->worldParam->numSmallIslands = 2;
-  Global::party = party;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().party = party;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
   world->InitWorldParam();
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-  Global::party.reset();
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().party.reset();
   EXPECT_EQ(world->worldWidth, 12);
   EXPECT_EQ(world->worldHexWidth(), 96);
   // The raised counts are the party's; the stored parameters keep theirs.
   EXPECT_EQ(party->worldParam->numSmallIslands, 6);
   EXPECT_EQ(world->nbSmall, 6);
-  EXPECT_EQ(Global::worldParam->numSmallIslands, HexWorldParam(false).numSmallIslands);
+  EXPECT_EQ(Session().worldParam->numSmallIslands, HexWorldParam(false).numSmallIslands);
 }
 
 TEST_F(scene, LakesDrainInScanOrder) {
@@ -448,7 +449,7 @@ TEST_F(scene, RiversFromATemplateLeaveItUntouched) {
 }
 
 TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
-  Global::savedGameToLoad = "Saved";
+  Session().savedGameToLoad = "Saved";
   for (bool registered : {false, true}) {
     World::loadWorld =
         registered ? std::function<tarnwick::engine::Task(World&)>(scene_test::LoadNothing) : nullptr;
@@ -480,7 +481,7 @@ TEST_F(scene, BrokenIslandIsLoggedAndTheWorldGoesOn) {
   Global::InitPaths(folder);
   const std::string log = Global::errorLogFile;
   std::remove(log.c_str());
-  HexWorldParam& param = *Global::worldParam;
+  HexWorldParam& param = *Session().worldParam;
   param.worldWidth = param.worldHeight = 8;
   param.numExtraBigIslands = param.numBigIslands = param.numMedIslands = 0;
   param.numSmallIslands = 40;
@@ -519,16 +520,16 @@ TEST_F(scene, AdvisorsStayOnlyForALocalTutorial) {
     param->worldWidth = param->worldHeight = 8;
     param->numSmallIslands = 40;
     param->bTutorial = c.tutorial;
-    *Global::worldParam = *param;
+    *Session().worldParam = *param;
     auto party = std::make_shared<tarnwick::shared::net::Party>();
     party->worldParam = param;
-    Global::party = party;
-    Global::netGameLocation = c.location;
+    Session().party = party;
+    Session().netGameLocation = c.location;
     Global::advisorsDisabled = false;
     Scene stage;
     World* world = RunWorld(stage, 9);
-    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-    Global::party.reset();
+    Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    Session().party.reset();
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     for (const auto& advisor : data.advisors)
       EXPECT_EQ(advisor->activated, c.advisorsOn)
@@ -540,9 +541,9 @@ TEST_F(scene, AdvisorsStayOnlyForALocalTutorial) {
 
 TEST_F(scene, FogViewComesOnWithTheFinishedWorld) {
   for (bool fog : {true, false}) {
-    Global::worldParam->worldWidth = Global::worldParam->worldHeight = 8;
-    Global::worldParam->numSmallIslands = 40;
-    Global::worldParam->useFogOfWar = fog;
+    Session().worldParam->worldWidth = Session().worldParam->worldHeight = 8;
+    Session().worldParam->numSmallIslands = 40;
+    Session().worldParam->useFogOfWar = fog;
     Scene stage;
     auto* cameraObject = stage.CreateGameObject("WorldCamera");
     auto* camera = cameraObject->AddComponent<tarnwick::vardo::CameraHelper>();
@@ -568,8 +569,8 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
   for (int threads : {0, 1, 4, 8}) {
     IslandPool::SetThreads(threads);
     generator::map::Graph::ForgetLattices();
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
-    Global::worldParam->worldWidth = Global::worldParam->worldHeight = 12;
+    Session().worldParam = std::make_unique<HexWorldParam>(false);
+    Session().worldParam->worldWidth = Session().worldParam->worldHeight = 12;
     Scene stage;
     World* world = RunWorld(stage, 4242);
     ASSERT_TRUE(world->isInitialized) << world->generationError;

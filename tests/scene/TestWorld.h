@@ -22,6 +22,7 @@ using namespace tarnwick::shared::hex;
 using namespace tarnwick::shared::game;
 using tarnwick::engine::Scene;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using World = tarnwick::vardo::HexWorld;
 
 // A world source that builds nothing: the display to 100, then the world is complete.
@@ -43,30 +44,30 @@ struct GameFixture : ::testing::Test {
   void SetUp() override {
     if (!GameData::instance) GameData::CreateInstance();
     if (Global::civilizations.empty()) Global::LoadCitiesName();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::savedGameToLoad.clear();
-    Global::netFileGame.reset();
-    Global::customMapSelected.reset();
-    Global::civSelected = nullptr;
-    Global::hackGold = 0;
-    Global::hackTechnology = false;
-    Global::hackWar = false;
-    Global::gameState = Global::GameStateEnum::Nothing;
-    Global::worldParam = std::make_unique<HexWorldParam>(false);
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().savedGameToLoad.clear();
+    Session().netFileGame.reset();
+    Session().customMapSelected.reset();
+    Session().civSelected = nullptr;
+    Session().hackGold = 0;
+    Session().hackTechnology = false;
+    Session().hackWar = false;
+    Session().gameState = Global::GameStateEnum::Nothing;
+    Session().worldParam = std::make_unique<HexWorldParam>(false);
     param().useFogOfWar = true;
     param().withBarbarians = false;
     param().nbAI = 0;
     tarnwick::engine::PlatformRandom::Seed(7);
   }
   void TearDown() override {
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::worldParam.reset();
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().worldParam.reset();
     World::instance = nullptr;
     HexWorld::instance = nullptr;
   }
-  HexWorldParam& param() { return *Global::worldParam; }
+  HexWorldParam& param() { return *Session().worldParam; }
   std::unique_ptr<HexMap> map;
 
   // W x H hexes of the biome the function gives; with fog of war, the fog mesh too.
@@ -101,7 +102,7 @@ struct GameFixture : ::testing::Test {
   // What every game must hold: units on hexes that list them, cities on their hexes and in their
   // owner's list, and the owner's totals the sums of its cities.
   static void ExpectConsistent(const World& w) {
-    for (const auto& p : Global::players) {
+    for (const auto& p : Session().players) {
       int population = 0, gold = 0, search = 0;
       for (const auto& c : p->cities) {
         EXPECT_EQ(c->owner, p.get());

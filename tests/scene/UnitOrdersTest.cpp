@@ -22,8 +22,8 @@ namespace {
 
 Player* AddPlayer(const std::string& name, PlayerControlEnum control = PlayerControlEnum::IA) {
   auto p = std::make_shared<Player>(name, Race{}, glm::vec4(0.2f, 0.4f, 0.9f, 1), control);
-  p->user->id = static_cast<int>(Global::players.size());
-  Global::players.push_back(p);
+  p->user->id = static_cast<int>(Session().players.size());
+  Session().players.push_back(p);
   return p.get();
 }
 
@@ -74,11 +74,11 @@ struct Orders {
 
   void Build(int W = 12, int H = 12, std::function<BiomeEnum(int, int)> biome = nullptr) {
     stage = std::make_unique<Scene>();
-    Global::worldParam->useFogOfWar = false;
+    Session().worldParam->useFogOfWar = false;
     w = biome ? f.Make(*stage, W, H, biome) : f.Land(*stage, W, H);
     w->_unitMovingSpeed = 1000;  // a hex per frame
     user = AddPlayer("User", PlayerControlEnum::Human);
-    Global::userPlayer = user;
+    Session().userPlayer = user;
     other = AddPlayer("Other");
     Relate(user, other, DiplomacyTypeEnum::None);
     SetComputerPlayerHooks(&computer);
@@ -86,12 +86,12 @@ struct Orders {
       moves.push_back({u->id, pts});
     };
     NetUnitSends().deleteUnit = [this](Unit* u) { deletions.push_back(u->id); };
-    Global::gameState = State::World;
+    Session().gameState = State::World;
   }
   ~Orders() {
     SetComputerPlayerHooks(nullptr);
     NetUnitSends() = {};
-    Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+    Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   }
   static void ExpectConsistent(const World& world) { scene_test::GameFixture::ExpectConsistent(world); }
   void ClickTableByGameState();
@@ -113,7 +113,7 @@ struct Orders {
   void StandingOrdersMoveTheSelectionToTheNextWaitingUnit();
   void ALandUnitEndingOnWaterBoardsOrBecomesABoat();
 
-  void Network() { Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan; }
+  void Network() { Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan; }
   Unit* Put(UnitTypeEnum kind, HexPoint pt, Player* owner) {
     Unit* u = w->PlaceUnit(kind, pt, owner, nullptr, true);
     u->currentMovePoints = static_cast<float>(u->movePoints);
@@ -170,14 +170,14 @@ void Orders::ClickTableByGameState() {
     SCOPED_TRACE(std::string(ToString(c.state)) + " target " + std::to_string(c.target));
     w->UnSelectUnit();
     if (c.state == State::UnitSelected) w->SelectUnit(mine);
-    Global::gameState = c.state;
+    Session().gameState = c.state;
     w->isEndOfTurn = c.endOfTurn;
     const HexPoint pt = c.target == Own       ? HexPoint(3, 3)
                         : c.target == Foreign ? HexPoint(6, 6)
                         : c.target == Empty   ? HexPoint(8, 2)
                                               : HexPoint(40, 40);
     EXPECT_EQ(w->ClickAt(pt), c.used);
-    EXPECT_EQ(Global::gameState, c.after);
+    EXPECT_EQ(Session().gameState, c.after);
     w->isEndOfTurn = false;
   }
   // A click on the map through the ground plane lands on the same machine.
@@ -198,7 +198,7 @@ void Orders::ClicksOnAStackOfThreeCycleThroughIt() {
     picked.push_back(w->unitSelected);
   }
   EXPECT_EQ(picked, (std::vector<Unit*>{a, b, c, a}));
-  EXPECT_EQ(Global::gameState, State::UnitSelected);
+  EXPECT_EQ(Session().gameState, State::UnitSelected);
 }
 
 void Orders::ActionPanelShowsOffersAndWrapsAtTwelveButtons() {
@@ -375,7 +375,7 @@ void Orders::MoveByTwoClicksWalksAndSendsOneMessage() {
   EXPECT_EQ(w->unitActionPanel->Shown(), (std::vector<std::string>{"Ok", "Cancel"}));
   EXPECT_EQ(u->position, HexPoint(2, 2)) << "the first click only shows the path";
   EXPECT_TRUE(w->ClickAt(HexPoint(5, 2)));
-  EXPECT_EQ(Global::gameState, State::World);
+  EXPECT_EQ(Session().gameState, State::World);
   EXPECT_EQ(w->unitSelected, nullptr);
   ASSERT_NE(u->unitController, nullptr);
   EXPECT_TRUE(u->unitController->isMoving);
@@ -621,7 +621,7 @@ void Orders::ExploreTriesTheNearBandThenTheFarOne() {
   w->UnitAction_Explore();
   EXPECT_EQ(scout->currentAction(), UnitActionEnum::Explore);
   EXPECT_FALSE(scout->targetPosition.has_value());
-  EXPECT_EQ(Global::gameState, State::World);
+  EXPECT_EQ(Session().gameState, State::World);
   // Beyond the far band nothing counts.
   scout->currentAction(UnitActionEnum::None);
   far->visibility = HexVisibility::Visible;
@@ -646,7 +646,7 @@ void Orders::SettlerFoundsACityThroughThePanel() {
   EXPECT_EQ(user->cities[0]->position, HexPoint(5, 5));
   EXPECT_EQ(user->cities[0]->name(), "Newton");
   EXPECT_EQ(opened, user->cities[0].get());
-  EXPECT_EQ(Global::gameState, State::InCity);
+  EXPECT_EQ(Session().gameState, State::InCity);
   EXPECT_TRUE(user->units.empty());
   (void)settler;
   ExpectConsistent(*w);
@@ -665,7 +665,7 @@ void Orders::StandingOrdersMoveTheSelectionToTheNextWaitingUnit() {
   EXPECT_EQ(w->unitSelected, b);
   w->ApplyUnitAction("Alert");
   EXPECT_EQ(w->unitSelected, nullptr);
-  EXPECT_EQ(Global::gameState, State::World);
+  EXPECT_EQ(Session().gameState, State::World);
   // Cancel after choosing an attack clears the order.
   Unit* c = Put(UnitTypeEnum::Warrior, {7, 7}, user);
   Put(UnitTypeEnum::Warrior, {8, 7}, other);
@@ -762,7 +762,7 @@ TEST_F(scene, WalksAnimateAndKeepTheOwnersPartyView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Orders o(*this);
     o.Build();
     o.Network();
@@ -820,7 +820,7 @@ TEST_F(scene, ArrivalSelectsTheUnitAgainUnlessADiplomacyWindowOpened) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Global::players.clear();
+    Session().players.clear();
     Orders o(*this);
     o.Build();
     Unit* u = o.Put(c.kind, {2, 2}, o.user);

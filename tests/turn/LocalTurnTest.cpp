@@ -11,7 +11,7 @@
 namespace turn_test {
 
 TEST_F(turn, TurnTextsInEveryLanguage) {
-  if (!tarnwick::vardo::Global::translations) tarnwick::vardo::Global::LoadTranslations();
+  if (!tarnwick::vardo::Session().translations) tarnwick::vardo::Global::LoadTranslations();
   tarnwick::shared::ui::TranslationManager manager;
   const struct {
     const char* lang;

@@ -32,6 +32,7 @@ using tarnwick::shared::net::PartyMode;
 using tarnwick::shared::net::PartyStatusEnum;
 using tarnwick::shared::net::VardoClient;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using tarnwick::vardo::HexWorld;
 using namespace std::chrono_literals;
 
@@ -86,15 +87,15 @@ class PartyDevice {
     SetTurnWorld(nullptr);
     tarnwick::shared::utils::MainThreadDispatcher::network = {};
     fixture.SetUp();
-    Global::netGameLocation = location;
-    Global::partyMode = mode;
-    Global::turnNumber = 1;
+    Session().netGameLocation = location;
+    Session().partyMode = mode;
+    Session().turnNumber = 1;
     Global::savedGameFolder = ::testing::TempDir();
     party = std::make_shared<tarnwick::shared::net::Party>();
     party->id = "party-1";
     party->turnTime = 60;
     party->status = PartyStatusEnum::WaitingOnPlayers;
-    Global::party = party;
+    Session().party = party;
     client.player = std::make_shared<Player>();
     client.player->user->id = 22;
     client.player->user->name = "Bob";
@@ -103,7 +104,7 @@ class PartyDevice {
     stage->CreateGameObject("Dispatcher")->AddComponent<tarnwick::shared::utils::MainThreadDispatcher>();
     ann = AddPlayer("Ann", 11, PlayerControlEnum::Human);
     bob = AddPlayer("Bob", 22, PlayerControlEnum::Human);
-    Global::userPlayer = bob;
+    Session().userPlayer = bob;
     turn = SceneTurnWorld::Attach(*world);
     netParty = world->gameObject().GetComponent<NetParty>();
     world->sceneInterface = &screen;
@@ -118,10 +119,10 @@ class PartyDevice {
     client.ResetEvents(true);
     client.Disconnect();
     Global::vardoClient = nullptr;
-    Global::party.reset();
-    Global::playerTurn = nullptr;
-    Global::netGameLocation = NetGameLocationEnum::Standalone;
-    Global::partyMode = PartyMode::Created;
+    Session().party.reset();
+    Session().playerTurn = nullptr;
+    Session().netGameLocation = NetGameLocationEnum::Standalone;
+    Session().partyMode = PartyMode::Created;
     world = nullptr;
     stage.reset();  // the scene goes before the game it shows
     fixture.TearDown();
@@ -133,10 +134,10 @@ class PartyDevice {
     p->user->id = userId;
     p->user->name = name;
     p->hexVisibility.assign(12, std::vector<bool>(12, false));
-    Global::players.push_back(p);
+    Session().players.push_back(p);
     // Everybody unknown to everybody, themselves included, as a new game starts.
-    for (const auto& a : Global::players)
-      for (const auto& b : Global::players) {
+    for (const auto& a : Session().players)
+      for (const auto& b : Session().players) {
         if (a->control == PlayerControlEnum::Barbarian || b->control == PlayerControlEnum::Barbarian)
           continue;
         if (std::any_of(a->diplomacy.begin(), a->diplomacy.end(),

@@ -86,10 +86,10 @@ TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
     if (c.who == Who::Computer) d.Place(cid, {8, 8});
     if (c.who == Who::User || c.who == Who::UserAlone) d.Place(d.bob, {3, 3});
     if (c.who == Who::UserAlone) {
-      std::erase_if(Global::players, [&](const auto& p) { return p.get() != d.bob; });
+      std::erase_if(Session().players, [&](const auto& p) { return p.get() != d.bob; });
     }
     d.world->isEndOfTurn = true;
-    const int turn = Global::turnNumber;
+    const int turn = Session().turnNumber;
     Player* named = (c.who == Who::Computer || c.who == Who::ComputerWithNothing) ? cid
                     : c.who == Who::Human                                         ? d.ann
                                                                                   : d.bob;
@@ -98,7 +98,7 @@ TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
       EXPECT_TRUE(d.RunUntil([&] { return d.server->received.Take("<C25", 0ms).has_value(); }, 10s))
           << "the computer player's turn did not end";
     }
-    EXPECT_EQ(Global::playerTurn, named);
+    EXPECT_EQ(Session().playerTurn, named);
     size_t at = 0;
     for (const std::string& line : c.shown) {
       const auto found =
@@ -112,7 +112,7 @@ TEST_F(turn, PartyTurnGoesToTheNamedPlayer) {
     }
     EXPECT_EQ(!d.world->isEndOfTurn, c.userMayAct);
     // One turn is no new round; only the user's own turn starts the timer.
-    EXPECT_EQ(Global::turnNumber, turn);
+    EXPECT_EQ(Session().turnNumber, turn);
     if (c.who != Who::User) {
       EXPECT_FALSE(d.screen.Has("timer Init 60"));
     }
@@ -127,9 +127,9 @@ TEST_F(turn, PartyTurnNumberIsTheSameOnEveryDevice) {
     StandInDevice d(mode);
     Player* cid = d.AddPlayer("Cid", 33, PlayerControlEnum::Human);
     // Ann sits first and hosts; Bob is the joined device's user.
-    if (mode == PartyMode::Created) Global::userPlayer = d.ann;
+    if (mode == PartyMode::Created) Session().userPlayer = d.ann;
     for (Player* p : {d.ann, d.bob, cid}) d.Place(p, {2 + 3 * static_cast<int>(p->UserId() / 11), 2});
-    Global::playerTurn = d.ann;  // the party resumes on the host's first turn
+    Session().playerTurn = d.ann;  // the party resumes on the host's first turn
     d.netParty->ResumeParty();
     const struct {
       std::string heard;
@@ -141,7 +141,7 @@ TEST_F(turn, PartyTurnNumberIsTheSameOnEveryDevice) {
     };
     for (const auto& step : steps) {
       d.Hear(step.heard);
-      EXPECT_EQ(Global::turnNumber, step.turn) << step.heard;
+      EXPECT_EQ(Session().turnNumber, step.turn) << step.heard;
     }
     if (mode == PartyMode::Joined) {
       // Ann goes at the start of her turn; the round she began goes on with Bob.
@@ -150,7 +150,7 @@ TEST_F(turn, PartyTurnNumberIsTheSameOnEveryDevice) {
                                         {"<S25><Player>33</Player></S25>", 3},
                                         {"<S25><Player>22</Player></S25>", 4}}) {
         d.Hear(heard);
-        EXPECT_EQ(Global::turnNumber, turn) << heard << " after Ann's elimination";
+        EXPECT_EQ(Session().turnNumber, turn) << heard << " after Ann's elimination";
       }
     }
   }
@@ -162,7 +162,7 @@ TEST_F(turn, PartyTurnOfTheUserStartsOnce) {
   StandInDevice d(PartyMode::Joined);
   Unit* warrior = d.Place(d.bob, {3, 3});
   d.Place(d.ann, {8, 8});
-  Global::playerTurn = d.ann;
+  Session().playerTurn = d.ann;
   const std::string yourTurn = "message " + Translate("It is your turn") + " 2";
   auto count = [&](const std::string& line) {
     return std::count(d.screen.lines.begin(), d.screen.lines.end(), line);
@@ -170,12 +170,12 @@ TEST_F(turn, PartyTurnOfTheUserStartsOnce) {
   d.Hear("<S25><Player>22</Player></S25>");
   ASSERT_EQ(count(yourTurn), 1);
   warrior->currentMovePoints = 0;  // he has moved
-  const int turn = Global::turnNumber;
+  const int turn = Session().turnNumber;
   d.Hear("<S25><Player>22</Player></S25>");
   EXPECT_EQ(count(yourTurn), 1);
   EXPECT_EQ(count("timer Init 60"), 1);
   EXPECT_EQ(warrior->currentMovePoints, 0);
-  EXPECT_EQ(Global::turnNumber, turn);
+  EXPECT_EQ(Session().turnNumber, turn);
   EXPECT_FALSE(d.world->isEndOfTurn);
 
   // He ends it; the party pausing and playing again meanwhile leaves it ended.
@@ -200,7 +200,7 @@ TEST_F(turn, PartyTurnOfTheUserStartsOnce) {
 // for disconnected players, whose question then never comes.
 TEST_F(turn, PartyStatusPausesAndGoesOnWithTheTurn) {
   StandInDevice d(PartyMode::Created);
-  Global::playerTurn = d.bob;
+  Session().playerTurn = d.bob;
   d.party->status = PartyStatusEnum::Playing;
   d.Hear("<S09><Status>Paused</Status></S09>");
   EXPECT_TRUE(d.world->isEndOfTurn);
@@ -271,7 +271,7 @@ TEST_F(turn, DisconnectedPlayersDialogueEndsWhenThePartyPlays) {
   EXPECT_EQ(d.ann->units.size(), 1u);
   EXPECT_TRUE(d.screen.lines.empty());
   // A joined device only ever shows the long box.
-  Global::partyMode = PartyMode::Joined;
+  Session().partyMode = PartyMode::Joined;
   d.party->status = PartyStatusEnum::Paused;
   d.netParty->PlayerDisconnectedAfterLongTime();
   d.Hear("<S06 Id=\"11\" />");
@@ -302,7 +302,7 @@ TEST_F(turn, PartyMessagesErrorsAndEliminations) {
   d.Hear("<S36 Player=\"11\" />");
   ASSERT_EQ(d.bob->notifications.size(), 1u);
   EXPECT_EQ(d.bob->notifications[0]->name, "An unknown nation has been eliminated");
-  EXPECT_EQ(std::count_if(Global::players.begin(), Global::players.end(),
+  EXPECT_EQ(std::count_if(Session().players.begin(), Session().players.end(),
                           [&](const auto& p) { return p.get() == d.ann; }),
             0);
   // Later news of the player that left changes nothing.
@@ -564,7 +564,7 @@ TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
   localLines.TakeOrFail("PartyStarted");
 
   // Both worlds are loaded: the host is ready, this device resumes the party it received.
-  Global::playerTurn = d.ann;
+  Session().playerTurn = d.ann;
   host.player->status = PlayerStatusEnum::Ready;
   host.SendPlayerStatus();
   d.netParty->ResumeParty();
@@ -598,18 +598,18 @@ TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
   host.UpdatePlayerInParty(state);
   ASSERT_TRUE(d.RunUntil([&] { return d.ann->gold == 321; }));
 
-  const int turn = Global::turnNumber;
+  const int turn = Session().turnNumber;
   host.EndOfTurn(*host.player);
   ASSERT_TRUE(d.RunUntil([&] { return !d.world->isEndOfTurn; })) << "the turn did not come to the user";
-  EXPECT_EQ(Global::playerTurn, d.bob);
-  EXPECT_EQ(Global::turnNumber, turn);  // Ann's round goes on
+  EXPECT_EQ(Session().playerTurn, d.bob);
+  EXPECT_EQ(Session().turnNumber, turn);  // Ann's round goes on
   EXPECT_TRUE(d.screen.Has("timer Init 60"));
 
   ASSERT_TRUE(DoEndOfTurn(*d.world));
   EXPECT_TRUE(d.RunUntil([&] { return hostLines.Take("PlayerInPartyUpdated 22", 0ms).has_value(); }));
   EXPECT_TRUE(d.RunUntil([&] { return hostLines.Take("NextPlayerTurn 11", 0ms).has_value(); }));
   EXPECT_TRUE(d.RunUntil([&] { return d.screen.Has("wait Ann is playing, please wait ..."); }));
-  EXPECT_EQ(Global::turnNumber, turn + 1);
+  EXPECT_EQ(Session().turnNumber, turn + 1);
   EXPECT_TRUE(d.world->isEndOfTurn);
   host.ResetEvents(true);
   host.Disconnect();

@@ -70,8 +70,8 @@ void OnSceneWorld(Body body) {
 
 std::shared_ptr<Player> AddPlayer(const char* name, PlayerControlEnum control) {
   auto p = std::make_shared<Player>(name, Race{}, glm::vec4(1.0f), control);
-  p->user->id = static_cast<int32_t>(Global::players.size()) + 1;
-  Global::players.push_back(p);
+  p->user->id = static_cast<int32_t>(Session().players.size()) + 1;
+  Session().players.push_back(p);
   return p;
 }
 }  // namespace
@@ -99,7 +99,7 @@ TEST_F(turn, FallenUnitsOfSeenComputerFightsPlayTheirDeath) {
       auto user = AddPlayer("User", PlayerControlEnum::Human);
       auto computer = AddPlayer("Computer", PlayerControlEnum::IA);
       auto other = AddPlayer("Other", PlayerControlEnum::IA);
-      Global::userPlayer = user.get();
+      Session().userPlayer = user.get();
       for (HexPoint at : {HexPoint(5, 5), HexPoint(6, 5)})
         w.GetHexData(at)->visibility = k.hexesSeen ? tarnwick::shared::hex::HexVisibility::Visible : tarnwick::shared::hex::HexVisibility::Hidden;
       Player* defenderOwner = k.usersDefender ? user.get() : other.get();
@@ -225,7 +225,7 @@ TEST_F(turn, QueuedMessagesAndHintsShowOneAfterAnother) {
     RecordingDisplay display;
     SetTurnDisplay(&display);
     auto user = AddPlayer("User", PlayerControlEnum::Human);
-    Global::userPlayer = user.get();
+    Session().userPlayer = user.get();
     w.showMessageBox = [&](const std::string& text, float seconds) {
       display.shown.push_back(text + " " + std::to_string(static_cast<int>(seconds)));
       display.boxFrames = 3;
@@ -276,10 +276,10 @@ TEST_F(turn, LocalTurnEndsOnVictoryWithTheUsersOrdersDone) {
     RecordingDisplay display;
     SetTurnDisplay(&display);
     auto user = AddPlayer("User", PlayerControlEnum::Human);
-    Global::userPlayer = user.get();
-    Global::gameState = Global::GameStateEnum::World;
-    Global::turnNumber = 100;
-    Global::worldParam->victories = {VictoryConditionEnum::Supremacy};
+    Session().userPlayer = user.get();
+    Session().gameState = Global::GameStateEnum::World;
+    Session().turnNumber = 100;
+    Session().worldParam->victories = {VictoryConditionEnum::Supremacy};
     Unit* scout = w.PlaceUnit(UnitTypeEnum::Warrior, {5, 5}, user.get(), nullptr, false);
     scout->currentAction(UnitActionEnum::Move);
     scout->targetPosition = HexPoint(6, 5);
@@ -289,7 +289,7 @@ TEST_F(turn, LocalTurnEndsOnVictoryWithTheUsersOrdersDone) {
     EXPECT_FALSE(DoEndOfTurn(w)) << "a turn is ending";
     ASSERT_TRUE(stage.RunUntil([&] { return !w.isEndOfTurn; }, 2000));
     stage.RunFrame();
-    EXPECT_EQ(Global::turnNumber, 101);
+    EXPECT_EQ(Session().turnNumber, 101);
     EXPECT_EQ(display.statistics, 1);
     EXPECT_EQ(scout->position, HexPoint(6, 5));
     EXPECT_EQ(scout->currentAction(), UnitActionEnum::None);
@@ -298,7 +298,7 @@ TEST_F(turn, LocalTurnEndsOnVictoryWithTheUsersOrdersDone) {
     EXPECT_TRUE(EndOfTurnRefused(w)) << "the game is over";
     TurnWorld().gameOver = false;
     SetTurnDisplay(nullptr);
-    Global::turnNumber = 1;
+    Session().turnNumber = 1;
   });
 }
 
@@ -310,28 +310,28 @@ TEST_F(turn, PartyEndOfTurnSendsTheUsersStateThenItsEnd) {
       [](tarnwick::engine::Scene& stage, tarnwick::vardo::HexWorld& w, PartySceneTurn& party) {
         auto user = AddPlayer("User", PlayerControlEnum::Human);
         auto other = AddPlayer("Other", PlayerControlEnum::IA);
-        Global::userPlayer = user.get();
-        Global::gameState = Global::GameStateEnum::InCity;  // a party ends the turn from any state
+        Session().userPlayer = user.get();
+        Session().gameState = Global::GameStateEnum::InCity;  // a party ends the turn from any state
         Unit* scout = w.PlaceUnit(UnitTypeEnum::Warrior, {5, 5}, user.get(), nullptr, false);
         scout->currentAction(UnitActionEnum::Move);
         scout->targetPosition = HexPoint(6, 5);
         scout->currentMovePoints = 2;
         Unit* rival = w.PlaceUnit(UnitTypeEnum::Warrior, {1, 1}, other.get(), nullptr, false);
         rival->currentMovePoints = 0;
-        Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+        Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
 
         ASSERT_TRUE(DoEndOfTurn(w));
         EXPECT_TRUE(w.isEndOfTurn);
         EXPECT_FALSE(DoEndOfTurn(w)) << "a turn is ending";
         ASSERT_TRUE(stage.RunUntil([&] { return party.sent.size() >= 2; }, 2000));
         for (int i = 0; i < 10; ++i) stage.RunFrame();
-        Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-        Global::gameState = Global::GameStateEnum::World;
+        Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+        Session().gameState = Global::GameStateEnum::World;
         EXPECT_EQ(party.sent, (std::vector<std::string>{"C30 User", "C25 User"}));
         EXPECT_EQ(scout->position, HexPoint(6, 5));
         EXPECT_EQ(w.lstUnitsNoAction, std::vector<Unit*>{scout});
         EXPECT_TRUE(w.isEndOfTurn) << "until the party gives the turn back";
-        EXPECT_EQ(Global::turnNumber, 1);
+        EXPECT_EQ(Session().turnNumber, 1);
         EXPECT_EQ(rival->currentMovePoints, 0.0f) << "the computer player plays on the party's own turn";
       });
 }

@@ -21,7 +21,7 @@ TEST_F(turn, ArrestChanceAndWar) {
       {8, 0, {16, 3, 99, 0}, 5, true},  // rand(1, 4) gave 3
   };
   for (const Case& c : cases) {
-    Global::players.clear();
+    Session().players.clear();
     Mission(SpyActionEnum::StealTech, c.spies, c.defence);  // nothing to steal: no draw
     ScriptedRandom draws;
     for (int d : c.draws) draws.PushInt(d);
@@ -38,11 +38,11 @@ TEST_F(turn, ArrestChanceAndWar) {
 
 TEST_F(turn, ArrestInANetworkGameSendsNoWar) {
   Mission(SpyActionEnum::StealTech, 1);
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   ScriptedRandom draws({0});
   ScopedRandomSource scope(draws);
   CheckSpiesAction(*thief);
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   EXPECT_TRUE(thief->spies.empty());
   EXPECT_NE(victim->GetDiplomacy(thief), DiplomacyTypeEnum::War);
 }
@@ -51,7 +51,7 @@ TEST_F(turn, TheftTakesATechnologyTheThiefLacks) {
   AddTech(TechnologyTypeEnum::Pottery, 10, TechnologyCategoryEnum::Health);
   AddTech(TechnologyTypeEnum::Writing, 10, TechnologyCategoryEnum::Health);
   Mission(SpyActionEnum::StealTech, 1);
-  Global::userPlayer = victim;
+  Session().userPlayer = victim;
   victim->EarnTechnology(TechnologyTypeEnum::Pottery);
   victim->EarnTechnology(TechnologyTypeEnum::Writing);
   thief->EarnTechnology(TechnologyTypeEnum::Pottery);
@@ -81,7 +81,7 @@ TEST_F(turn, SabotageNeedsFullPower) {
       {8, {1, 99}, false, 50},
   };
   for (const Case& c : cases) {
-    Global::players.clear();
+    Session().players.clear();
     data.buildingTypes.clear();
     Mission(SpyActionEnum::Sabotage, c.spies);
     city->size = 1;

@@ -19,7 +19,7 @@ TEST_F(turn, AttackPlanTargetPowerAndAssembly) {
       {{31, 5}, 1, 31, false},
   };
   for (const Case& c : cases) {
-    Global::players.clear();
+    Session().players.clear();
     data.unitTypes.clear();
     Grid(std::vector<std::string>(5, std::string(14, '.')));
     Player* a = MakePlayer();
@@ -231,7 +231,7 @@ TEST_F(turn, ReviewForgetsUnitsAndCitiesThatLeftTheGame) {
 TEST_F(turn, PlanWhoseTargetItsPlayerTookIsDropped) {
   for (const bool cityTarget : {true, false}) {
     SCOPED_TRACE(cityTarget ? "a city taken" : "a worker taken with its city");
-    Global::players.clear();
+    Session().players.clear();
     Grid(std::vector<std::string>(3, std::string(8, '.')));
     Player* a = MakePlayer();
     Player* b = MakePlayer();

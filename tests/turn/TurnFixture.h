@@ -101,10 +101,10 @@ class turn : public rules {
   // Computer players against each other:
   // Builds the game afresh, plays `rounds` rounds and describes where everything ended.
   std::string Play(uint32_t seed, int rounds) {
-    Global::players.clear();
-    Global::currentCityId = 0;
-    Global::currentUnitId = 0;
-    Global::turnNumber = 1;
+    Session().players.clear();
+    Session().currentCityId = 0;
+    Session().currentUnitId = 0;
+    Session().turnNumber = 1;
     data.unitTypes.clear();
     data.buildingTypes.clear();
     std::vector<std::string> rows;
@@ -156,22 +156,22 @@ class turn : public rules {
     Player* barb = MakePlayer(PlayerControlEnum::Barbarian);
     City* village = MakeCity(barb, 13, 8, 0, 0);
     (void)village;
-    Relation(Global::players[0].get(), Global::players[1].get(), DiplomacyTypeEnum::War);
-    Relation(Global::players[2].get(), Global::players[3].get(), DiplomacyTypeEnum::War);
-    for (const auto& p : Global::players) p->CheckIfAtWar();
+    Relation(Session().players[0].get(), Session().players[1].get(), DiplomacyTypeEnum::War);
+    Relation(Session().players[2].get(), Session().players[3].get(), DiplomacyTypeEnum::War);
+    for (const auto& p : Session().players) p->CheckIfAtWar();
 
     for (int round = 0; round < rounds; ++round) {
-      const auto players = Global::players;
+      const auto players = Session().players;
       for (const auto& p : players) {
         if (p->cities.empty() && p->units.empty()) continue;
         const int frames = Run(EndOfTurn_AI_New(p.get()), 200000);
         EXPECT_GE(frames, 0) << "turn " << round << " of " << p->name << " never ended";
         if (frames < 0) return "stuck";
       }
-      ++Global::turnNumber;
+      ++Session().turnNumber;
     }
     std::ostringstream out;
-    for (const auto& p : Global::players) {
+    for (const auto& p : Session().players) {
       out << p->name << ":" << p->cities.size() << "c";
       for (const auto& c : p->cities) out << " " << c->name() << "@" << c->position.ToSimpleString();
       for (const auto& u : p->units)

@@ -133,7 +133,7 @@ TEST_F(turn, AttackedCityIsReportedByWhatBecameOfIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    Global::players.clear();
+    Session().players.clear();
     turnWorld.notes.clear();
     Grid({"....."});
     Player* user = MakePlayer(PlayerControlEnum::Human, true);

@@ -26,9 +26,9 @@ TEST_F(turn, UnitPassesAreBoundedAndRestoreMovePoints) {
     Unit* u = MakeUnit(a, Soldier(), 2, 1);
     u->currentAction(UnitActionEnum::Rest);
     u->currentMovePoints = 0.5f;
-    Global::netGameLocation = c.game;
+    Session().netGameLocation = c.game;
     EXPECT_EQ(Run(EndOfTurn_AI_Unit(u)), c.frames) << ToString(c.game) << " " << c.secondsPerPass;
-    Global::netGameLocation = NetGameLocationEnum::Standalone;
+    Session().netGameLocation = NetGameLocationEnum::Standalone;
     StepsFillTheirFrames();
     EXPECT_EQ(u->currentMovePoints, static_cast<float>(u->movePoints));
     EXPECT_EQ(u->currentAction(), UnitActionEnum::Rest);
@@ -125,15 +125,15 @@ TEST_F(turn, DiplomacyPassPlansAgainstEnemiesAtWar) {
   MakeCity(a, 1, 1, 1, 0);
   MakeCity(b, 8, 1, 1, 0);
   Relation(a, b, DiplomacyTypeEnum::War);
-  Global::hackWar = true;
+  Session().hackWar = true;
   EXPECT_GT(Run(EndOfTurn_AI_Diplomacy(a)), 0);
-  Global::hackWar = false;
+  Session().hackWar = false;
   ASSERT_EQ(a->tacticals.size(), 1u);
   EXPECT_EQ(a->tacticals.front()->targetCity->owner, b);
   // A plan exists now: the next pass makes no second one.
-  Global::hackWar = true;
+  Session().hackWar = true;
   Run(EndOfTurn_AI_Diplomacy(a));
-  Global::hackWar = false;
+  Session().hackWar = false;
   EXPECT_EQ(a->tacticals.size(), 1u);
 }
 

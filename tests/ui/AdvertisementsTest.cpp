@@ -70,13 +70,13 @@ std::vector<std::string> Lines(const std::filesystem::path& file) {
 
 TEST_F(ui, VideosPayTheirRewardOnlyWhenWatched) {
   Screen s;
-  vardo::Global::gameState = State::UnitSelected;
+  vardo::Session().gameState = State::UnitSelected;
   // Watched to the end: exactly 50 gold whatever the value says, and the bar shows it.
   s.ads->ShowVideoAdvertisement("Gold", 999);
   EXPECT_EQ(s.service.asked.back(), "rewardedVideo");
   EXPECT_EQ(s.user->gold, 60);
   EXPECT_EQ(s.ui->hud->txtGold->text, "60 (+0)");
-  EXPECT_EQ(vardo::Global::gameState, State::UnitSelected);
+  EXPECT_EQ(vardo::Session().gameState, State::UnitSelected);
 
   struct Case {
     const char* what;
@@ -96,20 +96,20 @@ TEST_F(ui, VideosPayTheirRewardOnlyWhenWatched) {
     s.service.ready = c.ready;
     s.service.result = c.result;
     s.service.shown.clear();
-    vardo::Global::gameState = State::World;
+    vardo::Session().gameState = State::World;
     s.ads->ShowFullAdvertisement(c.reward);
     EXPECT_EQ(s.service.asked.back(), c.placement) << c.what;
     EXPECT_EQ(s.service.shown.size(), c.shown ? 1u : 0u) << c.what;
     EXPECT_EQ(s.user->gold, 60) << c.what;
-    EXPECT_EQ(vardo::Global::gameState, State::World) << c.what;
+    EXPECT_EQ(vardo::Session().gameState, State::World) << c.what;
   }
   // While the viewer shows, the game is in the advertisement state.
   s.service.ready = true;
   s.service.result.reset();
   s.ads->ShowFullAdvertisement("Gold");
-  EXPECT_EQ(vardo::Global::gameState, State::Advertisement);
+  EXPECT_EQ(vardo::Session().gameState, State::Advertisement);
   s.ads->OnAdvertisementPlayed(false, "Gold", 50);
-  EXPECT_EQ(vardo::Global::gameState, State::World);
+  EXPECT_EQ(vardo::Session().gameState, State::World);
 }
 
 TEST_F(ui, ResearchVideoAddsPointsAndMayCompleteTheResearch) {
@@ -139,10 +139,10 @@ TEST_F(ui, ResearchVideoAddsPointsAndMayCompleteTheResearch) {
 TEST_F(ui, PlatformOffersNoVideos) {
   Screen s;
   WorldAdvertisements platform(s.ui->hud);
-  vardo::Global::gameState = State::World;
+  vardo::Session().gameState = State::World;
   platform.ShowFullAdvertisement("Gold");
   EXPECT_EQ(s.user->gold, 10);
-  EXPECT_EQ(vardo::Global::gameState, State::World);
+  EXPECT_EQ(vardo::Session().gameState, State::World);
 
   // Starting the service: each failure is written to the log, and the game id is not.
   std::vector<std::string> log;
@@ -171,17 +171,17 @@ TEST_F(ui, ShortGameWritesItsUsageEvents) {
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
   vardo::Global::LoadTranslations();
   if (vardo::Global::civilizations.empty()) vardo::Global::LoadCitiesName();
-  vardo::Global::players.clear();
-  vardo::Global::savedGameToLoad.clear();
-  vardo::Global::netFileGame.reset();
-  vardo::Global::customMapSelected.reset();
+  vardo::Session().players.clear();
+  vardo::Session().savedGameToLoad.clear();
+  vardo::Session().netFileGame.reset();
+  vardo::Session().customMapSelected.reset();
   auto param = std::make_unique<shared::hex::HexWorldParam>(false);
   param->worldWidth = param->worldHeight = 8;
   param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
   param->numMedIslands = 1;
   param->nbAI = 1;
   param->language = "fr";
-  vardo::Global::worldParam = std::move(param);
+  vardo::Session().worldParam = std::move(param);
   {
     engine::Scene scene;
     auto* world = scene.CreateGameObject("World")->AddComponent<vardo::HexWorld>();
@@ -190,14 +190,14 @@ TEST_F(ui, ShortGameWritesItsUsageEvents) {
     shared::ui::SceneWorldUi* ui = shared::ui::SceneWorldUi::Install(*world);
     ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
     ASSERT_FALSE(world->generationFailed) << world->generationError;
-    ASSERT_TRUE(vardo::Global::userPlayer);
+    ASSERT_TRUE(vardo::Session().userPlayer);
     if (ui->inputBoxHelper->gameObject().activeSelf()) ui->inputBoxHelper->Ok();
     // The turns before the hundredth send nothing; the end of the hundredth sends the figures.
-    vardo::Global::turnNumber = 99;
+    vardo::Session().turnNumber = 99;
     for (int turn : {100, 101}) {
-      vardo::Global::gameState = State::World;
+      vardo::Session().gameState = State::World;
       ASSERT_TRUE(shared::game::DoEndOfTurn(*world));
-      ASSERT_TRUE(scene.RunUntil([&] { return vardo::Global::turnNumber == turn; }, 20000));
+      ASSERT_TRUE(scene.RunUntil([&] { return vardo::Session().turnNumber == turn; }, 20000));
     }
   }
   engine::Analytics::SetLogFile({});
@@ -209,13 +209,13 @@ TEST_F(ui, ShortGameWritesItsUsageEvents) {
             "True\tResourceAnimated=False"
             "\tUnitsAnimated=True\tNbTrees=6\tNbBillboards=1\tResourcesAmount=10\tShadow=True\tLanguage=fr");
   // The island counts the world was made with (raised to fill a world too large for those asked).
-  const shared::hex::HexWorldParam& p = *vardo::Global::worldParam;
+  const shared::hex::HexWorldParam& p = *vardo::Session().worldParam;
   EXPECT_EQ(lines[1], "StartNewGameWorldParam\tVeryBigIslands=" + std::to_string(p.numExtraBigIslands) +
                           "\tBigIslands=" + std::to_string(p.numBigIslands) +
                           "\tMediumIslands=" + std::to_string(p.numMedIslands) +
                           "\tSmallIslands=" + std::to_string(p.numSmallIslands) +
                           "\tPlainPercent=20\tForestPercent=20\tDesertPercent=10\tLakePercent=5");
-  const shared::game::Player* user = vardo::Global::userPlayer;
+  const shared::game::Player* user = vardo::Session().userPlayer;
   std::ostringstream figures;
   figures << "EndOfTurn\tTurnNumber=100\tNbCities=" << user->cities.size()
           << "\tNbUnits=" << user->units.size();
@@ -223,8 +223,8 @@ TEST_F(ui, ShortGameWritesItsUsageEvents) {
   for (const char* name : {"\tUniqueBuildings=", "\tPopulation=", "\tCivilizationAge=Ancient",
                            "\tTechnologies=", "\tGoldPerTurn=", "\tSearchPerTurn=", "\tIsAtWar="})
     EXPECT_NE(lines[2].find(name), std::string::npos) << name;
-  vardo::Global::players.clear();
-  vardo::Global::userPlayer = nullptr;
-  vardo::Global::turnNumber = 1;
-  vardo::Global::worldParam.reset();
+  vardo::Session().players.clear();
+  vardo::Session().userPlayer = nullptr;
+  vardo::Session().turnNumber = 1;
+  vardo::Session().worldParam.reset();
 }

@@ -13,6 +13,7 @@ using namespace tarnwick;
 using engine::Input;
 using vardo::CameraHelper;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(ui, CameraStaysWithinItsBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Input::Reset();
-    Global::gameState = c.state;
+    Session().gameState = c.state;
     MapStage stage;
     stage.helper->capEnabled = c.capEnabled;
     stage.helper->transform().SetPosition(c.start);
@@ -211,7 +212,7 @@ TEST_F(ui, CameraStaysWithinItsBounds) {
 }
 
 TEST_F(ui, CameraIgnoresTouchesOutsideTheMapStates) {
-  Global::gameState = Global::GameStateEnum::Diplomacy;
+  Session().gameState = Global::GameStateEnum::Diplomacy;
   MapStage stage;
   int clicks = 0;
   stage.helper->clickAt = [&](float, float) { return ++clicks > 0; };

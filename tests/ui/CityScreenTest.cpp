@@ -28,6 +28,7 @@ using shared::ui::WorkingTerrainHelper;
 using shared::ui::build::RowsOf;
 using shared::ui::build::Tr;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 
 namespace {
@@ -82,12 +83,12 @@ struct CityScreen : GameScreen {
     user->gold = 1000;
   }
 
-  ~CityScreen() { Global::translations.reset(); }
+  ~CityScreen() { Session().translations.reset(); }
 
   void Open(City* c = nullptr) {
     screen->InitFromCity(c ? c : city);
     screen->gameObject().SetActive(true);
-    Global::gameState = Global::GameStateEnum::InCity;
+    Session().gameState = Global::GameStateEnum::InCity;
   }
 
   // Trade terms make the city's numbers come out as asked after its own recomputation.
@@ -203,7 +204,7 @@ TEST_F(ui, CityScreenNameIsCutAtTwentyCharactersAndRenamedSafely) {
   CityScreen s;
   SentCities net;
   SetRulesHooks(&net);
-  Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
   s.city->name("A rather long city name indeed");
   s.Open();
   EXPECT_EQ(s.screen->txtCityName->text, "A rather long cit...");
@@ -351,7 +352,7 @@ TEST_F(ui, CityScreenBuyingTakesTheGoldOnceAndRefusesWhenShort) {
   CityScreen s;
   SentCities net;
   SetRulesHooks(&net);
-  Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
   const auto warrior = s.game.data->GetUnitType(UnitTypeEnum::Warrior);
   s.city->StartUnitConstruction(warrior);
   s.city->totalProduction = 8;
@@ -365,9 +366,9 @@ TEST_F(ui, CityScreenBuyingTakesTheGoldOnceAndRefusesWhenShort) {
   EXPECT_TRUE(s.question->gameObject().activeSelf());
   EXPECT_NE(s.question->txtMessage->text.find(warrior->name), std::string::npos)
       << s.question->txtMessage->text;
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::InputBox);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::InputBox);
   s.question->btnNo->Click();
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::InCity);
   EXPECT_EQ(s.user->gold, 1000);
 
   // Yes: the construction under way ends (its type stays named), the unit stands in the city.
@@ -693,7 +694,7 @@ TEST_F(ui, CityScreenOpensAlliesReadOnlyAndMovesBetweenTheUsersCities) {
   s.screen->Close();
   EXPECT_FALSE(s.screen->gameObject().activeSelf());
   EXPECT_EQ(s.screen->citySelected, nullptr);
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   EXPECT_EQ(s.world.calls, (std::vector<std::string>{"Closed Rome", "Closed Rome"}));
   EXPECT_EQ(
       std::count(s.game.calls.calls.begin(), s.game.calls.calls.end(), "Advisor Domestic WorldInterface"), 1);
@@ -764,7 +765,7 @@ TEST_F(ui, CityScreenQuestionGoesWithTheScreenWhenItsCityIsLost) {
     s.scene.RunFrame();
     EXPECT_FALSE(s.screen->IsOpen());
     if (s.question->gameObject().activeSelf()) s.question->btnYes->Click();
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     EXPECT_EQ(s.user->gold, 1000);
     EXPECT_TRUE(s.world.calls.empty() || s.world.calls.back().rfind("Raze", 0) != 0);
   }

@@ -19,6 +19,7 @@ using shared::ui::ExchangeItemHelper;
 using shared::ui::UIDiplomacyBoardHelper;
 using shared::ui::UIDiplomacyHelper;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using D = DiplomacyTypeEnum;
 using T = TechnologyTypeEnum;
 
@@ -46,7 +47,7 @@ struct Screen : GameScreen {
     world.messageBoxHelper = box;
     shared::ui::SetWorldUi(&world);
   }
-  ~Screen() { Global::hackWar = false; }
+  ~Screen() { Session().hackWar = false; }
 
   static void Relation(Player* a, Player* b, D d) { a->GetPlayerDiplomacy(b)->diplomacy = d; }
   static void Mutual(Player* a, Player* b, D d) {
@@ -158,7 +159,7 @@ TEST_F(ui, DiplomacyOffersWhatEachSideHoldsAndWarOnThoseBothKnow) {
   ASSERT_TRUE(war2);
   EXPECT_EQ(war2->candidates(), (std::vector<Player*>{cid, dag, barbarian}));
 
-  Global::hackWar = true;
+  Session().hackWar = true;
   s.panel->Init(s.user, s.ai);
   for (int side : {1, 2})
     for (DiplomacyItemType k : s.Kinds(side)) {
@@ -211,7 +212,7 @@ TEST_F(ui, DiplomacyProposalToAComputerIsAnsweredAndApplied) {
   Screen s;
   s.user->gold = 50;
   s.ai->gold = 0;
-  Global::gameState = Global::GameStateEnum::Diplomacy;
+  Session().gameState = Global::GameStateEnum::Diplomacy;
   s.panel->Init(s.user, s.ai);
   s.panel->Show();
   DiplomacyItemHelper* gold = s.Offer(1, DiplomacyItemType::Gold);
@@ -224,7 +225,7 @@ TEST_F(ui, DiplomacyProposalToAComputerIsAnsweredAndApplied) {
   EXPECT_EQ(s.box->txtMessage->text, "Accepted");
   EXPECT_FALSE(s.panel->IsOpen());
   EXPECT_TRUE(s.panel->proposition(1).empty());
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   EXPECT_TRUE(s.world.sent.empty()) << "a local game sends nothing";
 }
 
@@ -256,7 +257,7 @@ TEST_F(ui, DiplomacyAnswersToAComputerCountTheirRepeats) {
   s.panel->RefuseProposition();
   EXPECT_EQ(d->nbSame, 1) << "a new relation counts as last refused";
   EXPECT_FALSE(d->lastPropositionResult.result);
-  EXPECT_EQ(d->lastCommunication, Global::turnNumber);
+  EXPECT_EQ(d->lastCommunication, Session().turnNumber);
   EXPECT_EQ(s.ai->GetDiplomacy(s.user), D::None);
   EXPECT_TRUE(s.ai->tacticals.empty());
   s.panel->Init(*s.FromAi());
@@ -363,7 +364,7 @@ TEST_F(ui, DiplomacyAnswerToAPlayerWhoLeftChangesNothing) {
 
 TEST_F(ui, DiplomacyInANetworkGameGoesThroughTheClient) {
   Screen s;
-  Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
   s.user->gold = 30;
 
   // The user's proposition is sent and the screen waits for the answer.

@@ -50,7 +50,7 @@ TEST_F(ui, ResourceBarReadsGoldIncomeResearchAndTurn) {
   Screen s;
   s.user->gold = 120;
   s.user->goldPerTurn = 5;
-  vardo::Global::turnNumber = 12;
+  vardo::Session().turnNumber = 12;
   // Nothing chosen yet: the bar asks for a research instead of naming one.
   s.hud->UpdateResources();
   EXPECT_EQ(s.hud->txtGold->text, "120 (+5)");
@@ -70,7 +70,7 @@ TEST_F(ui, ResourceBarReadsGoldIncomeResearchAndTurn) {
   s.user->searchPointPerTurn = 0;
   s.hud->UpdateResources();
   EXPECT_EQ(s.hud->txtSearch->text, build::Tr(tech->name) + " (~)");
-  vardo::Global::turnNumber = 1;
+  vardo::Session().turnNumber = 1;
 }
 
 TEST_F(ui, PanelSwitchesKeepTheListsApartAndSetTheirGameStates) {
@@ -103,19 +103,19 @@ TEST_F(ui, PanelSwitchesKeepTheListsApartAndSetTheirGameStates) {
   s.world->isEndOfTurn = false;
 
   // Only the settings and the question box change the game state, and both give it back.
-  vardo::Global::gameState = vardo::Global::GameStateEnum::UnitSelected;
+  vardo::Session().gameState = vardo::Global::GameStateEnum::UnitSelected;
   s.hud->ShowUISettings();
-  EXPECT_EQ(vardo::Global::gameState, vardo::Global::GameStateEnum::Settings);
+  EXPECT_EQ(vardo::Session().gameState, vardo::Global::GameStateEnum::Settings);
   s.hud->CloseUISettings();
-  EXPECT_EQ(vardo::Global::gameState, vardo::Global::GameStateEnum::UnitSelected);
+  EXPECT_EQ(vardo::Session().gameState, vardo::Global::GameStateEnum::UnitSelected);
   s.hud->ShowInputBox("Disband?", false, shared::ui::UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", "");
-  EXPECT_EQ(vardo::Global::gameState, vardo::Global::GameStateEnum::InputBox);
+  EXPECT_EQ(vardo::Session().gameState, vardo::Global::GameStateEnum::InputBox);
   EXPECT_TRUE(s.ui->inputBoxHelper->btnYes->active());
   s.ui->inputBoxHelper->btnNo->OnPointerClick();
-  EXPECT_EQ(vardo::Global::gameState, vardo::Global::GameStateEnum::UnitSelected);
+  EXPECT_EQ(vardo::Session().gameState, vardo::Global::GameStateEnum::UnitSelected);
   s.hud->SwitchUIResources();
   EXPECT_TRUE(s.world->showUIResources);
-  EXPECT_EQ(vardo::Global::gameState, vardo::Global::GameStateEnum::UnitSelected);
+  EXPECT_EQ(vardo::Session().gameState, vardo::Global::GameStateEnum::UnitSelected);
 
   // The bar's controls click.
   engine::Audio::ClearPlayed();
@@ -154,7 +154,7 @@ TEST_F(ui, WaitingMessageAndTheEndOfTurnButtonFollowTheTurn) {
   using State = vardo::Global::GameStateEnum;
   for (const Case& c : {Case{State::World, false, true}, Case{State::UnitSelected, false, true},
                         Case{State::InCity, false, false}, Case{State::World, true, false}}) {
-    vardo::Global::gameState = c.state;
+    vardo::Session().gameState = c.state;
     s.user->notifications.clear();
     if (c.pending) s.user->notifications.push_back(std::make_shared<NotificationType>());
     s.scene.RunFrame();

@@ -282,7 +282,7 @@ TEST_F(ui, SpyPanelOnOwnCitiesBarsMoveAndGoneCitiesLoseTheirRow) {
   EXPECT_EQ(s.spies->lstCitiesObj->transform().childCount(), 1);
 
   // Network games send the user's spies in the city.
-  vardo::Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+  vardo::Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
   s.spies->cities[0]->AddSpy();
   EXPECT_EQ(s.game.calls.calls.back(), "SetCitySpy Ostia");
   s.spies->Hide();

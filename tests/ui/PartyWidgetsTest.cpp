@@ -19,6 +19,7 @@ using shared::net::NetGameLocationEnum;
 using shared::ui::UIPartyTimeHelper;
 using shared::ui::UIPlayerConnect;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 namespace build = shared::ui::build;
 
@@ -48,7 +49,7 @@ struct Timer {
 // The world screen of a party on a network location, set once the small game has put the
 // shared state back and before the panels are built.
 struct AtLocation {
-  AtLocation() { Global::netGameLocation = where; }
+  AtLocation() { Session().netGameLocation = where; }
   static inline NetGameLocationEnum where = NetGameLocationEnum::Standalone;
 };
 struct PartyUi : AtLocation, shared::ui::SceneWorldUi {
@@ -62,7 +63,7 @@ struct PartyScreen {
   }
   ~PartyScreen() {
     screen.reset();
-    Global::translations.reset();
+    Session().translations.reset();
   }
   std::unique_ptr<WorldScreen<PartyUi>> screen;
   shared::ui::PartyWidgets& party() { return screen->ui->party; }
@@ -142,7 +143,7 @@ TEST_F(ui, PartyTimerPauseShowsItsTextAndRestartGivesThePauseBack) {
   // A restart while counting gives no time.
   t.timer->Restart();
   EXPECT_FLOAT_EQ(t.timer->endTime, end + 20);
-  Global::translations.reset();
+  Session().translations.reset();
 }
 
 TEST_F(ui, PartyTimerIsTheWorldsAndItsEndOfTurnPausesIt) {

@@ -17,6 +17,7 @@
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(ui, SceneDiplomacyAndTradeReachTheirPanels) {
   w.world->showDiplomacy(w.user, w.bors);
   EXPECT_TRUE(ui.uiDiplomacyHelper->IsOpen());
   EXPECT_TRUE(ui.DiplomacyWindowOpen());
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Diplomacy);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::Diplomacy);
   shared::game::WorldDiplomacy::HideDiplomacy();
   EXPECT_FALSE(ui.DiplomacyWindowOpen());
 
@@ -117,7 +118,7 @@ TEST_F(ui, SceneDiplomacyAndTradeReachTheirPanels) {
   EXPECT_TRUE(ui.uiDiplomacyHelper->listsAreLocked);
   EXPECT_TRUE(ui.DiplomacyWindowOpen());
   ui.uiDiplomacyHelper->RefuseProposition();
-  Global::worldParam->onlyAI = true;
+  Session().worldParam->onlyAI = true;
   if (shared::hex::HexWorld::instance->worldParam) shared::hex::HexWorld::instance->worldParam->onlyAI = true;
   shared::game::WorldDiplomacy::ShowDiplomacy(prop);
   EXPECT_FALSE(ui.DiplomacyWindowOpen());
@@ -158,7 +159,7 @@ TEST_F(ui, SceneCityScreenClosesAtOnceWhenItsCityLeavesPlay) {
       shared::game::WorldRules::SetCityOwner(city, w.bors, false);
     EXPECT_FALSE(w.ui->inCityUIHelper->IsOpen());
     EXPECT_FALSE(w.ui->inCityUIHelper->gameObject().activeSelf());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     EXPECT_EQ(w.world->citySelected, nullptr);
   }
 }
@@ -179,19 +180,19 @@ TEST_F(ui, SceneCityScreenStaysShutWhileTheTurnEnds) {
   };
   for (const auto& [way, open] : ways) {
     SCOPED_TRACE(way);
-    Global::gameState = Global::GameStateEnum::World;
+    Session().gameState = Global::GameStateEnum::World;
     w.world->isEndOfTurn = true;
     w.ui->miniMapHelper->panelMiniMap->SetActive(true);
     open();
     EXPECT_FALSE(w.ui->inCityUIHelper->IsOpen());
     EXPECT_TRUE(w.ui->miniMapHelper->panelMiniMap->activeSelf()) << "the map stays";
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     EXPECT_EQ(w.world->citySelected, nullptr);
     // Once the turn is over the same way in opens the screen.
     w.world->isEndOfTurn = false;
     open();
     EXPECT_TRUE(w.ui->inCityUIHelper->IsOpen());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::InCity);
     w.world->GoOutFromCity();
   }
 }
@@ -202,7 +203,7 @@ TEST_F(ui, TutorialOpensWithTheAdvisorsFirstHints) {
   for (const bool tutorial : {true, false}) {
     SCOPED_TRACE(tutorial ? "tutorial" : "no tutorial");
     Wired w;
-    Global::turnNumber = 1;
+    Session().turnNumber = 1;
     w.world->worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
     w.world->worldParam->bTutorial = tutorial;
     ASSERT_TRUE(w.world->showInputBox);

@@ -27,6 +27,7 @@ using namespace tarnwick::vardo::testing;
 using shared::ui::SaveGameInfoHelper;
 using shared::ui::UISettingsHelper;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 namespace fs = std::filesystem;
 
 namespace {
@@ -58,8 +59,8 @@ struct SavePanel {
     Global::LoadTranslations();
     fs::remove_all(folder);
     Global::InitPaths(folder);
-    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
-    Global::turnNumber = 7;
+    Session().worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
+    Session().turnNumber = 7;
     world = scene.CreateGameObject("World")->AddComponent<vardo::HexWorld>();
     world->worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
     world->worldParam->useFogOfWar = false;
@@ -78,13 +79,13 @@ struct SavePanel {
   }
   ~SavePanel() {
     ui.reset();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::worldParam.reset();
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().worldParam.reset();
     Global::savedGames.clear();
-    Global::savedGameSelected.reset();
-    Global::netGameLocation = shared::net::NetGameLocationEnum::Standalone;
-    Global::turnNumber = 1;
+    Session().savedGameSelected.reset();
+    Session().netGameLocation = shared::net::NetGameLocationEnum::Standalone;
+    Session().turnNumber = 1;
     Global::InitPaths(folder);
     fs::remove_all(folder);
   }
@@ -106,7 +107,7 @@ struct SavePanel {
   }
   // From the world: the menu's page, then its settings and save button.
   void OpenPanel() {
-    Global::gameState = Global::GameStateEnum::World;
+    Session().gameState = Global::GameStateEnum::World;
     menu->Open();
     menu->ShowUISettings();
   }
@@ -133,7 +134,7 @@ TEST_F(ui, SettingsPanelSavesUnderATypedNameOrOverTheChosenGame) {
   s.OpenPanel();
   ASSERT_TRUE(s.Open());
   EXPECT_FALSE(s.menu->panMenu->activeSelf()) << "the panel takes the page's place";
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Settings);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::Settings);
   EXPECT_EQ(s.Titles(), (std::vector<std::string>{"Autosave 2026-01-01 Turn 6", "Old"}));
   EXPECT_EQ(s.panel->inputNewName->text(), "Rome - " + saves::LocalDate() + " - (7)");
   EXPECT_TRUE(s.panel->buttonSaveGame->interactable);
@@ -155,26 +156,26 @@ TEST_F(ui, SettingsPanelSavesUnderATypedNameOrOverTheChosenGame) {
   EXPECT_FALSE(s.Open()) << "a save closes the panel";
   EXPECT_FALSE(s.MessageShown());
   EXPECT_FALSE(s.panel->isSaving);
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   Global::LoadSavedGamesInfo();
   EXPECT_EQ(Global::savedGames.size(), 3u);
 
   // Opened again nothing is chosen; a row chosen after typing a name empties the name, so the
   // save goes over that game and keeps its title.
-  Global::savedGameSelected = Global::savedGames.front();
+  Session().savedGameSelected = Global::savedGames.front();
   s.OpenPanel();
-  EXPECT_EQ(Global::savedGameSelected, nullptr);
+  EXPECT_EQ(Session().savedGameSelected, nullptr);
   s.Type("Something else");
   s.Row("Old")->toggle->SetIsOn(true);
   EXPECT_EQ(s.panel->inputNewName->text(), "");
   EXPECT_EQ(s.panel->txtLog->text, "Old");
-  ASSERT_TRUE(Global::savedGameSelected);
-  EXPECT_EQ(Global::savedGameSelected->title, "Old");
+  ASSERT_TRUE(Session().savedGameSelected);
+  EXPECT_EQ(Session().savedGameSelected->title, "Old");
   // Another row chosen switches the first off: that does not choose it again.
   s.Row("Before the storm")->toggle->SetIsOn(true);
-  EXPECT_EQ(Global::savedGameSelected->title, "Before the storm");
+  EXPECT_EQ(Session().savedGameSelected->title, "Before the storm");
   s.Row("Old")->toggle->SetIsOn(true);
-  EXPECT_EQ(Global::savedGameSelected->title, "Old");
+  EXPECT_EQ(Session().savedGameSelected->title, "Old");
   s.panel->SaveGame();
   EXPECT_FALSE(s.Open());
   EXPECT_TRUE(ReadAll(s.Saved("Old.vardo"))
@@ -189,7 +190,7 @@ TEST_F(ui, SettingsPanelSavesUnderATypedNameOrOverTheChosenGame) {
   EXPECT_FALSE(s.menu->panMenu->activeSelf());
   s.menu->CloseUISettings();
   EXPECT_FALSE(s.Open());
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
 }
 
 TEST_F(ui, SettingsPanelRefusesNamesThatAreNoFileNames) {
@@ -229,7 +230,7 @@ TEST_F(ui, SettingsPanelKeepsWhatIsSavedAlready) {
       question.No();
     EXPECT_EQ(s.Open(), !replace);
     EXPECT_EQ(ReadAll(s.Saved("Keep.vardo")) == "Keep\n0.38\n", !replace);
-    EXPECT_EQ(Global::gameState, replace ? Global::GameStateEnum::World : Global::GameStateEnum::Settings);
+    EXPECT_EQ(Session().gameState, replace ? Global::GameStateEnum::World : Global::GameStateEnum::Settings);
   }
 
   // A save that cannot be written is told, logged, and leaves the panel open for another try.
@@ -256,7 +257,7 @@ TEST_F(ui, SettingsPanelListsAndWritesNetworkSavesInANetworkGame) {
   WriteAll(s.Saved("Party.vdxn"),
            "\xEF\xBB\xBF\xEF\xBB\xBF"
            "0.38\nN\n");
-  Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+  Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
   s.OpenPanel();
   EXPECT_TRUE(s.panel->buttonSaveGame->gameObject().activeSelf()) << "a party on the local network saves here";
   EXPECT_EQ(s.Titles(), (std::vector<std::string>{"Party.vdxn"}));
@@ -270,7 +271,7 @@ TEST_F(ui, SettingsPanelListsAndWritesNetworkSavesInANetworkGame) {
 // An online party keeps its game on the party server: the panel offers no save button.
 TEST_F(ui, SettingsPanelHasNoSaveButtonInAnOnlineParty) {
   SavePanel s;
-  Global::netGameLocation = shared::net::NetGameLocationEnum::Wan;
+  Session().netGameLocation = shared::net::NetGameLocationEnum::Wan;
   s.OpenPanel();
   ASSERT_TRUE(s.Open());
   EXPECT_FALSE(s.panel->buttonSaveGame->gameObject().activeSelf());
@@ -278,7 +279,7 @@ TEST_F(ui, SettingsPanelHasNoSaveButtonInAnOnlineParty) {
 
 TEST_F(ui, SettingsPanelStoresTheSettingsAsTheMainMenuDoes) {
   SavePanel s;
-  auto& p = *Global::worldParam;
+  auto& p = *Session().worldParam;
   p.musicVolume = 0.25f;
   p.soundVolume = 0.5f;
   p.antiAliasing = 4;

@@ -15,6 +15,7 @@ using namespace tarnwick;
 using shared::ui::UIInputBoxHelper;
 using shared::ui::UIMessageBoxHelper;
 using vardo::Global;
+using vardo::Session;
 using Box = UIInputBoxHelper::InputBoxTypeEnum;
 using State = Global::GameStateEnum;
 
@@ -116,11 +117,11 @@ TEST_F(ui, QuestionBoxClosesRestoresTheStateThenRunsTheActionAndListeners) {
   Stage s;
   UIInputBoxHelper* box = UIInputBoxHelper::Create(*s.canvas);
   std::vector<std::string> order;
-  Global::gameState = State::InCity;
+  Session().gameState = State::InCity;
   box->Show(
       "Enter a name :", true, Box::YesNo, "name", State::InCity, "Rome", nullptr, nullptr,
       [&] {
-        order.push_back("yes:" + std::string(ToString(Global::gameState)) + ":" +
+        order.push_back("yes:" + std::string(ToString(Session().gameState)) + ":" +
                         std::string(box->gameObject().activeSelf() ? "open" : "closed") + ":" +
                         box->inputField->text());
       },
@@ -128,7 +129,7 @@ TEST_F(ui, QuestionBoxClosesRestoresTheStateThenRunsTheActionAndListeners) {
   EXPECT_TRUE(box->inputField->gameObject().activeSelf());
   EXPECT_EQ(box->inputField->placeholder.get()->text, "name");
   EXPECT_EQ(box->inputField->text(), "Rome");
-  Global::gameState = State::InputBox;  // as the game scene sets it after Show
+  Session().gameState = State::InputBox;  // as the game scene sets it after Show
   box->inputField->Type("a");
   // A caller's pair of listeners, added after the box's own handler: they run after it, and
   // the state one of them sets is not overwritten.
@@ -136,26 +137,26 @@ TEST_F(ui, QuestionBoxClosesRestoresTheStateThenRunsTheActionAndListeners) {
   yes = box->btnYes->onClick.AddListener([&] {
     box->btnYes->onClick.RemoveListener(yes);
     box->btnNo->onClick.RemoveListener(no);
-    order.push_back("listener:" + std::string(ToString(Global::gameState)));
-    Global::gameState = State::World;
+    order.push_back("listener:" + std::string(ToString(Session().gameState)));
+    Session().gameState = State::World;
   });
   no = box->btnNo->onClick.AddListener([&] { order.push_back("wrong"); });
   box->btnYes->Click();
   EXPECT_EQ(order, (std::vector<std::string>{"yes:InCity:closed:Romea", "listener:InCity"}));
-  EXPECT_EQ(Global::gameState, State::World);
+  EXPECT_EQ(Session().gameState, State::World);
   EXPECT_EQ(box->inputField->text(), "Romea");
   EXPECT_FALSE(box->inputField->gameObject().activeSelf());
   EXPECT_EQ(box->btnYes->onClick.listenerCount(), 1u);
   EXPECT_EQ(box->btnNo->onClick.listenerCount(), 1u);
 
   // Without an input field the old answer stays, hidden; a null action only closes.
-  Global::gameState = State::Diplomacy;
+  Session().gameState = State::Diplomacy;
   box->Show("Sure ?", false, Box::Ok, "", State::World, "", nullptr, nullptr, nullptr, nullptr);
   EXPECT_FALSE(box->inputField->gameObject().activeSelf());
   EXPECT_EQ(box->inputField->text(), "Romea");
-  Global::gameState = State::Battle;
+  Session().gameState = State::Battle;
   box->btnOk->Click();
-  EXPECT_EQ(Global::gameState, State::World);
+  EXPECT_EQ(Session().gameState, State::World);
   EXPECT_FALSE(box->gameObject().activeSelf());
 
   // A "no" that asks a second question leaves the second one open.

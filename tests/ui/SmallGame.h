@@ -48,15 +48,15 @@ struct RecordingWorld : shared::ui::IWorldUi {
   void SetCitySpy(City* c) override { calls.push_back("SetCitySpy " + c->name()); }
 };
 
-// A player in Global::players that has met every earlier one (relation None); with user, the
+// A player in Session().players that has met every earlier one (relation None); with user, the
 // local user.
 inline Player* AddMetPlayer(std::string name, glm::vec4 color, PlayerControlEnum control, bool user = false) {
   auto p = std::make_shared<Player>(std::move(name), Race{}, color, control);
-  p->user->id = static_cast<int32_t>(Global::players.size()) + 1;
+  p->user->id = static_cast<int32_t>(Session().players.size()) + 1;
   auto self = std::make_shared<PlayerDiplomacy>();
   self->player = p.get();
   p->diplomacy.push_back(self);
-  for (const auto& q : Global::players) {
+  for (const auto& q : Session().players) {
     auto to = std::make_shared<PlayerDiplomacy>();
     to->player = q.get();
     to->diplomacy = DiplomacyTypeEnum::None;
@@ -66,8 +66,8 @@ inline Player* AddMetPlayer(std::string name, glm::vec4 color, PlayerControlEnum
     back->diplomacy = DiplomacyTypeEnum::None;
     q->diplomacy.push_back(back);
   }
-  Global::players.push_back(p);
-  if (user) Global::userPlayer = p.get();
+  Session().players.push_back(p);
+  if (user) Session().userPlayer = p.get();
   return p.get();
 }
 
@@ -76,12 +76,12 @@ class SmallGame {
   explicit SmallGame(int width = 12, int height = 8) {
     data = GameData::LoadFromFolder(std::filesystem::path(VARDO_SOURCE_DIR) / "data" / "Tables");
     GameData::instance = data.get();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::currentCityId = 0;
-    Global::currentUnitId = 0;
-    Global::netGameLocation = shared::net::NetGameLocationEnum::Standalone;
-    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().currentCityId = 0;
+    Session().currentUnitId = 0;
+    Session().netGameLocation = shared::net::NetGameLocationEnum::Standalone;
+    Session().worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
     shared::hex::HexWorld::instance = &world;
     world.InitHexWorld(20.0f);
     world.InitGrid(width, height);
@@ -100,10 +100,10 @@ class SmallGame {
   }
   ~SmallGame() {
     shared::ui::SetWorldUi(nullptr);
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::worldParam.reset();
-    Global::netGameLocation = shared::net::NetGameLocationEnum::Standalone;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().worldParam.reset();
+    Session().netGameLocation = shared::net::NetGameLocationEnum::Standalone;
     shared::hex::HexWorld::instance = nullptr;
     GameData::instance = nullptr;
   }
@@ -145,9 +145,9 @@ class SmallGame {
   // A player leaves the game (kept alive here, as above).
   std::shared_ptr<Player> RemovePlayer(Player* player) {
     std::shared_ptr<Player> kept;
-    for (const auto& p : Global::players)
+    for (const auto& p : Session().players)
       if (p.get() == player) kept = p;
-    std::erase_if(Global::players, [player](const auto& p) { return p.get() == player; });
+    std::erase_if(Session().players, [player](const auto& p) { return p.get() == player; });
     return kept;
   }
 

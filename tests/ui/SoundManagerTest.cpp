@@ -22,6 +22,7 @@ using namespace tarnwick;
 using shared::ui::Sound;
 using shared::ui::SoundManager;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -33,16 +34,16 @@ struct Stage {
 
   explicit Stage(float musicVolume = 0.75f, float soundVolume = 0.7f) {
     engine::Audio::ClearPlayed();
-    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
-    Global::worldParam->musicVolume = musicVolume;
-    Global::worldParam->soundVolume = soundVolume;
+    Session().worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
+    Session().worldParam->musicVolume = musicVolume;
+    Session().worldParam->soundVolume = soundVolume;
     engine::GameObject* object = scene.CreateGameObject("Sound");
     music = object->AddComponent<engine::AudioSource>();
     manager = object->AddComponent<SoundManager>();
     manager->musics = {{"A", {"A", 3}, false}, {"B", {"B", 2}, false}, {"C", {"C", 4}, false}};
     manager->sounds = {{"Boom", {"Boom", 1}, false}, {"Button", {"Button", 0.1f}, false}};
   }
-  ~Stage() { Global::worldParam.reset(); }
+  ~Stage() { Session().worldParam.reset(); }
 
   void Seconds(double s) {
     const int frames = static_cast<int>(std::lround(s * engine::Time::targetFrameRate()));
@@ -143,7 +144,7 @@ TEST_F(ui, VolumesStayInsideTheAudioRange) {
   quiet.manager->PlayMusic("B", true);
   quiet.scene.RunFrame();
   EXPECT_EQ(quiet.Played(), (Names{"A", "B"}));
-  Global::worldParam->musicVolume = 0.5f;
+  Session().worldParam->musicVolume = 0.5f;
   quiet.manager->UpdateVolume();
   quiet.Seconds(10);
   EXPECT_FALSE(quiet.manager->_inTransition);

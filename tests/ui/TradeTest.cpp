@@ -18,6 +18,7 @@ using shared::ui::UICommBoardHelper;
 using shared::ui::UITradeHelper;
 using shared::ui::UITradeItemHelper;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using R = ResourceTypeEnum;
 using B = BuildingTypeEnum;
 
@@ -63,7 +64,7 @@ struct Screen : GameScreen {
     city->AddBuilding(std::make_shared<Building>(city, game.data->GetBuildingType(kind)));
   }
   void Open(Unit* unit, std::vector<City*> cities) {
-    Global::gameState = Global::GameStateEnum::Trade;
+    Session().gameState = Global::GameStateEnum::Trade;
     trade->Init(unit, cities, {10, 20, 30});
   }
   // The offers of a side as "name:buttons" (0 buttons for a map resource).
@@ -209,20 +210,20 @@ TEST_F(ui, TradeSendingChecksTheLimitAndWhoAnswers) {
     s.Open(s.caravan, {s.away});
     for (R r : {R::Coal, R::Horse, R::Wine}) s.Offer(false, std::string(ToString(r)))->AddToExchangeList(1);
     // The limit is written into the translated message.
-    auto previous = std::move(Global::translations);
+    auto previous = std::move(Session().translations);
     Global::LoadTranslations();
     s.trade->SendProposition();
-    Global::translations = std::move(previous);
+    Session().translations = std::move(previous);
     EXPECT_EQ(s.box->txtMessage->text, "No more than 2 resources can be traded on each side");
     EXPECT_TRUE(s.trade->IsOpen());
     EXPECT_EQ(s.Exchange(false).size(), 3u);
     EXPECT_TRUE(s.game.world.allCommExchanges.empty());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Trade);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::Trade);
   }
   for (auto where : {shared::net::NetGameLocationEnum::Standalone, shared::net::NetGameLocationEnum::Lan}) {
     // Between two of the user's cities the route starts at once, in both kinds of game.
     Screen s;
-    Global::netGameLocation = where;
+    Session().netGameLocation = where;
     s.Open(s.caravan, {s.second});
     s.Offer(true, "Gold")->AddToExchangeList(2);
     s.trade->SendProposition();
@@ -232,18 +233,18 @@ TEST_F(ui, TradeSendingChecksTheLimitAndWhoAnswers) {
     EXPECT_EQ(route->withUnit, nullptr) << "the unit is used up";
     EXPECT_TRUE(s.world.sent.empty());
     EXPECT_FALSE(s.trade->IsOpen());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   }
   {
     // To another player in a network game: sent, and the screen waits.
     Screen s;
-    Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+    Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
     s.Open(s.caravan, {s.away});
     s.trade->SendProposition();
     EXPECT_EQ(s.world.sent, std::vector<std::string>{"C31 10"});
     EXPECT_EQ(s.box->txtMessage->text, "Waiting on player");
     EXPECT_TRUE(s.game.world.allCommExchanges.empty());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   }
   {
     // A computer player asked for more than its city can spare refuses; the unit stays.
@@ -255,7 +256,7 @@ TEST_F(ui, TradeSendingChecksTheLimitAndWhoAnswers) {
     EXPECT_EQ(s.box->txtMessage->text, "Rejected");
     EXPECT_TRUE(s.game.world.allCommExchanges.empty());
     EXPECT_FALSE(s.trade->IsOpen());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   }
 }
 
@@ -273,8 +274,8 @@ TEST_F(ui, TradeReceivedProposalIsShownReadOnlyAndAnswered) {
   };
   {
     Screen s;
-    Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
-    Global::gameState = Global::GameStateEnum::InCity;
+    Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
+    Session().gameState = Global::GameStateEnum::InCity;
     s.trade->InitFromNet(proposal(s));
     EXPECT_EQ(s.trade->txtUnitName->text, "Away");
     EXPECT_EQ(s.Exchange(true), (std::vector<std::string>{"1 Food", "Coal"}));
@@ -285,11 +286,11 @@ TEST_F(ui, TradeReceivedProposalIsShownReadOnlyAndAnswered) {
     EXPECT_TRUE(s.Offers(false).empty()) << "choosing the city loads no offers";
     s.trade->Close();
     EXPECT_EQ(s.world.sent, std::vector<std::string>{"C32 False"});
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity) << "answering leaves the game state";
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::InCity) << "answering leaves the game state";
   }
   {
     Screen s;
-    Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+    Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
     auto comm = proposal(s);
     Unit* theirs = comm->withUnit;
     s.trade->InitFromNet(comm);
@@ -303,7 +304,7 @@ TEST_F(ui, TradeReceivedProposalIsShownReadOnlyAndAnswered) {
   {
     // The user's city fell before the answer: the proposal is refused, no route starts.
     Screen s;
-    Global::netGameLocation = shared::net::NetGameLocationEnum::Lan;
+    Session().netGameLocation = shared::net::NetGameLocationEnum::Lan;
     auto comm = proposal(s);
     s.trade->InitFromNet(comm);
     auto fallen = s.game.RemoveCity(s.home);

@@ -32,6 +32,7 @@ using shared::game::UnitTypeEnum;
 using shared::ui::CameraTutorialHelper;
 using shared::ui::build::Tr;
 using vardo::Global;
+using vardo::Session;
 
 namespace eui = tarnwick::engine::ui;
 
@@ -48,9 +49,9 @@ struct TutorialGame {
     if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
     Global::LoadTranslations();
     if (Global::civilizations.empty()) Global::LoadCitiesName();
-    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
+    Session().worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
     saves::RegisterWorldLoaders();
-    Global::savedGameToLoad = shared::ui::TutorialGameFile().string();
+    Session().savedGameToLoad = shared::ui::TutorialGameFile().string();
     engine::GameObject* camera = scene.CreateGameObject("WorldCamera");
     camera->SetTag("MainCamera");
     camera->transform().SetRotation(engine::Euler(60, 0, 0));
@@ -63,11 +64,11 @@ struct TutorialGame {
     scene.RunUntil([&] { return t->running() || world->generationFailed; }, 20000);
   }
   ~TutorialGame() {
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::savedGameToLoad.clear();
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().savedGameToLoad.clear();
   }
-  shared::game::Player& user() const { return *Global::userPlayer; }
+  shared::game::Player& user() const { return *Session().userPlayer; }
   void Frames(int n = 2) { scene.RunFrames(n); }
   void Next() {
     ASSERT_TRUE(t->uiTutorial2DHelper->shown()) << "step " << t->currentTutorialId << " offers no way on";

@@ -15,11 +15,11 @@ class Fixture : public ::testing::Test {
     engine::Input::Reset();
     engine::Time::Reset();
     engine::Screen::SetSize(1280, 720);
-    Global::gameState = Global::GameStateEnum::World;
+    Session().gameState = Global::GameStateEnum::World;
   }
   void TearDown() override {
     engine::Input::Reset();
-    Global::gameState = Global::GameStateEnum::Nothing;
+    Session().gameState = Global::GameStateEnum::Nothing;
   }
 };
 

@@ -22,6 +22,7 @@ using shared::ui::UIUnitBoardInfo;
 using shared::ui::UIUnitInfoHelper;
 using shared::ui::UIUpgradeHelper;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -289,15 +290,15 @@ struct Front {
 
   Front() {
     if (!GameData::instance) GameData::CreateInstance();
-    Global::players.clear();
-    Global::worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
-    Global::worldParam->useFogOfWar = false;
-    Global::worldParam->isUnitsAnimated = true;
+    Session().players.clear();
+    Session().worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
+    Session().worldParam->useFogOfWar = false;
+    Session().worldParam->isUnitsAnimated = true;
     world = scene.CreateGameObject("World")->AddComponent<StillWorld>();
     vardo::HexWorld::instance = world;
     shared::hex::HexWorld::instance = world;
     world->InitHexWorld(world->hexSize);
-    world->worldParam = std::make_unique<shared::hex::HexWorldParam>(*Global::worldParam);
+    world->worldParam = std::make_unique<shared::hex::HexWorldParam>(*Session().worldParam);
     world->InitGrid(8, 6);
     map = std::make_unique<shared::hex::HexMap>(world->_tile_s, glm::vec2(0.0f), HexPoint(0, 0), world, 0u,
                                                 0u, shared::hex::HexMapShapeEnum::Square, 0.0f,
@@ -320,9 +321,9 @@ struct Front {
   ~Front() {
     panels.reset();
     scene.DestroyImmediate(&world->gameObject());
-    Global::players.clear();
-    Global::userPlayer = nullptr;
-    Global::worldParam.reset();
+    Session().players.clear();
+    Session().userPlayer = nullptr;
+    Session().worldParam.reset();
     vardo::HexWorld::instance = nullptr;
     shared::hex::HexWorld::instance = nullptr;
     shared::game::SetRulesHooks(nullptr);
@@ -344,7 +345,7 @@ TEST_F(ui, AttackOrderOpensThePreviewWhoseButtonsFightOrCancel) {
     Unit* enemy = f.Put(UnitTypeEnum::Warrior, {3, 2}, f.enemy);
     ASSERT_TRUE(warrior && enemy);
     ASSERT_TRUE(f.world->SelectUnit(f.world->GetHexData(2, 2)));
-    ASSERT_EQ(Global::gameState, Global::GameStateEnum::UnitSelected);
+    ASSERT_EQ(Session().gameState, Global::GameStateEnum::UnitSelected);
     EXPECT_TRUE(f.panels->unitPanels.unitInfoHelper->gameObject().activeSelf())
         << "the selection shows the unit";
     f.world->ApplyUnitAction("Attack");
@@ -357,7 +358,7 @@ TEST_F(ui, AttackOrderOpensThePreviewWhoseButtonsFightOrCancel) {
     if (!fight) {
       preview->btnCancel->Click();
       EXPECT_FALSE(preview->gameObject().activeSelf());
-      EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+      EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
       EXPECT_EQ(f.world->unitSelected, nullptr);
       EXPECT_EQ(f.user->GetDiplomacy(f.enemy), DiplomacyTypeEnum::None);
       continue;
@@ -367,12 +368,12 @@ TEST_F(ui, AttackOrderOpensThePreviewWhoseButtonsFightOrCancel) {
     const int before = enemy->currentHitPoints();
     preview->btnFight->Click();
     EXPECT_FALSE(preview->gameObject().activeSelf());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Battle);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::Battle);
     EXPECT_EQ(f.world->unitSelected, warrior) << "the attacker stays selected while the battle plays";
     EXPECT_EQ(f.user->GetDiplomacy(f.enemy), DiplomacyTypeEnum::War);
-    for (int i = 0; i < 300 && Global::gameState == Global::GameStateEnum::Battle; ++i)
+    for (int i = 0; i < 300 && Session().gameState == Global::GameStateEnum::Battle; ++i)
       f.scene.RunFrame(0.05);
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     EXPECT_EQ(enemy->currentHitPoints(), before - 3);
     EXPECT_EQ(warrior->currentMovePoints, 0.0f);
     EXPECT_EQ(f.world->unitSelected, nullptr);

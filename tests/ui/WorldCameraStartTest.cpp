@@ -11,6 +11,7 @@ using namespace tarnwick;
 using shared::hex::BiomeEnum;
 using vardo::CameraHelper;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -18,18 +19,18 @@ namespace {
 struct SmallWorldSettings {
   SmallWorldSettings() {
     if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
-    Global::gameState = Global::GameStateEnum::Nothing;
-    Global::savedGameToLoad.clear();
-    Global::netFileGame.reset();
-    Global::customMapSelected.reset();
+    Session().gameState = Global::GameStateEnum::Nothing;
+    Session().savedGameToLoad.clear();
+    Session().netFileGame.reset();
+    Session().customMapSelected.reset();
     auto param = std::make_unique<shared::hex::HexWorldParam>(false);
     param->worldWidth = param->worldHeight = 8;
     param->numExtraBigIslands = param->numBigIslands = 0;
     param->numMedIslands = 1;
     param->numSmallIslands = 2;
-    Global::worldParam = std::move(param);
+    Session().worldParam = std::move(param);
   }
-  ~SmallWorldSettings() { Global::worldParam.reset(); }
+  ~SmallWorldSettings() { Session().worldParam.reset(); }
 };
 
 }  // namespace
@@ -60,7 +61,7 @@ TEST_F(ui, CameraStartsOverLandWithinTheWorldsBounds) {
   EXPECT_FALSE(enabledWhileLoading);
   ASSERT_TRUE(start->started);
   EXPECT_TRUE(camera->enabled());
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
 
   const glm::vec3 p = camera->transform().position();
   // A new game starts at the top of the camera's range, over the whole start area.

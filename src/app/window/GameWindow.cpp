@@ -41,7 +41,7 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
     window::WorldTemplates templates;
     window::WorldSceneObjects objects;
   };
-  auto state = std::make_shared<State>(Global::worldParam->worldWidth, window.logicalWidth());
+  auto state = std::make_shared<State>(Session().worldParam->worldWidth, window.logicalWidth());
   ShellScene scene;
   scene.build = [state, seed = options.seed, failureEndsRun, developer](engine::Scene& into) {
     state->objects = window::BuildWorldScene(into, state->templates, seed);
@@ -52,9 +52,9 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
     if (!failureEndsRun)
       world.GenerationFailed.AddListener([&into](const std::string& why) {
         shared::ui::UIMainMenu::pendingMessage = why;
-        Global::customMapSelected.reset();
-        Global::savedGameToLoad.clear();
-        Global::netFileGame.reset();
+        Session().customMapSelected.reset();
+        Session().savedGameToLoad.clear();
+        Session().netFileGame.reset();
         into.LoadScene(Global::mainMenuScene);
       });
     auto* ui = shared::ui::SceneWorldUi::Install(world);

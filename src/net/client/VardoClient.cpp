@@ -18,6 +18,7 @@
 namespace tarnwick::shared::net {
 
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -139,7 +140,7 @@ void VardoClient::UpdateParty() {
 void VardoClient::ExitParty() { SendInParty(Empty(fc_ExitParty)); }
 
 void VardoClient::RejectPlayer(const Player* p) {
-  if (!p || !CurrentParty() || Global::partyMode != PartyMode::Created) return;
+  if (!p || !CurrentParty() || Session().partyMode != PartyMode::Created) return;
   Send("<C08 Id=\"" + Id(UserIdOf(p)) + "\" />");
 }
 
@@ -189,7 +190,7 @@ void VardoClient::MoveUnit(const Unit& u, const std::vector<hex::HexPoint>& hexe
 }
 
 void VardoClient::SendWorldConfig() {
-  if (!Global::party || !Global::party->worldParam) return;
+  if (!Session().party || !Session().party->worldParam) return;
   std::string maps;
   if (hooks.islandMaps) {
     std::vector<int> seen;
@@ -199,7 +200,7 @@ void VardoClient::SendWorldConfig() {
       maps += Utils::GenerateXMLFromMap(map);
     }
   }
-  std::string body = Utils::GenerateXMLFromWorldParam(*Global::party->worldParam);
+  std::string body = Utils::GenerateXMLFromWorldParam(*Session().party->worldParam);
   xml::ElementRaw(body, "Maps", maps);
   SendInParty(Wrap(fc_SendWorldConfig, body));
 }
@@ -234,17 +235,17 @@ void VardoClient::DeleteCity(const City& c) { SendInParty(Wrap(fc_DeleteCity, Na
 
 void VardoClient::EndOfTurn(const Player& playerEnd) {
   const std::string head = "<C25 Player=\"" + Id(UserIdOf(&playerEnd)) + "\"";
-  switch (Global::netGameLocation) {
+  switch (Session().netGameLocation) {
     case NetGameLocationEnum::Lan:
       Send(head + " />");
       return;
     case NetGameLocationEnum::Wan: {
-      std::string message = head + " Turn=\"" + Id(Global::turnNumber) + "\" >";
+      std::string message = head + " Turn=\"" + Id(Session().turnNumber) + "\" >";
       // The saved game already names the next player.
-      auto& players = Global::players;
-      auto at = std::ranges::find_if(players, [](const auto& p) { return p.get() == Global::playerTurn; });
+      auto& players = Session().players;
+      auto at = std::ranges::find_if(players, [](const auto& p) { return p.get() == Session().playerTurn; });
       if (!players.empty())
-        Global::playerTurn =
+        Session().playerTurn =
             at == players.end() || at + 1 == players.end() ? players.front().get() : (at + 1)->get();
       std::string save;
       xml::ElementCData(save, "Save", hooks.saveNetGame ? hooks.saveNetGame() : std::string());
@@ -295,12 +296,12 @@ void VardoClient::InitBattle(Unit* fromUnit, const Unit* toUnit, const City* toC
   SendInParty(Wrap(fc_InitBattle, body));
 
   // The creator watches the fights of the computer players it runs.
-  if (Global::partyMode != PartyMode::Created || !fromUnit->owner ||
+  if (Session().partyMode != PartyMode::Created || !fromUnit->owner ||
       fromUnit->owner->control == game::PlayerControlEnum::Human || !hooks.lookAtUnit)
     return;
-  bool seen = !Global::worldParam || !Global::worldParam->useFogOfWar;
-  if (!seen && Global::userPlayer) {
-    const auto& visibility = Global::userPlayer->hexVisibility;
+  bool seen = !Session().worldParam || !Session().worldParam->useFogOfWar;
+  if (!seen && Session().userPlayer) {
+    const auto& visibility = Session().userPlayer->hexVisibility;
     const hex::HexPoint& at = fromUnit->position;
     seen = at.x >= 0 && at.y >= 0 && static_cast<std::size_t>(at.x) < visibility.size() &&
            static_cast<std::size_t>(at.y) < visibility[at.x].size() && visibility[at.x][at.y];
@@ -348,13 +349,13 @@ void VardoClient::SendNotification(game::NotificationTypeEnum notif, const Playe
 }
 
 void VardoClient::EliminatePlayer(const Player& playerEliminated) {
-  const bool self = Global::userPlayer && Global::userPlayer->UserId() == playerEliminated.UserId();
-  if (!self && Global::partyMode != PartyMode::Created) return;
+  const bool self = Session().userPlayer && Session().userPlayer->UserId() == playerEliminated.UserId();
+  if (!self && Session().partyMode != PartyMode::Created) return;
   SendInParty("<C36 Player=\"" + Id(UserIdOf(&playerEliminated)) + "\" />");
 }
 
 void VardoClient::SetCitySpy(const City& city, const Player* owner) {
-  const int32_t spiesOwner = UserIdOf(owner ? owner : Global::userPlayer);
+  const int32_t spiesOwner = UserIdOf(owner ? owner : Session().userPlayer);
   const auto entry = city.spies.find(spiesOwner);
   static const std::vector<std::shared_ptr<game::Spy>> none;
   const auto& spies = entry == city.spies.end() ? none : entry->second;

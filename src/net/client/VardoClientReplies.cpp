@@ -20,6 +20,7 @@
 namespace tarnwick::shared::net {
 
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -147,7 +148,7 @@ class VardoClient::Handlers {
     auto party = Utils::GetPartyFromXMLNode(root);
     if (!party) return {};
     c.SetParty(party);
-    Global::party = party;
+    Session().party = party;
     return [&c, &doc] { c.PartyCreated.Raise(doc); };
   }
 
@@ -270,8 +271,8 @@ class VardoClient::Handlers {
     std::shared_ptr<Party> party;
     {
       std::lock_guard game(Global::lockObject);
-      if (!Global::party) Global::party = received;
-      party = Global::party;
+      if (!Session().party) Session().party = received;
+      party = Session().party;
     }
     if (party != received) {
       std::lock_guard seats(party->lockObject);
@@ -312,7 +313,7 @@ class VardoClient::Handlers {
       std::lock_guard game(Global::lockObject);
       for (const auto& [id, playerStatus] : players)
         if (Player* player = FindPlayer(id)) player->status = playerStatus;
-      party = Global::party;
+      party = Session().party;
     }
     if (!party) party = c.CurrentParty();
     PartyStatusEnum old = PartyStatusEnum::WaitingOnPlayers;
@@ -553,7 +554,7 @@ class VardoClient::Handlers {
   }
 
   static Raise ChangePartyCreator(VardoClient&, const pugi::xml_document&, const pugi::xml_node&) {
-    Global::partyMode = PartyMode::Created;
+    Session().partyMode = PartyMode::Created;
     return {};
   }
 };

@@ -27,14 +27,14 @@ void EndTurnControls::Start() {
 
 void EndTurnControls::Update() {
   if (!world) return;
-  const bool playing = world->isInitialized && Global::userPlayer;
+  const bool playing = world->isInitialized && Session().userPlayer;
   if (button) {
     button->SetActive(playing);
     button->interactable = playing && !shared::game::EndOfTurnRefused(*world);
   }
   if (turnLabel) {
     turnLabel->SetActive(playing);
-    turnLabel->text = shared::ui::WorldHud::TurnText(Global::turnNumber);
+    turnLabel->text = shared::ui::WorldHud::TurnText(Session().turnNumber);
   }
 }
 

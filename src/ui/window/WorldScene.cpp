@@ -250,9 +250,9 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   out.cameraHelper->SetEnabled(false);
 
   // The world chosen since the templates were made (in the main menu) sets the sea's repeats.
-  if (Global::worldParam)
+  if (Session().worldParam)
     if (auto water = templates.ocean->GetComponent<MeshRenderer>()->material())
-      SetSeaRepeats(*water, WorldExtentOfCells(Global::worldParam->worldWidth));
+      SetSeaRepeats(*water, WorldExtentOfCells(Session().worldParam->worldWidth));
 
   GameObject* worldObject = scene.CreateGameObject("World");
   HexWorld* world = out.world = worldObject->AddComponent<HexWorld>();
@@ -265,9 +265,9 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   // The cloud styles' fog: the picture repeats about every twelve hexes of the world.
   world->fogMaterial = std::make_shared<Material>("Fog");
   world->fogMaterial->SetMainTexture(templates.fogClouds);
-  if (Global::worldParam) {
+  if (Session().worldParam) {
     const float repeats =
-        std::max(1.0f, static_cast<float>(Global::worldParam->worldWidth * shared::hex::kCellHexes) / 12.0f);
+        std::max(1.0f, static_cast<float>(Session().worldParam->worldWidth * shared::hex::kCellHexes) / 12.0f);
     world->fogMaterial->SetTextureScale("_MainTex", {repeats, repeats});
   }
   world->selectorTemplate = templates.selector;

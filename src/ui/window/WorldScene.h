@@ -50,7 +50,7 @@ struct WorldSceneObjects {
 // The world's width on the plane for a world of this many cells a side.
 float WorldExtentOfCells(int cells);
 
-// Fills the (current) scene; the world starts building on the first frame. Global::worldParam
+// Fills the (current) scene; the world starts building on the first frame. Session().worldParam
 // gives the world; a seed makes it again.
 WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& templates,
                                   std::optional<uint32_t> seed = std::nullopt);

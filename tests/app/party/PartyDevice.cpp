@@ -188,7 +188,7 @@ class Device {
     if (Global::civilizations.empty()) Global::LoadCitiesName();
     tarnwick::saves::RegisterWorldLoaders();
     Global::playerId = s_.userId;
-    Global::netGameLocation = NetGameLocationEnum::Lan;
+    Session().netGameLocation = NetGameLocationEnum::Lan;
     scene_.CreateGameObject("Dispatcher")->AddComponent<tarnwick::shared::utils::MainThreadDispatcher>();
     Say("ready");
 
@@ -211,12 +211,12 @@ class Device {
     // and players, the computers' level, the user's technologies (the era's) and the victory rules.
     const auto& param = *world_->worldParam;
     std::string computers = "none", victories;
-    for (const auto& p : Global::players)
+    for (const auto& p : Session().players)
       if (p->control == PlayerControlEnum::IA) computers = std::string(ToString(p->difficultyLevel));
     for (const auto v : param.victories) victories += std::string(ToString(v)) + ",";
-    const Player* user = Global::userPlayer;
+    const Player* user = Session().userPlayer;
     Say("world " + Hex(PartyHash(*world_)) + " " + std::to_string(param.worldWidth) + " " +
-        std::string(ToString(param.worldClimat())) + " " + std::to_string(Global::players.size()) + " " +
+        std::string(ToString(param.worldClimat())) + " " + std::to_string(Session().players.size()) + " " +
         computers + " " + std::to_string(user ? user->technologies.size() : 0) + " " + victories +
         std::to_string(param.victoryTurns));
     Play();
@@ -289,7 +289,7 @@ class Device {
     if (s_.world->withBarbarians)
       party->players.push_back(Seat(kBarbariansUserId, PlayerControlEnum::Barbarian,
                                     "Barbarians"));
-    Global::party = party;
+    Session().party = party;
     client_.CreateParty(*party, false);
     if (!Until([&] { return created_.load(); })) return Fail("the party was not created") == 0;
     Say("created");
@@ -306,9 +306,9 @@ class Device {
           });
         }))
       return Fail("the seats did not fill") == 0;
-    Global::party = client_.CurrentParty();
-    Global::partyMode = PartyMode::Created;
-    if (!s_.map.empty()) Global::customMapSelected = s_.map;
+    Session().party = client_.CurrentParty();
+    Session().partyMode = PartyMode::Created;
+    if (!s_.map.empty()) Session().customMapSelected = s_.map;
     client_.StartParty();
     tarnwick::engine::PlatformRandom::Seed(s_.seed);
     MakeWorld();
@@ -336,9 +336,9 @@ class Device {
     const std::filesystem::path file = std::filesystem::path(s_.folder) / "party.vdxn";
     if (!tarnwick::engine::WriteFileAtomically(file, tarnwick::saves::FromTransit(save)))
       return Fail("cannot write the world") == 0;
-    Global::netFileGame = file.string();
-    if (auto current = client_.CurrentParty()) Global::party = current;
-    Global::partyMode = PartyMode::Joined;
+    Session().netFileGame = file.string();
+    if (auto current = client_.CurrentParty()) Session().party = current;
+    Session().partyMode = PartyMode::Joined;
     client_.player->status = PlayerStatusEnum::Loading;
     client_.SendPlayerStatus();
     MakeWorld();
@@ -370,14 +370,14 @@ class Device {
     Listen();
     ++named_;
     const uint64_t hash = PartyHash(*world_);
-    Say("turn " + std::to_string(named_) + " " + std::to_string(Global::turnNumber) + " " +
+    Say("turn " + std::to_string(named_) + " " + std::to_string(Session().turnNumber) + " " +
         std::to_string(named.UserId()) + " " + Hex(hash));
     std::ofstream(std::filesystem::path(s_.folder) / ("state-" + std::to_string(named_) + ".txt"))
         << PartyState(*world_);
     // The device that plays the named player starts his turn once every device has reported:
     // nothing of the new turn may reach a device before it has taken the hash of the old one.
-    const bool plays = &named == Global::userPlayer ||
-                       (Global::partyMode == PartyMode::Created && named.control != PlayerControlEnum::Human);
+    const bool plays = &named == Session().userPlayer ||
+                       (Session().partyMode == PartyMode::Created && named.control != PlayerControlEnum::Human);
     if (!plays) return;
     const std::string go = "go " + std::to_string(named_);
     const auto end = std::chrono::steady_clock::now() + 60s;
@@ -403,13 +403,13 @@ class Device {
         order = orders_.Next();
       }
       if (order == "quit") return;
-      if (!done && Global::turnNumber > s_.turns) {
+      if (!done && Session().turnNumber > s_.turns) {
         done = true;
         Say("done " + std::to_string(fights_) + " " + std::to_string(spyResults_) + " " +
             std::to_string(g_refused.load()));
       }
-      const bool usersTurn = Global::playerTurn && Global::playerTurn == Global::userPlayer && !world_->isEndOfTurn;
-      if (s_.hostile && !forged_ && usersTurn && Global::turnNumber >= 3) forged_ = Forge();
+      const bool usersTurn = Session().playerTurn && Session().playerTurn == Session().userPlayer && !world_->isEndOfTurn;
+      if (s_.hostile && !forged_ && usersTurn && Session().turnNumber >= 3) forged_ = Forge();
       // The user plays nothing and ends the turn as soon as it is his.
       if (!done && usersTurn) tarnwick::shared::game::DoEndOfTurn(*world_);
     }
@@ -419,11 +419,11 @@ class Device {
   // human's unit handed over and renamed; a sabotage in another's name, and one in the user's
   // where he has no spy. Each goes out as the client sends it and the objects stay as they were.
   bool Forge() {
-    Player* user = Global::userPlayer;
+    Player* user = Session().userPlayer;
     game::City* city = nullptr;
     game::Unit* unit = nullptr;
     Player* human = nullptr;
-    for (const auto& p : Global::players) {
+    for (const auto& p : Session().players) {
       if (p.get() == user) continue;
       if (!city && p->control == PlayerControlEnum::IA && !p->cities.empty()) city = p->cities.front().get();
       if (!unit && p->control == PlayerControlEnum::Human && !p->units.empty()) {

@@ -245,11 +245,11 @@ void StandInServer::SendRaw(const std::string& bytes) {
 // ---------------------------------------------------------------------------------------------
 
 void ClientTest::SetUp() {
-  Global::players.clear();
+  Session().players.clear();
   Global::civilizations.clear();
-  Global::party.reset();
-  Global::partyMode = tarnwick::shared::net::PartyMode::Created;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
+  Session().party.reset();
+  Session().partyMode = tarnwick::shared::net::PartyMode::Created;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   GameData::instance = &data;
   tarnwick::shared::hex::HexWorld::instance = &world;
   net_test::AddTestUnitTypes(data);
@@ -274,11 +274,11 @@ void ClientTest::SetUp() {
 void ClientTest::TearDown() {
   clients.clear();  // their transports end before the game they read
   server.reset();
-  Global::players.clear();
+  Session().players.clear();
   Global::civilizations.clear();
-  Global::party.reset();
-  Global::userPlayer = nullptr;
-  Global::playerTurn = nullptr;
+  Session().party.reset();
+  Session().userPlayer = nullptr;
+  Session().playerTurn = nullptr;
   GameData::instance = nullptr;
   tarnwick::shared::hex::HexWorld::instance = nullptr;
 }
@@ -289,7 +289,7 @@ Player* ClientTest::AddPlayer(int32_t userId, const std::string& name, PlayerCon
   player->user->id = userId;
   player->user->name = name;
   player->control = control;
-  Global::players.push_back(player);
+  Session().players.push_back(player);
   return player.get();
 }
 

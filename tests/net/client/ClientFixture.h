@@ -31,6 +31,7 @@ using namespace tarnwick::shared::game;
 using tarnwick::shared::hex::HexPoint;
 using tarnwick::shared::net::VardoClient;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using namespace std::chrono_literals;
 
 // Lines written from any thread, read by the test with a time-out.

@@ -30,7 +30,7 @@ TEST_F(net, CommandsCarryTheirExactText) {
   c.Client_DataReceived("<C02 Status=\"OK\"><Id>p</Id></C02>");  // in a party from here on
   ASSERT_TRUE(c.CurrentParty());
 
-  Global::userPlayer = ann;
+  Session().userPlayer = ann;
   Unit* warrior = AddUnit(ann, 1, HexPoint(1, 1));
   Unit* enemy = AddUnit(bob, 7, HexPoint(2, 1));
   City* annCity = AddCity(ann, 3, HexPoint(3, 3));
@@ -120,8 +120,8 @@ TEST_F(net, CommandsCarryTheirExactText) {
             0u);
 
   // The world's islands, each once, and none of no size.
-  Global::party = std::make_shared<Party>();
-  Global::party->worldParam = std::make_shared<tarnwick::shared::hex::HexWorldParam>();
+  Session().party = std::make_shared<Party>();
+  Session().party->worldParam = std::make_shared<tarnwick::shared::hex::HexWorldParam>();
   c.hooks.islandMaps = [] {
     tarnwick::shared::hex::IslandLine a, b, none;
     a.id = 1;
@@ -173,12 +173,12 @@ TEST_F(net, CommandsOutOfPlaceSendNothing) {
   c.Client_DataReceived("<C02 Status=\"OK\"><Id>p</Id></C02>");
   c.CreateParty(*AnnsParty(), false);
   c.RejectPlayer(nullptr);
-  Global::partyMode = PartyMode::Joined;
-  Global::userPlayer = ann;
+  Session().partyMode = PartyMode::Joined;
+  Session().userPlayer = ann;
   c.RejectPlayer(bob);
   c.EliminatePlayer(*bob);
-  Global::partyMode = PartyMode::Created;
-  Global::netGameLocation = NetGameLocationEnum::Standalone;
+  Session().partyMode = PartyMode::Created;
+  Session().netGameLocation = NetGameLocationEnum::Standalone;
   c.EndOfTurn(*ann);
 
   c.GetLostParty();
@@ -192,19 +192,19 @@ TEST_F(net, AnOnlineEndOfTurnSavesTheGameWithTheNextPlayerInIt) {
   ASSERT_TRUE(c.Connect("127.0.0.1"));
   ASSERT_TRUE(server.WaitForClient());
   server.received.TakeOrFail("<C06>");
-  Global::netGameLocation = NetGameLocationEnum::Wan;
-  Global::turnNumber = 7;
-  Global::playerTurn = cid;  // the last of three
+  Session().netGameLocation = NetGameLocationEnum::Wan;
+  Session().turnNumber = 7;
+  Session().playerTurn = cid;  // the last of three
   Player* turnAtSave = nullptr;
   c.hooks.saveNetGame = [&turnAtSave] {
-    turnAtSave = Global::playerTurn;
+    turnAtSave = Session().playerTurn;
     return std::string("saved###game");
   };
   c.EndOfTurn(*cid);
   EXPECT_EQ(server.received.TakeOrFail(""),
             "<C25 Player=\"-1\" Turn=\"7\" ><Save><![CDATA[saved###game]]></Save></C25>");
   EXPECT_EQ(turnAtSave, ann);
-  EXPECT_EQ(Global::playerTurn, ann);
+  EXPECT_EQ(Session().playerTurn, ann);
 }
 
 TEST_F(net, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
@@ -216,8 +216,8 @@ TEST_F(net, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
     bool looks;
   };
   auto& c = NewClient(11, 0);
-  Global::userPlayer = ann;
-  Global::worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>();
+  Session().userPlayer = ann;
+  Session().worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>();
   ann->hexVisibility.assign(8, std::vector<bool>(8, false));
   const Case cases[] = {
       {PartyMode::Created, cid, true, true, true},   {PartyMode::Created, cid, false, true, false},
@@ -228,13 +228,13 @@ TEST_F(net, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
     Unit* attacker = AddUnit(test.attacker, 50, HexPoint(2, 3));
     Unit* looked = nullptr;
     c.hooks.lookAtUnit = [&looked](Unit* u) { looked = u; };
-    Global::partyMode = test.mode;
-    Global::worldParam->useFogOfWar = test.fog;
+    Session().partyMode = test.mode;
+    Session().worldParam->useFogOfWar = test.fog;
     ann->hexVisibility[2][3] = test.seen;
     c.InitBattle(attacker, nullptr, nullptr, UnitActionEnum::Attack);
     EXPECT_EQ(looked, test.looks ? attacker : nullptr) << test.attacker->name << " seen " << test.seen;
   }
-  Global::worldParam.reset();
+  Session().worldParam.reset();
 }
 
 TEST_F(net, TheHandshakeGoesAheadOfTheFirstCommand) {

@@ -21,7 +21,7 @@ TEST_F(net, LobbyFromCreationToStart) {
   EXPECT_EQ(Host().TakeOrFail("PartyCreated"), "PartyCreated C04");
   ASSERT_TRUE(host->CurrentParty());
   EXPECT_EQ(host->CurrentParty()->id, "party-1");
-  EXPECT_EQ(Global::party, host->CurrentParty());
+  EXPECT_EQ(Session().party, host->CurrentParty());
 
   // A second creation from inside a party sends nothing.
   host->CreateParty(*AnnsParty(), false);
@@ -40,8 +40,8 @@ TEST_F(net, LobbyFromCreationToStart) {
   EXPECT_EQ(Guest().TakeOrFail("ErrorReceived"), "ErrorReceived C24 Civilization already used");
   guest->SetCivilization(CivilizationEnum::English);
   Host().TakeOrFail("PartyChanged");
-  ASSERT_TRUE(Global::party);
-  EXPECT_EQ(Global::party->players[1]->civilization->race, CivilizationEnum::English);
+  ASSERT_TRUE(Session().party);
+  EXPECT_EQ(Session().party->players[1]->civilization->race, CivilizationEnum::English);
 
   // Only the creator starts.
   guest->StartParty();
@@ -96,7 +96,7 @@ TEST_F(net, LeavingAndRejectingFreeTheSeat) {
   third->JoinParty("party-1");
   LinesOf(*third).TakeOrFail("PartyJoined");
   Host().TakeOrFail("PartyChanged");
-  Global::partyMode = PartyMode::Created;
+  Session().partyMode = PartyMode::Created;
   host->RejectPlayer(third->player.get());
   LinesOf(*third).TakeOrFail("PartyClosed");
   EXPECT_FALSE(third->CurrentParty());
@@ -104,9 +104,9 @@ TEST_F(net, LeavingAndRejectingFreeTheSeat) {
   // A joined device never rejects.
   guest->JoinParty("party-1");
   Guest().TakeOrFail("PartyJoined");
-  Global::partyMode = PartyMode::Joined;
+  Session().partyMode = PartyMode::Joined;
   guest->RejectPlayer(host->player.get());
-  Global::partyMode = PartyMode::Created;
+  Session().partyMode = PartyMode::Created;
 
   // The creator closes the party: every member hears it.
   host->ExitParty();
@@ -214,7 +214,7 @@ TEST_F(net, GameMessagesReachTheOtherDevice) {
             "NotificationReceived WWConstructedByOther 11 3 0 3;3 " +
                 std::to_string(static_cast<int32_t>(BuildingTypeEnum::Walls)));
 
-  Global::userPlayer = ann;
+  Session().userPlayer = ann;
   auto spy = std::make_shared<Spy>();
   spy->action = SpyActionEnum::StealTech;
   spy->nbTurns = 3;
@@ -253,19 +253,19 @@ TEST_F(net, TurnsPassInSeatOrderAndOnlyTheirPlayerEndsThem) {
   EXPECT_EQ(Guest().TakeOrFail("NextPlayerTurn"), "NextPlayerTurn 11");
 
   // The LAN end of turn leaves the local turn as it is; a standalone game sends nothing.
-  Global::playerTurn = ann;
-  Global::netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
+  Session().playerTurn = ann;
+  Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   host->EndOfTurn(*ann);
   EXPECT_EQ(Guest().Take("NextPlayerTurn", 200ms), std::nullopt);
-  EXPECT_EQ(Global::playerTurn, ann);
+  EXPECT_EQ(Session().playerTurn, ann);
 
   // A device eliminates its own user; a joined device never another player.
-  Global::userPlayer = bob;
-  Global::partyMode = PartyMode::Joined;
+  Session().userPlayer = bob;
+  Session().partyMode = PartyMode::Joined;
   guest->EliminatePlayer(*ann);
   guest->EliminatePlayer(*bob);
   EXPECT_EQ(Host().TakeOrFail("PlayerEliminated"), "PlayerEliminated 22");
-  Global::partyMode = PartyMode::Created;
+  Session().partyMode = PartyMode::Created;
 }
 
 TEST_F(net, ALostConnectionIsReportedAndThePartyTakenBackUp) {

@@ -24,6 +24,7 @@ using shared::game::UnitActionEnum;
 using shared::game::UnitTypeEnum;
 using shared::hex::HexData;
 using vardo::Global;
+using vardo::Session;
 using State = Global::GameStateEnum;
 
 TEST_F(ui, ABattleReadsAtTheMapsCameraHeight) {
@@ -33,8 +34,8 @@ TEST_F(ui, ABattleReadsAtTheMapsCameraHeight) {
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   vardo::HexWorld& world = *r.objects.world;
-  shared::game::Player* user = Global::userPlayer;
-  shared::game::Player* ai = Global::players[1].get();
+  shared::game::Player* user = Session().userPlayer;
+  shared::game::Player* ai = Session().players[1].get();
   // Two free land hexes side by side.
   HexData *from = nullptr, *to = nullptr;
   for (const auto& column : world._hexes) {
@@ -54,13 +55,13 @@ TEST_F(ui, ABattleReadsAtTheMapsCameraHeight) {
   attacker->currentMovePoints = static_cast<float>(attacker->movePoints);
   defender->currentHitPoints(1);  // it falls to the blow
   user->SetDiplomacy(ai, shared::game::DiplomacyTypeEnum::War, false);
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   r.objects.cameraHelper->MoveToPosition((world.HexToPixel3(from->worldPosition) + world.HexToPixel3(to->worldPosition)) * 0.5f);
   for (int i = 0; i < 5; ++i) r.Frame();
 
   const engine::ObjectRef<engine::GameObject> defenderModel(defender->sceneObject);
   vardo::Battle::Of(world).Fight(attacker, defender, nullptr, to, UnitActionEnum::Attack);
-  ASSERT_EQ(Global::gameState, State::Battle);
+  ASSERT_EQ(Session().gameState, State::Battle);
   // They face each other.
   const glm::vec3 across = glm::normalize(world.HexToPixel3(to->worldPosition) - world.HexToPixel3(from->worldPosition));
   EXPECT_NEAR(glm::dot(attacker->sceneObject->transform().rotation() * glm::vec3(0, 0, 1), across), 1.0f, 1e-3f);
@@ -70,7 +71,7 @@ TEST_F(ui, ABattleReadsAtTheMapsCameraHeight) {
   for (int i = 0; i < 10; ++i) r.Frame();
   EXPECT_TRUE(vardo::Battle::Of(world).UnitIsPlaying(attacker));
   r.Shot("battle-strike");
-  ASSERT_TRUE(r.scene->RunUntil([] { return Global::gameState != State::Battle; }, 200));
+  ASSERT_TRUE(r.scene->RunUntil([] { return Session().gameState != State::Battle; }, 200));
   EXPECT_FALSE(std::any_of(ai->units.begin(), ai->units.end(), [&](const auto& u) { return u.get() == defender; }));
   ASSERT_TRUE(defenderModel) << "the fallen warrior lies on the map while its death plays";
   for (int i = 0; i < 15; ++i) r.Frame();
@@ -85,8 +86,8 @@ TEST_F(ui, AMissileLeavesASmokeTrail) {
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   vardo::HexWorld& world = *r.objects.world;
-  shared::game::Player* user = Global::userPlayer;
-  shared::game::Player* ai = Global::players[1].get();
+  shared::game::Player* user = Session().userPlayer;
+  shared::game::Player* ai = Session().players[1].get();
   HexData *from = nullptr, *to = nullptr;
   for (const auto& column : world._hexes) {
     for (const auto& h : column) {
@@ -105,7 +106,7 @@ TEST_F(ui, AMissileLeavesASmokeTrail) {
   shared::game::Unit* target = world.PlaceUnit(UnitTypeEnum::Warrior, to->worldPosition, ai, nullptr, false);
   ASSERT_TRUE(bomber && target);
   user->SetDiplomacy(ai, shared::game::DiplomacyTypeEnum::War, false);
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   r.objects.cameraHelper->MoveToPosition(world.HexToPixel3(from->neighbors[1]->worldPosition));
   for (int i = 0; i < 5; ++i) r.Frame();
   bomber->targetUnit = target;
@@ -119,7 +120,7 @@ TEST_F(ui, AMissileLeavesASmokeTrail) {
   for (int i = 0; i < 18 && vardo::Battle::Of(world).WeaponsInFlight(); ++i) r.Frame();
   EXPECT_GE(puffs(), 5) << "the missile leaves smoke as it flies";
   r.Shot("battle-missile-trail");
-  ASSERT_TRUE(r.scene->RunUntil([] { return Global::gameState != State::Battle; }, 600));
+  ASSERT_TRUE(r.scene->RunUntil([] { return Session().gameState != State::Battle; }, 600));
   for (int i = 0; i < 40; ++i) r.Frame();
   EXPECT_EQ(puffs(), 0) << "the smoke fades and goes";
 }

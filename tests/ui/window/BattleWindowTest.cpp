@@ -30,6 +30,7 @@ namespace win = engine::window;
 namespace eui = engine::ui;
 using shared::hex::HexPoint;
 using vardo::Global;
+using vardo::Session;
 using vardo::testing::Land;
 using State = Global::GameStateEnum;
 
@@ -44,7 +45,7 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::PrepareSmallWorld(1, false);
-  Global::players.clear();
+  Session().players.clear();
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
   auto scene = std::make_unique<engine::Scene>();
@@ -83,11 +84,11 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   ASSERT_FALSE(world.generationFailed) << world.generationError;
   ui->inputBoxHelper->inputField->SetText("Ada");
   press(*ui->inputBoxHelper->btnOk);
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   ASSERT_TRUE(user);
-  ASSERT_EQ(Global::players.size(), 2u);
-  Player* ai = Global::players[1].get();
-  Global::gameState = State::World;
+  ASSERT_EQ(Session().players.size(), 2u);
+  Player* ai = Session().players[1].get();
+  Session().gameState = State::World;
 
   // An catapult of the user with a free land hex beside it for the enemy.
   HexPoint from{-1, -1}, to{-1, -1};
@@ -132,13 +133,13 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
 
   const int before = enemy->currentHitPoints();
   press(*preview->btnFight);
-  EXPECT_EQ(Global::gameState, State::Battle);
+  EXPECT_EQ(Session().gameState, State::Battle);
   EXPECT_EQ(ai->GetDiplomacy(user), DiplomacyTypeEnum::War);
   // The rock flies: a picture in the middle of its flight, and one of its explosion.
   vardo::Battle& battle = vardo::Battle::Of(world);
   bool flying = false;
   int exploding = 0;
-  for (int i = 0; i < 300 && Global::gameState == State::Battle; ++i) {
+  for (int i = 0; i < 300 && Session().gameState == State::Battle; ++i) {
     frame();
     if (!flying && battle.WeaponsInFlight() && i >= 12) {
       flying = true;
@@ -152,7 +153,7 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   }
   EXPECT_EQ(exploding, -1) << "the rock's explosion was seen";
   EXPECT_TRUE(flying) << "the rock was in the air";
-  ASSERT_EQ(Global::gameState, State::World);
+  ASSERT_EQ(Session().gameState, State::World);
   EXPECT_LT(enemy->currentHitPoints(), before);
   EXPECT_EQ(catapult->currentMovePoints, 0.0f);
 
@@ -176,7 +177,7 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   shot("unit-upgrade");
   press(*eui::Find<eui::Button>(ui->unitPanels.upgradeHelper->gameObject(), "btnClose"));
   EXPECT_FALSE(Shown(ui->unitPanels.upgradeHelper));
-  Global::gameState = State::World;
+  Session().gameState = State::World;
   world.stackedUnitsRequested(world, *world.GetHexData(from));
   ASSERT_TRUE(Shown(ui->unitPanels.uiStackedUnits));
   ASSERT_FALSE(ui->unitPanels.uiStackedUnits->rows().empty());
@@ -187,6 +188,6 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
 
   ui = nullptr;
   scene.reset();
-  Global::players.clear();
-  Global::userPlayer = nullptr;
+  Session().players.clear();
+  Session().userPlayer = nullptr;
 }

@@ -23,6 +23,7 @@ using shared::ui::InCityConstructHelper;
 using shared::ui::InCityUIHelper;
 using shared::ui::WorkingTerrainHelper;
 using vardo::Global;
+using vardo::Session;
 using vardo::testing::Running;
 using vardo::testing::Shown;
 namespace eui = engine::ui;
@@ -36,7 +37,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   vardo::HexWorld& world = *r.objects.world;
   shared::ui::SceneWorldUi& ui = *r.ui;
   ASSERT_TRUE(r.StartAs("Ada")) << world.generationError;
-  Player* user = Global::userPlayer;
+  Player* user = Session().userPlayer;
   ASSERT_TRUE(user);
 
   const HexPoint home = user->units.front()->position;
@@ -52,7 +53,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   InCityUIHelper& screen = *ui.inCityUIHelper;
   ASSERT_TRUE(Shown(&screen));
   EXPECT_EQ(screen.citySelected, town);
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::InCity);
   EXPECT_FALSE(town->cityUIHelper->cityInfoObject->activeSelf());
   r.LookAt(home);
   EXPECT_EQ(screen.txtCityName->text, "Adaville");
@@ -95,7 +96,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_EQ(user->units.size(), units + 1);
   EXPECT_EQ(town->constructType(), ConstructTypeEnum::Nothing);
   EXPECT_FALSE(screen.btnBuy->IsInteractable());
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::InCity);
 
   // A hex from its marker over the map.
   shared::ui::BuyingTerrainHelper* offer = nullptr;
@@ -176,7 +177,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_EQ(screen.txtCityName->text, "Ada Harbour");
 
   // The city's trade routes.
-  Player* ai = Global::players[1].get();
+  Player* ai = Session().players[1].get();
   const HexPoint away = ai->units.front()->position;
   City* theirs =
       world.PlaceCity(world.HexToPixel3(away), away, CivilizationAgeEnum::Ancient, 2, "Tintagel", ai);
@@ -195,13 +196,13 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
 
   r.Click(*eui::Find<eui::Button>(screen.gameObject(), "btnClose"));
   EXPECT_FALSE(Shown(&screen));
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   EXPECT_TRUE(screen.workingMarkers().empty());
   EXPECT_TRUE(town->cityUIHelper->cityInfoObject->activeSelf());
   for (const eui::Button* b : {ui.btnPlayers, ui.btnTechnology, ui.btnMiniMap}) EXPECT_TRUE(Shown(b));
 
   // The same screen built in German, as a game started in German has it: its texts fit.
-  Global::worldParam->language = "de";
+  Session().worldParam->language = "de";
   InCityUIHelper* german = InCityUIHelper::Create(*ui.panelCanvas, *ui.bannerCanvas);
   german->InitFromCity(town);
   german->gameObject().SetActive(true);
@@ -211,7 +212,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   r.Shot("city-screen-de");
   german->ClearWorkingTerrains();
   r.scene->DestroyImmediate(&german->gameObject());
-  Global::worldParam->language = "en";
+  Session().worldParam->language = "en";
 
   // An ally's city opens read-only: its numbers, no construction, no markers.
   user->GetPlayerDiplomacy(ai)->diplomacy = DiplomacyTypeEnum::Ally;

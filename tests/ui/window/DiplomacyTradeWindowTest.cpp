@@ -25,6 +25,7 @@ using tarnwick::vardo::testing::Land;
 using tarnwick::vardo::testing::Running;
 using tarnwick::vardo::testing::Shown;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 
 namespace {
@@ -53,8 +54,8 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   vardo::HexWorld& world = *r.objects.world;
   shared::ui::SceneWorldUi& ui = *r.ui;
-  Player* user = Global::userPlayer;
-  Player* ai = Global::players[1].get();
+  Player* user = Session().userPlayer;
+  Player* ai = Session().players[1].get();
   user->gold = 80;
   ai->gold = 60;
   shared::ui::UIDiplomacyHelper& panel = *ui.uiDiplomacyHelper;
@@ -64,7 +65,7 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   ASSERT_FALSE(ui.uiPlayersHelper->rows().empty());
   r.Click(*ui.uiPlayersHelper->rows()[0]->btnPlayer);
   ASSERT_TRUE(Shown(&panel));
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Diplomacy);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::Diplomacy);
   EXPECT_EQ(panel.player2, ai);
   r.Shot("diplomacy-offers");
 
@@ -87,7 +88,7 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   // Sent: the computer player answers at once.
   r.Click(*panel.btnSend);
   EXPECT_FALSE(Shown(&panel));
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   const std::string answer = ui.messageBoxHelper->txtMessage->text;
   EXPECT_TRUE(answer == "Accepted" || answer == "Rejected") << answer;
   EXPECT_EQ(user->gold, answer == "Accepted" ? 55 : 80);
@@ -151,7 +152,7 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   world.UnitAction_Trade();
   shared::ui::UITradeHelper& trade = *ui.uiTrade;
   ASSERT_TRUE(Shown(&trade)) << "Tintagel is within the caravan's reach";
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::Trade);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::Trade);
   r.Shot("trade-cities");
   // The diplomacy's answer has gone by the time the user reads the goods.
   r.scene->RunUntil([&] { return !ui.messageBoxHelper->_isVisible; }, 600);
@@ -170,7 +171,7 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   r.Shot("trade-exchange");
   r.Click(*trade.btnSend);
   EXPECT_FALSE(Shown(&trade));
-  EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+  EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   const std::string tradeAnswer = ui.messageBoxHelper->txtMessage->text;
   EXPECT_EQ(world.allCommExchanges.size(), tradeAnswer == "Accepted" ? 1u : 0u) << tradeAnswer;
   r.Shot("trade-answer");

@@ -32,21 +32,22 @@ namespace eui = engine::ui;
 using shared::game::NotificationTypeEnum;
 using shared::game::UnitActionEnum;
 using vardo::Global;
+using vardo::Session;
 
 TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
-  if (!Global::translations) Global::LoadTranslations();
+  if (!Session().translations) Global::LoadTranslations();
   if (Global::civilizations.empty()) Global::LoadCitiesName();
   auto param = std::make_unique<shared::hex::HexWorldParam>(false);
   param->worldWidth = param->worldHeight = 8;
   param->nbAI = 2;
   param->withBarbarians = false;
-  Global::worldParam = std::move(param);
-  Global::players.clear();
-  Global::turnNumber = 1;
+  Session().worldParam = std::move(param);
+  Session().players.clear();
+  Session().turnNumber = 1;
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
   engine::Scene scene;
@@ -67,9 +68,9 @@ TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   ui.inputBoxHelper->inputField->SetText("Ada");
   frame();
   PressTopmostAt(scene, *ui.inputBoxHelper->btnOk);
-  ASSERT_TRUE(Global::userPlayer);
-  shared::game::Player* user = Global::userPlayer;
-  shared::game::Player* ai = Global::players[1].get();
+  ASSERT_TRUE(Session().userPlayer);
+  shared::game::Player* user = Session().userPlayer;
+  shared::game::Player* ai = Session().players[1].get();
 
   // A guard on alert with an enemy at war beside it.
   shared::game::Unit* guard = user->units.back().get();
@@ -91,13 +92,13 @@ TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   PressTopmostAt(scene, *hud.btnEndTurn);
   frame();
   EXPECT_TRUE(world.isEndOfTurn);
-  ASSERT_TRUE(scene.RunUntil([] { return Global::turnNumber == 2; }, 200000));
+  ASSERT_TRUE(scene.RunUntil([] { return Session().turnNumber == 2; }, 200000));
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_EQ(hud.txtTurn->text, "TURN : 2");
   EXPECT_TRUE(hud.btnEndTurn->IsInteractable()) << "the next turn can be ended";
   // The computers played: their settlers founded cities.
   size_t cities = 0;
-  for (const auto& p : Global::players)
+  for (const auto& p : Session().players)
     if (p.get() != user) cities += p->cities.size();
   EXPECT_GT(cities, 0u);
 
@@ -141,8 +142,8 @@ TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   scene.RunFrame();
   painter.Paint(scene);
   ASSERT_TRUE(win::WritePng("pictures/turn-notification-tapped.png", window->ReadPixels()));
-  Global::players.clear();
-  Global::userPlayer = nullptr;
+  Session().players.clear();
+  Session().userPlayer = nullptr;
 }
 
 TEST_F(ui, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
@@ -154,7 +155,7 @@ TEST_F(ui, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
   shared::ui::SceneWorldUi& ui = *r.ui;
   vardo::HexWorld& world = *r.objects.world;
   r.Click(*ui.hud->btnEndTurn);
-  ASSERT_TRUE(r.scene->RunUntil([] { return Global::turnNumber == 2; }, 200000));
+  ASSERT_TRUE(r.scene->RunUntil([] { return Session().turnNumber == 2; }, 200000));
   for (int i = 0; i < 3; ++i) r.Frame();
   const auto idleButton = [&]() -> shared::ui::UINotificationButton* {
     for (auto* b : ui.notificationHelper->buttons())
@@ -164,7 +165,7 @@ TEST_F(ui, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
   ASSERT_TRUE(idleButton());
   ASSERT_FALSE(world.lstUnitsNoAction.empty());
   // Each tap selects a waiting unit, which is told to do nothing this turn.
-  for (size_t i = 0; i <= Global::userPlayer->units.size() && idleButton(); ++i) {
+  for (size_t i = 0; i <= Session().userPlayer->units.size() && idleButton(); ++i) {
     r.Click(*idleButton()->GetComponent<eui::Widget>());
     ASSERT_TRUE(world.unitSelected) << "the tap selects a unit that waits";
     auto* nothing = world.unitActionPanel->ButtonNamed("Nothing");

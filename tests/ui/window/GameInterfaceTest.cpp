@@ -33,6 +33,7 @@ namespace win = engine::window;
 namespace eui = engine::ui;
 using shared::hex::HexPoint;
 using vardo::Global;
+using vardo::Session;
 
 using tarnwick::vardo::testing::Running;
 using tarnwick::vardo::testing::Shown;
@@ -54,11 +55,11 @@ TEST_F(ui, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   ui.inputBoxHelper->inputField->SetText("");
   ui.inputBoxHelper->inputField->Type("Ada");
   r.Click(*ui.inputBoxHelper->btnOk);
-  ASSERT_TRUE(Global::userPlayer);
-  EXPECT_EQ(Global::userPlayer->name, "Ada");
-  Player* user = Global::userPlayer;
-  ASSERT_EQ(Global::players.size(), 3u);
-  Player* ai = Global::players[1].get();
+  ASSERT_TRUE(Session().userPlayer);
+  EXPECT_EQ(Session().userPlayer->name, "Ada");
+  Player* user = Session().userPlayer;
+  ASSERT_EQ(Session().players.size(), 3u);
+  Player* ai = Session().players[1].get();
 
   // The start filled the lists: the user's units, every player's ranking, the players met.
   EXPECT_EQ(ui.uiTroopsHelper->rows().size(), user->units.size());
@@ -126,13 +127,13 @@ TEST_F(ui, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
 
   // The end of the game: the final table over the map, highest first.
   int points = 10;
-  for (const auto& p : Global::players) {
+  for (const auto& p : Session().players) {
     ui.endGameHelper->AddHelper(p.get(), std::to_string(points), points);
     points += 15;
   }
   ui.endGameHelper->SortAndShow(shared::ui::build::Tr("WonByScore"));
   EXPECT_TRUE(Shown(ui.endGameHelper));
-  EXPECT_EQ(ui.endGameHelper->rows().front()->player, Global::players.back().get());
+  EXPECT_EQ(ui.endGameHelper->rows().front()->player, Session().players.back().get());
   r.Shot("game-end");
 
   // The scene's message box is the real one.

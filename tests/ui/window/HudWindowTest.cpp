@@ -32,14 +32,15 @@ using namespace tarnwick;
 using namespace tarnwick::shared::game;
 namespace win = engine::window;
 using vardo::Global;
+using vardo::Session;
 
 TEST_F(ui, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   vardo::testing::PrepareSmallWorld(2, true);
-  Global::players.clear();
-  Global::turnNumber = 1;
+  Session().players.clear();
+  Session().turnNumber = 1;
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   std::filesystem::create_directories("pictures");
   {
@@ -71,9 +72,9 @@ TEST_F(ui, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
     frame();
     PressTopmostAt(scene, *ui->inputBoxHelper->btnOk);
     frame();
-    Player* user = Global::userPlayer;
+    Player* user = Session().userPlayer;
     ASSERT_TRUE(user);
-    ASSERT_EQ(Global::gameState, Global::GameStateEnum::World);
+    ASSERT_EQ(Session().gameState, Global::GameStateEnum::World);
 
     // A research under way and an income, as a few turns in.
     user->gold = 120;
@@ -122,7 +123,7 @@ TEST_F(ui, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
             waited = true;
             shot("hud-waiting");
           }
-          return Global::turnNumber == 2;
+          return Session().turnNumber == 2;
         },
         200000));
     EXPECT_TRUE(waited) << "the computers' turn showed its waiting message";
@@ -133,9 +134,9 @@ TEST_F(ui, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
               std::to_string(user->gold) + " (+" + std::to_string(user->goldPerTurn) + ")");
     shot("hud-turn-2");
   }
-  Global::players.clear();
-  Global::userPlayer = nullptr;
-  Global::turnNumber = 1;
+  Session().players.clear();
+  Session().userPlayer = nullptr;
+  Session().turnNumber = 1;
 }
 
 TEST_F(ui, GeneratedSoundsDecodeOnTheMixer) {

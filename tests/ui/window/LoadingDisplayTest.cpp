@@ -36,7 +36,7 @@ TEST_F(ui, LoadingDisplayIsDrawnWhileTheWorldIsBuilt) {
   param->worldWidth = param->worldHeight = 8;
   param->numExtraBigIslands = param->numBigIslands = param->numMedIslands = 0;
   param->numSmallIslands = 2;
-  vardo::Global::worldParam = std::move(param);
+  vardo::Session().worldParam = std::move(param);
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   {
     vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
@@ -83,8 +83,8 @@ TEST_F(ui, NewGameShowsTheUsersUnitsAndCityUnderTheFog) {
   param->numMedIslands = 1;
   param->numSmallIslands = 2;
   param->nbAI = 3;
-  vardo::Global::worldParam = std::move(param);
-  vardo::Global::players.clear();
+  vardo::Session().worldParam = std::move(param);
+  vardo::Session().players.clear();
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
   engine::Scene scene;
@@ -92,7 +92,7 @@ TEST_F(ui, NewGameShowsTheUsersUnitsAndCityUnderTheFog) {
   vardo::HexWorld* world = objects.world;
   ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
   ASSERT_FALSE(world->generationFailed) << world->generationError;
-  auto* user = vardo::Global::userPlayer;
+  auto* user = vardo::Session().userPlayer;
   ASSERT_NE(user, nullptr);
   ASSERT_EQ(user->units.size(), 2u);
   // The settler founds a city where it stands; the warrior steps next door.
@@ -113,7 +113,7 @@ TEST_F(ui, NewGameShowsTheUsersUnitsAndCityUnderTheFog) {
   ASSERT_TRUE(win::WritePng("new-game.png", frame));
 
   // The others' units and cities lie under the fog.
-  for (const auto& p : vardo::Global::players) {
+  for (const auto& p : vardo::Session().players) {
     if (p.get() == user) continue;
     for (const auto& u : p->units)
       EXPECT_EQ(world->GetHexData(u->position)->visibility, shared::hex::HexVisibility::Hidden) << p->name;
@@ -129,6 +129,6 @@ TEST_F(ui, NewGameShowsTheUsersUnitsAndCityUnderTheFog) {
   const win::Rgba8 warrior = pixelAt(world->HexToPixel3(beside) + glm::vec3(0, 8, 0));
   EXPECT_GT(warrior.g, warrior.r + 60) << "the user's green";
   EXPECT_GT(warrior.g, warrior.b + 60);
-  vardo::Global::players.clear();
-  vardo::Global::userPlayer = nullptr;
+  vardo::Session().players.clear();
+  vardo::Session().userPlayer = nullptr;
 }

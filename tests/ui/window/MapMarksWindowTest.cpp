@@ -30,6 +30,7 @@ using shared::game::UrbanImprovementTypeEnum;
 using shared::hex::HexData;
 using shared::hex::HexPoint;
 using vardo::Global;
+using vardo::Session;
 using vardo::testing::Land;
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(ui, WorkersBuildARoadAndARailroadThatShowOnTheMap) {
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   vardo::HexWorld& world = *r.objects.world;
-  shared::game::Player* user = Global::userPlayer;
+  shared::game::Player* user = Session().userPlayer;
   const std::vector<HexData*> row = FreeRow(world);
   ASSERT_EQ(row.size(), 3u) << "no three free land hexes in a row";
   // Two workers at their last turn of work: a road on the left hex, a railroad in the middle.
@@ -95,7 +96,7 @@ TEST_F(ui, WorkersBuildARoadAndARailroadThatShowOnTheMap) {
   look();
   const win::Image before = r.Shot("roads-before");
   r.Click(*r.ui->hud->btnEndTurn);
-  ASSERT_TRUE(r.scene->RunUntil([] { return Global::turnNumber == 2; }, 200000));
+  ASSERT_TRUE(r.scene->RunUntil([] { return Session().turnNumber == 2; }, 200000));
   ASSERT_TRUE(row[0]->urbanImprovement && row[1]->urbanImprovement);
   EXPECT_EQ(row[0]->urbanImprovement->type, UrbanImprovementTypeEnum::Roads);
   EXPECT_EQ(row[1]->urbanImprovement->type, UrbanImprovementTypeEnum::Railroads);
@@ -118,8 +119,8 @@ TEST_F(ui, SelectedUnitIsRingedAndItsBombardReachOutlined) {
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   vardo::HexWorld& world = *r.objects.world;
-  shared::game::Player* user = Global::userPlayer;
-  shared::game::Player* ai = Global::players[1].get();
+  shared::game::Player* user = Session().userPlayer;
+  shared::game::Player* ai = Session().players[1].get();
   const std::vector<HexData*> row = FreeRow(world);
   ASSERT_EQ(row.size(), 3u);
   shared::game::Unit* catapult = world.PlaceUnit(UnitTypeEnum::Catapult, row[0]->worldPosition, user, nullptr, false);
@@ -176,7 +177,7 @@ TEST_F(ui, BoatsLookWhereTheyAreTurned) {
   vardo::testing::Running r(*window);
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   vardo::HexWorld& world = *r.objects.world;
-  shared::game::Player* user = Global::userPlayer;
+  shared::game::Player* user = Session().userPlayer;
   // Two free ocean hexes side by side, away from the world's edge.
   HexData *a = nullptr, *b = nullptr;
   for (const auto& column : world._hexes) {

@@ -32,6 +32,7 @@ namespace eui = engine::ui;
 using shared::hex::HexData;
 using shared::hex::HexPoint;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -58,7 +59,7 @@ class Drawn {
     param->worldWidth = param->worldHeight = 8;
     param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
     param->numMedIslands = 1;
-    Global::worldParam = std::move(param);
+    Session().worldParam = std::move(param);
     engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
     scene = std::make_unique<engine::Scene>();
     objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
@@ -71,8 +72,8 @@ class Drawn {
   }
   ~Drawn() {
     ui.reset();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
   }
 
   // Land hexes of the world, far from the edges.

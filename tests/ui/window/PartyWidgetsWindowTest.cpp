@@ -15,15 +15,16 @@ using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using shared::net::NetGameLocationEnum;
 using vardo::Global;
+using vardo::Session;
 
 TEST_F(ui, PartyTimerAndMessagesToAllStandOverTheMap) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   // The panels of an online party; the game itself starts as a local one.
-  Global::netGameLocation = NetGameLocationEnum::Wan;
+  Session().netGameLocation = NetGameLocationEnum::Wan;
   Running r(*window);
-  Global::netGameLocation = NetGameLocationEnum::Standalone;
+  Session().netGameLocation = NetGameLocationEnum::Standalone;
   ASSERT_TRUE(r.StartAs("Ada"));
   shared::ui::PartyWidgets& party = r.ui->party;
   ASSERT_NE(party.btnSendMessageToAll, nullptr);

@@ -20,6 +20,7 @@
 using namespace tarnwick;
 using engine::QualitySettings;
 using vardo::Global;
+using vardo::Session;
 
 TEST_F(ui, QualityAndDragThresholdFollowTheMachine) {
   vardo::testing::PrepareSmallWorld(1, false);
@@ -52,8 +53,8 @@ TEST_F(ui, QualityAndDragThresholdFollowTheMachine) {
     EXPECT_NE(scene.FindObjectOfType<shared::utils::QualityAdaption>(true), nullptr) << "still adapting";
     EXPECT_EQ(vardo::HashWorld(*objects.world), before);
   }
-  Global::players.clear();
-  Global::userPlayer = nullptr;
+  Session().players.clear();
+  Session().userPlayer = nullptr;
   QualitySettings::SetQualityLevel(3);
   engine::Screen::SetDpi(dpi);
   engine::ui::EventSystem::SetPixelDragThreshold(threshold);

@@ -49,7 +49,7 @@ inline void PrepareSmallWorld(int computers, bool fogOfWar) {
   param->nbAI = computers;
   param->useFogOfWar = fogOfWar;
   param->withBarbarians = false;
-  Global::worldParam = std::move(param);
+  Session().worldParam = std::move(param);
 }
 
 class Running {
@@ -67,8 +67,8 @@ class Running {
   }
   ~Running() {
     scene.reset();
-    Global::players.clear();
-    Global::userPlayer = nullptr;
+    Session().players.clear();
+    Session().userPlayer = nullptr;
   }
 
   void Frame() {
@@ -105,7 +105,7 @@ class Running {
     Click(*box.inputField);
     box.inputField->SetText(name);
     Click(*box.btnOk);
-    return Global::userPlayer != nullptr;
+    return Session().userPlayer != nullptr;
   }
 
   void LookAt(HexPoint place) {

@@ -26,6 +26,7 @@
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -33,7 +34,7 @@ namespace {
 ::testing::AssertionResult Loaded(Running& r) {
   vardo::HexWorld& world = *r.objects.world;
   r.scene->RunUntil([&] { return world.isInitialized || world.generationFailed; }, 20000);
-  Global::savedGameToLoad.clear();
+  Session().savedGameToLoad.clear();
   if (world.generationFailed) return ::testing::AssertionFailure() << world.generationError;
   if (!world.isInitialized) return ::testing::AssertionFailure() << "the load did not finish";
   return ::testing::AssertionSuccess();
@@ -52,7 +53,7 @@ TEST_F(ui, ALoadedGameListsTheUsersTroopsAndCities) {
     Running r(*window);
     ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
     vardo::HexWorld& world = *r.objects.world;
-    shared::game::Player& user = *Global::userPlayer;
+    shared::game::Player& user = *Session().userPlayer;
     const HexPoint home = user.units.front()->position;
     ASSERT_TRUE(world.PlaceCity(world.HexToPixel3(home), home, shared::game::CivilizationAgeEnum::Ancient, 1,
                                 "Adaville", &user));
@@ -62,13 +63,13 @@ TEST_F(ui, ALoadedGameListsTheUsersTroopsAndCities) {
     ASSERT_FALSE(saves::SaveGame(world, file, "Ada's game", shared::game::FilePlaceEnum::Local).empty());
   }
 
-  Global::savedGameToLoad = file;
+  Session().savedGameToLoad = file;
   Running r(*window);
   vardo::HexWorld& world = *r.objects.world;
   ASSERT_TRUE(Loaded(r));
-  ASSERT_TRUE(Global::userPlayer);
-  EXPECT_EQ(Global::userPlayer->name, "Ada");
-  ASSERT_EQ(Global::userPlayer->units.size(), units);
+  ASSERT_TRUE(Session().userPlayer);
+  EXPECT_EQ(Session().userPlayer->name, "Ada");
+  ASSERT_EQ(Session().userPlayer->units.size(), units);
   EXPECT_EQ(r.ui->uiTroopsHelper->rows().size(), units) << "every troop of the user is listed";
   ASSERT_EQ(r.ui->uiCitiesHelper->rows().size(), 1u);
   r.Click(*r.ui->btnTroops);
@@ -121,8 +122,8 @@ TEST_F(ui, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
     Running r(*window);
     ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
     vardo::HexWorld& world = *r.objects.world;
-    shared::game::Player& user = *Global::userPlayer;
-    shared::game::Player& other = *Global::players[1];
+    shared::game::Player& user = *Session().userPlayer;
+    shared::game::Player& other = *Session().players[1];
     shared::game::Unit* unit = user.units.front().get();
     const HexPoint home = unit->position;
     shared::game::City* city =
@@ -145,7 +146,7 @@ TEST_F(ui, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
     ASSERT_FALSE(saves::SaveGame(world, file, "Ada's strip", shared::game::FilePlaceEnum::Local).empty());
   }
 
-  Global::savedGameToLoad = file;
+  Session().savedGameToLoad = file;
   {
     Running r(*window);
     vardo::HexWorld& world = *r.objects.world;
@@ -199,14 +200,14 @@ TEST_F(ui, AnErrorInPlayAsksAboutTheReportAndTheCrashSaveLoads) {
     EXPECT_NE(box.txtMessage->text.find("saved"), std::string::npos) << box.txtMessage->text;
     r.Shot("crash-saved");
   }
-  Global::gameCrashed = false;
-  Global::savedGameToLoad = saves::CrashSavePath();
+  Session().gameCrashed = false;
+  Session().savedGameToLoad = saves::CrashSavePath();
   Running r(*window);
   vardo::HexWorld& world = *r.objects.world;
   ASSERT_TRUE(Loaded(r));
   EXPECT_FALSE(world.bGameCrashed);
-  ASSERT_TRUE(Global::userPlayer);
-  EXPECT_EQ(Global::userPlayer->name, "Ada");
+  ASSERT_TRUE(Session().userPlayer);
+  EXPECT_EQ(Session().userPlayer->name, "Ada");
 }
 
 namespace {
@@ -239,8 +240,8 @@ TEST_F(ui, AnOfferWaitingForItsAnswerComesBackWithTheGameAndIsAnsweredAsBefore) 
   {
     Running r(*window);
     ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
-    shared::game::Player& user = *Global::userPlayer;
-    shared::game::Player& ai = *Global::players[1];
+    shared::game::Player& user = *Session().userPlayer;
+    shared::game::Player& ai = *Session().players[1];
     user.SetDiplomacy(&ai, DiplomacyTypeEnum::None, false);
     user.gold = 80;
     ai.gold = 60;
@@ -264,7 +265,7 @@ TEST_F(ui, AnOfferWaitingForItsAnswerComesBackWithTheGameAndIsAnsweredAsBefore) 
     ASSERT_FALSE(saves::SaveGame(*r.objects.world, file, "Ada's offer", shared::game::FilePlaceEnum::Local).empty());
   }
 
-  Global::savedGameToLoad = file;
+  Session().savedGameToLoad = file;
   Running r(*window);
   vardo::HexWorld& world = *r.objects.world;
   ASSERT_TRUE(Loaded(r));
@@ -275,8 +276,8 @@ TEST_F(ui, AnOfferWaitingForItsAnswerComesBackWithTheGameAndIsAnsweredAsBefore) 
   EXPECT_EQ(OfferRows(panel, 2), asked);
   r.Shot("loaded-offer");
 
-  shared::game::Player& user = *Global::userPlayer;
-  shared::game::Player& ai = *Global::players[1];
+  shared::game::Player& user = *Session().userPlayer;
+  shared::game::Player& ai = *Session().players[1];
   EXPECT_EQ(panel.player1, &ai);
   r.Click(*panel.btnSend);
   EXPECT_FALSE(Shown(&panel));
@@ -285,7 +286,7 @@ TEST_F(ui, AnOfferWaitingForItsAnswerComesBackWithTheGameAndIsAnsweredAsBefore) 
   EXPECT_EQ(user.GetDiplomacy(&ai), DiplomacyTypeEnum::Friend);
   EXPECT_TRUE(user.GetPlayerDiplomacy(&ai)->openBorders);
   const auto* memory = ai.GetPlayerDiplomacy(&user);
-  EXPECT_EQ(memory->lastCommunication, Global::turnNumber) << "the computer remembers the answer";
+  EXPECT_EQ(memory->lastCommunication, Session().turnNumber) << "the computer remembers the answer";
   EXPECT_TRUE(memory->lastPropositionResult.result);
 
   // Answered, the offer is gone from the next save.

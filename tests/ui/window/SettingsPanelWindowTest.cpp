@@ -22,6 +22,7 @@
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using vardo::Global;
+using vardo::Session;
 namespace fs = std::filesystem;
 
 TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
@@ -45,7 +46,7 @@ TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
     r.Click(*eui::Find<eui::Button>(*menu->panMenu, "btnGameSettings"));
     shared::ui::UISettingsHelper& panel = *menu->uiSettings;
     ASSERT_TRUE(panel.gameObject().activeSelf());
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::Settings);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::Settings);
     EXPECT_EQ(panel.txtLog->text, shared::ui::build::Tr("Folder is empty"));
     r.Shot("settings-panel");
 
@@ -78,7 +79,7 @@ TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
     panel.inputNewName->EndEdit();
     r.Click(*panel.buttonSaveGame);
     EXPECT_FALSE(panel.gameObject().activeSelf()) << panel.txtLog->text;
-    EXPECT_EQ(Global::gameState, Global::GameStateEnum::World);
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     const fs::path saved = fs::path(Global::savedGameFolder) / "Harbour game.vardo";
     ASSERT_TRUE(fs::exists(saved));
     Global::LoadSavedGamesInfo();
@@ -95,9 +96,9 @@ TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
     // Under its title the row tells the game's turn, the user's civilization and the day saved.
     const eui::Label* detail = eui::Find<eui::Label>(rows[0]->gameObject(), "txtSavedGameDetail");
     ASSERT_NE(detail, nullptr);
-    ASSERT_NE(Global::userPlayer->civilization, nullptr);
-    const std::string day = "Turn " + std::to_string(Global::turnNumber) + " · " +
-                            Global::userPlayer->civilization->name + " · " + saves::LocalDate() + " ";
+    ASSERT_NE(Session().userPlayer->civilization, nullptr);
+    const std::string day = "Turn " + std::to_string(Session().turnNumber) + " · " +
+                            Session().userPlayer->civilization->name + " · " + saves::LocalDate() + " ";
     EXPECT_EQ(detail->text.rfind(day, 0), 0u) << detail->text;
     r.Click(*eui::Find<eui::Button>(rows[0]->gameObject(), "btnSavedGame"));
     EXPECT_TRUE(rows[0]->toggle->isOn());
@@ -110,7 +111,7 @@ TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
     EXPECT_TRUE(fs::exists(saved));
   }
   Global::savedGames.clear();
-  Global::savedGameSelected.reset();
+  Session().savedGameSelected.reset();
   fs::remove_all(data);
 }
 
@@ -124,14 +125,14 @@ TEST_F(ui, GameMenuButtonLeavesTheCityScreensCornerFree) {
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   vardo::HexWorld& world = *r.objects.world;
   shared::game::Unit* settler = nullptr;
-  for (const auto& u : Global::userPlayer->units)
+  for (const auto& u : Session().userPlayer->units)
     if (u->type->type == shared::game::UnitTypeEnum::Settler) settler = u.get();
   ASSERT_NE(settler, nullptr);
   world.SelectUnit(settler);
   r.Frame();
   r.Click(*world.unitActionPanel->ButtonNamed("City"));
-  ASSERT_EQ(Global::userPlayer->cities.size(), 1u);
-  ASSERT_EQ(Global::gameState, Global::GameStateEnum::InCity);
+  ASSERT_EQ(Session().userPlayer->cities.size(), 1u);
+  ASSERT_EQ(Session().gameState, Global::GameStateEnum::InCity);
   eui::Toggle* buildings = nullptr;
   for (auto* t : r.scene->FindObjectsOfType<eui::Toggle>())
     if (t->gameObject().name() == "toggleBuildingConstruction" && Shown(t)) buildings = t;

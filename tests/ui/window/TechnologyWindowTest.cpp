@@ -14,6 +14,7 @@ using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
 using shared::game::TechnologyTypeEnum;
 using vardo::Global;
+using vardo::Session;
 
 TEST_F(ui, ResearchPanelAndTechnologyTreeArePressedThroughTheWindow) {
   std::string error;
@@ -23,7 +24,7 @@ TEST_F(ui, ResearchPanelAndTechnologyTreeArePressedThroughTheWindow) {
   ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
   shared::ui::SceneWorldUi& ui = *r.ui;
   shared::ui::TechnologyUIHelper& research = *ui.technologyUIHelper;
-  Global::userPlayer->currentSearch = nullptr;
+  Session().userPlayer->currentSearch = nullptr;
 
   r.Click(*ui.btnTechnology);
   ASSERT_TRUE(research.shown());
@@ -50,5 +51,5 @@ TEST_F(ui, ResearchPanelAndTechnologyTreeArePressedThroughTheWindow) {
   const auto chosen = research.selectedSearch;
   r.Click(*research.btnClose);
   EXPECT_FALSE(research.shown());
-  EXPECT_EQ(Global::userPlayer->currentSearch, chosen);
+  EXPECT_EQ(Session().userPlayer->currentSearch, chosen);
 }

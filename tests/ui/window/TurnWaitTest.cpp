@@ -33,6 +33,7 @@
 using namespace tarnwick;
 namespace win = engine::window;
 using vardo::Global;
+using vardo::Session;
 
 namespace {
 
@@ -42,8 +43,8 @@ struct Waits {
 };
 
 bool ComputerUnitGliding() {
-  for (const auto& p : Global::players)
-    if (p.get() != Global::userPlayer)
+  for (const auto& p : Session().players)
+    if (p.get() != Session().userPlayer)
       for (const auto& u : p->units)
         if (u->unitController && u->unitController->showingStep()) return true;
   return false;
@@ -62,9 +63,9 @@ Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std:
   param->nbAI = 7;
   param->showEnemyActions = showEnemyActions;
   param->useFogOfWar = !showEnemyActions;
-  Global::worldParam = std::move(param);
-  Global::players.clear();
-  Global::turnNumber = 1;
+  Session().worldParam = std::move(param);
+  Session().players.clear();
+  Session().turnNumber = 1;
   engine::Screen::SetSize(window.logicalWidth(), window.logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window.logicalWidth());
   {
@@ -93,8 +94,8 @@ Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std:
     box.inputField->SetText("Ada");
     frame();
     PressTopmostAt(scene, *box.btnOk);
-    EXPECT_TRUE(Global::userPlayer);
-    EXPECT_GE(Global::players.size(), 8u);
+    EXPECT_TRUE(Session().userPlayer);
+    EXPECT_GE(Session().players.size(), 8u);
 
     shared::ui::WorldHud& hud = *ui.hud;
     for (int turn = 2; turn <= turns + 1; ++turn) {
@@ -105,12 +106,12 @@ Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std:
       const auto start = Clock::now();
       PressTopmostAt(scene, *hud.btnEndTurn);
       int frames = 0;
-      while ((Global::turnNumber < turn || world.isEndOfTurn) && frames < 20000) {
+      while ((Session().turnNumber < turn || world.isEndOfTurn) && frames < 20000) {
         frame();
         ++frames;
         if (ComputerUnitGliding()) ++out.shownSteps;
       }
-      EXPECT_EQ(Global::turnNumber, turn);
+      EXPECT_EQ(Session().turnNumber, turn);
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
       std::printf("turn %d: %.2f s, %d frames\n", turn - 1, seconds, frames);
       out.seconds.push_back(seconds);
@@ -119,8 +120,8 @@ Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std:
     std::filesystem::create_directories("pictures");
     EXPECT_TRUE(win::WritePng("pictures/" + picture + ".png", window.ReadPixels()));
   }
-  Global::players.clear();
-  Global::userPlayer = nullptr;
+  Session().players.clear();
+  Session().userPlayer = nullptr;
   return out;
 }
 

@@ -39,7 +39,7 @@ TEST_F(ui, TutorialMarksAUnitThenPointsAtAButton) {
   EXPECT_EQ(t.uiTutorial3DHelper->txtMessage->text, shared::ui::build::Tr("TutorialSelectUnit"));
   r.Shot("tutorial-select-unit");
 
-  r.objects.world->SelectUnit(vardo::Global::userPlayer->units.front().get());
+  r.objects.world->SelectUnit(vardo::Session().userPlayer->units.front().get());
   r.Frame();
   EXPECT_EQ(t.currentTutorialId, 1);
   ASSERT_TRUE(t.uiTutorial2DHelper->shown());
@@ -59,7 +59,7 @@ TEST_F(ui, TutorialRunsOverItsPreparedGame) {
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   saves::RegisterWorldLoaders();
-  vardo::Global::savedGameToLoad = shared::ui::TutorialGameFile().string();
+  vardo::Session().savedGameToLoad = shared::ui::TutorialGameFile().string();
   Running r(*window);
   shared::ui::CameraTutorialHelper& t = *r.ui->tutorial;
   ASSERT_TRUE(r.scene->RunUntil([&] { return t.running() || r.objects.world->generationFailed; }, 20000));
@@ -73,7 +73,7 @@ TEST_F(ui, TutorialRunsOverItsPreparedGame) {
   EXPECT_TRUE(t.uiTutorial3DHelper->shown());
   r.Shot("tutorial-settler");
 
-  shared::game::Unit* settler = vardo::Global::userPlayer->units.front().get();
+  shared::game::Unit* settler = vardo::Session().userPlayer->units.front().get();
   ASSERT_TRUE(r.objects.world->ClickAt(settler->position));
   for (int i = 0; i < 5; ++i) r.Frame();
   ASSERT_EQ(t.currentTutorialId, 2);
@@ -86,5 +86,5 @@ TEST_F(ui, TutorialRunsOverItsPreparedGame) {
   r.Click(*t.uiTutorial2DHelper->btnNext);
   EXPECT_EQ(t.currentTutorialId, 4);
   r.Shot("tutorial-city-screen");
-  vardo::Global::savedGameToLoad.clear();
+  vardo::Session().savedGameToLoad.clear();
 }

@@ -59,8 +59,8 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   param->numMedIslands = 1;
   param->numSmallIslands = 1;
   param->nbAI = 1;
-  vardo::Global::worldParam = std::move(param);
-  vardo::Global::players.clear();
+  vardo::Session().worldParam = std::move(param);
+  vardo::Session().players.clear();
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
   engine::Scene scene;
@@ -68,10 +68,10 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   vardo::HexWorld* world = objects.world;
   ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
   ASSERT_FALSE(world->generationFailed) << world->generationError;
-  auto* user = vardo::Global::userPlayer;
+  auto* user = vardo::Session().userPlayer;
   ASSERT_NE(user, nullptr);
   scene.RunFrames(5);
-  vardo::Global::gameState = State::World;
+  vardo::Session().gameState = State::World;
   Unit* settler = nullptr;
   for (const auto& u : user->units)
     if (u->type->type == UnitTypeEnum::Settler) settler = u.get();
@@ -95,7 +95,7 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   // Tap the settler's hex until the settler is selected (its stack may hold the warrior first).
   for (int i = 0; i < 3 && world->unitSelected != settler; ++i) TapHex(scene, camera, *world, start);
   ASSERT_EQ(world->unitSelected, settler);
-  ASSERT_EQ(vardo::Global::gameState, State::UnitSelected);
+  ASSERT_EQ(vardo::Session().gameState, State::UnitSelected);
   world->ApplyUnitAction("Move");
   TapHex(scene, camera, *world, goal);
   ASSERT_FALSE(world->_unitPath.empty()) << "the path is shown";
@@ -125,8 +125,8 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   scene.RunFrames(3);
   painter.Paint(scene);
   ASSERT_TRUE(win::WritePng("city-founded.png", window->ReadPixels()));
-  vardo::Global::players.clear();
-  vardo::Global::userPlayer = nullptr;
-  vardo::Global::worldParam.reset();
-  vardo::Global::gameState = State::Nothing;
+  vardo::Session().players.clear();
+  vardo::Session().userPlayer = nullptr;
+  vardo::Session().worldParam.reset();
+  vardo::Session().gameState = State::Nothing;
 }

@@ -27,8 +27,8 @@ struct ui : ::testing::Test {
     tarnwick::engine::Time::Reset();
   }
   void TearDown() override {
-    tarnwick::vardo::Global::worldParam.reset();
-    tarnwick::vardo::Global::gameState = tarnwick::vardo::Global::GameStateEnum::Nothing;
+    tarnwick::vardo::Session().worldParam.reset();
+    tarnwick::vardo::Session().gameState = tarnwick::vardo::Global::GameStateEnum::Nothing;
   }
 };
 

@@ -61,7 +61,7 @@ TEST_F(ui, GeneratedWorldFromAboveAndAtAnAngle) {
   param->numMedIslands = 1;
   param->numSmallIslands = 2;
   const int treesPerHex = param->nbTrees;
-  vardo::Global::worldParam = std::move(param);
+  vardo::Session().worldParam = std::move(param);
   engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
   vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
   engine::Scene scene;

@@ -1,0 +1,32 @@
+#include "model/GameSession.h"
+
+#include <mutex>
+
+#include "model/Global.h"
+
+namespace tarnwick::vardo {
+
+namespace {
+
+std::unique_ptr<GameSession>& Current() {
+  static std::unique_ptr<GameSession> current;
+  return current;
+}
+
+}  // namespace
+
+GameSession& Session() {
+  auto& current = Current();
+  if (!current) current = std::make_unique<GameSession>();
+  return *current;
+}
+
+GameSession& BeginSession() {
+  // Network threads read the game under this lock; the old session goes while they wait.
+  std::lock_guard<std::recursive_mutex> lock(Global::lockObject);
+  auto& current = Current();
+  current = std::make_unique<GameSession>();
+  return *current;
+}
+
+}  // namespace tarnwick::vardo
