@@ -21,6 +21,7 @@ using app_test::Rig;
 using shared::ui::CameraTutorialHelper;
 using shared::ui::IconVisibilityEnum;
 using vardo::Global;
+using vardo::Session;
 namespace eui = engine::ui;
 
 namespace {

@@ -67,6 +67,7 @@ using tarnwick::shared::net::Party;
 using tarnwick::shared::net::PartyMode;
 using tarnwick::shared::net::VardoClient;
 using tarnwick::vardo::Global;
+using tarnwick::vardo::Session;
 using tarnwick::vardo::HexWorld;
 namespace game = tarnwick::shared::game;
 
