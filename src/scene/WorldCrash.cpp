@@ -41,7 +41,8 @@ void HexWorld::GameCrashed(const std::string& what, const std::string& stackTrac
   report->platform = engine::Application::platform();
   report->method = "Update";
   report->className = "HexWorld";
-  report->version = engine::Application::version();
+  // The program's version: the engine's own is never set by the game.
+  report->version = Global::ApplicationVersion();
   if (writeCrashSave) report->savedGame = writeCrashSave(*this);
   Global::errorLog = std::move(report);
   const std::string question = translationManager.GetTranslation("GameCrashed")
