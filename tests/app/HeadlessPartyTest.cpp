@@ -1,9 +1,11 @@
 // Network parties of headless devices, each its own process, on this program's game server.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "PartyDevices.h"
+#include "scene/CustomMapFile.h"
 
 namespace party_devices {
 namespace {
@@ -23,35 +25,84 @@ std::vector<DeviceSpec> ThreeDevices(const std::vector<std::string>& world) {
           {"Cid", 33, "German", {"--turns", std::to_string(kTurns)}}};
 }
 
-TEST(app, PartyDevicesPlayOneGameTurnAfterTurn) {
-  Party party(ThreeDevices(kWorld));
-  ASSERT_TRUE(party.Start());
-  ASSERT_TRUE(party.Collect("done", 240s)) << "the party did not reach turn " << kTurns;
-  EXPECT_TRUE(party.failures().empty()) << party.failures().front();
-  ASSERT_EQ(party.worlds().size(), 3u);
-  // Ann's world: 8 cells a side, wet; three humans, two hard computers and the barbarians; the
-  // medieval technologies; supremacy or score by turn 150.
-  std::istringstream world(party.worlds()[0]);
-  std::string hash, cells, climate, players, computers, victory;
+// Plays the party to its last turn: every device builds the host's world and holds the same
+// game after each turn, and nobody refuses anything of another. Ann's world line, read.
+struct World {
+  std::string cells, climate, players, computers, victory;
   int technologies = 0;
-  world >> hash >> cells >> climate >> players >> computers >> technologies >> victory;
-  EXPECT_EQ(cells + " " + climate + " " + players + " " + computers, "8 Wet 6 Hard");
-  EXPECT_GT(technologies, 10) << "the medieval era's";
-  EXPECT_EQ(victory, "Supremacy,Score,150");
+  size_t islands = 0;
+};
+World PlayHonestly(Party& party) {
+  World w;
+  if (!party.Start()) return w;
+  if (!party.Collect("done", 240s)) {
+    ADD_FAILURE() << "the party did not reach turn " << kTurns;
+    return w;
+  }
+  EXPECT_TRUE(party.failures().empty()) << party.failures().front();
+  if (party.worlds().size() != 3u) {
+    ADD_FAILURE() << party.worlds().size() << " worlds";
+    return w;
+  }
   EXPECT_EQ(party.worlds()[1], party.worlds()[0]);
   EXPECT_EQ(party.worlds()[2], party.worlds()[0]);
   EXPECT_TRUE(party.SameGames({0, 1, 2}));
-  ASSERT_FALSE(party.turns().empty());
-  EXPECT_GE(std::stoi(party.turns().rbegin()->second[0]), kTurns);
-  // Between honest devices nothing is refused.
+  EXPECT_FALSE(party.turns().empty());
+  if (!party.turns().empty()) EXPECT_GE(std::stoi(party.turns().rbegin()->second[0]), kTurns);
   for (size_t d = 0; d < 3; ++d) EXPECT_EQ(party.DoneOf(d).refused, 0) << d;
+  std::istringstream line(party.worlds()[0]);
+  std::string hash;
+  line >> hash >> w.cells >> w.climate >> w.players >> w.computers >> w.technologies >> w.victory >> w.islands;
+  return w;
+}
+
+TEST(app, PartyDevicesPlayOneGameTurnAfterTurn) {
+  Party party(ThreeDevices(kWorld));
+  const World w = PlayHonestly(party);
+  // Ann's world: 8 cells a side, wet; three humans, two hard computers and the barbarians; the
+  // medieval technologies; supremacy or score by turn 150.
+  EXPECT_EQ(w.cells + " " + w.climate + " " + w.players + " " + w.computers, "8 Wet 6 Hard");
+  EXPECT_GT(w.technologies, 10) << "the medieval era's";
+  EXPECT_EQ(w.victory, "Supremacy,Score,150");
   for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
 }
 
-// Cid's device sends, on one of his turns, a computer's city renamed, handed to him and given a
-// library, Ann's unit handed to him and renamed, a sabotage in Ann's name and one in his own
-// where he has no spy. The server refuses the first sabotage; Ann's and Bob's devices refuse the
-// rest and go on with one game, the barbarians' and computers' fights included.
+// Four grassland islands, a forest row across each, drawn for a small world.
+std::filesystem::path DrawnMap(const std::filesystem::path& folder) {
+  using tarnwick::shared::hex::CustomMapHex;
+  std::vector<std::vector<CustomMapHex>> islands;
+  for (const auto [left, top] : {std::pair{6, 6}, {40, 8}, {8, 40}, {42, 44}}) {
+    std::vector<CustomMapHex>& island = islands.emplace_back();
+    for (int y = top; y < top + 8; ++y)
+      for (int x = left; x < left + 10; ++x)
+        island.push_back({y == top + 3 ? tarnwick::shared::hex::BiomeEnum::Forest : tarnwick::shared::hex::BiomeEnum::Grassland, x, y});
+  }
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "Four isles.vdxmap";
+  tarnwick::shared::hex::SaveCustomMapFile(file, tarnwick::shared::net::WorldSizeEnum::Small, islands);
+  return file;
+}
+
+// The host plays a map of his drawing: the joiners build its islands from what he sends.
+TEST(app, PartyDevicesPlayTheHostsDrawnMap) {
+  const auto folder = std::filesystem::temp_directory_path() / ("vardo-drawn-" + std::to_string(::getpid()));
+  std::vector<std::string> world = {"--map", DrawnMap(folder).string(), "--seed", "5", "--era", "Ancient"};
+  Party party(ThreeDevices(world));
+  const World w = PlayHonestly(party);
+  EXPECT_EQ(w.islands, 4u) << "the drawn islands, not a generated world";
+  EXPECT_EQ(w.players, "6");
+  for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+// Cid's device sends, on one of his turns, a computer's city renamed, handed to him, given a
+// library and razed, Ann's unit handed to him, renamed and hurt, sabotages in Ann's name, in the
+// computer's and in his own where he has no spy, a walk of Ann's unit, a leap of his own and a
+// bombardment from afar. The server refuses what he may not send for another; Ann's and Bob's
+// devices refuse the rest. His own spy mission in that city, placed as the game places it, takes
+// its production on every device, and all three go on with one game, the barbarians' and
+// computers' fights included.
 TEST(app, PartyDevicesRefuseWhatAHostileDeviceMayNotSend) {
   auto devices = ThreeDevices(kWorld);
   devices[2].extra.push_back("--hostile");
@@ -62,10 +113,15 @@ TEST(app, PartyDevicesRefuseWhatAHostileDeviceMayNotSend) {
   const auto cid = party.Heard(2);
   EXPECT_TRUE(std::any_of(cid.begin(), cid.end(), [](const auto& l) { return l.rfind("forged ", 0) == 0; }))
       << "Cid never forged";
-  EXPECT_EQ(std::count(cid.begin(), cid.end(), "heard C44 Not allowed"), 1) << "the sabotage in Ann's name";
-  EXPECT_TRUE(party.SameGames({0, 1}));
-  // Three city updates, the unit's, and the sabotage without a spy.
-  for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).refused, 5) << d;
+  EXPECT_EQ(std::count(cid.begin(), cid.end(), "heard C44 Not allowed"), 2) << "in Ann's and the computer's name";
+  EXPECT_EQ(std::count(cid.begin(), cid.end(), "heard C43 Not allowed"), 1) << "the computer's spies";
+  // What Cid forged he did not do on his own device either, and his mission's loss is everyone's.
+  // The server passes no refusal of a walk back; had it relayed the walk of Ann's unit, her unit
+  // would stand elsewhere on the honest devices, or they would count one more refusal.
+  EXPECT_TRUE(party.SameGames({0, 1, 2}));
+  // Four city updates, two of the unit, the sabotage without a spy, the leap and the bombardment.
+  for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).refused, 9) << d;
+  for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).spyResults, 2) << d << ": the refused one and the mission";
   EXPECT_GT(party.DoneOf(1).fights, 0) << "Bob heard of the creator's fights";
   for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
 }

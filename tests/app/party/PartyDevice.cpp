@@ -3,7 +3,7 @@
 // once. The test talks to it in lines: it reads orders on its standard input and writes what
 // happened on the standard output; logs go to the standard error.
 //
-//   out: "ready", "created", "joined", "world <hash> <settings>", "turn <seq> <round> <named> <hash>",
+//   out: "ready", "created", "joined", "world <hash> <settings> <islands>", "turn <seq> <round> <named> <hash>",
 //        "forged <what>", "heard <code> <error>", "done <fights> <spy results> <refused>",
 //        "fail <why>"
 //   in:  "port <n>", "join", "start", "go <seq>", "quit"
@@ -45,6 +45,7 @@
 #include "rules/Building.h"
 #include "rules/City.h"
 #include "rules/Player.h"
+#include "rules/Spy.h"
 #include "rules/SpyResult.h"
 #include "rules/Unit.h"
 #include "rules/User.h"
@@ -70,6 +71,7 @@ using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
 using tarnwick::vardo::HexWorld;
 namespace game = tarnwick::shared::game;
+using hex_point = tarnwick::shared::hex::HexPoint;
 
 int g_out = -1;
 // The changes of the other devices this one refused, as its log says.
@@ -219,7 +221,7 @@ class Device {
     Say("world " + Hex(PartyHash(*world_)) + " " + std::to_string(param.worldWidth) + " " +
         std::string(ToString(param.worldClimat())) + " " + std::to_string(Session().players.size()) + " " +
         computers + " " + std::to_string(user ? user->technologies.size() : 0) + " " + victories +
-        std::to_string(param.victoryTurns));
+        std::to_string(param.victoryTurns) + " " + std::to_string(world_->maps.size()));
     Play();
     client_.ResetEvents(true);
     client_.Disconnect();
@@ -417,8 +419,11 @@ class Device {
   }
 
   // Another player's city: renamed, handed to this device's user, given a building; another
-  // human's unit handed over and renamed; a sabotage in another's name, and one in the user's
-  // where he has no spy. Each goes out as the client sends it and the objects stay as they were.
+  // human's unit handed over, renamed and hurt; a sabotage in another's name, one in a computer's
+  // and one in the user's where he has no spy; a walk of another's unit, a leap of the user's own
+  // across the map, and a bombardment from afar with the losses it would have caused. Each goes
+  // out as the client sends it and the objects stay as they were. Then a spy mission of the
+  // user's own in that city, placed and carried out as the game does: its loss stands everywhere.
   bool Forge() {
     Player* user = Session().userPlayer;
     game::City* city = nullptr;
@@ -426,13 +431,23 @@ class Device {
     Player* human = nullptr;
     for (const auto& p : Session().players) {
       if (p.get() == user) continue;
-      if (!city && p->control == PlayerControlEnum::IA && !p->cities.empty()) city = p->cities.front().get();
+      // The computer's city with the most production, so that the mission's loss shows.
+      if (p->control == PlayerControlEnum::IA)
+        for (const auto& c : p->cities)
+          if (!city || c->totalProduction > city->totalProduction) city = c.get();
       if (!unit && p->control == PlayerControlEnum::Human && !p->units.empty()) {
         unit = p->units.front().get();
         human = p.get();
       }
     }
-    if (!city || !unit) return false;
+    // The user's unit farthest from that city: no bombardment of its reaches it.
+    game::Unit* mine = nullptr;
+    for (const auto& u : user->units)
+      if (city && (!mine || u->position.DistanceTo(city->position) > mine->position.DistanceTo(city->position)))
+        mine = u.get();
+    if (!city || !unit || !mine || city->totalProduction < 2) return false;
+    const int distance = mine->position.DistanceTo(city->position);
+    if (distance <= std::max({1, mine->rangedAttackDistance, mine->movePoints})) return false;
     const std::string name = city->name();
     Player* owner = city->owner;
     city->name("Forgeville");
@@ -459,10 +474,46 @@ class Device {
     sabotage.result = game::SpyResultEnum::CitySabotage;
     sabotage.buildingType = game::BuildingTypeEnum::Palace;
     client_.SendSpyResult(sabotage);
+    sabotage.fromPlayer = owner;  // the computer, whose spies only the creator's device plays
+    client_.SendSpyResult(sabotage);
+    client_.SetCitySpy(*city, owner);
     sabotage.fromPlayer = user;
     client_.SendSpyResult(sabotage);
+
+    // Another's unit one step on, in its owner's name.
+    const auto& around = world_->GetHexData(unit->position)->neighbors;
+    const auto step = std::find_if(around.begin(), around.end(), [](const auto* h) { return h != nullptr; });
+    if (step != around.end()) client_.MoveUnit(*unit, std::vector<hex_point>{(*step)->worldPosition});
+    // The user's own unit, straight to the city's side.
+    client_.MoveUnit(*mine, std::vector<hex_point>{city->position});
+    // A bombardment of the city from where none reaches, and the blast's losses it would claim.
+    client_.InitBattle(mine, nullptr, city, game::UnitActionEnum::Bombarde);
+    const int hp = city->hp();
+    city->hp(0);
+    client_.UpdateCity(*city);
+    city->hp(hp);
+    const int unitHp = unit->currentHitPoints();
+    unit->currentHitPoints(1);
+    client_.UpdateUnit(*unit);
+    unit->currentHitPoints(unitHp);
+
+    // The mission: the user's spy in the city, its sabotage of the production, the spy idle again.
+    auto spy = std::make_shared<game::Spy>();
+    spy->owner = user;
+    spy->city = city;
+    spy->action = game::SpyActionEnum::Sabotage;
+    user->spies.push_back(spy);
+    city->spies[user->UserId()].push_back(spy);
+    client_.SetCitySpy(*city);
+    city->totalProduction /= 2;
+    sabotage.buildingType = game::BuildingTypeEnum::None;
+    sabotage.constructType = tarnwick::shared::ui::ConstructTypeEnum::Building;
+    sabotage.totalProduction = city->totalProduction;
+    client_.SendSpyResult(sabotage);
+    spy->action = game::SpyActionEnum::Nothing;
+    client_.SetCitySpy(*city);
     Say("forged " + std::to_string(owner->UserId()) + "/" + std::to_string(city->id) + " " +
-        std::to_string(human->UserId()) + "/" + std::to_string(unit->id));
+        std::to_string(human->UserId()) + "/" + std::to_string(unit->id) + " from " + std::to_string(distance));
     return true;
   }
 
