@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/window/GameWindow.h"
 #include "engine/Application.h"
@@ -132,7 +133,17 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_TRUE(Global::mainMenu->panCivConfig->activeSelf());
     player.Click("civCard");
     ASSERT_NE(Session().civSelected, nullptr);
-    player.Click("sliderWorker", /*left=*/true);
+    // Points on the worker ability: the user's player starts with them, then with the
+    // civilization's own abilities from its table.
+    player.Click("sliderWorker");
+    std::vector<shared::game::CivilizationAbility> abilities;
+    for (const auto& a : *Session().abilities)
+      if (a.value > 0) abilities.push_back(a);
+    ASSERT_EQ(abilities.size(), 1u);
+    EXPECT_EQ(abilities[0].ability, shared::game::CivilizationAbilityEnum::Worker);
+    EXPECT_FALSE(Session().civSelected->abilities.empty());
+    abilities.insert(abilities.end(), Session().civSelected->abilities.begin(),
+                     Session().civSelected->abilities.end());
     player.Click("toggleColorOrange");
     EXPECT_EQ(Session().playerColor, glm::vec4(1, 0.5f, 0, 1));
     player.Picture("civilization");
@@ -143,6 +154,12 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
     ASSERT_FALSE(world->generationFailed) << world->generationError;
     EXPECT_GE(Session().players.size(), 2u);  // the user and the computer player, with any barbarians
+    ASSERT_NE(Session().userPlayer, nullptr);
+    EXPECT_EQ(Session().userPlayer->abilities.size(), abilities.size());
+    for (size_t i = 0; i < abilities.size() && i < Session().userPlayer->abilities.size(); ++i) {
+      EXPECT_EQ(Session().userPlayer->abilities[i].ability, abilities[i].ability) << i;
+      EXPECT_EQ(Session().userPlayer->abilities[i].value, abilities[i].value) << i;
+    }
     player.Frame();
     player.Picture("world");
     // The game asks the user's name first.
