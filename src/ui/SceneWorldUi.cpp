@@ -378,7 +378,6 @@ bool SceneWorldUi::ShowAdvisorEvent(const game::AdvisorEventType& e, const game:
 void SceneWorldUi::SelectCity(City* city) {
   // While the turn ends the world opens no city, and the map stays as it is.
   if (world_.isEndOfTurn) return;
-  miniMapHelper->Hide();
   if (IsLiveCity(city)) world_.SelectCity(city);
 }
 
@@ -396,6 +395,9 @@ void SceneWorldUi::OpenCityScreen(City* city) {
   if (!inCityUIHelper->IsOpen()) miniMapButtonWasShown_ = btnMiniMap->gameObject().activeSelf();
   btnTechnology->SetActive(false);
   btnMiniMap->SetActive(false);
+  // However the city was chosen (its banner, a new city, a list), the maps go: the screen's
+  // panels would lie over them.
+  miniMapHelper->Hide();
   inCityUIHelper->InitFromCity(city);
   inCityUIHelper->gameObject().SetActive(true);
   if (city->cityUIHelper) city->cityUIHelper->HideCityInfo();

@@ -73,6 +73,15 @@ int Amount(const DiplomacyItemValue& v) {
 }
 
 // The seconds a player has for a turn in the current party.
+// A war proposed by the user starts at once and no answer says so: the notice tells what happened.
+constexpr float kWarNoticeSeconds = 4.0f;
+
+void ShowWarDeclared(IWorldUi& world, const Player* enemy) {
+  if (!world.messageBoxHelper || !enemy) return;
+  world.messageBoxHelper->ShowMessage(game::FormatText(Tr("WarDeclaredOn"), {enemy->name}), kWarNoticeSeconds,
+                                      false, {});
+}
+
 float TurnTime() { return Session().party ? static_cast<float>(Session().party->turnTime) : 60.0f; }
 
 }  // namespace
@@ -598,6 +607,7 @@ void UIDiplomacyHelper::SendProposition() {
       world.SendResponseForDiplomacyProposition(true, *prop);
     } else if (treaty == DiplomacyTypeEnum::War) {
       if (user) user->SetDiplomacy(player2, DiplomacyTypeEnum::War, false);
+      ShowWarDeclared(world, player2);
     } else {
       world.SendDiplomacyProposition(*prop);
       if (world.messageBoxHelper)
@@ -614,7 +624,9 @@ void UIDiplomacyHelper::SendProposition() {
   } else if (player2) {
     const game::DiplomacyPropositionResult answer = game::ReceiveDiplomacyProposition(*player2, *prop);
     if (answer.result) game::WorldDiplomacy::AcceptDiplomacyProposition(*prop, answer);
-    if (world.messageBoxHelper && !answer.message.empty())
+    if (answer.result && answer.diplomacyResult == DiplomacyTypeEnum::War && answer.message.empty())
+      ShowWarDeclared(world, player2);
+    else if (world.messageBoxHelper && !answer.message.empty())
       world.messageBoxHelper->ShowMessage(answer.message, 2.0f, false, {});
   }
   Close();

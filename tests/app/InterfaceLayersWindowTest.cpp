@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -240,8 +241,10 @@ TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
   EXPECT_NE(Session().gameState, Global::GameStateEnum::Settings);
 }
 
-// The open small map lies under the city screen: its Construct button takes the click.
-TEST(app, CityScreenLiesOverTheOpenMiniMap) {
+// The small map goes when a city screen opens, however the city was chosen: nothing of it lies
+// over or shows through the screen's panels, and the Construct button where it was takes the
+// click. Once the screen closes, the Map button brings it back.
+TEST(app, CityScreenClosesTheOpenMiniMap) {
   Rig rig("layers-");
   if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
   ASSERT_TRUE(rig.scene);
@@ -250,8 +253,11 @@ TEST(app, CityScreenLiesOverTheOpenMiniMap) {
   auto& ui = rig.ui(*world);
   app_test::Player& player = *rig.player;
   player.Click("btnMiniMap");
-  ASSERT_TRUE(ui.miniMapHelper->panelMiniMap->activeInHierarchy());
+  engine::GameObject& small = *ui.miniMapHelper->panelMiniMap;
+  ASSERT_TRUE(small.activeInHierarchy());
+  const eui::Rect map = small.GetComponent<eui::Widget>()->screenRect();
 
+  // A new city opens its screen.
   shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
   ASSERT_NE(settler, nullptr);
   rig.SelectOnTheMap(*world, *settler);
@@ -262,20 +268,20 @@ TEST(app, CityScreenLiesOverTheOpenMiniMap) {
   ASSERT_EQ(Session().userPlayer->cities.size(), 1u);
   auto* city = ui.inCityUIHelper;
   ASSERT_TRUE(city->IsOpen());
-  auto* construct = eui::Find<eui::Button>(city->gameObject(), "btnConstruct");
-  ASSERT_NE(construct, nullptr);
-  ASSERT_TRUE(ui.miniMapHelper->panelMiniMap->activeInHierarchy()) << "the small map stays open";
-  player.Picture("city-screen-with-mini-map");
-  const eui::Rect map = ui.miniMapHelper->panelMiniMap->GetComponent<eui::Widget>()->screenRect();
+  EXPECT_FALSE(small.activeInHierarchy()) << "the small map stays under the city screen";
+  EXPECT_FALSE(ui.miniMapHelper->panelBigMap->activeInHierarchy());
+  player.Picture("city-screen-mini-map-closed");
   auto overlap = [&map](const eui::Rect& r) {
     const float x0 = std::max(r.x, map.x), y0 = std::max(r.y, map.y);
     const float x1 = std::min(r.x + r.width, map.x + map.width), y1 = std::min(r.y + r.height, map.y + map.height);
     return x0 < x1 && y0 < y1 ? std::optional<glm::vec2>({(x0 + x1) / 2, (y0 + y1) / 2}) : std::nullopt;
   };
+  auto* construct = eui::Find<eui::Button>(city->gameObject(), "btnConstruct");
+  ASSERT_NE(construct, nullptr);
   ASSERT_TRUE(overlap(construct->screenRect())) << "the small map no longer lies where Construct is";
   EXPECT_TRUE(Within(TakerAt(*rig.scene, *overlap(construct->screenRect())), city->gameObject()))
       << "the small map lies over the Construct button";
-  // A usable button of the city screen under the small map takes a click there.
+  // A usable button of the city screen where the small map was takes a click there.
   eui::Button* covered = nullptr;
   for (eui::Button* b : city->gameObject().GetComponentsInChildren<eui::Button>())
     if (b->IsInteractable() && overlap(b->screenRect())) covered = b;
@@ -284,6 +290,19 @@ TEST(app, CityScreenLiesOverTheOpenMiniMap) {
   covered->onClick.AddListener([&pressed] { ++pressed; });
   player.ClickAt(*overlap(covered->screenRect()));
   EXPECT_EQ(pressed, 1) << covered->gameObject().name() << " did not take the click";
+  if (city->IsOpen()) player.Click("btnClose");
+  for (int frame = 0; frame < 3 && city->IsOpen(); ++frame) player.Frame();
+  ASSERT_FALSE(city->IsOpen());
+
+  // Chosen again with the big map open, the city shuts that one too.
+  player.Click("btnMiniMap");
+  ui.miniMapHelper->SwitchMap();
+  ASSERT_TRUE(ui.miniMapHelper->panelBigMap->activeInHierarchy());
+  ui.SelectCity(Session().userPlayer->cities.front().get());
+  player.Frame();
+  ASSERT_TRUE(city->IsOpen());
+  EXPECT_FALSE(ui.miniMapHelper->panelBigMap->activeInHierarchy()) << "the big map stays under the city screen";
+  EXPECT_FALSE(small.activeInHierarchy());
 }
 
 // The effects' volume reads alike in the menu's settings and in the game's: the stored 70
@@ -353,6 +372,75 @@ TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
   rig.player->ClickWorld(world->HexToPixel3(warrior->position));
   EXPECT_EQ(world->unitSelected, warrior) << "the click plotted a path for the settler";
   EXPECT_EQ(Session().gameState, Global::GameStateEnum::UnitSelected);
+}
+
+// "All technologies" leaves every player nothing to research. With Discovery among the game's
+// victories and no turn limit, the first player with nothing left to research wins by
+// discovery before any turn limit, so the user wins at the close of the first turn; the table
+// then holds the input. Without Discovery the game goes on.
+TEST(app, AllTechnologiesWinByDiscoveryOnlyWhenDiscoveryIsAVictory) {
+  Rig rig("layers-hack-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
+  app_test::Player& player = *rig.player;
+  for (const bool discovery : {true, false}) {
+    SCOPED_TRACE(discovery ? "with Discovery" : "without Discovery");
+    rig.scene->LoadScene("MainMenu");
+    player.Frame();
+    ASSERT_NE(Global::mainMenu, nullptr);
+    player.Click("btnNewGame");
+    player.Click("sliderWorldSize", /*left=*/true);
+    player.Click("sliderNumAI", /*left=*/true);
+    player.Click("btnWorldConfigNext");
+    for (const char* slider : {"sliderVeryBigIslands", "sliderBigIslands", "sliderMediumIslands"})
+      player.Click(slider, /*left=*/true);
+    Session().worldParam->numSmallIslands = 3;
+    player.Click("btnWorldConfig2Next");
+    player.Click("btnWorldConfig3Next");
+    player.Click("btnWorldConfig4Next");
+    const auto& victories = Session().worldParam->victories;
+    const bool listed = std::find(victories.begin(), victories.end(),
+                                  shared::game::VictoryConditionEnum::Discovery) != victories.end();
+    if (listed != discovery) player.Click("toggleDiscovery");
+    player.Click("btnHackMode");
+    player.Click("toggleHackTechnology");
+    ASSERT_TRUE(Session().hackTechnology);
+    player.Click("panHackModeBack");
+    player.Click("btnWorldConfig5Next");
+    player.Click("civCard");
+    player.Click("btnStartGame");
+    ASSERT_EQ(rig.scene->activeSceneName(), "World");
+    auto* world = rig.scene->FindObjectOfType<vardo::HexWorld>();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(rig.scene->RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
+    ASSERT_FALSE(world->generationFailed) << world->generationError;
+    player.Frame();
+    player.Click("btnOk");
+    ASSERT_TRUE(Session().userPlayer->GetAvailableSearches().empty()) << "the user has technologies to find";
+
+    auto& table = *rig.ui(*world).endGameHelper;
+    player.Click("btnEndTurn");
+    ASSERT_TRUE(rig.scene->RunUntil(
+        [&] { return table.gameObject().activeInHierarchy() || (Session().turnNumber == 2 && !world->isEndOfTurn); },
+        200000));
+    player.Frame();
+    if (!discovery) {
+      EXPECT_FALSE(table.gameObject().activeInHierarchy()) << table.txtTitle->text;
+      EXPECT_EQ(Session().turnNumber, 2);
+      continue;
+    }
+    ASSERT_TRUE(table.gameObject().activeInHierarchy());
+    EXPECT_EQ(table.txtTitle->text, world->translationManager.GetTranslation("WonByDiscovery").value_or("?"));
+    player.Picture("won-by-discovery");
+    const int turn = Session().turnNumber;
+    player.Click("btnEndTurn");
+    for (int frame = 0; frame < 10; ++frame) player.Frame();
+    EXPECT_FALSE(world->isEndOfTurn) << "End of turn reacted under the end-of-game table";
+    EXPECT_EQ(Session().turnNumber, turn);
+    Session().hackTechnology = false;
+  }
+  Session().hackTechnology = false;
 }
 
 #endif

@@ -204,3 +204,36 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   EXPECT_EQ(ui.uiCommBoardHelper->rows().size(), routes + 1);
   r.Shot("trade-routes");
 }
+
+// War proposed from the panel starts at once, without an answer of the computer player to show:
+// the notice says so, naming the enemy, and stays while the player reads it.
+TEST_F(ui, WarProposedFromThePanelIsDeclaredAndSaysSo) {
+  std::string error;
+  auto window = OpenTestWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  Running r(*window);
+  ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+  shared::ui::SceneWorldUi& ui = *r.ui;
+  Player* user = Session().userPlayer;
+  Player* ai = Session().players[1].get();
+  ASSERT_EQ(user->GetDiplomacy(ai), DiplomacyTypeEnum::None);
+  shared::ui::UIDiplomacyHelper& panel = *ui.uiDiplomacyHelper;
+
+  r.Click(*ui.btnPlayers);
+  ASSERT_FALSE(ui.uiPlayersHelper->rows().empty());
+  r.Click(*ui.uiPlayersHelper->rows()[0]->btnPlayer);
+  ASSERT_TRUE(Shown(&panel));
+  shared::ui::DiplomacyItemHelper* war = nullptr;
+  for (auto* o : panel.offers(1))
+    if (o->itemType == DiplomacyItemType::Treaty && std::get<DiplomacyTypeEnum>(o->obj) == DiplomacyTypeEnum::War)
+      war = o;
+  ASSERT_TRUE(war);
+  r.Click(*war->btnAdd);
+  r.Click(*panel.btnSend);
+  EXPECT_FALSE(Shown(&panel));
+  EXPECT_EQ(user->GetDiplomacy(ai), DiplomacyTypeEnum::War);
+  EXPECT_EQ(ai->GetDiplomacy(user), DiplomacyTypeEnum::War);
+  ASSERT_TRUE(ui.messageBoxHelper->_isVisible) << "war began and nothing said so";
+  EXPECT_EQ(ui.messageBoxHelper->txtMessage->text, "War declared on " + ai->name);
+  r.Shot("diplomacy-war-declared");
+}

@@ -9,6 +9,7 @@
 #include "ui/TechnologyUIHelper.h"
 #include "ui/UITechTreeHelper.h"
 #include "ui/UiBuild.h"
+#include "ui/WorldHud.h"
 
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
@@ -52,4 +53,8 @@ TEST_F(ui, ResearchPanelAndTechnologyTreeArePressedThroughTheWindow) {
   r.Click(*research.btnClose);
   EXPECT_FALSE(research.shown());
   EXPECT_EQ(Session().userPlayer->currentSearch, chosen);
+  // Without a city there is no research per turn, so the bar names no count of turns.
+  ASSERT_TRUE(Session().userPlayer->cities.empty());
+  r.Frame();
+  EXPECT_EQ(ui.hud->txtSearch->text, shared::ui::build::Tr(chosen->name) + " (~)");
 }
