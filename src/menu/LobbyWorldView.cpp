@@ -19,7 +19,10 @@ using game::ResourceTypeEnum;
 namespace {
 
 void Show(engine::ui::Slider* slider, float value) {
-  if (slider) slider->SetValueWithoutNotify(value);
+  if (!slider) return;
+  slider->SetValueWithoutNotify(value);
+  if (auto* number = engine::ui::Find<engine::ui::Label>(slider->gameObject(), "value"))
+    number->text = std::to_string(static_cast<int>(slider->value()));
 }
 
 int Rarity(const hex::HexWorldParam& param, ResourceTypeEnum resource) {
@@ -129,10 +132,14 @@ void BuildPartyWorldView(shared::ui::UIMainMenu& menu, engine::GameObject& canva
       // Named apart from the set-up's own sliders, which the menu finds by name.
       const std::string name = std::string("party") + row.name;
       build::AddLabel(o, name + "Key", {x, y + 3}, {140, 26}, 16)->text = Tr(row.key);
-      auto* slider = build::Add<eui::Slider>(o, name, {x + 145, y}, {150, 30});
+      // A bar filled up to the value, the number beside it: nothing here looks movable.
+      auto* slider = build::Add<eui::Slider>(o, name, {x + 145, y + 8}, {110, 14});
       slider->SetWholeNumbers(true);
       slider->SetMaxValue(row.max);
       slider->interactable = false;
+      slider->hasHandle = false;
+      slider->showValue = false;
+      build::AddLabel(slider->gameObject(), "value", {118, -6}, {40, 26}, 16)->text = "0";
       view->*row.slider = slider;
       y += 40;
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "MenuFixture.h"
 #include "menu/Lobby.h"
@@ -45,6 +46,8 @@ TEST_F(menu, PartyRowWorldButtonShowsThatPartysWorldReadOnly) {
   for (auto [slider, value] : shown) {
     SCOPED_TRACE(slider->gameObject().name());
     EXPECT_EQ(slider->value(), value);
+    // The number beside the bar is what a player reads.
+    EXPECT_EQ(eui::Find<eui::Label>(slider->gameObject(), "value")->text, std::to_string(static_cast<int>(value)));
     EXPECT_FALSE(slider->interactable) << "nothing is written back";
   }
   EXPECT_TRUE(view.toggleRandomBiome->isOn());
