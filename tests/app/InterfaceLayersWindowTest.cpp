@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/window/GameWindow.h"
 #include "engine/Input.h"
@@ -29,7 +31,10 @@
 #include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitActionPanel.h"
+#include "ui/GameMenu.h"
 #include "ui/SceneWorldUi.h"
+#include "ui/UISettingsHelper.h"
+#include "ui/WorldHud.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UITechTreeHelper.h"
 #include "ui/UIPlayersHelper.h"
@@ -239,6 +244,59 @@ TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
   rig.Key(engine::KeyCode::Escape);
   EXPECT_FALSE(research.activeInHierarchy()) << "Escape left the research panel open";
   EXPECT_NE(Session().gameState, Global::GameStateEnum::Settings);
+}
+
+// Escape closes the top window that has a close button, and the map is then played on as before:
+// nothing is left holding the input.
+TEST(app, EscapeClosesTheTopWindowDownToTheMap) {
+  Rig rig("layers-");
+  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_TRUE(rig.scene);
+  vardo::HexWorld* world = rig.StartGame();
+  ASSERT_NE(world, nullptr);
+  auto& ui = rig.ui(*world);
+  app_test::Player& player = *rig.player;
+  auto* gameMenu = rig.scene->FindObjectOfType<shared::ui::GameMenu>();
+  ASSERT_NE(gameMenu, nullptr);
+  ASSERT_NE(gameMenu->uiSettings, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    engine::GameObject* window;
+  };
+  const Case cases[] = {
+      {"game menu", [&] { player.Click("btnGameMenu"); }, gameMenu->panMenu},
+      {"game settings, which stand in for the game menu",
+       [&] {
+         player.Click("btnGameMenu");
+         player.Click("btnGameSettings");
+       },
+       &gameMenu->uiSettings->gameObject()},
+      {"players list", [&] { player.Click("btnPlayers"); }, &ui.uiPlayersHelper->gameObject()},
+      {"relations board",
+       [&] {
+         player.Click("btnPlayers");
+         player.Click("btnDiplomacyBoard");
+       },
+       &ui.diplomacyBoard->gameObject()},
+      {"big map",
+       [&] {
+         ui.miniMapHelper->ShowHide();
+         ui.miniMapHelper->SwitchMap();
+       },
+       ui.miniMapHelper->panelBigMap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ASSERT_TRUE(c.window->activeInHierarchy());
+    rig.Key(engine::KeyCode::Escape);
+    EXPECT_FALSE(c.window->activeInHierarchy()) << "Escape left the window open";
+    EXPECT_FALSE(gameMenu->panMenu->activeInHierarchy());
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
+    EXPECT_TRUE(ui.hud->btnEndTurn->IsInteractable());
+    EXPECT_EQ(TakerAt(*rig.scene, Centre(ui.hud->btnEndTurn->screenRect())), &ui.hud->btnEndTurn->gameObject());
+  }
 }
 
 // The small map goes when a city screen opens, however the city was chosen: nothing of it lies

@@ -87,7 +87,8 @@ TEST(app, FogDarkensUnseenHexesAndDimsTheOnesSeenBefore) {
     Style style;
     const char* picture;
   };
-  for (const Case& c : {Case{Style::AnimatedCloud, "fog-clouds"}, Case{Style::Simple, "fog-simple"}}) {
+  for (const Case& c : {Case{Style::AnimatedCloud, "fog-clouds"}, Case{Style::Cloud, "fog-still-clouds"},
+                        Case{Style::Simple, "fog-simple"}}) {
     SCOPED_TRACE(c.picture);
     Rig rig("glance-");
     if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
