@@ -586,6 +586,63 @@ void CheckLoadable(const SavedGame& g) {
   }
 }
 
+// The islands of the lines. Their objects are made at once, switched off, in the order of the
+// lines; each frame switches on a batch, which builds in the next frame. Islands whose maps the
+// workers have finished go first, so a large map still in the making holds nothing up. The world
+// takes them in the order of the lines all the same, and nothing an island builds depends on
+// another: the same world on any number of cores.
+engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
+                          const std::vector<shared::hex::IslandPool::Key>& keys) {
+  vardo::HexWorld& world = s.world;
+  const size_t count = s.g.islands.size();
+  std::vector<engine::GameObject*> objects;
+  for (size_t i = 0; i < count; ++i) {
+    std::string error;
+    if (!world.AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error)) throw SaveFormatError(0, error);
+    objects.push_back(&world.transform().children().back()->gameObject());
+    objects.back()->SetActive(false);
+  }
+  world.resourceYawByPlace = true;
+  struct YawBack {
+    bool& flag;
+    ~YawBack() { flag = false; }
+  } yawBack{world.resourceYawByPlace};
+  std::vector<bool> started(count, false);
+  size_t taken = 0, done = 0;
+  vardo::BuildPacer pacer;
+  std::vector<size_t> batch;
+  while (taken < count) {
+    batch.clear();
+    const size_t most = static_cast<size_t>(pacer.batch());
+    for (;;) {
+      for (size_t i = taken; i < count && batch.size() < most; ++i)
+        if (!started[i] && pool.Ready(&world, keys[i])) batch.push_back(i);
+      if (!batch.empty()) break;
+      const size_t more = pool.WaitForMore(&world, done);
+      if (more == done) break;  // nothing more comes from the workers
+      done = more;
+    }
+    // Without workers: the next ones in line, which build themselves.
+    if (batch.empty())
+      for (size_t i = taken; i < count && batch.size() < most; ++i)
+        if (!started[i]) batch.push_back(i);
+    for (size_t i : batch) {
+      started[i] = true;
+      objects[i]->SetActive(true);
+    }
+    co_await engine::NextFrame();
+    pacer.Started(static_cast<int>(batch.size()));
+    for (size_t n = 0; n < batch.size(); ++n) s.Advance();
+    for (; taken < count && started[taken]; ++taken) {
+      auto* island = objects[taken]->GetComponent<shared::hex::HexIsland>();
+      if (!island || !world.TakeIsland(*island))
+        engine::Log::Warning("Saved game: the island " + std::to_string(s.g.islands[taken].id) +
+                             " has no terrain");
+      if (island && island->rivers) island->rivers->Clean();
+    }
+  }
+}
+
 // Both loaders: the world, then the players, then what links them.
 engine::Task Build(vardo::HexWorld& world, SavedGame game) {
   std::string failure;
@@ -624,26 +681,10 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     for (const IslandLine& line : s.g.islands)
       keys.push_back({line.hexSize, line.seed, line.islandSeed, line.shape, line.islandFactor, line.size,
                       line.randomBiome});
-    shared::hex::IslandPool::Shared().Start(
-        &world, std::move(keys), world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
-    // The islands of the lines, in batches that build in the next frame.
+    shared::hex::IslandPool& pool = shared::hex::IslandPool::Shared();
+    pool.Start(&world, keys, world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
+    co_await BuildIslands(s, pool, keys);
     vardo::BuildPacer pacer;
-    co_await vardo::AddInBatches(
-        pacer, s.g.islands.size(),
-        [&](size_t i) {
-          std::string error;
-          if (!world.AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error))
-            throw SaveFormatError(0, error);
-          return &world.transform().children().back()->gameObject();
-        },
-        [&](size_t i, engine::GameObject* object) {
-          auto* island = object->GetComponent<HexIsland>();
-          if (!island || !world.TakeIsland(*island))
-            engine::Log::Warning("Saved game: the island " + std::to_string(s.g.islands[i].id) +
-                                 " has no terrain");
-          if (island && island->rivers) island->rivers->Clean();
-          s.Advance();
-        });
     world.FillOcean();
     const int w = s.g.width;
     if (s.g.useFogOfWar) {

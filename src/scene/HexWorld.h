@@ -385,6 +385,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   engine::GameObject* allUnitsObj = nullptr;
   engine::GameObject* allCitiesObj = nullptr;
   engine::GameObject* allResourcesObj = nullptr;
+  // While set, a resource model is turned by its hex's place rather than by the play stream: the
+  // islands of a load build in the order their maps come in from the workers.
+  bool resourceYawByPlace = false;
   engine::GameObject* allImprovements = nullptr;
   // The road and railroad meshes, one per kind (InitObjects makes them).
   UrbanHelper* urbanHelper = nullptr;

@@ -25,6 +25,7 @@
 #include "scene/SmallAnimations.h"
 #include "scene/TerrainChanges.h"
 #include "scene/UnitNet.h"
+#include "worldgen/Random.h"
 
 namespace tarnwick::vardo {
 
@@ -479,7 +480,15 @@ void HexWorld::PlaceResource(HexData* hex) {
   const float ownHeight = model->transform().localPosition().y;
   model->transform().SetLocalScale(Fit(hexSize, SizeOf(model, true), true));
   auto row = GameData::instance->GetResourceFromResourceType(hex->resourceType);
-  if (row && row->randomRotation) RandomYaw(model);
+  if (row && row->randomRotation) {
+    if (resourceYawByPlace) {
+      shared::utils::Random place(static_cast<uint32_t>(hex->worldPosition.x) * 73856093u ^
+                                  static_cast<uint32_t>(hex->worldPosition.y) * 19349663u ^ 0x9E3779B9u);
+      model->transform().SetLocalRotation(engine::Euler({0.0f, place.NextFloatRange(0.0f, 360.0f), 0.0f}));
+    } else {
+      RandomYaw(model);
+    }
+  }
   model->transform().SetParent(allResourcesObj ? &allResourcesObj->transform() : nullptr, false);
   model->transform().SetPosition(HexToPixel3(hex->worldPosition, ownHeight));
   if (hex->resourceObject) scene().DestroyImmediate(hex->resourceObject);

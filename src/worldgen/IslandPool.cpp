@@ -81,13 +81,18 @@ void IslandPool::Start(HexWorld* world, std::vector<Key> keys, AfterGenerate pre
   world_ = world;
   prepare_ = prepare;
   for (const Key& k : keys) jobs_.push_back(Job{k, nullptr, false, false});
+  // The largest maps take longest: started first, the last of them is not left alone at the end.
+  order_.resize(jobs_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::stable_sort(order_.begin(), order_.end(),
+                   [this](size_t a, size_t b) { return jobs_[a].key.size > jobs_[b].key.size; });
   for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 void IslandPool::Work() {
   std::unique_lock lock(mutex_);
   while (!stop_ && next_ < jobs_.size()) {
-    const size_t i = next_++;
+    const size_t i = order_[next_++];
     const Key key = jobs_[i].key;
     HexWorld* world = world_;
     const AfterGenerate prepare = prepare_;
@@ -105,6 +110,7 @@ void IslandPool::Work() {
     lock.lock();
     jobs_[i].map = std::move(map);
     jobs_[i].done = true;
+    ++done_;
     ready_.notify_all();
   }
 }
@@ -122,6 +128,21 @@ std::unique_ptr<HexMap> IslandPool::Take(const HexWorld* world, const Key& key) 
   return nullptr;
 }
 
+bool IslandPool::Ready(const HexWorld* world, const Key& key) {
+  std::lock_guard lock(mutex_);
+  if (world != world_) return false;
+  for (const Job& job : jobs_)
+    if (!job.claimed && job.key == key) return job.done;
+  return false;
+}
+
+size_t IslandPool::WaitForMore(const HexWorld* world, size_t done) {
+  std::unique_lock lock(mutex_);
+  if (world != world_) return done_;
+  ready_.wait(lock, [&] { return done_ > done || done_ >= jobs_.size() || workers_.empty(); });
+  return done_;
+}
+
 void IslandPool::Clear() {
   {
     std::lock_guard lock(mutex_);
@@ -131,6 +152,8 @@ void IslandPool::Clear() {
   std::lock_guard lock(mutex_);
   workers_.clear();
   jobs_.clear();
+  order_.clear();
+  done_ = 0;
   next_ = 0;
   stop_ = false;
   taken_ = 0;

@@ -54,6 +54,11 @@ class IslandPool {
   void Start(HexWorld* world, std::vector<Key> keys, AfterGenerate prepare = nullptr);
   // The built map for `key` in `world`, waiting for it; null when none was asked for (or it failed).
   std::unique_ptr<HexMap> Take(const HexWorld* world, const Key& key);
+  // Whether Take would hand out the map for `key` at once.
+  bool Ready(const HexWorld* world, const Key& key);
+  // Waits until more than `done` maps of `world` are built, or no map is left to build; returns
+  // how many are built.
+  size_t WaitForMore(const HexWorld* world, size_t done);
   void Clear();
   // Maps handed out by Take since the last Start.
   int taken() const { return taken_; }
@@ -68,6 +73,8 @@ class IslandPool {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<Job> jobs_;
+  std::vector<size_t> order_;  // the jobs by the order workers pick them
+  size_t done_ = 0;
   std::vector<std::thread> workers_;
   std::thread lattices_;
   size_t next_ = 0;

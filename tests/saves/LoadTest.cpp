@@ -669,6 +669,14 @@ uint64_t RiversFoamAndGrid(const World& world) {
     }
   }
   if (world.foamMask) mix(world.foamMask->pixels32().data(), world.foamMask->pixels32().size() * 4);
+  // The resource models, which the islands place as they build, in whatever order they come.
+  for (const auto& column : world._hexes)
+    for (const auto& hex : column)
+      if (hex && hex->resourceObject) {
+        const glm::quat turn = hex->resourceObject->transform().rotation();
+        mix(&hex->worldPosition, sizeof hex->worldPosition);
+        mix(&turn, sizeof turn);
+      }
   if (const auto* grid = world.hexGrid()) {
     for (const auto& column : grid->hexes())
       for (const auto& cell : column)
