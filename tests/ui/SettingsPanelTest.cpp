@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "saves/SaveFiles.h"
 #include "scene/HexWorld.h"
 #include "ui/GameMenu.h"
+#include "ui/RemotePlaces.h"
 #include "ui/SettingsStore.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/WorldInterface.h"
@@ -347,4 +350,90 @@ TEST_F(ui, SettingsPanelProposesTheCivilizationTheDateAndTheTurn) {
     player.civilization = c.civilization;
     EXPECT_EQ(UISettingsHelper::ProposedName(c.user, "2026-12-28", 12), c.name);
   }
+}
+
+namespace {
+
+// A linked cloud account of fixed folders; uploads are recorded, the online service is absent.
+struct FolderCloud : shared::ui::RemotePlaces {
+  std::map<std::string, std::vector<shared::ui::CloudEntry>> folders;
+  std::vector<std::pair<std::string, std::string>> uploads;  // exchange file, path in the account
+
+  bool CloudOffered() const override { return true; }
+  bool CloudLinked() const override { return true; }
+  void CloudAuthorize() override {}
+  void CloudLink(const std::string&, const std::function<void()>& success, const Failure&) override { success(); }
+  void CloudList(const std::string& path,
+                 const std::function<void(const std::vector<shared::ui::CloudEntry>&, const std::string&)>& success,
+                 const Failure&) override {
+    success(folders[path], path);
+  }
+  void CloudUpload(const std::string& localPath, const std::string& remotePath, const std::function<void()>& success,
+                   const Failure&) override {
+    uploads.emplace_back(localPath, remotePath);
+    success();
+  }
+  void CloudDownload(const std::string&, const std::string&, const std::function<void(const std::string&)>&,
+                     const Failure& failure) override {
+    failure("not here");
+  }
+  void CloudDelete(const std::string&) override {}
+  bool OnlineOffered() const override { return false; }
+  bool OnlineConnected() const override { return false; }
+  int OnlineSavedGames(std::vector<shared::ui::OnlineSavedGame>&) override { return 503; }
+  int OnlineGetSavedGame(int32_t, shared::ui::OnlineSavedGame&) override { return 503; }
+  int OnlineCreateSavedGame(const std::string&, const std::string&) override { return 503; }
+  int OnlineUpdateSavedGame(int32_t, const std::string&, const std::string&) override { return 503; }
+  int OnlineDeleteSavedGame(int32_t) override { return 503; }
+  int OnlineMaps(std::vector<shared::ui::OnlineMap>&) override { return 503; }
+  int OnlineGetMap(int32_t, shared::ui::OnlineMap&) override { return 503; }
+  int OnlineCreateMap(const std::string&, const std::string&, int) override { return 503; }
+  int OnlineUpdateMap(int32_t, const std::string&, const std::string&, int) override { return 503; }
+  int OnlinePatchMap(int32_t, const std::string&) override { return 503; }
+  int OnlineDeleteMap(int32_t) override { return 503; }
+  int OnlineFreeMaps(const std::string&, int32_t, int32_t, std::vector<shared::ui::OnlineMap>&) override {
+    return 503;
+  }
+};
+
+}  // namespace
+
+// The cloud folder listed last is where a typed name goes, even with no saved game in it; a
+// folder with nothing at all in it keeps the one before.
+TEST_F(ui, SettingsPanelCloudFoldersDecideWhereTheUploadGoes) {
+  SavePanel s;
+  FolderCloud cloud;
+  cloud.folders[""] = {{"file", "notes.txt", "/notes.txt"},
+                       {"file", "Harbour.vardo", "/harbour.vardo"},
+                       {"folder", "Games", "/games"},
+                       {"folder", "Empty", "/empty"}};
+  cloud.folders["/games"] = {{"file", "readme.txt", "/games/readme.txt"}};
+  shared::ui::RemotePlaces::current = &cloud;
+  const auto tr = [](const char* key) { return shared::ui::build::Tr(key); };
+
+  struct Case {
+    const char* folder;
+    const char* log;
+    const char* upload;
+  };
+  for (const Case& c : {Case{"Games", "Folder is empty", "/games/Storm.vardo"},
+                        Case{"Empty", "Folder is empty", "/Storm.vardo"}}) {
+    SCOPED_TRACE(c.folder);
+    cloud.uploads.clear();
+    s.OpenPanel();
+    s.panel->OpenDropBox();
+    EXPECT_EQ(s.Titles(), (std::vector<std::string>{"Empty", "Games", "Harbour.vardo"}));
+    EXPECT_EQ(s.panel->currentFilePlace, shared::game::FilePlaceEnum::DropBox);
+    s.Row(c.folder)->toggle->SetIsOn(true);
+    EXPECT_EQ(Session().savedGameSelected, nullptr) << "a folder opens, it is not chosen";
+    EXPECT_EQ(s.panel->txtLog->text, tr(c.log));
+    s.Type("Storm");
+    s.panel->SaveGame();
+    EXPECT_FALSE(s.Open()) << s.panel->txtLog->text;
+    ASSERT_EQ(cloud.uploads.size(), 1u);
+    EXPECT_EQ(cloud.uploads[0].second, c.upload);
+    EXPECT_TRUE(fs::exists(cloud.uploads[0].first)) << "the copy in the exchange folder";
+    EXPECT_FALSE(fs::exists(s.Saved("Storm.vardo"))) << "no saved game of this device";
+  }
+  shared::ui::RemotePlaces::current = nullptr;
 }
