@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -354,10 +355,17 @@ TEST_F(ui, SettingsPanelProposesTheCivilizationTheDateAndTheTurn) {
 
 namespace {
 
-// A linked cloud account of fixed folders; uploads are recorded, the online service is absent.
-struct FolderCloud : shared::ui::RemotePlaces {
+// A linked cloud account of fixed folders and a logged-in online service; what is sent is kept.
+struct FakePlaces : shared::ui::RemotePlaces {
   std::map<std::string, std::vector<shared::ui::CloudEntry>> folders;
   std::vector<std::pair<std::string, std::string>> uploads;  // exchange file, path in the account
+  std::vector<shared::ui::OnlineSavedGame> games;
+  struct Sent {
+    std::optional<int32_t> id;  // none: created
+    std::string name, game;
+  };
+  std::vector<Sent> sent;
+  int status = 200;
 
   bool CloudOffered() const override { return true; }
   bool CloudLinked() const override { return true; }
@@ -378,12 +386,21 @@ struct FolderCloud : shared::ui::RemotePlaces {
     failure("not here");
   }
   void CloudDelete(const std::string&) override {}
-  bool OnlineOffered() const override { return false; }
-  bool OnlineConnected() const override { return false; }
-  int OnlineSavedGames(std::vector<shared::ui::OnlineSavedGame>&) override { return 503; }
+  bool OnlineOffered() const override { return true; }
+  bool OnlineConnected() const override { return true; }
+  int OnlineSavedGames(std::vector<shared::ui::OnlineSavedGame>& out) override {
+    out = games;
+    return 200;
+  }
   int OnlineGetSavedGame(int32_t, shared::ui::OnlineSavedGame&) override { return 503; }
-  int OnlineCreateSavedGame(const std::string&, const std::string&) override { return 503; }
-  int OnlineUpdateSavedGame(int32_t, const std::string&, const std::string&) override { return 503; }
+  int OnlineCreateSavedGame(const std::string& name, const std::string& game) override {
+    sent.push_back({std::nullopt, name, game});
+    return status;
+  }
+  int OnlineUpdateSavedGame(int32_t id, const std::string& name, const std::string& game) override {
+    sent.push_back({id, name, game});
+    return status;
+  }
   int OnlineDeleteSavedGame(int32_t) override { return 503; }
   int OnlineMaps(std::vector<shared::ui::OnlineMap>&) override { return 503; }
   int OnlineGetMap(int32_t, shared::ui::OnlineMap&) override { return 503; }
@@ -402,7 +419,7 @@ struct FolderCloud : shared::ui::RemotePlaces {
 // folder with nothing at all in it keeps the one before.
 TEST_F(ui, SettingsPanelCloudFoldersDecideWhereTheUploadGoes) {
   SavePanel s;
-  FolderCloud cloud;
+  FakePlaces cloud;
   cloud.folders[""] = {{"file", "notes.txt", "/notes.txt"},
                        {"file", "Harbour.vardo", "/harbour.vardo"},
                        {"folder", "Games", "/games"},
@@ -435,5 +452,49 @@ TEST_F(ui, SettingsPanelCloudFoldersDecideWhereTheUploadGoes) {
     EXPECT_TRUE(fs::exists(cloud.uploads[0].first)) << "the copy in the exchange folder";
     EXPECT_FALSE(fs::exists(s.Saved("Storm.vardo"))) << "no saved game of this device";
   }
+  shared::ui::RemotePlaces::current = nullptr;
+}
+
+// The online service's saved games: a typed name is a new one, a chosen one is written over under
+// its own name; a refusal is told and leaves the panel open.
+TEST_F(ui, SettingsPanelSendsNewAndChosenGamesToTheOnlineService) {
+  SavePanel s;
+  FakePlaces online;
+  online.games = {{7, "zebra", {}}, {3, "Harbour", {}}};
+  shared::ui::RemotePlaces::current = &online;
+  const auto tr = [](const char* key) { return shared::ui::build::Tr(key); };
+
+  s.OpenPanel();
+  s.panel->OpenTarnwick();
+  EXPECT_EQ(s.Titles(), (std::vector<std::string>{"Harbour", "zebra"}));
+  EXPECT_EQ(s.panel->currentFilePlace, shared::game::FilePlaceEnum::Tarnwick);
+  s.Type("Storm");
+  s.panel->SaveGame();
+  EXPECT_FALSE(s.Open());
+  s.OpenPanel();
+  s.panel->OpenTarnwick();
+  s.Row("Harbour")->toggle->SetIsOn(true);
+  s.panel->SaveGame();
+  EXPECT_FALSE(s.Open());
+  ASSERT_EQ(online.sent.size(), 2u);
+  EXPECT_EQ(online.sent[0].id, std::nullopt);
+  EXPECT_EQ(online.sent[0].name, "Storm");
+  EXPECT_EQ(online.sent[1].id, 3);
+  EXPECT_EQ(online.sent[1].name, "Harbour") << "written over, the name kept";
+  for (const auto& sent : online.sent) {
+    EXPECT_NE(sent.game.find("###"), std::string::npos) << "the game's text in the service's form";
+    EXPECT_EQ(sent.game.find('\n'), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_empty(Global::savedGameFolder)) << "nothing kept on this device";
+
+  online.status = 500;
+  s.OpenPanel();
+  s.panel->OpenTarnwick();
+  s.Type("Storm");
+  s.panel->SaveGame();
+  EXPECT_TRUE(s.Open());
+  EXPECT_FALSE(s.panel->isSaving);
+  EXPECT_TRUE(s.MessageShown());
+  EXPECT_EQ(s.Message(), tr("Error"));
   shared::ui::RemotePlaces::current = nullptr;
 }
