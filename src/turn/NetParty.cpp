@@ -498,7 +498,9 @@ void NetPartyEvents::Subscribe(net::VardoClient& c, bool partyStatus) {
   c.UnitUpdated.Subscribe(
       [s](const auto& unit, auto last, auto sender) { s->VardoClient_UnitUpdated(unit, last, sender); });
   c.DiplomacyUpdated.Subscribe(
-      [s](Player* from, Player* to, DiplomacyTypeEnum d) { s->VardoClient_DiplomacyUpdated(from, to, d); });
+      [s](Player* from, Player* to, DiplomacyTypeEnum d, auto sender) {
+        s->VardoClient_DiplomacyUpdated(from, to, d, sender);
+      });
   c.DiplomacyPropositionReceived.Subscribe(
       [s](const auto& prop) { s->VardoClient_DiplomacyPropositionReceived(prop); });
   c.DiplomacyPropositionAcceptedRejected.Subscribe([s](bool accept, const auto& prop) {

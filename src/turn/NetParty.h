@@ -58,7 +58,8 @@ class NetPartyEvents : public std::enable_shared_from_this<NetPartyEvents> {
   void VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record);
   void VardoClient_UnitUpdated(const std::shared_ptr<Unit>& record, std::optional<int32_t> lastOwner,
                                std::optional<int32_t> sender);
-  void VardoClient_DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty);
+  void VardoClient_DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty,
+                                    std::optional<int32_t> sender);
   void VardoClient_DiplomacyPropositionReceived(const std::shared_ptr<PlayersDiplomacyProposition>& prop);
   void VardoClient_DiplomacyPropositionAcceptedRejected(
       bool accept, const std::shared_ptr<PlayersDiplomacyProposition>& prop);
@@ -155,7 +156,7 @@ class NetParty : public engine::Component {
   void CityUpdated(City& record, std::optional<int32_t> sender);
   void CityDeleted(City* city, std::optional<int32_t> sender);
   void HexDataUpdated(const hex::HexData& record);
-  void DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty);
+  void DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty, std::optional<int32_t> sender);
   void DiplomacyPropositionReceived(const std::shared_ptr<PlayersDiplomacyProposition>& prop);
   void DiplomacyPropositionAnswered(bool accept, PlayersDiplomacyProposition& prop);
   void TradePropositionReceived(const std::shared_ptr<CommercialExchange>& comm);

@@ -422,8 +422,19 @@ void NetParty::HexDataUpdated(const hex::HexData& record) {
 
 // ---------------------------------------------------------------- diplomacy and trade
 
-void NetParty::DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty) {
+void NetParty::DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty, std::optional<int32_t> sender) {
   if (!InGame(from) || !InGame(to)) return;
+  // A treaty is one of its two sides' to change. Another device may only tell what every device
+  // already holds (a war its allies are drawn into, a term of a deal the other side also sends)
+  // or that the two have met (a wonder that shows the whole world).
+  const DiplomacyTypeEnum now = from->GetDiplomacy(to);
+  if (!ActsFor(sender, from) && !ActsFor(sender, to) && now != treaty &&
+      !(now == DiplomacyTypeEnum::Unknown && treaty == DiplomacyTypeEnum::None)) {
+    engine::Log::Warning("Network party: refused a treaty between " + std::to_string(from->UserId()) + " and " +
+                         std::to_string(to->UserId()) + " from " +
+                         (sender ? std::to_string(*sender) : std::string("an unnamed sender")));
+    return;
+  }
   from->SetDiplomacy(to, treaty, true);
   NewsBox(world(), TreatyNews(*from, *to, treaty));
 }
@@ -634,8 +645,11 @@ void NetPartyEvents::VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexDa
     if (record) p.HexDataUpdated(*record);
   });
 }
-void NetPartyEvents::VardoClient_DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty) {
-  Post([=](NetParty& p) { p.DiplomacyUpdated(from, to, treaty); });
+void NetPartyEvents::VardoClient_DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty,
+                                                  std::optional<int32_t> sender) {
+  Post([from = PlayerRef(from), to = PlayerRef(to), treaty, sender](NetParty& p) {
+    p.DiplomacyUpdated(PlayerOf(from), PlayerOf(to), treaty, sender);
+  });
 }
 void NetPartyEvents::VardoClient_DiplomacyPropositionReceived(
     const std::shared_ptr<PlayersDiplomacyProposition>& prop) {

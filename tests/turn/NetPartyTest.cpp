@@ -650,7 +650,7 @@ TEST_F(turn, TreatyNewsNamesOnlyPlayersTheUserHasMet) {
     d.bob->SetDiplomacy(d.ann, c.metFrom ? DiplomacyTypeEnum::None : DiplomacyTypeEnum::Unknown, true);
     d.bob->SetDiplomacy(cid, c.metTo ? DiplomacyTypeEnum::None : DiplomacyTypeEnum::Unknown, true);
     d.screen.lines.clear();
-    d.netParty->DiplomacyUpdated(c.from, c.to, c.treaty);
+    d.netParty->DiplomacyUpdated(c.from, c.to, c.treaty, c.from->UserId());
     EXPECT_EQ(c.from->GetDiplomacy(c.to), c.treaty);
     EXPECT_EQ(c.to->GetDiplomacy(c.from), c.treaty);
     if (c.news.empty())

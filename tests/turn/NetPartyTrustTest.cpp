@@ -372,3 +372,40 @@ TEST_F(turn, ComputerSabotageTakesOnlyWhereItsSpiesWereHeard) {
 }
 
 }  // namespace turn_test
+
+namespace turn_test {
+
+// A treaty changes only from a device that plays one of its two sides; any other may tell only
+// that the two have met, or what every device holds already.
+TEST_F(turn, TreatiesChangeOnlyFromOneOfTheirSides) {
+  Trust t;
+  Player* ai = t.d.AddPlayer("AI", -1, PlayerControlEnum::IA);
+  using D = DiplomacyTypeEnum;
+  struct Case {
+    int32_t sender, from, to;
+    D treaty;
+    D after;  // from's treaty toward to, then
+  };
+  const Case cases[] = {
+      {33, 11, 22, D::War, D::Unknown},  // Cy, between Ann and Bob
+      {33, 11, 22, D::None, D::None},    // that they have met
+      {33, 11, 22, D::Ally, D::None},
+      {11, 11, 22, D::War, D::War},      // Ann's own
+      {33, 22, 11, D::War, D::War},      // what is so already
+      {33, 33, 11, D::Ally, D::Ally},    // Cy's own, with Ann
+      {33, -1, 22, D::War, D::Unknown},  // the computer, whom Ann's device plays
+      {11, -1, 22, D::War, D::War},
+  };
+  for (const Case& c : cases) {
+    t.d.Hear("<S26 Sender=\"" + std::to_string(c.sender) + "\"><From>" + std::to_string(c.from) + "</From><To>" +
+             std::to_string(c.to) + "</To><Diplomacy>" + std::string(ToString(c.treaty)) + "</Diplomacy></S26>");
+    Player* from = Utils::FindPlayerByUserId(c.from);
+    Player* to = Utils::FindPlayerByUserId(c.to);
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->GetDiplomacy(to), c.after) << c.sender << ": " << c.from << " " << ToString(c.treaty) << " " << c.to;
+    EXPECT_EQ(to->GetDiplomacy(from), c.after) << "both sides";
+  }
+  EXPECT_EQ(ai->GetDiplomacy(t.d.bob), DiplomacyTypeEnum::War);
+}
+
+}  // namespace turn_test

@@ -257,7 +257,8 @@ class VardoClient {
   Event<const std::shared_ptr<hex::HexData>&> HexDataUpdated;
   Event<const std::shared_ptr<Unit>&, std::optional<int32_t> /*lastOwnerId*/, std::optional<int32_t> /*senderId*/>
       UnitUpdated;
-  Event<Player*, Player*, game::DiplomacyTypeEnum> DiplomacyUpdated;
+  // From, to, the treaty, and the user whose device sent it (named by the server).
+  Event<Player*, Player*, game::DiplomacyTypeEnum, std::optional<int32_t>> DiplomacyUpdated;
   Event<const std::shared_ptr<game::PlayersDiplomacyProposition>&> DiplomacyPropositionReceived;
   Event<bool, const std::shared_ptr<game::PlayersDiplomacyProposition>&> DiplomacyPropositionAcceptedRejected;
   Event<Unit* /*from*/, Unit* /*to*/, game::UnitActionEnum> UnitAttacked;

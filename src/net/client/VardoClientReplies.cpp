@@ -412,7 +412,8 @@ class VardoClient::Handlers {
     Player* to = FindPlayer(ChildInt(root, "To", 0));
     const auto dipl = ChildEnum(root, "Diplomacy", game::DiplomacyTypeEnum::Unknown);
     if (!from || !to) return {};
-    return [&c, from, to, dipl] { c.DiplomacyUpdated.Raise(from, to, dipl); };
+    const std::optional<int32_t> sender = OptionalAttributeInt(root, "Sender");
+    return [&c, from, to, dipl, sender] { c.DiplomacyUpdated.Raise(from, to, dipl, sender); };
   }
 
   static std::shared_ptr<game::PlayersDiplomacyProposition> ReadOffers(const pugi::xml_node& root) {

@@ -225,7 +225,7 @@ const VardoServer::Command* VardoServer::FindCommand(std::string_view code) {
         {fc_SendPartyDetails, &VardoServer::FC_SendPartyDetails},
         {fc_SetPlayerCivilization, &VardoServer::FC_SetPlayerCivilization},
         {fc_EndOfTurn, &VardoServer::FC_EndOfTurn},
-        {fc_UpdateDiplomacy, &VardoServer::FC_Relay, fs_UpdateDiplomacy, true, nullptr},
+        {fc_UpdateDiplomacy, &VardoServer::FC_Relay, fs_UpdateDiplomacy, true, nullptr, true},
         {fc_SendDiplomacyProposition, &VardoServer::FC_SendDiplomacyProposition},
         {fc_AcceptRejectDiplomacyProposition, &VardoServer::FC_AcceptRejectDiplomacyProposition},
         {fc_InitBattle, &VardoServer::FC_Relay, fs_InitBattle, true, "FromUnit/Owner"},

@@ -420,7 +420,8 @@ class Device {
 
   // Another player's city: renamed, handed to this device's user, given a building; another
   // human's unit handed over, renamed and hurt; a sabotage in another's name, one in a computer's
-  // and one in the user's where he has no spy; a walk of another's unit, a leap of the user's own
+  // and one in the user's where he has no spy; an alliance of two others; a walk of another's
+  // unit, a leap of the user's own
   // across the map, and a bombardment from afar with the losses it would have caused. Each goes
   // out as the client sends it and the objects stay as they were. Then a spy mission of the
   // user's own in that city, placed and carried out as the game does: its loss stands everywhere.
@@ -480,6 +481,10 @@ class Device {
     sabotage.fromPlayer = user;
     client_.SendSpyResult(sabotage);
 
+    // Two others allied, neither of them his to speak for.
+    for (const auto& p : Session().players)
+      if (p.get() != user && p.get() != human && p->control == PlayerControlEnum::Human)
+        client_.UpdateDiplomacy(*human, *p, game::DiplomacyTypeEnum::Ally);
     // Another's unit one step on, in its owner's name.
     const auto& around = world_->GetHexData(unit->position)->neighbors;
     const auto step = std::find_if(around.begin(), around.end(), [](const auto* h) { return h != nullptr; });

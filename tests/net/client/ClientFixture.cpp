@@ -85,8 +85,9 @@ void RecordEvents(VardoClient& c, Lines& lines) {
         l->Add("UnitUpdated " + Named(unit.get()) + " " + (last ? std::to_string(*last) : "-") +
                (sender ? " from " + std::to_string(*sender) : ""));
       });
-  c.DiplomacyUpdated.Subscribe([l](Player* from, Player* to, DiplomacyTypeEnum dipl) {
-    l->Add("DiplomacyUpdated " + Who(from) + " " + Who(to) + " " + std::string(ToString(dipl)));
+  c.DiplomacyUpdated.Subscribe([l](Player* from, Player* to, DiplomacyTypeEnum dipl, auto sender) {
+    l->Add("DiplomacyUpdated " + Who(from) + " " + Who(to) + " " + std::string(ToString(dipl)) +
+           (sender ? " from " + std::to_string(*sender) : ""));
   });
   c.DiplomacyPropositionReceived.Subscribe([l](const auto& props) {
     l->Add("DiplomacyPropositionReceived " + Side(props->player1) + " " + Side(props->player2) + " gold " +

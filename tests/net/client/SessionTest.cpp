@@ -179,7 +179,7 @@ TEST_F(net, GameMessagesReachTheOtherDevice) {
   EXPECT_EQ(Guest().TakeOrFail("CityAttacked"), "CityAttacked 11/1 22/4 Bombarde");
 
   host->UpdateDiplomacy(*ann, *bob, DiplomacyTypeEnum::War);
-  EXPECT_EQ(Guest().TakeOrFail("DiplomacyUpdated"), "DiplomacyUpdated 11 22 War");
+  EXPECT_EQ(Guest().TakeOrFail("DiplomacyUpdated"), "DiplomacyUpdated 11 22 War from 11");
 
   PlayersDiplomacyProposition props;
   props.player1 = std::make_shared<DiplomacyProposition>();

@@ -190,9 +190,9 @@ TEST_F(net, UpdateUnitKeepsLastOwner) {
   EXPECT_EQ(Take(game.guests[2]), (std::vector<std::string>{Ok("C16"), Ok("C16")}));
 }
 
-// The devices judge a change of a city or unit by who sent it: the relay names the sender as the
-// server knows him, whatever the command claimed.
-TEST_F(net, CityAndUnitUpdatesAndDeletionsNameTheirSender) {
+// The devices judge a change of a city, a unit or a treaty by who sent it: the relay names the
+// sender as the server knows him, whatever the command claimed.
+TEST_F(net, UpdatesDeletionsAndTreatiesNameTheirSender) {
   Lobby game = MakeGame(kThreeHumans);
   const std::string cases[][2] = {
       {"<C15><City><Id>1</Id></City></C15>", "<S15 Sender=\"2\"><City><Id>1</Id></City></S15>"},
@@ -203,6 +203,9 @@ TEST_F(net, CityAndUnitUpdatesAndDeletionsNameTheirSender) {
       // Deletions too: a device judges the loss of another's unit or city by who sent it.
       {"<C17 Sender=\"3\"><Id>4</Id><Owner>3</Owner></C17>", "<S17 Sender=\"2\"><Id>4</Id><Owner>3</Owner></S17>"},
       {"<C18><Id>1</Id><Owner>3</Owner></C18>", "<S18 Sender=\"2\"><Id>1</Id><Owner>3</Owner></S18>"},
+      // And a treaty, which is only one of its two sides' to change.
+      {"<C26><From>3</From><To>1</To><Diplomacy>War</Diplomacy></C26>",
+       "<S26 Sender=\"2\"><From>3</From><To>1</To><Diplomacy>War</Diplomacy></S26>"},
   };
   for (const auto& c : cases) {
     Say(game.guests[2], c[0]);
