@@ -7,15 +7,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "../ui/window/WindowFixture.h"
+#include "../engine/window/support/WindowRig.h"
 #include "MenuWindowRig.h"
 #include "WebApiStandIn.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-#include "engine/window/FramePainter.h"
-#include "engine/window/Image.h"
 #include "engine/window/Window.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
@@ -39,65 +37,25 @@ struct AccountRig : app_test::MenuWindowRig {
   AccountRig() : MenuWindowRig("account-window") { service.AddUser("Ann", "ann@example.org", "pw"); }
 };
 
-struct Drawn {
-  Drawn(Scene& scene, win::Window& w) : scene(scene), window(w), painter(w) {
-    std::filesystem::create_directories("pictures");
-  }
-  void Frame() {
-    window.PollEvents();
-    scene.RunFrame();
-    painter.Paint(scene);
-    window.Present();
-  }
-  void Shot(const std::string& name) {
-    Frame();
-    scene.RunFrame();
-    painter.Paint(scene);
-    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", window.ReadPixels()));
-    window.Present();
-  }
-  void Click(const eui::Widget& widget) {
-    Frame();
-    PressTopmostAt(scene, widget);
-    Frame();
-  }
-  void Click(const std::string& name) {
-    for (auto* button : scene.FindObjectsOfType<eui::Button>())
-      if (button->gameObject().name() == name && button->gameObject().activeInHierarchy())
-        return Click(*button);
-    ADD_FAILURE() << "no button " << name << " shown";
-  }
-  // Taps the field, then types into it as the keyboard would.
+struct Drawn : WindowRig {
+  using WindowRig::WindowRig;
+  // Types into the field, and leaves it as the keyboard's Enter would.
   void Type(eui::InputField& field, const std::string& text) {
-    Click(field);
-    field.SetText("");
-    field.Type(text);
+    WindowRig::Type(field, text);
     field.EndEdit();
   }
   // Lets the message box run out.
   void WaitMessage(UIMainMenu& menu) {
     for (int i = 0; i < 400 && menu.messageBoxHelper->_isVisible; ++i) Frame();
   }
-  Scene& scene;
-  win::Window& window;
-  win::FramePainter painter;
 };
-
-std::unique_ptr<win::Window> OpenWindow(std::string& error) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  auto window = OpenTestWindow(error);
-  if (window) tarnwick::engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
-  return window;
-}
 
 TEST(app, AccountWindowLogsInRegistersAndRecoversAPassword) {
   std::string error;
-  auto window = OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   AccountRig t;
-  Drawn d(t.scene, *window);
+  Drawn d(*window, t.scene);
   t.scene.LoadScene("MainMenu");
   d.Frame();
   UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();

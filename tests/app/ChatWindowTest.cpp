@@ -10,16 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
 
+#include "../engine/window/support/WindowRig.h"
 #include "../menu/ChatCircle.h"
-#include "../ui/window/WindowFixture.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-#include "engine/window/FramePainter.h"
-#include "engine/window/Image.h"
-#include "engine/window/Window.h"
 #include "menu/MainMenu.h"
 #include "menu/MainMenuChat.h"
 #include "model/Global.h"
@@ -43,14 +39,14 @@ using tarnwick::shared::ui::build::RowsOf;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
 
-struct ChatWindow {
-  ChatWindow() {
+struct ChatWindow : WindowRig {
+  explicit ChatWindow(win::Window& w) : WindowRig(w) {
+    Show(scene);
     static std::atomic<int> counter{0};
     folder = std::filesystem::temp_directory_path() /
              ("vardo-chat-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    std::filesystem::create_directories("pictures");
     Global::InitPaths(folder);
     tarnwick::engine::Time::Reset();
     Scene::RegisterScene("MainMenu", [](Scene& s) { tarnwick::vardo::menu::BuildMainMenu(s); });
@@ -63,59 +59,17 @@ struct ChatWindow {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  void Frame() {
-    window->PollEvents();
-    scene.RunFrame();
-    painter->Paint(scene);
-    window->Present();
-  }
-  void Shot(const std::string& name) {
-    Frame();
-    Frame();
-    scene.RunFrame();
-    painter->Paint(scene);
-    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", window->ReadPixels()));
-    window->Present();
-  }
-  void Click(const eui::Widget& widget) {
-    Frame();
-    PressTopmostAt(scene, widget);
-    Frame();
-  }
-  void Click(const std::string& name) {
-    for (auto* button : scene.FindObjectsOfType<eui::Button>())
-      if (button->gameObject().name() == name && button->gameObject().activeInHierarchy())
-        return Click(*button);
-    ADD_FAILURE() << "no button " << name << " shown";
-  }
-  bool Until(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end) {
-      Frame();
-      if (condition()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
   std::filesystem::path folder;
   Scene scene;
   chat_test::ChatCircle circle{{{2, "2026-12-20 12:00:00", "Hello Ann, a game tonight?"}},
                                {{3, "2026-12-20 12:05:00", "Who hosts the next party?"}}};
-  std::unique_ptr<win::Window> window;
-  std::unique_ptr<win::FramePainter> painter;
 };
 
 TEST(app, ChatWindowFriendsConversationsAndAMessage) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
-  tarnwick::engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
-  ChatWindow t;
-  t.window = std::move(window);
-  t.painter = std::make_unique<win::FramePainter>(*t.window);
+  ChatWindow t(*window);
   t.scene.LoadScene("MainMenu");
   t.Frame();
   UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();

@@ -26,14 +26,9 @@ namespace eui = engine::ui;
 
 namespace {
 
-// What the world scene's window fixture does: an offscreen window without audio, at time 0.
+// What the world scene's window fixture does: time 0, and the game's set-up put back after.
 struct OffscreenRun {
-  OffscreenRun() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::Time::Reset();
-  }
+  OffscreenRun() { engine::Time::Reset(); }
   ~OffscreenRun() {
     vardo::Session().worldParam.reset();
     vardo::Session().gameState = vardo::Global::GameStateEnum::Nothing;

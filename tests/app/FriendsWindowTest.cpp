@@ -8,14 +8,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "../ui/window/WindowFixture.h"
+#include "../engine/window/support/WindowRig.h"
 #include "WebApiStandIn.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-#include "engine/window/FramePainter.h"
-#include "engine/window/Image.h"
-#include "engine/window/Window.h"
 #include "menu/MainMenu.h"
 #include "menu/MainMenuFriends.h"
 #include "model/Global.h"
@@ -39,15 +36,15 @@ using tarnwick::vardoapi::API;
 
 // The menu in a window, logged in as Ann on the stand-in: two friends, an invitation each way,
 // players to find and published maps.
-struct FriendsRig {
-  FriendsRig() {
+struct FriendsRig : WindowRig {
+  explicit FriendsRig(win::Window& w) : WindowRig(w) {
+    Show(scene);
     static std::atomic<int> counter{0};
     folder = std::filesystem::temp_directory_path() /
              ("vardo-friends-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     Global::InitPaths(folder);
-    std::filesystem::create_directories("pictures");
     tarnwick::engine::Time::Reset();
     Scene::RegisterScene("MainMenu", [](Scene& s) { tarnwick::vardo::menu::BuildMainMenu(s); });
     service.UseAsService();
@@ -77,54 +74,16 @@ struct FriendsRig {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
-  void Frame() {
-    window->PollEvents();
-    scene.RunFrame();
-    painter->Paint(scene);
-    window->Present();
-  }
-  void Shot(const std::string& name) {
-    Frame();
-    Frame();
-    scene.RunFrame();
-    painter->Paint(scene);
-    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", window->ReadPixels()));
-    window->Present();
-  }
-  void Click(const eui::Widget& widget) {
-    Frame();
-    PressTopmostAt(scene, widget);
-    Frame();
-  }
-  void Click(const std::string& name) {
-    for (auto* button : scene.FindObjectsOfType<eui::Button>())
-      if (button->gameObject().name() == name && button->gameObject().activeInHierarchy())
-        return Click(*button);
-    ADD_FAILURE() << "no button " << name << " shown";
-  }
-  void Type(eui::InputField& field, const std::string& text) {
-    Click(field);
-    field.SetText("");
-    field.Type(text);
-  }
-
   std::filesystem::path folder;
   WebApiStandIn service;
   Scene scene;
-  std::unique_ptr<win::Window> window;
-  std::unique_ptr<win::FramePainter> painter;
 };
 
 TEST(app, FriendsWindowListsSearchesAndDownloadsAMap) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
-  FriendsRig t;
-  t.window = OpenTestWindow(error);
-  if (!t.window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
-  tarnwick::engine::Screen::SetSize(t.window->logicalWidth(), t.window->logicalHeight());
-  t.painter = std::make_unique<win::FramePainter>(*t.window);
+  auto window = OpenTestWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  FriendsRig t(*window);
   t.scene.LoadScene("MainMenu");
   t.scene.RunFrame();
   UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();

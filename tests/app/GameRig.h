@@ -40,11 +40,8 @@ inline glm::vec2 Centre(const eui::Rect& r) { return {r.x + r.width / 2, r.y + r
 class Rig {
  public:
   explicit Rig(std::string prefix) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string error;
-    window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+    window = OpenTestWindow(error);
     if (!window) return;
     data = std::filesystem::temp_directory_path() / ("vardo-layers-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);

@@ -37,7 +37,7 @@ UIMainMenu& OpenLobby(LobbyRig& t, Drawn& d, int32_t userId, const std::string& 
 
 TEST(app, LobbyWindowHostsAndWaitsOnItsPlayers) {
   std::string error;
-  auto window = OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   LobbyRig t;
   Drawn d(t, *window);
@@ -63,7 +63,7 @@ TEST(app, LobbyWindowHostsAndWaitsOnItsPlayers) {
 
 TEST(app, LobbyWindowJoinsAPartyAndPicksACivilization) {
   std::string error;
-  auto window = OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   LobbyRig t;
   Drawn d(t, *window);
@@ -114,7 +114,7 @@ TEST(app, LobbyWindowJoinsAPartyAndPicksACivilization) {
 // The host sets the party's world page by page, by taps, and comes back to the party's page.
 TEST(app, LobbyWindowSetsThePartysWorld) {
   std::string error;
-  auto window = OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   LobbyRig t;
   Drawn d(t, *window);
@@ -160,7 +160,7 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
 // The promotion note of a first start, in its corner of the main page, and gone after its button.
 TEST(app, LobbyWindowShowsThePromotionNote) {
   std::string error;
-  auto window = OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   LobbyRig t;
   Drawn d(t, *window);
@@ -176,7 +176,7 @@ TEST(app, LobbyWindowShowsThePromotionNote) {
 // The civilization page of a new game, reached by taps: every card with its emblem and bonus lines.
 TEST(app, LobbyWindowShowsTheCivilizationCards) {
   std::string error;
-  auto window = OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   LobbyRig t;
   Drawn d(t, *window);

@@ -33,9 +33,6 @@ using app_test::Idle;
 using app_test::OnScreen;
 
 TEST(app, MapEditorPaintsSavesAndLoadsAMap) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

@@ -52,9 +52,6 @@ class EditorSession {
  public:
   explicit EditorSession(const std::string& prefix)
       : data_(fs::temp_directory_path() / ("vardo-" + prefix + std::to_string(getpid()))) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string error;
     window = OpenTestWindow(error);
     if (!window) return;

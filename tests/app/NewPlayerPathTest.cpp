@@ -49,10 +49,6 @@ using vardo::Session;
 using app_test::Player;
 
 TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  // The software renderer starts a thread per core; many window tests run side by side.
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

@@ -13,7 +13,7 @@ using tarnwick::shared::ui::build::Caption;
 
 TEST(app, OnlineLobbyWindowContinuesInvitesAndHosts) {
   std::string error;
-  auto window = OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   OnlineRig t;
   Drawn d(t, *window);

@@ -106,11 +106,8 @@ class SaveRounds {
 }  // namespace
 
 TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   const fs::path data = fs::temp_directory_path() / ("vardo-remote-saves-" + std::to_string(getpid()));
   fs::remove_all(data);
@@ -202,10 +199,10 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
     EXPECT_FALSE(panel->gameObject().activeInHierarchy()) << panel->txtLog->text;
     ASSERT_EQ(vardoapi::API::GetSavedGames().data->size(), 1u);
 
-
     // Back in the main menu, each copy loads from Continue as the same game.
     struct Place {
       const char* button;
+
       const char* title;
     };
     for (const Place& place : {Place{"btnDropBox", "Harbour.vardo"}, Place{"btnTarnwickSavedGames", "Harbour online"}}) {

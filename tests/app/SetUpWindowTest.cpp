@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "LobbyWindow.h"
 #include "MenuWindowRig.h"
 #include "WindowPlayer.h"
 #include "menu/MainMenu.h"
@@ -39,7 +38,7 @@ void ToCivilizationPage(app_test::Player& player, UIMainMenu& menu) {
 
 TEST(app, TypedTextShowsInTheFrameAfterTheKeys) {
   std::string error;
-  auto window = lobby_test::OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
   app_test::Player player(*window, t.scene, "pictures/typing-");
@@ -69,7 +68,7 @@ TEST(app, TypedTextShowsInTheFrameAfterTheKeys) {
 
 TEST(app, StartWaitsForACivilizationAndSaysSo) {
   std::string error;
-  auto window = lobby_test::OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
   app_test::Player player(*window, t.scene, "pictures/start-");
@@ -93,7 +92,7 @@ TEST(app, StartWaitsForACivilizationAndSaysSo) {
 
 TEST(app, TheLastGamesSetUpComesBackInTheNextMenu) {
   std::string error;
-  auto window = lobby_test::OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
   using P = tarnwick::shared::hex::HexWorldParam;
@@ -182,7 +181,7 @@ fs::path SampleSave(const fs::path& folder, const std::string& name) {
 
 TEST(app, SavedGameRowsShowTheTurnCivilizationAndDate) {
   std::string error;
-  auto window = lobby_test::OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
   fs::create_directories(Global::savedGameFolder);
@@ -219,7 +218,7 @@ TEST(app, SavedGameRowsShowTheTurnCivilizationAndDate) {
 
 TEST(app, MenuTextsFollowTheLanguageChosen) {
   std::string error;
-  auto window = lobby_test::OpenWindow(error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
   app_test::Player player(*window, t.scene, "pictures/language-");

@@ -71,7 +71,7 @@ struct SoundFolder {
 
 }  // namespace
 
-TEST_F(window, MixerPlaysNamedClipsFromTheSoundFolder) {
+TEST_F(engine, MixerPlaysNamedClipsFromTheSoundFolder) {
   AudioDriver driver("dummy");
   SoundFolder sounds;
   win::MixerAudio audio(sounds.path);
@@ -101,7 +101,7 @@ TEST_F(window, MixerPlaysNamedClipsFromTheSoundFolder) {
   eng::Audio::SetBackend(nullptr);
 }
 
-TEST_F(window, NoAudioDeviceMeansSilence) {
+TEST_F(engine, NoAudioDeviceMeansSilence) {
   AudioDriver driver("no-such-audio-driver");
   SoundFolder sounds;
   win::MixerAudio audio(sounds.path);

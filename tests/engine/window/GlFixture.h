@@ -80,4 +80,4 @@ inline std::shared_ptr<Texture2D> Solid(Color32 colour) {
 }  // namespace tarnwick::engine::window::testing
 
 // The suite name of every test here.
-using window = tarnwick::engine::window::testing::Fixture;
+using engine = tarnwick::engine::window::testing::Fixture;

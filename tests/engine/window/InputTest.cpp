@@ -38,7 +38,7 @@ win::PointerEvent Finger(Kind kind, glm::vec2 at, int64_t id) {
 
 }  // namespace
 
-TEST_F(window, LeftMouseDragIsATouchFromTheBottomLeft) {
+TEST_F(engine, LeftMouseDragIsATouchFromTheBottomLeft) {
   Feeder feed;
   feed(Mouse(Kind::MouseDown, {100, 50}));
   eng::Input::BeginFrame();
@@ -59,7 +59,7 @@ TEST_F(window, LeftMouseDragIsATouchFromTheBottomLeft) {
   EXPECT_TRUE(eng::Input::touchCount() == 0 || eng::Input::GetTouch(0).phase == eng::TouchPhase::Ended);
 }
 
-TEST_F(window, OtherButtonsAndWheelAreNoTouch) {
+TEST_F(engine, OtherButtonsAndWheelAreNoTouch) {
   Feeder feed;
   feed(Mouse(Kind::MouseDown, {10, 10}, 1));
   win::PointerEvent wheel;
@@ -72,7 +72,7 @@ TEST_F(window, OtherButtonsAndWheelAreNoTouch) {
   EXPECT_EQ(eng::Input::mouseScrollDelta(), glm::vec2(0, -2));
 }
 
-TEST_F(window, FingersAreTouchesAndTheirMouseCopiesAreDropped) {
+TEST_F(engine, FingersAreTouchesAndTheirMouseCopiesAreDropped) {
   Feeder feed;
   feed(Finger(Kind::FingerDown, {0.25f, 0.5f}, 7));
   feed(Mouse(Kind::MouseDown, {200, 300}, 0, /*fromTouch=*/true));
@@ -91,7 +91,7 @@ TEST_F(window, FingersAreTouchesAndTheirMouseCopiesAreDropped) {
   EXPECT_EQ(eng::Input::GetTouch(0).position, glm::vec2(400, 300));
 }
 
-TEST_F(window, LeavingTheWindowCancelsTheMouseTouch) {
+TEST_F(engine, LeavingTheWindowCancelsTheMouseTouch) {
   Feeder feed;
   feed(Mouse(Kind::MouseDown, {100, 100}));
   eng::Input::BeginFrame();
@@ -109,14 +109,14 @@ TEST_F(window, LeavingTheWindowCancelsTheMouseTouch) {
   EXPECT_EQ(eng::Input::GetTouch(eng::Input::touchCount() - 1).phase, eng::TouchPhase::Began);
 }
 
-TEST_F(window, PointerOverTheDrawnInterfaceIsOverUi) {
+TEST_F(engine, PointerOverTheDrawnInterfaceIsOverUi) {
   Feeder feed;
   feed(Mouse(Kind::MouseMove, {10, 10}), /*overUi=*/true);
   eng::Input::BeginFrame();
   EXPECT_TRUE(eng::Input::IsPointerOverUI());
 }
 
-TEST_F(window, KeystrokesOfOneFrameAreSpreadSoNoneIsLost) {
+TEST_F(engine, KeystrokesOfOneFrameAreSpreadSoNoneIsLost) {
   using Step = win::KeyboardStep;
   using K = Step::Kind;
   constexpr int kA = 4, kB = 5, kShift = 225, kBackspace = 42;

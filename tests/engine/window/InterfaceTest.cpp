@@ -56,7 +56,7 @@ std::shared_ptr<eng::Texture2D> Quadrants() {
 
 }  // namespace
 
-TEST_F(window, InterfaceDrawsEveryShownWidget) {
+TEST_F(engine, InterfaceDrawsEveryShownWidget) {
   REQUIRE_GL();
   eng::Scene scene;
   eng::GameObject* canvas = scene.CreateGameObject("Canvas");
@@ -111,7 +111,7 @@ TEST_F(window, InterfaceDrawsEveryShownWidget) {
 
 // A line too long for its label wraps below it, unless the label shrinks its text to fit: then
 // nothing is drawn outside the rectangle and the text is still there.
-TEST_F(window, ShrinkingLabelsKeepTheirTextWithinTheirRectangle) {
+TEST_F(engine, ShrinkingLabelsKeepTheirTextWithinTheirRectangle) {
   REQUIRE_GL();
   eng::Scene scene;
   eng::GameObject* canvas = scene.CreateGameObject("Canvas");
@@ -142,7 +142,7 @@ TEST_F(window, ShrinkingLabelsKeepTheirTextWithinTheirRectangle) {
   }
 }
 
-TEST_F(window, InterfaceFontCoversLatinGreekAndCyrillic) {
+TEST_F(engine, InterfaceFontCoversLatinGreekAndCyrillic) {
   REQUIRE_GL();
   if (win::FindInterfaceFont().empty()) GTEST_SKIP() << "neither Noto Sans nor DejaVu Sans is installed";
   for (char32_t c : {U'A', U'z', U'é', U'ł', U'ő', U'Ω', U'λ', U'Ж', U'ё', U'€', U'…'})
@@ -150,7 +150,7 @@ TEST_F(window, InterfaceFontCoversLatinGreekAndCyrillic) {
   EXPECT_FALSE(gl().HasGlyph(U'中'));  // no CJK: it would only bloat the atlas
 }
 
-TEST_F(window, InterfaceImagesShowTheirTextureUprightAndFilled) {
+TEST_F(engine, InterfaceImagesShowTheirTextureUprightAndFilled) {
   REQUIRE_GL();
   eng::Scene scene;
   eng::GameObject* canvas = scene.CreateGameObject("Canvas");
@@ -184,7 +184,7 @@ class Painter : public eng::Component {
 
 }  // namespace
 
-TEST_F(window, ImmediateDrawingShowsFramesOfASheetCutByGroups) {
+TEST_F(engine, ImmediateDrawingShowsFramesOfASheetCutByGroups) {
   REQUIRE_GL();
   eng::Screen::SetSize(gl().logicalWidth(), gl().logicalHeight());
   eng::Scene scene;
@@ -230,7 +230,7 @@ TEST_F(window, ImmediateDrawingShowsFramesOfASheetCutByGroups) {
 
 // A toggle takes a click anywhere on it, its word as well as its box, as a player expects of a
 // tab; a mark inside a row lets the click through to the row; a disabled one takes none.
-TEST_F(window, TogglesTakeClicksOnTheirWordAndMarksInRowsLetThemThrough) {
+TEST_F(engine, TogglesTakeClicksOnTheirWordAndMarksInRowsLetThemThrough) {
   REQUIRE_GL();
   eng::Scene scene;
   eng::GameObject* canvas = scene.CreateGameObject("Canvas");
@@ -296,7 +296,7 @@ TEST_F(window, TogglesTakeClicksOnTheirWordAndMarksInRowsLetThemThrough) {
 // A press on a scroll view selects the button it lands on and tells the view before any drag; a
 // press held and moved past the drag threshold scrolls the content and clicks nothing; a short
 // move is still a click.
-TEST_F(window, AHeldPressDragsAScrollViewPastTheThresholdAndIsNoClickThen) {
+TEST_F(engine, AHeldPressDragsAScrollViewPastTheThresholdAndIsNoClickThen) {
   REQUIRE_GL();
   struct Watched : ui::ScrollView {
     std::vector<std::string> pressedOn;

@@ -13,7 +13,7 @@
 
 namespace win = tarnwick::engine::window;
 
-TEST_F(window, PngKeepsRowsFromTheTop) {
+TEST_F(engine, PngKeepsRowsFromTheTop) {
   win::Image image(3, 2, {0, 0, 255, 255});
   image.Set(0, 0, {255, 0, 0, 255});
   image.Set(2, 1, {0, 255, 0, 128});

@@ -43,7 +43,7 @@ void Flat(win::SceneRenderer& renderer) {
 
 }  // namespace
 
-TEST_F(window, PlaceholderFrameShowsLandAndSea) {
+TEST_F(engine, PlaceholderFrameShowsLandAndSea) {
   REQUIRE_GL();
   eng::Scene scene;
   win::testing::BuildPlaceholderScene(scene);
@@ -77,7 +77,7 @@ TEST_F(window, PlaceholderFrameShowsLandAndSea) {
   EXPECT_GT(sea, w * h / 50);
 }
 
-TEST_F(window, FrameRowsStartAtTheTop) {
+TEST_F(engine, FrameRowsStartAtTheTop) {
   REQUIRE_GL();
   eng::Scene scene;
   AddCamera(scene);
@@ -95,7 +95,7 @@ TEST_F(window, FrameRowsStartAtTheTop) {
   EXPECT_TRUE(Near(Pixel(frame, 16, frame.height - 3), {0, 0, 255, 255}));
 }
 
-TEST_F(window, TerrainBlendsLayersByVertexColourAndUv2) {
+TEST_F(engine, TerrainBlendsLayersByVertexColourAndUv2) {
   REQUIRE_GL();
   const eng::Color32 layers[eng::kBlendLayerCount] = {
       {200, 200, 200, 255},  // plain
@@ -142,7 +142,7 @@ TEST_F(window, TerrainBlendsLayersByVertexColourAndUv2) {
   }
 }
 
-TEST_F(window, MaterialsTintBlendAndCut) {
+TEST_F(engine, MaterialsTintBlendAndCut) {
   REQUIRE_GL();
   struct Case {
     const char* shader;
@@ -177,7 +177,7 @@ TEST_F(window, MaterialsTintBlendAndCut) {
   }
 }
 
-TEST_F(window, EditedMeshesAndTexturesAreUploadedAgain) {
+TEST_F(engine, EditedMeshesAndTexturesAreUploadedAgain) {
   REQUIRE_GL();
   eng::Scene scene;
   AddCamera(scene);
@@ -213,7 +213,7 @@ TEST_F(window, EditedMeshesAndTexturesAreUploadedAgain) {
   EXPECT_EQ(renderer.cachedTextures(), 0u);
 }
 
-TEST_F(window, HiddenAndMaskedObjectsAreNotDrawn) {
+TEST_F(engine, HiddenAndMaskedObjectsAreNotDrawn) {
   REQUIRE_GL();
   auto red = std::make_shared<eng::Material>("Unlit");
   red->SetColor({1, 0, 0, 1});
@@ -236,7 +236,7 @@ TEST_F(window, HiddenAndMaskedObjectsAreNotDrawn) {
   }
 }
 
-TEST_F(window, OrthographicCamerasDrawWithoutPerspective) {
+TEST_F(engine, OrthographicCamerasDrawWithoutPerspective) {
   REQUIRE_GL();
   // A quad from x = 0.5 rightwards: its left edge lands at a different column in each projection.
   for (bool orthographic : {false, true}) {
@@ -263,7 +263,7 @@ TEST_F(window, OrthographicCamerasDrawWithoutPerspective) {
   }
 }
 
-TEST_F(window, LaterCamerasDrawTheirLayersOverEarlierOnes) {
+TEST_F(engine, LaterCamerasDrawTheirLayersOverEarlierOnes) {
   REQUIRE_GL();
   eng::Scene scene;
   eng::Camera* ground = AddCamera(scene);
@@ -285,7 +285,7 @@ TEST_F(window, LaterCamerasDrawTheirLayersOverEarlierOnes) {
   EXPECT_TRUE(Near(Pixel(Draw(scene, renderer), 16, 16), {255, 0, 0, 255}));
 }
 
-TEST_F(window, WaterLaysItsShoreMaskByWorldPositionAndWavesRunThroughIt) {
+TEST_F(engine, WaterLaysItsShoreMaskByWorldPositionAndWavesRunThroughIt) {
   REQUIRE_GL();
   // The mask is opaque in its right half; the quad's x runs from about -5 to 5 across the view,
   // and x × 0.2 is the mask's u, so the right quarter of the view is foam, the rest water.
@@ -334,7 +334,7 @@ TEST_F(window, WaterLaysItsShoreMaskByWorldPositionAndWavesRunThroughIt) {
   }
 }
 
-TEST_F(window, FaceNormalsLightAReliefWhoseNormalsAllPointUp) {
+TEST_F(engine, FaceNormalsLightAReliefWhoseNormalsAllPointUp) {
   REQUIRE_GL();
   // The quad faces the eye and the light comes from behind the eye; its stored normals point up.
   for (const bool faceNormals : {false, true}) {

@@ -10,7 +10,7 @@
 namespace eng = tarnwick::engine;
 namespace win = tarnwick::engine::window;
 
-TEST_F(window, ShaderNamesChooseShading) {
+TEST_F(engine, ShaderNamesChooseShading) {
   struct Case {
     const char* shader;
     win::Shading shading;
@@ -61,7 +61,7 @@ class CameraControl {
 
 }  // namespace
 
-TEST_F(window, DraggedGroundStaysUnderTheFinger) {
+TEST_F(engine, DraggedGroundStaysUnderTheFinger) {
   CameraControl c;
   const glm::vec2 start{600, 300}, end{700, 380};
   const glm::vec3 grabbed = c.GroundUnder(start);
@@ -78,7 +78,7 @@ TEST_F(window, DraggedGroundStaysUnderTheFinger) {
   c.scene.RunFrame();
 }
 
-TEST_F(window, CameraStaysWithinItsBounds) {
+TEST_F(engine, CameraStaysWithinItsBounds) {
   CameraControl c;
   c.control->Zoom(-1000);
   EXPECT_FLOAT_EQ(c.control->distance, c.control->minDistance);
@@ -96,7 +96,7 @@ TEST_F(window, CameraStaysWithinItsBounds) {
   EXPECT_LT(forward.y, 0.0f);  // looking down at the map
 }
 
-TEST_F(window, WheelAndPinchZoomAndTwoFingersTurn) {
+TEST_F(engine, WheelAndPinchZoomAndTwoFingersTurn) {
   CameraControl c;
   const float before = c.control->distance;
   eng::Input::AddScroll({0, 1});

@@ -2,7 +2,6 @@
 // events; each picture is saved under pictures/ in the test's build folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,15 +10,14 @@
 #include "WindowFixture.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
-#include "engine/window/FramePainter.h"
 #include "engine/window/Image.h"
+#include "engine/window/PointerInput.h"
 #include "engine/window/Window.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
-#include "engine/window/PointerInput.h"
 #include "ui/UIDropDownHelper.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldInterface.h"
@@ -49,10 +47,10 @@ struct Recording : shared::ui::WorldInterface {
   }
 };
 
-class Drawn {
+class Drawn : public WindowRig {
  public:
   explicit Drawn(win::Window& w)
-      : window(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
+      : WindowRig(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
     if (!GameData::instance) GameData::CreateInstance();
     Global::LoadTranslations();
     auto param = std::make_unique<shared::hex::HexWorldParam>(false);
@@ -62,13 +60,12 @@ class Drawn {
     Session().worldParam = std::move(param);
     engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
     scene = std::make_unique<engine::Scene>();
+    Show(*scene);
     objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
-    painter = std::make_unique<win::FramePainter>(w);
     scene->RunUntil([&] { return objects.world->isInitialized || objects.world->generationFailed; }, 5000);
     // The game here is made on the rules objects, with no exploring: the fog's camera stays off.
     if (objects.cameraHelper->fogOfWarCamera) objects.cameraHelper->fogOfWarCamera->SetActive(false);
     ui = std::make_unique<Recording>(*scene);
-    std::filesystem::create_directories("pictures");
   }
   ~Drawn() {
     ui.reset();
@@ -89,38 +86,9 @@ class Drawn {
     return land;
   }
 
-  win::Image Shot(const std::string& name) {
-    // Lists scroll to what code asked for over the frames after.
-    Frame();
-    Frame();
-    scene->RunFrame();
-    painter->Paint(*scene);
-    win::Image frame = window.ReadPixels();
-    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", frame));
-    window.Present();
-    return frame;
-  }
-
-  // A tap in the middle of a widget: the topmost control under that point of the screen takes it
-  // (the offscreen window never has the mouse focus ImGui's back end waits for).
-  void Click(const eui::Widget& widget) {
-    Frame();  // the layouts of what was just opened are made when it is drawn
-    PressTopmostAt(*scene, widget);
-    Frame();
-  }
-
-  void Frame() {
-    window.PollEvents();
-    scene->RunFrame();
-    painter->Paint(*scene);
-    window.Present();
-  }
-
-  win::Window& window;
   vardo::window::WorldTemplates templates;
   std::unique_ptr<engine::Scene> scene;
   vardo::window::WorldSceneObjects objects;
-  std::unique_ptr<win::FramePainter> painter;
   std::unique_ptr<Recording> ui;
 };
 

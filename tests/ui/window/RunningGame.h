@@ -1,18 +1,14 @@
 #pragma once
 // A game that the world scene starts itself in an offscreen window, with the real interface over
-// it, as the program runs it: frames, pictures under pictures/ and taps on the topmost control.
+// it, as the program runs it, shown through the window tests' rig.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "WindowFixture.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
-#include "engine/window/FramePainter.h"
-#include "engine/window/Image.h"
-#include "engine/window/Window.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexData.h"
@@ -52,48 +48,22 @@ inline void PrepareSmallWorld(int computers, bool fogOfWar) {
   Session().worldParam = std::move(param);
 }
 
-class Running {
+class Running : public WindowRig {
  public:
   explicit Running(win::Window& w)
-      : window(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
+      : WindowRig(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
     // Everybody knows everybody from the start: the players' list has its rows at once.
     PrepareSmallWorld(2, false);
     engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
     scene = std::make_unique<engine::Scene>();
+    Show(*scene);
     objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
     ui = shared::ui::SceneWorldUi::Install(*objects.world);
-    painter = std::make_unique<win::FramePainter>(w);
-    std::filesystem::create_directories("pictures");
   }
   ~Running() {
     scene.reset();
     Session().players.clear();
     Session().userPlayer = nullptr;
-  }
-
-  void Frame() {
-    window.PollEvents();
-    scene->RunFrame();
-    painter->Paint(*scene);
-    window.Present();
-  }
-
-  win::Image Shot(const std::string& name) {
-    Frame();
-    Frame();
-    scene->RunFrame();
-    painter->Paint(*scene);
-    win::Image frame = window.ReadPixels();
-    EXPECT_TRUE(win::WritePng("pictures/" + name + ".png", frame));
-    window.Present();
-    return frame;
-  }
-
-  // A tap in the middle of a widget, given to the topmost control under that point.
-  void Click(const eui::Widget& widget) {
-    Frame();
-    PressTopmostAt(*scene, widget);
-    Frame();
   }
 
   // Waits for the start of the game's name prompt and answers it in the question box.
@@ -115,12 +85,10 @@ class Running {
     objects.camera->transform().LookAt(at + glm::vec3(0, 0, 25));
   }
 
-  win::Window& window;
   vardo::window::WorldTemplates templates;
   std::unique_ptr<engine::Scene> scene;
   vardo::window::WorldSceneObjects objects;
   shared::ui::SceneWorldUi* ui = nullptr;
-  std::unique_ptr<win::FramePainter> painter;
 };
 
 }  // namespace tarnwick::vardo::testing

@@ -112,7 +112,7 @@ std::vector<bool> Flags(vardo::HexWorld& world, shared::ui::SceneWorldUi& ui) {
 
 TEST_F(ui, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   saves::RegisterWorldLoaders();
   const std::string file = std::filesystem::absolute("pictures/strip-and-flags.vardo").string();
@@ -171,7 +171,7 @@ TEST_F(ui, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
 
 TEST_F(ui, AnErrorInPlayAsksAboutTheReportAndTheCrashSaveLoads) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Global::InitPaths(std::filesystem::absolute("pictures/crash-data"));
   saves::RegisterWorldLoaders();
@@ -232,7 +232,7 @@ std::vector<std::string> OfferRows(const shared::ui::UIDiplomacyHelper& window, 
 TEST_F(ui, AnOfferWaitingForItsAnswerComesBackWithTheGameAndIsAnsweredAsBefore) {
   using shared::game::DiplomacyTypeEnum;
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   saves::RegisterWorldLoaders();
   const std::string file = std::filesystem::absolute("pictures/waiting-offer.vardo").string();

@@ -67,7 +67,7 @@ TEST_F(ui, GameMenuSavesTheGameUnderATypedName) {
       // Each frame drawn, as the program draws it.
       r.window.PollEvents();
       r.scene->RunFrame();
-      r.painter->Paint(*r.scene);
+      r.painter.Paint(*r.scene);
       (void)r.window.ReadPixels();
       r.window.Present();
       ++frames;

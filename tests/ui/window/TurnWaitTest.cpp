@@ -1,7 +1,7 @@
 // The user's wait after End of turn on a Small world with 7 computer players, in the offscreen
-// window with the program's own frame loop (measured frame times, every frame drawn): from the
-// press of the bar's button to the next turn. The computers' moves out of the user's sight cost no
-// frames of their own.
+// window with the program's own frame loop (measured frame times; only the last frame is drawn, the
+// frame cost is bench/uiwindow's): from the press of the bar's button to the next turn. The computers' moves
+// out of the user's sight cost no frames of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,7 +76,7 @@ Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std:
     win::FramePainter painter(window);
     using Clock = std::chrono::steady_clock;
     auto previous = Clock::now();
-    // The program's frame: a measured step (a stall counts as an ordinary frame), drawn and shown.
+    // The program's frame: a measured step (a stall counts as an ordinary frame).
     auto frame = [&] {
       window.PollEvents();
       const auto now = Clock::now();
@@ -136,7 +136,7 @@ double Median(std::vector<double> v) {
 // pacing (a tenth of a second each) and their thinking.
 TEST_F(ui, EndOfTurnWithSevenComputersGivesTheNextTurnInSeconds) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   const Waits waits = EndTurns(*window, 5, false, "turn-wait-next-turn");
   std::printf("median wait after End of turn: %.2f s (%zu turns)\n", Median(waits.seconds),
@@ -148,7 +148,7 @@ TEST_F(ui, EndOfTurnWithSevenComputersGivesTheNextTurnInSeconds) {
 // shown steps of one end of turn hold it for at most two seconds.
 TEST_F(ui, ShownComputerMovesGlideWithoutHoldingTheTurn) {
   std::string error;
-  auto window = win::Window::Open({.width = 1280, .height = 720, .offscreen = true, .vsync = false}, &error);
+  auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   const Waits waits = EndTurns(*window, 3, true, "turn-wait-shown-moves");
   std::printf("median wait with the moves shown: %.2f s (%zu turns)\n", Median(waits.seconds),

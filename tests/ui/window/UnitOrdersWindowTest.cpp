@@ -43,10 +43,6 @@ void TapHex(engine::Scene& scene, const engine::Camera& camera, vardo::HexWorld&
 }  // namespace
 
 TEST_F(ui, SelectMoveAndFoundACityByTaps) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  // The software renderer starts a thread per core; many window tests run side by side.
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;

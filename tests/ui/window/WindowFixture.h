@@ -1,26 +1,18 @@
 #pragma once
-// The fixture of the window tests of the world scene: an offscreen window, no audio device, and
-// the world parameters and game state put back afterwards.
+// The fixture of the window tests of the world scene: no audio device, time 0, and the world
+// parameters and game state put back afterwards; the rig they open their window and drive the
+// scene with.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "engine/Scene.h"
-#include "engine/Screen.h"
+#include "../../engine/window/support/WindowRig.h"
 #include "engine/Time.h"
-#include "engine/UI.h"
-#include "engine/window/Window.h"
 #include "model/Global.h"
 
 struct ui : ::testing::Test {
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // The software renderer starts a thread per core; many window tests run side by side.
-    setenv("LP_NUM_THREADS", "2", 0);
+    // Sound tests open the mixer without a window.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // Every test starts at time 0: what is drawn from the clock (waves, foam) does not depend
     // on the tests that ran before.
@@ -31,33 +23,3 @@ struct ui : ::testing::Test {
     tarnwick::vardo::Session().gameState = tarnwick::vardo::Global::GameStateEnum::Nothing;
   }
 };
-
-// The window of a window test: offscreen, and drawing only the frames the test reads back.
-inline std::unique_ptr<tarnwick::engine::window::Window> OpenTestWindow(std::string& error, int width = 1280,
-                                                                        int height = 720) {
-  return tarnwick::engine::window::Window::Open(
-      {.width = width, .height = height, .offscreen = true, .vsync = false, .drawOnlyFramesRead = true},
-      &error);
-}
-
-// A tap in the middle of a widget: the topmost control under that point of the screen takes it
-// (the offscreen window never has the mouse focus ImGui's back end waits for).
-inline void PressTopmostAt(tarnwick::engine::Scene& scene, const tarnwick::engine::ui::Widget& widget) {
-  namespace eui = tarnwick::engine::ui;
-  const eui::Rect r = widget.screenRect();
-  const glm::vec2 at{r.x + r.width / 2,
-                     static_cast<float>(tarnwick::engine::Screen::height()) - (r.y + r.height / 2)};
-  std::vector<eui::Canvas*> canvases = scene.FindObjectsOfType<eui::Canvas>();
-  std::stable_sort(canvases.begin(), canvases.end(), [](const eui::Canvas* x, const eui::Canvas* y) {
-    return x->sortingOrder > y->sortingOrder;
-  });
-  for (eui::Canvas* canvas : canvases) {
-    std::vector<eui::RaycastResult> hits;
-    eui::Raycast(canvas->gameObject(), at, hits);
-    if (hits.empty()) continue;
-    EXPECT_EQ(hits.front().widget, &widget)
-        << "another control lies over it: " << hits.front().gameObject->name();
-    hits.front().widget->OnPointerClick();
-    break;
-  }
-}
