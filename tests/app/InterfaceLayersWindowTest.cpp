@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -202,7 +203,17 @@ TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
     EXPECT_TRUE(Within(TakerAt(*rig.scene, {(x0 + x1) / 2, (y0 + y1) / 2}), *window))
         << "the unit's panel lies over it";
     if (std::string(c.name) == "end of game") {
-      player.Picture("end-of-game-over-unit-panel");
+      // The empty table's ground is one colour all over where it lies on the unit's panel: the
+      // panel's name and numbers do not show through it.
+      const win::Image frame = player.Picture("end-of-game-over-unit-panel");
+      const auto ground = frame.At(static_cast<int>(x0) + 4, static_cast<int>(y0) + 4);
+      int through = 0;
+      for (int y = static_cast<int>(y0) + 4; y < static_cast<int>(y1) - 4; ++y)
+        for (int x = static_cast<int>(x0) + 4; x < static_cast<int>(x1) - 4; ++x) {
+          const auto p = frame.At(x, y);
+          through += std::max({std::abs(p.r - ground.r), std::abs(p.g - ground.g), std::abs(p.b - ground.b)}) > 6;
+        }
+      EXPECT_EQ(through, 0) << "the unit's panel shows through the end-of-game table";
       player.Click("btnEndTurn");
       EXPECT_FALSE(world->isEndOfTurn) << "End of turn reacted under the end-of-game table";
     }

@@ -362,7 +362,10 @@ void InterfaceDrawer::DrawWidget(ui::Widget& widget) {
   bool drawChildren = true;
 
   if (dynamic_cast<ui::Panel*>(&widget)) {
-    draw->AddRectFilled(TopLeft(r), BottomRight(r), ImGui::GetColorU32(ImGuiCol_WindowBg), 6.0f);
+    // Opaque: a window over another (a table over the unit's panel) must not let it show through.
+    ImVec4 ground = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    ground.w = 1.0f;
+    draw->AddRectFilled(TopLeft(r), BottomRight(r), ImGui::ColorConvertFloat4ToU32(ground), 6.0f);
   } else if (auto* label = dynamic_cast<ui::Label*>(&widget)) {
     const Transform* parent = object.transform().parent();
     const Caption caption = !parent                                           ? Caption::None
