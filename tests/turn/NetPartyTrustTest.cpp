@@ -397,11 +397,10 @@ TEST_F(turn, TreatiesChangeOnlyFromOneOfTheirSides) {
       {11, -1, 22, D::War, D::War},
   };
   for (const Case& c : cases) {
-    t.d.Hear("<S26 Sender=\"" + std::to_string(c.sender) + "\"><From>" + std::to_string(c.from) + "</From><To>" +
-             std::to_string(c.to) + "</To><Diplomacy>" + std::string(ToString(c.treaty)) + "</Diplomacy></S26>");
     Player* from = Utils::FindPlayerByUserId(c.from);
     Player* to = Utils::FindPlayerByUserId(c.to);
     ASSERT_TRUE(from && to);
+    t.d.netParty->DiplomacyUpdated(from, to, c.treaty, c.sender);
     EXPECT_EQ(from->GetDiplomacy(to), c.after) << c.sender << ": " << c.from << " " << ToString(c.treaty) << " " << c.to;
     EXPECT_EQ(to->GetDiplomacy(from), c.after) << "both sides";
   }
