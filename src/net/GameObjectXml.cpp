@@ -1,6 +1,8 @@
 #include "net/GameObjectXml.h"
 
+#include <array>
 #include <optional>
+#include <type_traits>
 
 #include "engine/Log.h"
 #include "model/GameData.h"
@@ -12,6 +14,7 @@
 #include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "rules/UnitFields.h"
 
 namespace tarnwick::shared::net::Utils {
 
@@ -100,107 +103,76 @@ Unit* FindUnit(const Player* owner, int32_t unitId) {
 // ---------------------------------------------------------------------------------------------
 // Unit
 
+namespace {
+
+// A unit field's element; an absent reference writes none. Only the kinds of fields that travel
+// have an element form.
+template <class T>
+void UnitElement(std::string& out, std::string_view name, const T& value) {
+  if constexpr (std::is_same_v<T, HexPoint>)
+    xml::Element(out, name, value.ToSimpleString());
+  else if constexpr (std::is_same_v<T, std::optional<int>>) {
+    if (value) xml::Element(out, name, static_cast<int32_t>(*value));
+  } else if constexpr (std::is_same_v<T, int>)
+    xml::Element(out, name, static_cast<int32_t>(value));
+  else if constexpr (std::is_same_v<T, float> || std::is_enum_v<T>)
+    xml::Element(out, name, value);
+}
+
+template <class T>
+void ParseUnitElement(const pugi::xml_node& node, T& value) {
+  const std::string_view name = node.name();
+  if constexpr (std::is_same_v<T, HexPoint>)
+    value = xml::ParsePoint(xml::Text(node), name);
+  else if constexpr (std::is_same_v<T, std::optional<int>> || std::is_same_v<T, int>)
+    value = xml::ParseInt(node);
+  else if constexpr (std::is_same_v<T, float>)
+    value = xml::ParseFloat(xml::Text(node), name);
+  else if constexpr (std::is_enum_v<T>)
+    value = xml::ParseEnum<T>(node);
+}
+
+}  // namespace
+
 std::string GenerateXMLFromUnit(const Unit& unit) {
+  std::array<std::string, game::kUnitElementCount> elements;
+  const game::UnitValues values = game::ValuesOf(unit);
+  game::VisitUnitFields(values, [&](const game::UnitField& field, const auto& value, auto, auto) {
+    if (!field.element.empty()) UnitElement(elements[field.rank], field.element, value);
+  });
+  xml::Element(elements[game::kUnitOwnerRank], "Owner", UserIdOf(unit.owner));
   std::string body;
-  xml::Element(body, "Id", static_cast<int32_t>(unit.id));
-  xml::Element(body, "Type", unit.type ? unit.type->type : UnitTypeEnum::None);
-  xml::Element(body, "Attack", static_cast<int32_t>(unit.attack));
-  xml::Element(body, "RangedAttack", static_cast<int32_t>(unit.rangedAttack));
-  xml::Element(body, "RangedAttackDistance", static_cast<int32_t>(unit.rangedAttackDistance));
-  xml::Element(body, "Defense", static_cast<int32_t>(unit.defense));
-  xml::Element(body, "HP", static_cast<int32_t>(unit.currentHitPoints()));
-  xml::Element(body, "MP", unit.currentMovePoints);
-  xml::Element(body, "HPMax", static_cast<int32_t>(unit.hitPoints()));
-  xml::Element(body, "MPMax", static_cast<int32_t>(unit.movePoints));
-  xml::Element(body, "Visibility", static_cast<int32_t>(unit.distanceVisibility));
-  xml::Element(body, "Owner", UserIdOf(unit.owner));
-  if (unit.origin) xml::Element(body, "Origin", static_cast<int32_t>(unit.origin->id));
-  xml::Element(body, "Position",
-               (unit.unitHexData ? unit.unitHexData->worldPosition : unit.position).ToSimpleString());
-  xml::Element(body, "Action", unit.currentAction());
-  xml::Element(body, "Urban", unit.urbanImprovement);
-  xml::Element(body, "Improvement", unit.improvement);
-  xml::Element(body, "TurnBeforeEnding", static_cast<int32_t>(unit.turnsForEndingAction));
+  for (const std::string& element : elements) body += element;
   std::string out;
   xml::ElementRaw(out, "Unit", body);
   return out;
 }
 
 std::shared_ptr<Unit> GetUnitFromXMLNode(const pugi::xml_node& node) {
-  int32_t id = 0, attack = 0, rangedAttack = 0, rangedAttackDistance = 0, defense = 0, hp = 0, hpMax = 0,
-          mpMax = 0, visibility = 0, turnBeforeEnding = 0;
-  float mp = 0;
-  auto action = game::UnitActionEnum::None;
-  auto urban = game::UrbanImprovementTypeEnum::None;
-  auto improvement = game::TerrainImprovementTypeEnum::None;
+  game::UnitValues values;
   bool typeRead = false;
-  std::shared_ptr<game::UnitType> type;
-  HexPoint position;
   Player* owner = nullptr;
-  std::optional<int32_t> originId;
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    if (name == "Id")
-      id = xml::ParseInt(child);
-    else if (name == "Attack")
-      attack = xml::ParseInt(child);
-    else if (name == "RangedAttack")
-      rangedAttack = xml::ParseInt(child);
-    else if (name == "RangedAttackDistance")
-      rangedAttackDistance = xml::ParseInt(child);
-    else if (name == "Defense")
-      defense = xml::ParseInt(child);
-    else if (name == "HP")
-      hp = xml::ParseInt(child);
-    else if (name == "HPMax")
-      hpMax = xml::ParseInt(child);
-    else if (name == "MPMax")
-      mpMax = xml::ParseInt(child);
-    else if (name == "Visibility")
-      visibility = xml::ParseInt(child);
-    else if (name == "TurnBeforeEnding")
-      turnBeforeEnding = xml::ParseInt(child);
-    else if (name == "MP")
-      mp = xml::ParseFloat(xml::Text(child), name);
-    else if (name == "Action")
-      action = xml::ParseEnum<game::UnitActionEnum>(child);
-    else if (name == "Urban")
-      urban = xml::ParseEnum<game::UrbanImprovementTypeEnum>(child);
-    else if (name == "Improvement")
-      improvement = xml::ParseEnum<game::TerrainImprovementTypeEnum>(child);
-    else if (name == "Type") {
-      const auto kind = xml::ParseEnum<UnitTypeEnum>(child);
-      type = GameData::instance ? GameData::instance->GetUnitType(kind) : nullptr;
-      typeRead = true;
-    } else if (name == "Position")
-      position = xml::ParsePoint(xml::Text(child), name);
-    else if (name == "Owner")
-      owner = FindPlayerByUserId(xml::ParseInt(child));
-    else if (name == "Origin")
-      originId = xml::ParseInt(child);
+    if (name == "Owner") owner = FindPlayerByUserId(xml::ParseInt(child));
+    if (name == "Type") typeRead = true;
+    game::VisitUnitFields(values, [&](const game::UnitField& field, auto& value, auto, auto) {
+      if (field.element.empty() || field.element != name) return;
+      ParseUnitElement(child, value);
+    });
   }
   // Looked up once the owner is known wherever its element stands: another player's city is never
   // the home of this player's unit.
   City* origin = nullptr;
-  if (originId) origin = owner ? FindCity(owner, *originId) : FindCityOfAnyPlayer(*originId);
+  if (values.origin) origin = owner ? FindCity(owner, *values.origin) : FindCityOfAnyPlayer(*values.origin);
   if (!typeRead) throw FormatError("a unit record without Type");
+  const auto type = GameData::instance ? GameData::instance->GetUnitType(values.type) : nullptr;
   if (!type) throw FormatError("no unit type row for the unit record");
 
-  auto unit = std::make_shared<Unit>(type->name, owner, position, type, origin, id);
-  unit->rangedAttack = rangedAttack;
-  unit->rangedAttackDistance = rangedAttackDistance;
-  unit->attack = attack;
-  unit->defense = defense;
-  unit->hitPoints(hpMax);
-  unit->currentHitPoints(hp);
-  unit->movePoints = mpMax;
-  unit->currentMovePoints = mp;
-  unit->currentAction(action);
-  unit->distanceVisibility = visibility;
-  unit->urbanImprovement = urban;
-  unit->improvement = improvement;
-  unit->turnsForEndingAction = turnBeforeEnding;
+  auto unit = std::make_shared<Unit>(type->name, owner, values.position, type, origin, values.id);
+  // What the record does not carry stays as the type made it.
+  game::ApplyUnitValues(*unit, values, [](const game::UnitField& field) { return !field.element.empty(); });
   return unit;
 }
 

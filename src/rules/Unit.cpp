@@ -1,4 +1,5 @@
 #include "rules/Unit.h"
+#include "rules/UnitFields.h"
 
 #include <algorithm>
 #include <mutex>
@@ -283,15 +284,7 @@ int Unit::CanUpgrade() const {
 
 void Unit::UpdateFromUnit(const Unit& u) {
   if (u.type && type && u.type->type != type->type) WorldRules::UpgradeUnit(this, u.type->type, true);
-  attack = u.attack;
-  rangedAttack = u.rangedAttack;
-  rangedAttackDistance = u.rangedAttackDistance;
-  defense = u.defense;
-  hitPoints(u._hitPoints);
-  currentHitPoints(u._currentHitPoints);
-  movePoints = u.movePoints;
-  currentMovePoints = u.currentMovePoints;
-  distanceVisibility = u.distanceVisibility;
+  ApplyUnitValues(*this, ValuesOf(u), [](const UnitField& field) { return field.update(); });
   if (u.owner && u.owner != owner) WorldRules::SetUnitOwner(this, u.owner, true);
 
   auto leaveOrigin = [&] {

@@ -71,32 +71,7 @@ CityRecord CaptureCity(const City& c) {
 
 UnitRecord CaptureUnit(const Unit& u) {
   UnitRecord r;
-  r.id = u.id;
-  r.position = u.position;
-  r.angle = u.angle;
-  r.attack = u.attack;
-  r.action = u.currentAction();
-  r.currentHitPoints = u.currentHitPoints();
-  r.currentMovePoints = u.currentMovePoints;
-  r.defense = u.defense;
-  r.distanceVisibility = u.distanceVisibility;
-  r.hitPoints = u.hitPoints();
-  r.improvement = u.improvement;
-  r.lastTurnAttacked = u.lastTurnAttacked;
-  r.movePoints = u.movePoints;
-  r.name = u.name;
-  r.nbTurnDoingNothing = u.nbTurnDoingNothing;
-  r.origin = IdOf(u.origin);
-  r.rangedAttack = u.rangedAttack;
-  r.rangedAttackDistance = u.rangedAttackDistance;
-  r.targetCity = IdOf(u.targetCity);
-  r.targetPosition = u.targetPosition;
-  r.targetUnit = IdOf(u.targetUnit);
-  r.transportCapacity = u.transportCapacity;
-  r.carrier = IdOf(u.transportedInUnit);
-  r.turnsForEndingAction = u.turnsForEndingAction;
-  r.type = u.type ? u.type->type : UnitTypeEnum::None;
-  r.urbanImprovement = u.urbanImprovement;
+  static_cast<UnitValues&>(r) = ValuesOf(u);
   for (const Unit* c : u.transportedUnits)
     if (c) r.carried.push_back(c->id);
   if (const HexData* hex = u.unitHexData; hex && !u.transportedInUnit)

@@ -17,6 +17,7 @@
 #include "model/HexWorldParam.h"
 #include "model/IslandLine.h"
 #include "rules/Spy.h"
+#include "rules/UnitFields.h"
 
 namespace tarnwick::saves {
 
@@ -61,33 +62,8 @@ struct CityRecord {
   std::optional<int> hpMax;
 };
 
-struct UnitRecord {
-  int id = 0;
-  HexPoint position;
-  float angle = 0;
-  int attack = 0;
-  UnitActionEnum action = UnitActionEnum::None;
-  int currentHitPoints = 0;
-  float currentMovePoints = 0;
-  int defense = 0;
-  int distanceVisibility = 0;
-  int hitPoints = 0;
-  TerrainImprovementTypeEnum improvement = TerrainImprovementTypeEnum::None;
-  bool lastTurnAttacked = false;
-  int movePoints = 0;
-  std::string name;
-  int nbTurnDoingNothing = 0;
-  std::optional<int> origin;
-  int rangedAttack = 0;
-  int rangedAttackDistance = 0;
-  std::optional<int> targetCity;
-  std::optional<HexPoint> targetPosition;
-  std::optional<int> targetUnit;
-  int transportCapacity = 0;
-  std::optional<int> carrier;
-  int turnsForEndingAction = 0;
-  UnitTypeEnum type = UnitTypeEnum::None;
-  UrbanImprovementTypeEnum urbanImprovement = UrbanImprovementTypeEnum::None;
+// The unit's own fields (rules/UnitFields.h), then what the line keeps of its place.
+struct UnitRecord : UnitValues {
   std::vector<int> carried;
   // Kept by the record after the tutorial flags (see SavedGame).
   int nbTurnDefending = 0;

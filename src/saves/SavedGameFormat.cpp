@@ -146,37 +146,29 @@ void WriteCity(LineWriter& w, const CityRecord& c) {
   }));
 }
 
+// A record's field on its line; a position takes two columns.
+struct LineField {
+  Fields& f;
+  void operator()(int v) { f.Int(v); }
+  void operator()(float v) { f.Float(v); }
+  void operator()(bool v) { f.Bool(v); }
+  void operator()(const std::string& v) { f.Add(SanitizeName(v)); }
+  void operator()(const HexPoint& p) { f.Int(p.x).Int(p.y); }
+  void operator()(const std::optional<int>& v) { f.OptionalInt(v); }
+  void operator()(const std::optional<HexPoint>& p) {
+    f.Add(p ? std::to_string(p->x) + "/" + std::to_string(p->y) : "");
+  }
+  template <class E>
+  requires std::is_enum_v<E>
+  void operator()(E v) { f.Enum(v); }
+};
+
 void WriteUnit(LineWriter& w, const UnitRecord& u) {
   Fields f;
-  f.Int(u.id)
-      .Int(u.position.x)
-      .Int(u.position.y)
-      .Float(u.angle)
-      .Int(u.attack)
-      .Enum(u.action)
-      .Int(u.currentHitPoints)
-      .Float(u.currentMovePoints)
-      .Int(u.defense)
-      .Int(u.distanceVisibility)
-      .Int(u.hitPoints)
-      .Enum(u.improvement)
-      .Bool(u.lastTurnAttacked)
-      .Int(u.movePoints)
-      .Add(SanitizeName(u.name))
-      .Int(u.nbTurnDoingNothing)
-      .OptionalInt(u.origin)
-      .Int(u.rangedAttack)
-      .Int(u.rangedAttackDistance)
-      .OptionalInt(u.targetCity)
-      .Add(u.targetPosition ? std::to_string(u.targetPosition->x) + "/" + std::to_string(u.targetPosition->y)
-                            : "")
-      .OptionalInt(u.targetUnit)
-      .Int(u.transportCapacity)
-      .OptionalInt(u.carrier)
-      .Int(u.turnsForEndingAction)
-      .Enum(u.type)
-      .Int(static_cast<int64_t>(u.carried.size()))
-      .Enum(u.urbanImprovement);
+  VisitUnitFields(u, [&](const UnitField& field, const auto& value, auto, auto) {
+    if (!field.lineTail()) LineField{f}(value);
+  });
+  f.Int(static_cast<int64_t>(u.carried.size())).Enum(u.urbanImprovement);
   if (!u.carried.empty()) {
     Fields ids('/');
     for (int id : u.carried) ids.Int(id);
@@ -847,56 +839,61 @@ class Reader {
     return ids;
   }
 
+  // Reads a record's fields from a line, column by column.
+  struct LineFieldReader {
+    const LineReader& in;
+    const std::vector<std::string_view>& f;
+    size_t at = 0;
+    void operator()(std::string_view what, int& v) { v = in.ToInt(f[at++], what); }
+    void operator()(std::string_view what, float& v) { v = in.ToFloat(f[at++], what); }
+    void operator()(std::string_view what, bool& v) { v = in.ToBool(f[at++], what); }
+    void operator()(std::string_view, std::string& v) { v = f[at++]; }
+    void operator()(std::string_view what, HexPoint& v) {
+      // Made whole: the constructor works out the point's cube coordinates.
+      const int x = in.ToInt(f[at++], what);
+      v = HexPoint(x, in.ToInt(f[at++], what));
+    }
+    void operator()(std::string_view what, std::optional<int>& v) { v = in.ToOptionalInt(f[at++], what); }
+    void operator()(std::string_view what, std::optional<HexPoint>& v) {
+      if (!f[at].empty()) v = in.ToPoint(f[at], what);
+      ++at;
+    }
+    template <class E>
+    requires std::is_enum_v<E>
+    void operator()(std::string_view what, E& v) { v = in.ToEnum<E>(f[at++], what); }
+  };
+
   UnitRecord Unit() {
     const auto f = in_.Split("unit line");
     ExpectFields(in_, f, layout_.urban ? 28 : 27, "a unit line");
     UnitRecord u;
-    u.id = in_.ToInt(f[0], "unit id");
-    u.position = HexPoint(in_.ToInt(f[1], "unit x"), in_.ToInt(f[2], "unit y"));
-    u.angle = in_.ToFloat(f[3], "heading");
-    u.attack = in_.ToInt(f[4], "attack");
-    u.action = in_.ToEnum<UnitActionEnum>(f[5], "order");
-    u.currentHitPoints = in_.ToInt(f[6], "current hit points");
-    u.currentMovePoints = in_.ToFloat(f[7], "current move points");
-    u.defense = in_.ToInt(f[8], "defence");
-    u.distanceVisibility = in_.ToInt(f[9], "visibility distance");
-    u.hitPoints = in_.ToInt(f[10], "hit points");
-    u.improvement = in_.ToEnum<TerrainImprovementTypeEnum>(f[11], "improvement");
-    u.lastTurnAttacked = in_.ToBool(f[12], "attacked last turn");
-    u.movePoints = in_.ToInt(f[13], "move points");
-    u.name = f[14];
-    u.nbTurnDoingNothing = in_.ToInt(f[15], "turns doing nothing");
-    u.origin = in_.ToOptionalInt(f[16], "origin city");
-    u.rangedAttack = in_.ToInt(f[17], "ranged attack");
-    u.rangedAttackDistance = in_.ToInt(f[18], "ranged attack distance");
-    u.targetCity = in_.ToOptionalInt(f[19], "target city");
-    if (!f[20].empty()) u.targetPosition = in_.ToPoint(f[20], "target position");
-    u.targetUnit = in_.ToOptionalInt(f[21], "target unit");
-    u.transportCapacity = in_.ToInt(f[22], "transport capacity");
-    u.carrier = in_.ToOptionalInt(f[23], "carrier");
-    u.turnsForEndingAction = in_.ToInt(f[24], "turns to end the order");
-    u.type = in_.ToEnum<UnitTypeEnum>(f[25], "unit type");
-    const int carried = in_.ToInt(f[26], "number of carried units");
+    LineFieldReader columns{in_, f};
+    VisitUnitFields(u, [&](const UnitField& field, auto& value, auto, auto) {
+      if (!field.lineTail()) columns(field.what, value);
+    });
+    // The number of carried units, then the urban improvement and the carried list as the version has them.
+    const size_t tail = columns.at;
+    const int carried = in_.ToInt(f[tail], "number of carried units");
     if (carried < 0) in_.Fail("a negative number of carried units");
     if (layout_.difficulty) {
-      u.urbanImprovement = in_.ToEnum<UrbanImprovementTypeEnum>(f[27], "urban improvement");
+      u.urbanImprovement = in_.ToEnum<UrbanImprovementTypeEnum>(f[tail + 1], "urban improvement");
       if (carried > 0) {
         ExpectFields(in_, f, 29, "a carrying unit's line");
-        u.carried = Ids(f[28]);
+        u.carried = Ids(f[tail + 2]);
       }
     } else if (layout_.urban) {
       // 0.32 put either the urban improvement or the carried list in field 28.
       if (carried > 0 && f.size() >= 29) {
-        u.urbanImprovement = in_.ToEnum<UrbanImprovementTypeEnum>(f[27], "urban improvement");
-        u.carried = Ids(f[28]);
-      } else if (carried > 0 && !ParseEnum<UrbanImprovementTypeEnum>(f[27])) {
-        u.carried = Ids(f[27]);
+        u.urbanImprovement = in_.ToEnum<UrbanImprovementTypeEnum>(f[tail + 1], "urban improvement");
+        u.carried = Ids(f[tail + 2]);
+      } else if (carried > 0 && !ParseEnum<UrbanImprovementTypeEnum>(f[tail + 1])) {
+        u.carried = Ids(f[tail + 1]);
       } else {
-        u.urbanImprovement = in_.ToEnum<UrbanImprovementTypeEnum>(f[27], "urban improvement");
+        u.urbanImprovement = in_.ToEnum<UrbanImprovementTypeEnum>(f[tail + 1], "urban improvement");
       }
     } else if (carried > 0) {
       ExpectFields(in_, f, 28, "a carrying unit's line");
-      u.carried = Ids(f[27]);
+      u.carried = Ids(f[tail + 1]);
     }
     if (static_cast<int>(u.carried.size()) != carried && carried > 0)
       in_.Fail("a unit carries " + std::to_string(u.carried.size()) + " units, not " +

@@ -276,22 +276,8 @@ void RestorePlayer(LoadState& s, int m) {
         if (c->id == *u.origin) origin = c.get();
     auto unit =
         std::make_shared<Unit>(SanitizeName(u.name), p.get(), u.position, s.data.GetUnitType(u.type), origin);
-    unit->attack = u.attack;
-    unit->currentAction(u.action);
-    unit->currentHitPoints(u.currentHitPoints);
-    unit->currentMovePoints = u.currentMovePoints;
-    unit->defense = u.defense;
-    unit->distanceVisibility = u.distanceVisibility;
-    unit->hitPoints(u.hitPoints);
-    unit->improvement = u.improvement;
-    unit->lastTurnAttacked = u.lastTurnAttacked;
-    unit->movePoints = u.movePoints;
-    unit->rangedAttack = u.rangedAttack;
-    unit->rangedAttackDistance = u.rangedAttackDistance;
-    unit->nbTurnDoingNothing = u.nbTurnDoingNothing;
-    unit->turnsForEndingAction = !net && u.turnsForEndingAction < 0 ? 1 : u.turnsForEndingAction;
-    unit->transportCapacity = u.transportCapacity;
-    unit->urbanImprovement = u.urbanImprovement;
+    ApplyUnitValues(*unit, u, [](const UnitField&) { return true; });
+    if (!net && u.turnsForEndingAction < 0) unit->turnsForEndingAction = 1;
     unit->nbTurnDefending = u.nbTurnDefending;
     unit->nbTimesFindingNoPlace = u.nbTimesFindingNoPlace;
     if (unit->type->dimension == UnitDimensionEnum::Air && u.action == UnitActionEnum::Attack &&
@@ -301,9 +287,6 @@ void RestorePlayer(LoadState& s, int m) {
         u.improvement == TerrainImprovementTypeEnum::None &&
         u.urbanImprovement == UrbanImprovementTypeEnum::None)
       unit->currentAction(UnitActionEnum::None);
-    unit->id = u.id;
-    unit->angle = u.angle;
-    unit->targetPosition = u.targetPosition;
     s.units[u.id] = unit.get();
     if (origin) origin->units.push_back(unit.get());
     s.world.PlaceUnitFromUnit(unit.get());

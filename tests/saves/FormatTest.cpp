@@ -67,6 +67,8 @@ TEST_F(saves, LocalFormRecords) {
   EXPECT_EQ(user.units[0].carried, (std::vector<int>{2}));
   EXPECT_EQ(user.units[1].carrier, 1);
   EXPECT_EQ(user.units[1].turnsForEndingAction, -3);
+  // A read position measures distances as a made one does (the rules walk and aim by them).
+  EXPECT_EQ(user.units[0].position.DistanceTo(HexPoint(4, 4)), HexPoint(1, 2).DistanceTo(HexPoint(4, 4)));
   EXPECT_EQ(user.cities[0].queue.size(), 2u);
   EXPECT_EQ(g.players[1].tacticals[0].units, (std::vector<int>{4}));
   EXPECT_EQ(g.notifications[1].position, HexPoint(3, 0));
