@@ -2,6 +2,7 @@
 // A network party on a small scene world: this device's game client, connected to a stand-in
 // server that records what it sends and says what a test wants (or to the real server program),
 // and a screen that records the boxes, questions, waiting texts and timer calls of the party.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -159,6 +160,8 @@ class PartyDevice {
   void Connect(int port) {
     client.port = port;
     client.StartClient();
+    // Counted after the client has handled each message, and so posted its work.
+    client.client()->DataReceived.Subscribe([this](const std::string&) { ++messagesRead; });
     ASSERT_TRUE(client.Connect("127.0.0.1"));
   }
   // Frames until the condition holds, at most `wait` of the wall clock.
@@ -185,6 +188,7 @@ class PartyDevice {
   SceneTurnWorld* turn = nullptr;
   NetParty* netParty = nullptr;
   RecordingScreen screen;
+  std::atomic<int> messagesRead{0};
   VardoClient client;
   std::shared_ptr<tarnwick::shared::net::Party> party;
   Player* ann = nullptr;
@@ -206,9 +210,16 @@ struct StandInDevice : PartyDevice {
     client.ResetEvents(true);
     client.Disconnect();
   }
-  // The server says `text`, and the frames run until the main thread has handled it.
+  // The server says `text`, and the frames run until the main thread has handled it: however
+  // loaded the machine, the client has read it before the frames that run its work (the same
+  // frames as ever, for the tests that count the game's time in them).
   void Hear(const std::string& text) {
+    const int before = messagesRead;
     server->Send(text);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (messagesRead <= before && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_GT(messagesRead, before) << "never read: " << text.substr(0, 80);
     Settle();
   }
   std::unique_ptr<client_test::StandInServer> server = std::make_unique<client_test::StandInServer>();
