@@ -3,9 +3,71 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 
 namespace tarnwick::engine {
+
+namespace {
+
+// Within the main camera's view, or near enough to come into it with a small move of the camera.
+// Without a camera everything counts as seen.
+bool InMainView(const Transform& t) {
+  const Camera* camera = Camera::main();
+  if (!camera) return true;
+  const glm::vec3 p = camera->WorldToScreenPoint(t.position());
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  return p.z > 0 && p.x > -0.25f * w && p.x < 1.25f * w && p.y > -0.25f * h && p.y < 1.25f * h;
+}
+
+}  // namespace
+
+// The animations of a scene that sleep out of the view: looked at again when the camera moves,
+// and a few times a second for objects that move into the view themselves.
+class AnimationCulling : public Component {
+ public:
+  void Add(Animation* animation) { sleepers_.push_back(animation); }
+  void Remove(Animation* animation) { std::erase(sleepers_, animation); }
+
+  void Update() override {
+    if (sleepers_.empty()) return;
+    const Camera* camera = Camera::main();
+    View view;
+    if (camera) {
+      view = {camera, camera->transform().position(), camera->transform().rotation(), camera->fieldOfView,
+              camera->orthographicSize, Screen::width(), Screen::height()};
+    }
+    const bool moved = !(view == view_);
+    view_ = view;
+    if (!moved && ++frames_ % kFramesBetweenLooks != 0) return;
+    std::vector<Animation*> woken;
+    std::erase_if(sleepers_, [&](Animation* a) {
+      if (!a->isActiveAndEnabled() || !InMainView(a->transform())) return false;
+      woken.push_back(a);
+      return true;
+    });
+    for (Animation* a : woken) {
+      a->culled_ = false;
+      a->Wake();
+    }
+  }
+
+ private:
+  static constexpr int kFramesBetweenLooks = 10;
+  struct View {
+    const Camera* camera = nullptr;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    float fieldOfView = 0, orthographicSize = 0;
+    int width = 0, height = 0;
+    bool operator==(const View&) const = default;
+  };
+  std::vector<Animation*> sleepers_;
+  View view_;
+  int frames_ = 0;
+};
 
 int Animator::StringToHash(std::string_view name) {
   // FNV-1a: stable across runs and builds, as parameter ids must be.
@@ -31,6 +93,7 @@ bool Animation::Play(std::string_view clip) {
   motion_ = nullptr;
   length_ = it->second;
   start_ = Time::timeAsDouble();
+  Wake();
   Update();
   return true;
 }
@@ -39,6 +102,21 @@ void Animation::Stop() {
   if (!current_.empty()) Rest(current_);
   current_.clear();
   motion_ = nullptr;
+}
+
+void Animation::Wake() {
+  if (culled_) {
+    culled_ = false;
+    if (AnimationCulling* culling = culling_.get()) culling->Remove(this);
+  }
+  if (!asleep_) return;
+  asleep_ = false;
+  scene().WakeUpdates(this);
+}
+
+void Animation::OnDestroy() {
+  if (AnimationCulling* culling = culled_ ? culling_.get() : nullptr) culling->Remove(this);
+  culled_ = false;
 }
 
 bool Animation::isPlaying() const {
@@ -85,7 +163,12 @@ AnimationKey Animation::Sample(const AnimationMotion& motion, float length, floa
 }
 
 void Animation::Update() {
-  if (current_.empty()) return;
+  // Nothing playing: nothing to do until the next Play.
+  if (current_.empty()) {
+    asleep_ = true;
+    scene().SleepUpdates(this);
+    return;
+  }
   if (!motion_ || motionCount_ != motions.size() || !target_) {
     const auto motion = motions.find(current_);
     motion_ = motion == motions.end() ? nullptr : &motion->second;
@@ -95,10 +178,30 @@ void Animation::Update() {
   }
   if (!motion_ || !target_) return;
   Transform* t = &target_->transform();
-  const AnimationKey k = Sample(*motion_, length_, static_cast<float>(Time::timeAsDouble() - start_));
+  if (cullOutsideView && !InMainView(transform())) {
+    if (!culled_) {
+      if (!culling_) culling_ = &scene().OneOf<AnimationCulling>("AnimationCulling");
+      culling_->Add(this);
+    }
+    culled_ = true;
+    asleep_ = true;
+    scene().SleepUpdates(this);
+    return;
+  }
+  if (culled_) {
+    culled_ = false;
+    if (AnimationCulling* culling = culling_.get()) culling->Remove(this);
+  }
+  const float time = static_cast<float>(Time::timeAsDouble() - start_);
+  const AnimationKey k = Sample(*motion_, length_, time);
   t->SetLocalPosition(k.position);
   t->SetLocalRotation(Euler(k.rotation));
   t->SetLocalScale(k.scale);
+  // A clip that has ended holds its last pose: nothing changes until the next Play or Stop.
+  if (!motion_->loop && (motion_->keys.empty() || time >= std::max(length_, motion_->keys.back().time))) {
+    asleep_ = true;
+    scene().SleepUpdates(this);
+  }
 }
 
 void ParticleSystem::Play() {

@@ -44,6 +44,8 @@ struct AnimationMotion {
 // Plays clips by name; one at a time. A clip with a motion moves its target each frame between
 // its keys, holds the last key once it has ended, and leaves the target at rest (no offset, no
 // turn, scale 1) when a clip without motion plays or the animation stops.
+class AnimationCulling;
+
 class Animation : public Component {
  public:
   std::map<std::string, float, std::less<>> clips;  // name -> length in seconds
@@ -54,14 +56,25 @@ class Animation : public Component {
   bool isPlaying() const;
   bool IsPlaying(std::string_view clip) const;
   const std::string& clip() const { return current_; }
+  // Set: while the animated object stands out of the main camera's view (with a margin), its pose
+  // is left as it is and the animation costs the frame nothing; it takes up the clip at its
+  // present time once the view or the object comes back over it.
+  bool cullOutsideView = false;
+  bool culled() const { return culled_; }
 
   void Update() override;
+  void OnDestroy() override;
   // The pose of a motion at a time of its clip (looping motions wrap).
   static AnimationKey Sample(const AnimationMotion& motion, float length, float time);
 
  private:
   Transform* Target(const AnimationMotion& motion) const;
   void Rest(const std::string& clip);
+  void Wake();
+  friend class AnimationCulling;
+  ObjectRef<AnimationCulling> culling_;
+  bool asleep_ = false;
+  bool culled_ = false;
   std::string current_;
   // The playing clip's motion and the object it moves, looked up when the clip starts rather
   // than every frame; found again when the motions or the object change.

@@ -320,6 +320,13 @@ void Scene::RunFrame(std::optional<double> deltaSeconds) {
     std::erase_if(unstarted_, [](Component* c) { return c->started_; });
     if (!started.empty()) JoinUpdates(started);
   }
+  if (!woken_.empty()) {
+    std::vector<Component*> woken = std::exchange(woken_, {});
+    std::sort(woken.begin(), woken.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+    std::erase_if(woken, [](const Component* c) { return c->destroyed_ || c->noUpdate_ || c->updateSlot_ != Component::kNoSlot; });
+    if (!woken.empty()) JoinUpdates(woken);
+  }
   const size_t count = updates_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = updates_[i];
@@ -372,6 +379,19 @@ void Scene::DrawGUI() {
   if (idle) Compact(guis_, &Component::guiSlot_, [](const Component* c) { return c->noGUI_; });
 }
 
+void Scene::SleepUpdates(Component* component) {
+  if (!component || component->destroyed_ || !component->started_) return;
+  component->noUpdate_ = true;
+  hasIdle_ = true;
+}
+
+void Scene::WakeUpdates(Component* component) {
+  if (!component || component->destroyed_ || !component->noUpdate_) return;
+  component->noUpdate_ = false;
+  // Still in the list when it slept in this very frame: nothing to join.
+  if (component->started_ && component->updateSlot_ == Component::kNoSlot) woken_.push_back(component);
+}
+
 void Scene::JoinUpdates(const std::vector<Component*>& started) {
   // Both lists are in registration order, and the frame keeps that order.
   std::vector<Component*> joined;
@@ -421,6 +441,7 @@ void Scene::FreeDestroyed() {
   if (!hasDead_) return;
   hasDead_ = false;
   std::erase_if(unstarted_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(woken_, [](Component* c) { return c->destroyed_; });
   std::erase_if(order_, [](GameObject* o) { return o->destroyed_; });
   Compact(guis_, &Component::guiSlot_, [](const Component* c) { return c->noGUI_; });
   deadComponents_.clear();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +75,9 @@ class Scene {
   T* FindObjectOfType(bool includeInactive = false) const;
   template <typename T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // The scene's one component of a kind, made on an object of its own when there is none.
+  template <typename T>
+  T& OneOf(std::string name);
   // Every live object in creation order.
   std::vector<GameObject*> Objects() const;
   std::vector<GameObject*> RootObjects() const;
@@ -98,6 +102,15 @@ class Scene {
   // Immediate-mode interface pass of every active component (the window back end calls it):
   // clears the GUI command list, then runs each OnGUI.
   void DrawGUI();
+
+  // Takes a started component out of the frame's updates until WakeUpdates: a component that
+  // has nothing to do for a while costs the frame nothing meanwhile.
+  void SleepUpdates(Component* component);
+  // Puts it back; its Update runs again from the next frame on.
+  void WakeUpdates(Component* component);
+  // Changes whenever something may have become active or inactive: switched, enabled, moved to
+  // another parent, destroyed.
+  uint64_t activationStamp() const { return activation_; }
 
   // Tasks that belong to the scene rather than to one component.
   TaskId StartTask(Task task);
@@ -143,6 +156,7 @@ class Scene {
   uint64_t nextOrder_ = 0;
   std::vector<Component*> guis_;
   std::vector<Component*> unstarted_;  // registration order; compacted with the dead
+  std::vector<Component*> woken_;      // to join the updates at the next frame
   bool hasIdle_ = false;
   uint64_t activation_ = 1;
   // The activation count when the components waiting to start were last looked at.
@@ -170,6 +184,12 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
     if (object && !object->destroyed() && (includeInactive || object->activeInHierarchy()))
       if (T* found = object->GetComponent<T>()) return found;
   return nullptr;
+}
+
+template <typename T>
+T& Scene::OneOf(std::string name) {
+  if (T* found = FindObjectOfType<T>(true)) return *found;
+  return *CreateGameObject(std::move(name))->AddComponent<T>();
 }
 
 template <typename T>

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "engine/Physics.h"
+#include "engine/Scene.h"
 #include "engine/Screen.h"
 
 namespace tarnwick::engine::ui {
@@ -143,11 +145,12 @@ void SpriteRegistry::Clear() { Sprites().clear(); }
 // ---- World anchors ----
 
 bool WorldAnchor::Place() {
+  moved_ = false;
   Widget* widget = gameObject().GetComponent<Widget>();
   const Camera* cam = camera ? camera : Camera::main();
   onScreen_ = false;
   if (widget && cam) {
-    const glm::vec3 p = cam->WorldToScreenPoint(worldPosition);
+    const glm::vec3 p = cam->WorldToScreenPoint(worldPosition_);
     if (p.z > 0) {
       // Screen points count from the bottom left; the interface from the top left.
       float factor = 1;
@@ -158,12 +161,94 @@ bool WorldAnchor::Place() {
         }
       widget->anchoredPosition =
           glm::vec2(p.x, static_cast<float>(Screen::height()) - p.y) / (factor > 0 ? factor : 1) +
-          screenOffset;
+          screenOffset_;
       onScreen_ = true;
     }
   }
   if (widget) widget->SetEnabled(onScreen_);
   return onScreen_;
+}
+
+// One per scene: places every anchor when the view or the screen changed or something was
+// switched, else only the anchors that moved, so a still view costs the same however many
+// banners the world holds.
+class WorldAnchorPlacer : public Component {
+ public:
+  void Add(WorldAnchor* anchor) {
+    anchors_.push_back(anchor);
+    moved_.push_back(anchor);
+  }
+  void Remove(WorldAnchor* anchor) {
+    std::erase(anchors_, anchor);
+    std::erase(moved_, anchor);
+  }
+  void Moved(WorldAnchor* anchor) { moved_.push_back(anchor); }
+
+  void Update() override {
+    View view{scene().activationStamp(), Screen::width(), Screen::height()};
+    if (const Camera* camera = Camera::main()) {
+      view.camera = camera;
+      view.position = camera->transform().position();
+      view.rotation = camera->transform().rotation();
+      view.fieldOfView = camera->fieldOfView;
+      view.orthographic = camera->orthographic;
+      view.orthographicSize = camera->orthographicSize;
+      view.aspect = camera->aspect();
+    }
+    // Placing switches widgets on and off, which counts as a change: compare after placing.
+    if (!(view == view_)) {
+      for (WorldAnchor* a : anchors_)
+        if (a->isActiveAndEnabled()) a->Place();
+      moved_.clear();
+    } else if (!moved_.empty()) {
+      for (WorldAnchor* a : std::exchange(moved_, {}))
+        if (a->moved_ && a->isActiveAndEnabled()) a->Place();
+    }
+    view.activation = scene().activationStamp();
+    view_ = view;
+  }
+
+ private:
+  struct View {
+    uint64_t activation = 0;
+    int width = 0, height = 0;
+    const Camera* camera = nullptr;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    float fieldOfView = 0, orthographicSize = 0, aspect = 0;
+    bool orthographic = false;
+    bool operator==(const View&) const = default;
+  };
+  std::vector<WorldAnchor*> anchors_;
+  std::vector<WorldAnchor*> moved_;
+  View view_;
+};
+
+void WorldAnchor::Awake() {
+  WorldAnchorPlacer& placer = scene().OneOf<WorldAnchorPlacer>("WorldAnchorPlacer");
+  placer_ = &placer;
+  moved_ = true;
+  placer.Add(this);
+}
+
+void WorldAnchor::OnDestroy() {
+  if (WorldAnchorPlacer* placer = placer_.get()) placer->Remove(this);
+}
+
+void WorldAnchor::MarkMoved() {
+  if (moved_) return;
+  moved_ = true;
+  if (WorldAnchorPlacer* placer = placer_.get()) placer->Moved(this);
+}
+
+void WorldAnchor::SetWorldPosition(const glm::vec3& position) {
+  worldPosition_ = position;
+  MarkMoved();
+}
+
+void WorldAnchor::SetScreenOffset(const glm::vec2& offset) {
+  screenOffset_ = offset;
+  MarkMoved();
 }
 
 // ---- Colour tags ----

@@ -19,6 +19,8 @@ class Camera;
 
 namespace tarnwick::engine::ui {
 
+class WorldAnchorPlacer;
+
 // Places the active child widgets of its object one after the other, in sibling order. A child's
 // LayoutElement preferred size, when given, becomes its size.
 class LayoutGroup : public Component {
@@ -76,16 +78,28 @@ class SpriteRegistry {
 // is not drawn.
 class WorldAnchor : public Component {
  public:
-  glm::vec3 worldPosition{0};
-  glm::vec2 screenOffset{0};  // in layout units, added after the projection
-  Camera* camera = nullptr;   // the main camera when none
+  glm::vec3 worldPosition() const { return worldPosition_; }
+  glm::vec2 screenOffset() const { return screenOffset_; }
+  // The widget follows from the next placing on.
+  void SetWorldPosition(const glm::vec3& position);
+  void SetScreenOffset(const glm::vec2& offset);  // in layout units, added after the projection
+  Camera* camera = nullptr;                        // the main camera when none
   bool onScreen() const { return onScreen_; }
   // Places the widget now; false when the point is behind the camera or there is no camera.
   bool Place();
-  void Update() override { Place(); }
+  // The scene's anchors are placed together once a frame, and only when the view, the screen,
+  // what is switched on, or the anchor's own point has changed.
+  void Awake() override;
+  void OnDestroy() override;
 
  private:
+  friend class WorldAnchorPlacer;
+  void MarkMoved();
+  ObjectRef<WorldAnchorPlacer> placer_;
+  glm::vec3 worldPosition_{0};
+  glm::vec2 screenOffset_{0};
   bool onScreen_ = false;
+  bool moved_ = false;
 };
 
 // One piece of a text with its colour; no colour: the label's own.

@@ -43,7 +43,7 @@ engine::GameObject& MakeMarker(engine::GameObject& parent, const char* name, con
   root->raycastTarget = false;
   auto* anchor = root->gameObject().AddComponent<eui::WorldAnchor>();
   if (hex::HexWorld::instance)
-    anchor->worldPosition = hex::HexWorld::instance->HexToPixel3(hex.worldPosition, kMarkerHeight);
+    anchor->SetWorldPosition(hex::HexWorld::instance->HexToPixel3(hex.worldPosition, kMarkerHeight));
   anchor->Place();
   return root->gameObject();
 }

@@ -222,7 +222,7 @@ UITutorial3DHelper* UITutorial3DHelper::Create(engine::GameObject& canvas) {
   face->raycastTarget = false;
   engine::GameObject& o = face->gameObject();
   auto* m = o.AddComponent<UITutorial3DHelper>();
-  o.AddComponent<eui::WorldAnchor>()->screenOffset = {0, -24};
+  o.AddComponent<eui::WorldAnchor>()->SetScreenOffset({0, -24});
   m->txtMessage = AddLabel(o, "txtMessage", {10, 4}, {240, 56}, 15, {0.1f, 0.1f, 0.12f, 1});
   m->txtMessage->alignment = eui::TextAlignment::MiddleCenter;
   m->imgIconDown = Add<eui::Image>(o, "imgIconDown", {118, 64}, {24, 24});
@@ -236,12 +236,12 @@ void UITutorial3DHelper::ShowAtPosition(const std::string& message, bool showIco
   txtMessage->text = message;
   imgIconDown->gameObject().SetActive(showIconDown);
   auto* anchor = GetComponent<eui::WorldAnchor>();
-  anchor->worldPosition = at;
+  anchor->SetWorldPosition(at);
   gameObject().SetActive(true);
   anchor->Place();
 }
 
-glm::vec3 UITutorial3DHelper::position() const { return GetComponent<eui::WorldAnchor>()->worldPosition; }
+glm::vec3 UITutorial3DHelper::position() const { return GetComponent<eui::WorldAnchor>()->worldPosition(); }
 
 // ---- The driver ----
 

@@ -256,8 +256,8 @@ void UITooltip3D::Show(const std::string& advisor, const std::string& target, co
   imgAdvisor->gameObject().SetActive(!advisor.empty());
   imgTarget->gameObject().SetActive(!target.empty());
   auto* anchor = GetComponent<eui::WorldAnchor>();
-  anchor->worldPosition = position;
-  anchor->screenOffset = {0, -10};
+  anchor->SetWorldPosition(position);
+  anchor->SetScreenOffset({0, -10});
   gameObject().SetActive(true);
   anchor->Place();
 }

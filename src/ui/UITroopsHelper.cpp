@@ -212,11 +212,34 @@ void UICitiesHelper::Update() {
 
 // ---- Banners ----
 
+namespace {
+
+// One per canvas of banners: a city gone from the game takes its banner with it. The banners
+// themselves cost the frame nothing.
+class CityBannerSweep : public engine::Component {
+ public:
+  void Update() override {
+    const uint64_t stamp = GameListsStamp();
+    if (stamp == checkedAt_) return;
+    checkedAt_ = stamp;
+    engine::Transform& canvas = transform();
+    for (int i = 0; i < canvas.childCount(); ++i)
+      if (auto* banner = canvas.GetChild(i)->gameObject().GetComponent<CityUIHelper>())
+        if (!IsLiveCity(banner->city)) gameObject().scene().Destroy(&banner->gameObject());
+  }
+
+ private:
+  uint64_t checkedAt_ = 0;
+};
+
+}  // namespace
+
 std::string CityUIHelper::ShortName(const std::string& name) {
   return CharacterCount(name) > 10 ? FirstCharacters(name, 8) + "..." : name;
 }
 
 CityUIHelper* CityUIHelper::Create(engine::GameObject& canvas, City* city) {
+  if (!canvas.GetComponent<CityBannerSweep>()) canvas.AddComponent<CityBannerSweep>();
   auto* root = Add<eui::Widget>(canvas, "CityBanner", {0, 0}, kBanner);
   root->pivot = {0.5f, 1};
   root->raycastTarget = false;
@@ -248,7 +271,7 @@ CityUIHelper* CityUIHelper::Create(engine::GameObject& canvas, City* city) {
   self->city = city;
   if (city) {
     if (hex::HexWorld::instance)
-      anchor->worldPosition = hex::HexWorld::instance->HexToPixel3(city->position, kBannerHeight);
+      anchor->SetWorldPosition(hex::HexWorld::instance->HexToPixel3(city->position, kBannerHeight));
     city->cityUIHelper = self;
     if (city->owner) self->SetColor({city->owner->color.r, city->owner->color.g, city->owner->color.b, 1});
     self->SetCityName(city->name());
@@ -267,14 +290,6 @@ void CityUIHelper::Start() {
     CityUIHelper* banner = self.get();
     if (banner && IsLiveCity(banner->city)) WorldUi().SelectCity(banner->city);
   });
-}
-
-void CityUIHelper::Update() {
-  // A city gone from the game takes its banner with it.
-  const uint64_t stamp = GameListsStamp();
-  if (stamp == checkedAt_) return;
-  checkedAt_ = stamp;
-  if (!IsLiveCity(city)) gameObject().scene().Destroy(&gameObject());
 }
 
 void CityUIHelper::OnDestroy() {

@@ -90,7 +90,6 @@ class CityUIHelper : public engine::Component {
   static std::string ShortName(const std::string& name);
 
   void Start() override;
-  void Update() override;
   void OnDestroy() override;
   void SetColor(const engine::Color& color);
   void SetCityName(const std::string& name);
@@ -102,7 +101,6 @@ class CityUIHelper : public engine::Component {
 
  private:
   bool bound_ = false;
-  uint64_t checkedAt_ = 0;
 };
 
 // The interface refreshes the rules ask for, forwarded to the rows and banners the model

@@ -4,6 +4,7 @@
 #include "engine/Effects.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 
 namespace tarnwick::engine {
@@ -135,6 +136,61 @@ TEST(engine, ClipMotionsMoveTheirTargetBetweenKeys) {
   animation->Stop();
   EXPECT_EQ(body->transform().localPosition(), glm::vec3(0));
   EXPECT_FALSE(animation->isPlaying());
+  Time::Reset();
+}
+
+// Units out of the main camera's view keep the pose they had; one that comes into view, by its
+// own move or the camera's, takes up its clip at the clip's present time.
+TEST(engine, AnimationsOutOfViewWaitAndTakeUpTheirClipInView) {
+  Time::Reset();
+  Time::SetTargetFrameRate(10);
+  Screen::SetSize(1280, 720);
+  Scene scene;
+  GameObject* eye = scene.CreateGameObject("Camera");
+  eye->SetTag("MainCamera");
+  eye->transform().SetPosition({0, 0, -10});
+  eye->AddComponent<Camera>();
+  struct Model {
+    GameObject* root;
+    GameObject* body;
+    Animation* animation;
+  };
+  auto model = [&](const glm::vec3& at) {
+    GameObject* root = scene.CreateGameObject("model");
+    root->transform().SetPosition(at);
+    GameObject* body = scene.CreateGameObject("Pose", &root->transform());
+    auto* animation = root->AddComponent<Animation>();
+    animation->cullOutsideView = true;
+    animation->clips = {{"Sway", 2.0f}};
+    animation->motions["Sway"] = {"Pose", true, {{0, {0, 0, 0}, {0, 0, 0}, 1}, {1, {1, 0, 0}, {0, 0, 0}, 1},
+                                                 {2, {0, 0, 0}, {0, 0, 0}, 1}}};
+    return Model{root, body, animation};
+  };
+  const Model seen = model({0, 0, 10});
+  const Model behind = model({0, 0, -60});
+  scene.RunFrame();
+  ASSERT_TRUE(seen.animation->Play("Sway"));
+  ASSERT_TRUE(behind.animation->Play("Sway"));
+  scene.RunFrames(5);
+  EXPECT_NEAR(seen.body->transform().localPosition().x, 0.5f, 1e-3f);
+  EXPECT_EQ(behind.body->transform().localPosition(), glm::vec3(0)) << "not posed out of view";
+
+  behind.root->transform().SetPosition({5, 0, 20});  // walks into view
+  scene.RunFrames(10);
+  EXPECT_NEAR(behind.body->transform().localPosition().x, seen.body->transform().localPosition().x, 1e-3f);
+  EXPECT_GT(behind.body->transform().localPosition().x, 0.0f);
+
+  // The camera turns away from both, then back: the clip has gone on meanwhile.
+  eye->transform().SetRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+  scene.RunFrames(2);
+  const float left = seen.body->transform().localPosition().x;
+  scene.RunFrames(3);
+  EXPECT_EQ(seen.body->transform().localPosition().x, left);
+  eye->transform().SetRotation(glm::quat(1, 0, 0, 0));
+  scene.RunFrame();
+  scene.RunFrame();
+  EXPECT_NEAR(seen.body->transform().localPosition().x, behind.body->transform().localPosition().x, 1e-3f);
+  EXPECT_NE(seen.body->transform().localPosition().x, left);
   Time::Reset();
 }
 

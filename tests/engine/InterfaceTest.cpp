@@ -509,7 +509,7 @@ TEST(engine, WorldAnchorFollowsItsPointThroughTheCamera) {
   auto* banner = AddWidget<ui::Panel>(scene, "Banner", canvasObject, {0, 0}, {60, 20});
   banner->pivot = {0.5f, 1};
   auto* anchor = banner->gameObject().AddComponent<ui::WorldAnchor>();
-  anchor->screenOffset = {0, -5};
+  anchor->SetScreenOffset({0, -5});
 
   ASSERT_TRUE(anchor->Place());  // the world origin: the middle of the screen
   EXPECT_NEAR(banner->anchoredPosition.x, 320, 1e-3);
@@ -517,17 +517,23 @@ TEST(engine, WorldAnchorFollowsItsPointThroughTheCamera) {
   EXPECT_NEAR(banner->screenRect().x + banner->screenRect().width / 2, 640, 1e-3);
 
   // Up in the world is up on screen; each frame places it again.
-  anchor->worldPosition = {0, 2, 0};
+  anchor->SetWorldPosition({0, 2, 0});
   scene.RunFrame();
   EXPECT_LT(banner->anchoredPosition.y, 175);
   EXPECT_TRUE(banner->enabled());
 
-  anchor->worldPosition = {0, 0, -20};  // behind the camera
+  anchor->SetWorldPosition({0, 0, -20});  // behind the camera
   EXPECT_FALSE(anchor->Place());
   EXPECT_FALSE(banner->enabled());
-  anchor->worldPosition = {0, 0, 5};
+  anchor->SetWorldPosition({0, 0, 5});
   EXPECT_TRUE(anchor->Place());
   EXPECT_TRUE(banner->enabled());
+
+  // The camera's move takes the widget along in the next frame, the point staying where it was.
+  const float x = banner->anchoredPosition.x;
+  cameraObject->transform().SetPosition({2, 0, -10});
+  scene.RunFrame();
+  EXPECT_LT(banner->anchoredPosition.x, x - 10);
 }
 
 TEST(engine, ColorTagsSplitATextIntoColouredRuns) {

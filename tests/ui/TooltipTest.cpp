@@ -74,7 +74,7 @@ TEST_F(ui, Tooltip3DShowsPicturesOverItsPointAndNoText) {
   EXPECT_TRUE(tip->imgAdvisor->gameObject().activeSelf());
   EXPECT_FALSE(tip->imgTarget->gameObject().activeSelf());
   EXPECT_TRUE(tip->text->text.empty());
-  EXPECT_EQ(tip->GetComponent<engine::ui::WorldAnchor>()->worldPosition, glm::vec3(100, 0, 40));
+  EXPECT_EQ(tip->GetComponent<engine::ui::WorldAnchor>()->worldPosition(), glm::vec3(100, 0, 40));
   tip->Close();
   EXPECT_FALSE(tip->shown());
 }

@@ -641,6 +641,8 @@ static void RegisterUnit(const UnitType& type, const std::string& path) {
       turn->angle = 540;  // degrees a second
     }
     auto* animation = object->AddComponent<engine::Animation>();
+    // Units all over the world idle at once; only those in view need their pose.
+    animation->cullOutsideView = true;
     for (const auto& [clip, motion] : named) {
       animation->motions[clip] = motion;
       animation->clips[clip] = motion.keys.empty() ? 0.0f : motion.keys.back().time;

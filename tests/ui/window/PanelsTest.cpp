@@ -168,7 +168,7 @@ TEST_F(ui, BannersStandOverCitiesAndNotificationsTakeTheCameraThere) {
   // The first city's banner stands where its hex is, with its owner's plate and a part-full bar.
   auto* anchor = banners[0]->GetComponent<eui::WorldAnchor>();
   ASSERT_TRUE(anchor->onScreen());
-  const glm::vec3 hexOnScreen = d.objects.camera->WorldToScreenPoint(anchor->worldPosition);
+  const glm::vec3 hexOnScreen = d.objects.camera->WorldToScreenPoint(anchor->worldPosition());
   const eui::Rect plate = banners[0]->imgColor->screenRect();
   EXPECT_NEAR(plate.x + plate.width / 2, hexOnScreen.x, 1.5);
   const win::Rgba8 plateColour =
