@@ -248,6 +248,11 @@ void InterfaceDrawer::Draw(Scene& scene) {
     char name[40];
     std::snprintf(name, sizeof name, "##widget%p", static_cast<void*>(root));
     const bool open = ImGui::Begin(name, nullptr, flags);
+    // A field being typed into (or a slider held) when a modal window comes up by itself would
+    // keep taking the keys beneath it: it loses the focus, as it would to a click elsewhere.
+    if (i < modal && GImGui->ActiveId != 0 && GImGui->ActiveIdWindow &&
+        GImGui->ActiveIdWindow->RootWindow == ImGui::GetCurrentWindow())
+      ImGui::ClearActiveID();
     // Drawn in layer, canvas and sibling order: later ones over earlier ones, whatever was clicked.
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     if (open) {

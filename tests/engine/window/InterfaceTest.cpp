@@ -54,6 +54,22 @@ std::shared_ptr<eng::Texture2D> Quadrants() {
   return texture;
 }
 
+// One frame: the window's events read, the interface painted.
+void PaintFrame(win::Window& window, win::FramePainter& painter, eng::Scene& scene) {
+  window.PollEvents();
+  eng::Screen::SetSize(window.logicalWidth(), window.logicalHeight());
+  painter.Paint(scene);
+}
+
+// A mouse click at the point, a frame for each of its events.
+void ClickAt(win::Window& window, win::FramePainter& painter, eng::Scene& scene, glm::vec2 at) {
+  using Kind = win::PointerEvent::Kind;
+  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+    window.PostMouseEvent({.kind = kind, .position = at});
+    PaintFrame(window, painter, scene);
+  }
+}
+
 }  // namespace
 
 TEST_F(engine, InterfaceDrawsEveryShownWidget) {
@@ -259,18 +275,9 @@ TEST_F(engine, TogglesTakeClicksOnTheirWordAndMarksInRowsLetThemThrough) {
   off->interactable = false;
 
   win::FramePainter painter(gl());
-  auto frame = [&] {
-    gl().PollEvents();
-    eng::Screen::SetSize(gl().logicalWidth(), gl().logicalHeight());
-    painter.Paint(scene);
-  };
-  using Kind = win::PointerEvent::Kind;
   auto click = [&](glm::vec2 at) {
-    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
-      gl().PostMouseEvent({.kind = kind, .position = at});
-      frame();
-    }
-    frame();
+    ClickAt(gl(), painter, scene, at);
+    PaintFrame(gl(), painter, scene);
   };
   auto wordOf = [](const ui::Widget& w) {
     const ui::Rect r = w.screenRect();
@@ -359,4 +366,35 @@ TEST_F(engine, AHeldPressDragsAScrollViewPastTheThresholdAndIsNoClickThen) {
   const auto file = std::filesystem::current_path() / "engine-scroll-drag.png";
   EXPECT_TRUE(win::WritePng(file, gl().ReadPixels())) << file;
   ui::EventSystem::SetPixelDragThreshold(threshold);
+}
+
+// A modal window that opens while a field beneath it is being typed into (a question that comes by
+// itself, not by a click) takes the keys too: the field beneath keeps its text.
+TEST_F(engine, AModalWindowTakesTheKeysOfAFieldBeingTypedInto) {
+  REQUIRE_GL();
+  eng::Scene scene;
+  eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {10, 10}, {420, 200});
+  auto* field = AddWidget<ui::InputField>(scene, &panel->gameObject(), "Field", {10, 10}, {260, 30});
+  auto* box = AddWidget<ui::Panel>(scene, canvas, "Box", {100, 250}, {300, 120});
+  auto* yes = AddWidget<ui::Button>(scene, &box->gameObject(), "Yes", {10, 70}, {120, 34});
+  ui::SetLayer(box->gameObject(), ui::Layer::Modal, yes);
+  box->gameObject().SetActive(false);
+
+  win::FramePainter painter(gl());
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) PaintFrame(gl(), painter, scene);
+  };
+  const ui::Rect f = field->screenRect();
+  ClickAt(gl(), painter, scene, {f.x + 20, f.y + f.height / 2});
+  gl().PostTyping("ab");
+  frames(8);
+  ASSERT_EQ(field->text(), "ab") << "the field took no keys before the box came";
+
+  box->gameObject().SetActive(true);
+  frames(1);
+  gl().PostTyping("cd");
+  frames(8);
+  EXPECT_EQ(field->text(), "ab") << "keys went to the field beneath the modal window";
 }
