@@ -165,7 +165,12 @@ void UIMainMenu::LoadGame() {
       return;
     }
     case FilePlaceEnum::DropBox: {
-      if (!places || !saves::IsPlainFileName(chosen->fileName)) return;
+      if (!places) return;
+      // The entry's name comes from the service: it must stay inside the exchange folder.
+      if (!saves::IsPlainFileName(chosen->fileName)) {
+        DropBoxDownloadFile_Failure(Tr("SaveNameRefused"));
+        return;
+      }
       if (panLoading) panLoading->SetActive(true);
       std::error_code ec;
       std::filesystem::create_directories(Global::savedGameTempDropBoxFolder, ec);

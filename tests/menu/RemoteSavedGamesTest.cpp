@@ -150,8 +150,21 @@ TEST_F(menu, SavedGamesFailedCloudDownloadLeavesThePageAndTheLocalCopyAsTheyWere
   std::ifstream in(local, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier copy");
 
-  // Answered again, the same row loads.
+  // A name that would lead out of the exchange folder is refused, and said so.
   s.cloud.forcedStatus = 0;
+  const std::shared_ptr<shared::game::SaveGameInfo> chosen = Session().savedGameSelected;
+  ASSERT_NE(chosen, nullptr);
+  chosen->fileName = "../SavedGames/Harbour.vardo";
+  m.dropBoxLog->text.clear();
+  m.buttonLoadGame->Click();
+  scene.RunFrame();
+  EXPECT_EQ(worldLoads, 0);
+  EXPECT_FALSE(m.panLoading->activeSelf());
+  EXPECT_EQ(m.dropBoxLog->text, Tr("Download Failure : ") + Tr("SaveNameRefused"));
+  EXPECT_FALSE(std::filesystem::exists(Global::savedGameFolder + "Harbour.vardo"));
+  chosen->fileName = "Harbour.vardo";
+
+  // Answered again, the same row loads.
   m.buttonLoadGame->Click();
   scene.RunFrame();
   EXPECT_EQ(worldLoads, 1);
