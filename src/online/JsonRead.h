@@ -1,7 +1,6 @@
 #pragma once
 // Reading reply records from JSON: members matched to fields by name, exactly first and then
 // without regard to case; missing or null members leave a field as it was.
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -11,17 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Text.h"
+
 namespace tarnwick::shared::net::json {
 
 using Json = nlohmann::json;
-
-inline bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // The member of that name, or none when it is absent or null (for either kind of JSON value).
 template <class J>
@@ -32,7 +25,7 @@ const J* Member(const J& object, std::string_view name) {
     found = &*it;
   } else {
     for (auto it2 = object.begin(); it2 != object.end(); ++it2)
-      if (SameTextIgnoringCase(it2.key(), name)) {
+      if (engine::SameTextIgnoringCase(it2.key(), name)) {
         found = &*it2;
         break;
       }

@@ -9,17 +9,15 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/Text.h"
+
 namespace tarnwick::shared::net {
 
 namespace {
 
 constexpr int kMaxRedirections = 10;
 
-bool SameText(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
+using engine::SameTextIgnoringCase;
 
 // "scheme://host[:port]" and the rest of the address ("/path?query"), without its fragment.
 struct Address {
@@ -31,7 +29,7 @@ std::optional<Address> SplitUrl(std::string_view url) {
   const size_t schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos) return std::nullopt;
   const std::string_view scheme = url.substr(0, schemeEnd);
-  if (!SameText(scheme, "http") && !SameText(scheme, "https")) return std::nullopt;
+  if (!SameTextIgnoringCase(scheme, "http") && !SameTextIgnoringCase(scheme, "https")) return std::nullopt;
   const size_t hostStart = schemeEnd + 3;
   size_t hostEnd = url.find_first_of("/?#", hostStart);
   if (hostEnd == std::string_view::npos) hostEnd = url.size();
@@ -102,8 +100,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 bool IsCredential(std::string_view name) {
   // "id" and "token" carry the web service's login.
-  return SameText(name, "Authorization") || SameText(name, "Proxy-Authorization") ||
-         SameText(name, "Cookie") || SameText(name, "id") || SameText(name, "token");
+  return SameTextIgnoringCase(name, "Authorization") || SameTextIgnoringCase(name, "Proxy-Authorization") ||
+         SameTextIgnoringCase(name, "Cookie") || SameTextIgnoringCase(name, "id") || SameTextIgnoringCase(name, "token");
 }
 
 }  // namespace
@@ -117,8 +115,8 @@ std::optional<bool> ParseBoolean(std::string_view text) {
   const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  if (SameText(text, "true")) return true;
-  if (SameText(text, "false")) return false;
+  if (SameTextIgnoringCase(text, "true")) return true;
+  if (SameTextIgnoringCase(text, "false")) return false;
   return std::nullopt;
 }
 
@@ -232,7 +230,7 @@ WebExchange WebAPI::Exchange(const std::string& url, const WebHeaders& headers, 
             type.clear();
           }
           // Credentials belong to the host they were made for.
-          if (!SameText(next->origin, firstOrigin))
+          if (!SameTextIgnoringCase(next->origin, firstOrigin))
             std::erase_if(sent, [](const auto& header) { return IsCredential(header.first); });
           address = std::move(next);
           continue;
