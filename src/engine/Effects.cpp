@@ -10,11 +10,7 @@
 
 namespace tarnwick::engine {
 
-namespace {
-
-// Within the main camera's view, or near enough to come into it with a small move of the camera.
-// Without a camera everything counts as seen.
-bool InMainView(const Transform& t) {
+bool ViewCulling::InView(const Transform& t) {
   const Camera* camera = Camera::main();
   if (!camera) return true;
   const glm::vec3 p = camera->WorldToScreenPoint(t.position());
@@ -22,52 +18,35 @@ bool InMainView(const Transform& t) {
   return p.z > 0 && p.x > -0.25f * w && p.x < 1.25f * w && p.y > -0.25f * h && p.y < 1.25f * h;
 }
 
-}  // namespace
+void ViewCulling::Sleep(Component& component) {
+  if (std::find(sleepers_.begin(), sleepers_.end(), &component) == sleepers_.end())
+    sleepers_.emplace_back(&component);
+  scene().SleepUpdates(&component);
+}
 
-// The animations of a scene that sleep out of the view: looked at again when the camera moves,
-// and a few times a second for objects that move into the view themselves.
-class AnimationCulling : public Component {
- public:
-  void Add(Animation* animation) { sleepers_.push_back(animation); }
-  void Remove(Animation* animation) { std::erase(sleepers_, animation); }
+void ViewCulling::Remove(const Component* component) {
+  std::erase_if(sleepers_, [component](const ObjectRef<Component>& c) { return c.get() == component; });
+}
 
-  void Update() override {
-    if (sleepers_.empty()) return;
-    const Camera* camera = Camera::main();
-    View view;
-    if (camera) {
-      view = {camera, camera->transform().position(), camera->transform().rotation(), camera->fieldOfView,
-              camera->orthographicSize, Screen::width(), Screen::height()};
-    }
-    const bool moved = !(view == view_);
-    view_ = view;
-    if (!moved && ++frames_ % kFramesBetweenLooks != 0) return;
-    std::vector<Animation*> woken;
-    std::erase_if(sleepers_, [&](Animation* a) {
-      if (!a->isActiveAndEnabled() || !InMainView(a->transform())) return false;
-      woken.push_back(a);
-      return true;
-    });
-    for (Animation* a : woken) {
-      a->culled_ = false;
-      a->Wake();
-    }
-  }
-
- private:
-  static constexpr int kFramesBetweenLooks = 10;
-  struct View {
-    const Camera* camera = nullptr;
-    glm::vec3 position{0};
-    glm::quat rotation{1, 0, 0, 0};
-    float fieldOfView = 0, orthographicSize = 0;
-    int width = 0, height = 0;
-    bool operator==(const View&) const = default;
-  };
-  std::vector<Animation*> sleepers_;
-  View view_;
-  int frames_ = 0;
-};
+void ViewCulling::Update() {
+  if (sleepers_.empty()) return;
+  View view;
+  if (const Camera* camera = Camera::main())
+    view = {camera, camera->transform().position(), camera->transform().rotation(), camera->fieldOfView,
+            camera->orthographicSize, Screen::width(), Screen::height()};
+  const bool moved = !(view == view_);
+  view_ = view;
+  if (!moved && ++frames_ % kFramesBetweenLooks != 0) return;
+  std::vector<Component*> woken;
+  std::erase_if(sleepers_, [&](const ObjectRef<Component>& ref) {
+    Component* c = ref.get();
+    if (!c) return true;
+    if (!c->isActiveAndEnabled() || !InView(c->transform())) return false;
+    woken.push_back(c);
+    return true;
+  });
+  for (Component* c : woken) scene().WakeUpdates(c);
+}
 
 int Animator::StringToHash(std::string_view name) {
   // FNV-1a: stable across runs and builds, as parameter ids must be.
@@ -107,16 +86,9 @@ void Animation::Stop() {
 void Animation::Wake() {
   if (culled_) {
     culled_ = false;
-    if (AnimationCulling* culling = culling_.get()) culling->Remove(this);
+    if (ViewCulling* culling = culling_.get()) culling->Remove(this);
   }
-  if (!asleep_) return;
-  asleep_ = false;
   scene().WakeUpdates(this);
-}
-
-void Animation::OnDestroy() {
-  if (AnimationCulling* culling = culled_ ? culling_.get() : nullptr) culling->Remove(this);
-  culled_ = false;
 }
 
 bool Animation::isPlaying() const {
@@ -165,7 +137,6 @@ AnimationKey Animation::Sample(const AnimationMotion& motion, float length, floa
 void Animation::Update() {
   // Nothing playing: nothing to do until the next Play.
   if (current_.empty()) {
-    asleep_ = true;
     scene().SleepUpdates(this);
     return;
   }
@@ -178,20 +149,13 @@ void Animation::Update() {
   }
   if (!motion_ || !target_) return;
   Transform* t = &target_->transform();
-  if (cullOutsideView && !InMainView(transform())) {
-    if (!culled_) {
-      if (!culling_) culling_ = &scene().OneOf<AnimationCulling>("AnimationCulling");
-      culling_->Add(this);
-    }
+  if (cullOutsideView && !ViewCulling::InView(transform())) {
+    if (!culling_) culling_ = &scene().OneOf<ViewCulling>("ViewCulling");
     culled_ = true;
-    asleep_ = true;
-    scene().SleepUpdates(this);
+    culling_->Sleep(*this);
     return;
   }
-  if (culled_) {
-    culled_ = false;
-    if (AnimationCulling* culling = culling_.get()) culling->Remove(this);
-  }
+  culled_ = false;
   const float time = static_cast<float>(Time::timeAsDouble() - start_);
   const AnimationKey k = Sample(*motion_, length_, time);
   t->SetLocalPosition(k.position);
@@ -199,7 +163,6 @@ void Animation::Update() {
   t->SetLocalScale(k.scale);
   // A clip that has ended holds its last pose: nothing changes until the next Play or Stop.
   if (!motion_->loop && (motion_->keys.empty() || time >= std::max(length_, motion_->keys.back().time))) {
-    asleep_ = true;
     scene().SleepUpdates(this);
   }
 }

@@ -12,6 +12,8 @@
 
 namespace tarnwick::engine {
 
+class Camera;
+
 // An animation state machine driven by named bool parameters.
 class Animator : public Component {
  public:
@@ -44,7 +46,33 @@ struct AnimationMotion {
 // Plays clips by name; one at a time. A clip with a motion moves its target each frame between
 // its keys, holds the last key once it has ended, and leaves the target at rest (no offset, no
 // turn, scale 1) when a clip without motion plays or the animation stops.
-class AnimationCulling;
+// The scene's sleepers out of view: a component whose object shows nothing worth a frame while
+// it stands out of the main camera's view leaves the frame's updates here, and comes back when
+// the view moves, or at a look a few times a second for objects that move into view themselves.
+class ViewCulling : public Component {
+ public:
+  // In the main camera's view, or near enough to come into it with a small move of the camera;
+  // with no camera, everything is.
+  static bool InView(const Transform& t);
+  // Out of the frame's updates until its object is in view again; called from its Update.
+  void Sleep(Component& component);
+  void Remove(const Component* component);
+  void Update() override;
+
+ private:
+  static constexpr int kFramesBetweenLooks = 10;
+  struct View {
+    const Camera* camera = nullptr;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    float fieldOfView = 0, orthographicSize = 0;
+    int width = 0, height = 0;
+    bool operator==(const View&) const = default;
+  };
+  std::vector<ObjectRef<Component>> sleepers_;
+  View view_;
+  int frames_ = 0;
+};
 
 class Animation : public Component {
  public:
@@ -63,7 +91,6 @@ class Animation : public Component {
   bool culled() const { return culled_; }
 
   void Update() override;
-  void OnDestroy() override;
   // The pose of a motion at a time of its clip (looping motions wrap).
   static AnimationKey Sample(const AnimationMotion& motion, float length, float time);
 
@@ -71,9 +98,7 @@ class Animation : public Component {
   Transform* Target(const AnimationMotion& motion) const;
   void Rest(const std::string& clip);
   void Wake();
-  friend class AnimationCulling;
-  ObjectRef<AnimationCulling> culling_;
-  bool asleep_ = false;
+  ObjectRef<ViewCulling> culling_;
   bool culled_ = false;
   std::string current_;
   // The playing clip's motion and the object it moves, looked up when the clip starts rather

@@ -1,6 +1,7 @@
 #include "scene/SmallAnimations.h"
 
 #include "engine/Math.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 
 namespace tarnwick::vardo {
@@ -47,6 +48,12 @@ void AnimateColor::Update() {
 
 void AnimateShip::Update() {
   if (!isAnimated) return;
+  // A ship out of view rocks unseen: it waits, and takes up its swing where it left it.
+  if (!engine::ViewCulling::InView(transform())) {
+    if (!culling_) culling_ = &scene().OneOf<engine::ViewCulling>("ViewCulling");
+    culling_->Sleep(*this);
+    return;
+  }
   currentAngle = engine::EulerAngles(transform().localRotation());
   if (currentAngle.x > 90) currentAngle.x -= 360;
   const glm::vec3 next = engine::SmoothDamp(currentAngle, destAngle, _velocity, speed, Time::deltaTime());

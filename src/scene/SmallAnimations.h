@@ -2,6 +2,7 @@
 // Two small scripts that animate without game logic: an interface image pulsing between two
 // colours in a fixed number of steps, and a model rocking back and forth, damped.
 #include "engine/Color.h"
+#include "engine/Effects.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 
@@ -42,6 +43,9 @@ class AnimateShip : public engine::Component {
 
   void Start() override { destAngle = maxAngle; }
   void Update() override;
+
+ private:
+  engine::ObjectRef<engine::ViewCulling> culling_;
 };
 
 }  // namespace tarnwick::vardo
