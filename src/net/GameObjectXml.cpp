@@ -11,6 +11,7 @@
 #include "model/HexWorld.h"
 #include "rules/Building.h"
 #include "rules/City.h"
+#include "rules/CityFields.h"
 #include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
@@ -105,26 +106,46 @@ Unit* FindUnit(const Player* owner, int32_t unitId) {
 
 namespace {
 
-// A unit field's element; an absent reference writes none. Only the kinds of fields that travel
+template <class T>
+constexpr bool kOptional = false;
+template <class T>
+constexpr bool kOptional<std::optional<T>> = true;
+
+// A record field's element; an absent value writes none. Only the kinds of fields that travel
 // have an element form.
 template <class T>
-void UnitElement(std::string& out, std::string_view name, const T& value) {
-  if constexpr (std::is_same_v<T, HexPoint>)
+void FieldElement(std::string& out, const game::RecordField& field, const T& value) {
+  const std::string_view name = field.element;
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (field.cdata())
+      xml::ElementCData(out, name, value);
+    else
+      xml::Element(out, name, value);
+  } else if constexpr (kOptional<T>) {
+    if (value) FieldElement(out, field, *value);
+  } else if constexpr (std::is_same_v<T, HexPoint>)
     xml::Element(out, name, value.ToSimpleString());
-  else if constexpr (std::is_same_v<T, std::optional<int>>) {
-    if (value) xml::Element(out, name, static_cast<int32_t>(*value));
-  } else if constexpr (std::is_same_v<T, int>)
+  else if constexpr (std::is_same_v<T, int>)
     xml::Element(out, name, static_cast<int32_t>(value));
   else if constexpr (std::is_same_v<T, float> || std::is_enum_v<T>)
     xml::Element(out, name, value);
 }
 
 template <class T>
-void ParseUnitElement(const pugi::xml_node& node, T& value) {
+void ParseFieldElement(const pugi::xml_node& node, T& value) {
   const std::string_view name = node.name();
-  if constexpr (std::is_same_v<T, HexPoint>)
+  if constexpr (std::is_same_v<T, std::string>)
+    value = xml::Text(node);
+  else if constexpr (kOptional<T>) {
+    // An empty element names no kind; an empty number is no number.
+    if constexpr (std::is_enum_v<typename T::value_type>)
+      if (xml::Text(node).empty()) return;
+    typename T::value_type read{};
+    ParseFieldElement(node, read);
+    value = read;
+  } else if constexpr (std::is_same_v<T, HexPoint>)
     value = xml::ParsePoint(xml::Text(node), name);
-  else if constexpr (std::is_same_v<T, std::optional<int>> || std::is_same_v<T, int>)
+  else if constexpr (std::is_same_v<T, int>)
     value = xml::ParseInt(node);
   else if constexpr (std::is_same_v<T, float>)
     value = xml::ParseFloat(xml::Text(node), name);
@@ -137,8 +158,8 @@ void ParseUnitElement(const pugi::xml_node& node, T& value) {
 std::string GenerateXMLFromUnit(const Unit& unit) {
   std::array<std::string, game::kUnitElementCount> elements;
   const game::UnitValues values = game::ValuesOf(unit);
-  game::VisitUnitFields(values, [&](const game::UnitField& field, const auto& value, auto, auto) {
-    if (!field.element.empty()) UnitElement(elements[field.rank], field.element, value);
+  game::VisitFields(values, [&](const game::UnitField& field, const auto& value, auto, auto) {
+    if (!field.element.empty()) FieldElement(elements[field.rank], field, value);
   });
   xml::Element(elements[game::kUnitOwnerRank], "Owner", UserIdOf(unit.owner));
   std::string body;
@@ -157,9 +178,9 @@ std::shared_ptr<Unit> GetUnitFromXMLNode(const pugi::xml_node& node) {
     const std::string_view name = child.name();
     if (name == "Owner") owner = FindPlayerByUserId(xml::ParseInt(child));
     if (name == "Type") typeRead = true;
-    game::VisitUnitFields(values, [&](const game::UnitField& field, auto& value, auto, auto) {
+    game::VisitFields(values, [&](const game::UnitField& field, auto& value, auto, auto) {
       if (field.element.empty() || field.element != name) return;
-      ParseUnitElement(child, value);
+      ParseFieldElement(child, value);
     });
   }
   // Looked up once the owner is known wherever its element stands: another player's city is never
@@ -172,7 +193,7 @@ std::shared_ptr<Unit> GetUnitFromXMLNode(const pugi::xml_node& node) {
 
   auto unit = std::make_shared<Unit>(type->name, owner, values.position, type, origin, values.id);
   // What the record does not carry stays as the type made it.
-  game::ApplyUnitValues(*unit, values, [](const game::UnitField& field) { return !field.element.empty(); });
+  game::ApplyValues(*unit, values, [](const game::UnitField& field) { return !field.element.empty(); });
   return unit;
 }
 
@@ -210,23 +231,13 @@ std::string GenerateXMLFromCityTrade(const City& city) {
 }
 
 std::string GenerateXMLFromCity(const City& city) {
-  std::string body;
-  xml::Element(body, "Id", static_cast<int32_t>(city.id));
-  xml::ElementCData(body, "Name", city.name());
-  xml::Element(body, "Owner", UserIdOf(city.owner));
-  xml::Element(body, "Size", static_cast<int32_t>(city.size));
-  xml::Element(body, "Position",
-               (city.cityHexData ? city.cityHexData->worldPosition : city.position).ToSimpleString());
-  xml::Element(body, "HP", static_cast<int32_t>(city.hp()));
-  xml::Element(body, "HPMax", static_cast<int32_t>(city.hpMax()));
-  xml::Element(body, "Defense", static_cast<int32_t>(city.defense()));
-  xml::Element(body, "Food", static_cast<int32_t>(city.totalFood));
-  xml::Element(body, "Production", static_cast<int32_t>(city.totalProduction));
-  xml::Element(body, "Culture", static_cast<int32_t>(city.totalCulture));
-  xml::Element(body, "ConstructionType", city.constructType());
-  if (city.buildingInConstruction)
-    xml::Element(body, "BuildingInConstruction", city.buildingInConstruction->type);
-  if (city.unitInConstruction) xml::Element(body, "UnitInConstruction", city.unitInConstruction->type);
+  namespace at = game::city_elements;
+  std::array<std::string, at::kCount> elements;
+  const game::CityValues values = game::ValuesOf(city);
+  game::VisitFields(values, [&](const game::RecordField& field, const auto& value, auto, auto) {
+    if (!field.element.empty()) FieldElement(elements[field.rank], field, value);
+  });
+  xml::Element(elements[at::kOwner], "Owner", UserIdOf(city.owner));
   if (!city.constructionQueue.empty()) {
     std::string queue;
     for (const ConstructionQueueInfo& entry : city.constructionQueue) {
@@ -238,7 +249,7 @@ std::string GenerateXMLFromCity(const City& city) {
         xml::Element(construction, "Name", entry.unitType->type);
       xml::ElementRaw(queue, "Construction", construction);
     }
-    xml::ElementRaw(body, "ConstructionQueue", queue);
+    xml::ElementRaw(elements[at::kQueue], "ConstructionQueue", queue);
   }
   if (!city.units.empty()) {
     std::string ids;
@@ -247,14 +258,15 @@ std::string GenerateXMLFromCity(const City& city) {
       ids += std::to_string(unit->id);
       ids += ';';
     }
-    xml::Element(body, "Units", ids);
+    xml::Element(elements[at::kUnits], "Units", ids);
   }
   if (!city.resourcesAvailable.empty())
-    xml::Element(body, "ResourcesAvailable", NamesFollowedBy(city.resourcesAvailable, ';'));
-  xml::Element(body, "Manage", city.manage);
-  body += GenerateXMLFromCityTerrains(city);
-  if (!city.buildings.empty()) body += GenerateXMLFromCityBuildings(city);
-  if (!city.commExchanges.empty()) body += GenerateXMLFromCityTrade(city);
+    xml::Element(elements[at::kResources], "ResourcesAvailable", NamesFollowedBy(city.resourcesAvailable, ';'));
+  elements[at::kTerrains] = GenerateXMLFromCityTerrains(city);
+  if (!city.buildings.empty()) elements[at::kBuildings] = GenerateXMLFromCityBuildings(city);
+  if (!city.commExchanges.empty()) elements[at::kTrades] = GenerateXMLFromCityTrade(city);
+  std::string body;
+  for (const std::string& element : elements) body += element;
   std::string out;
   xml::ElementRaw(out, "City", body);
   return out;
@@ -323,14 +335,9 @@ std::vector<BuildingTypeEnum> GetBuildingsFromXMLNode(const pugi::xml_node& node
 }
 
 std::shared_ptr<City> GetCityFromXMLNode(const pugi::xml_node& node) {
-  int32_t id = 0, size = 0, hp = 0, hpMax = 0, defense = 0, food = 0, production = 0, culture = 0;
-  std::string name;
+  game::CityValues values;
+  values.manage = ui::CityManageEnum::Balanced;
   Player* owner = nullptr;
-  HexPoint position;
-  auto constructType = ConstructTypeEnum::Nothing;
-  auto unitInConstruction = UnitTypeEnum::None;
-  auto buildingInConstruction = BuildingTypeEnum::None;
-  auto manage = ui::CityManageEnum::Balanced;
   std::vector<ConstructionQueueInfo> queue;
   std::vector<std::shared_ptr<CommercialExchange>> trades;
   std::optional<std::vector<int32_t>> unitIds;
@@ -342,37 +349,12 @@ std::shared_ptr<City> GetCityFromXMLNode(const pugi::xml_node& node) {
     for (pugi::xml_node child : node.children()) {
       if (child.type() != pugi::node_element) continue;
       const std::string_view element = child.name();
-      if (element == "Id")
-        id = xml::ParseInt(child);
-      else if (element == "Size")
-        size = xml::ParseInt(child);
-      else if (element == "HP")
-        hp = xml::ParseInt(child);
-      else if (element == "HPMax")
-        hpMax = xml::ParseInt(child);
-      else if (element == "Defense")
-        defense = xml::ParseInt(child);
-      else if (element == "Food")
-        food = xml::ParseInt(child);
-      else if (element == "Production")
-        production = xml::ParseInt(child);
-      else if (element == "Culture")
-        culture = xml::ParseInt(child);
-      else if (element == "Name")
-        name = xml::Text(child);
-      else if (element == "ConstructionType")
-        constructType = xml::ParseEnum<ConstructTypeEnum>(child);
-      else if (element == "Manage")
-        manage = xml::ParseEnum<ui::CityManageEnum>(child);
-      else if (element == "Owner")
+      game::VisitFields(values, [&](const game::RecordField& field, auto& value, auto, auto) {
+        if (!field.element.empty() && field.element == element) ParseFieldElement(child, value);
+      });
+      if (element == "Owner")
         owner = FindPlayerByUserId(xml::ParseInt(child));
-      else if (element == "Position")
-        position = xml::ParsePoint(xml::Text(child), element);
-      else if (element == "BuildingInConstruction") {
-        if (!xml::Text(child).empty()) buildingInConstruction = xml::ParseEnum<BuildingTypeEnum>(child);
-      } else if (element == "UnitInConstruction") {
-        if (!xml::Text(child).empty()) unitInConstruction = xml::ParseEnum<UnitTypeEnum>(child);
-      } else if (element == "ConstructionQueue")
+      else if (element == "ConstructionQueue")
         queue = GetConstructionQueueFromXMLNode(child);
       else if (element == "Units") {
         unitIds.emplace();
@@ -400,21 +382,12 @@ std::shared_ptr<City> GetCityFromXMLNode(const pugi::xml_node& node) {
   try {
     // The routes read with the city stay alive as long as the city record.
     std::shared_ptr<City> city(new City(), [trades](City* c) { delete c; });
-    city->id = id;
     for (const HexPoint& point : owned)
       if (HexData* hex = WorldHex(point)) city->ownedTerrains.push_back(hex);
-    city->name(name);
     city->owner = owner;
-    city->size = size;
-    city->position = position;
-    city->hpMax(hpMax);
-    city->hp(hp);
-    city->defense(defense);
-    city->totalProduction = production;
-    city->totalCulture = culture;
-    city->totalFood = food;
-    city->constructType(constructType);
-    city->cityHexData = WorldHex(position);
+    city->position = values.position;
+    game::ApplyValues(*city, values, [](const game::RecordField& field) { return !field.element.empty(); });
+    city->cityHexData = WorldHex(values.position);
     city->units.clear();
     if (unitIds) {
       if (!owner) throw std::runtime_error("the city's units name no known owner");
@@ -422,10 +395,8 @@ std::shared_ptr<City> GetCityFromXMLNode(const pugi::xml_node& node) {
         if (Unit* unit = FindUnit(owner, unitId)) city->units.push_back(unit);
     }
     GameData* data = GameData::instance;
-    if (buildingInConstruction != BuildingTypeEnum::None && data)
-      city->buildingInConstruction = data->GetBuildingType(buildingInConstruction);
-    if (unitInConstruction != UnitTypeEnum::None && data)
-      city->unitInConstruction = data->GetUnitType(unitInConstruction);
+    if (values.building && data) city->buildingInConstruction = data->GetBuildingType(*values.building);
+    if (values.unit && data) city->unitInConstruction = data->GetUnitType(*values.unit);
     for (BuildingTypeEnum kind : buildings) {
       // A building this device has no row for is left out; the city itself is still good.
       const auto row = data ? data->GetBuildingType(kind) : nullptr;
@@ -436,7 +407,6 @@ std::shared_ptr<City> GetCityFromXMLNode(const pugi::xml_node& node) {
     city->resourcesAvailable = resources;
     for (const HexPoint& point : working)
       if (HexData* hex = WorldHex(point)) city->workingTerrains.push_back(hex);
-    city->manage = manage;
     for (const auto& trade : trades) city->commExchanges.push_back(trade.get());
     city->constructionQueue = std::move(queue);
     return city;

@@ -6,6 +6,7 @@
 #include "model/HexPathFinder.h"
 #include "model/HexWorld.h"
 #include "rules/City.h"
+#include "rules/CityFields.h"
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
@@ -433,25 +434,24 @@ void City::UpdateFromNet(City& data) {
     size = data.size;
     WithScene([&](auto& s) { s.UpdateCitySize(this); });
   }
-  if (data._name != _name) name(data._name);
-  if (data._hp != _hp) hp(data._hp);
-  if (data._hpMax != _hpMax) hpMax(data._hpMax);
-  if (data._defense != _defense) defense(data._defense);
+  // The received values, each set only when it changed: the setters tell the scene and the panels.
+  const CityValues received = ValuesOf(data);
+  VisitFields(received, [&](const RecordField& field, const auto& value, auto get, auto set) {
+    if constexpr (!std::is_same_v<decltype(set), NoSetter>)
+      if (field.update() && get(*this) != value) set(*this, value);
+  });
 
   if (data.ownedTerrains.size() != ownedTerrains.size()) {
     ownedTerrains = data.ownedTerrains;
     for (HexData* h : ownedTerrains) h->territory = this;
     WithScene([&](auto& s) { s.UpdateCityBorders(this); });
   }
-  manage = data.manage;
   workingTerrains = data.workingTerrains;
   resourcesAvailable = data.resourcesAvailable;
+  // Set even when the same: its hook refreshes the city's row.
   constructType(data._constructType);
   buildingInConstruction = data.buildingInConstruction;
   unitInConstruction = data.unitInConstruction;
-  totalProduction = data.totalProduction;
-  totalFood = data.totalFood;
-  totalCulture = data.totalCulture;
   constructionQueue.clear();
   constructionQueue.insert(constructionQueue.end(), data.constructionQueue.begin(),
                            data.constructionQueue.end());

@@ -284,7 +284,7 @@ int Unit::CanUpgrade() const {
 
 void Unit::UpdateFromUnit(const Unit& u) {
   if (u.type && type && u.type->type != type->type) WorldRules::UpgradeUnit(this, u.type->type, true);
-  ApplyUnitValues(*this, ValuesOf(u), [](const UnitField& field) { return field.update(); });
+  ApplyValues(*this, ValuesOf(u), [](const UnitField& field) { return field.update(); });
   if (u.owner && u.owner != owner) WorldRules::SetUnitOwner(this, u.owner, true);
 
   auto leaveOrigin = [&] {

@@ -10,6 +10,7 @@
 #include "model/GameEnums.h"
 #include "model/HexPoint.h"
 #include "rules/City.h"
+#include "rules/RecordFields.h"
 #include "rules/Unit.h"
 
 namespace tarnwick::shared::game {
@@ -45,45 +46,25 @@ struct UnitValues {
   bool operator==(const UnitValues&) const = default;
 };
 
-struct UnitField {
-  enum Use : unsigned {
-    kSaved = 0,
-    kUpdated = 1,  // an update from the unit's device takes it as it comes
-    // The saved line holds it after the number of carried units, where the version decides its
-    // column: the line's reader and writer place it themselves.
-    kLineTail = 2,
-  };
-  constexpr UnitField(std::string_view what_, std::string_view element_ = {}, int rank_ = -1,
-                      unsigned use_ = kSaved)
-      : what(what_), element(element_), rank(rank_), use(use_) {}
-  bool update() const { return (use & kUpdated) != 0; }
-  bool lineTail() const { return (use & kLineTail) != 0; }
-
-  std::string_view what;     // names the field in a message about a bad value
-  std::string_view element;  // in a network record; empty: it does not travel
-  int rank;                  // place among the network record's elements
-  unsigned use;
-};
+using UnitField = RecordField;
 
 // The places of the network record's elements that no field holds.
 inline constexpr int kUnitOwnerRank = 11;
 inline constexpr int kUnitElementCount = 18;
-
-// Stands for the setter of a field a unit takes otherwise: its constructor or a look-up.
-struct NoUnitSetter {};
 
 namespace unit_fields {
 inline std::optional<int> IdOf(const City* c) { return c ? std::optional<int>(c->id) : std::nullopt; }
 inline std::optional<int> IdOf(const Unit* u) { return u ? std::optional<int>(u->id) : std::nullopt; }
 }  // namespace unit_fields
 
-// Calls v(field, value of `values`, getter from a Unit, setter on a Unit or NoUnitSetter) for
-// each field; `values` is a UnitValues, const or not.
+// Calls v(field, value of `values`, getter from a Unit, setter on a Unit or NoSetter) for each
+// field; `values` is a UnitValues (or a record made of one), const or not.
 template <class Values, class V>
-void VisitUnitFields(Values& r, V&& v) {
+requires std::is_base_of_v<UnitValues, std::remove_const_t<Values>>
+void VisitFields(Values& r, V&& v) {
   using F = UnitField;
   using unit_fields::IdOf;
-  const NoUnitSetter none;
+  const NoSetter none;
   v(F{"unit id", "Id", 0}, r.id, [](const Unit& u) { return u.id; },
     [](Unit& u, int x) { u.id = x; });
   v(F{"unit position", "Position", 13}, r.position,
@@ -135,20 +116,6 @@ void VisitUnitFields(Values& r, V&& v) {
     [](Unit& u, UrbanImprovementTypeEnum x) { u.urbanImprovement = x; });
 }
 
-// The unit's values as the list gives them.
-inline UnitValues ValuesOf(const Unit& unit) {
-  UnitValues r;
-  VisitUnitFields(r, [&](const UnitField&, auto& value, auto get, auto) { value = get(unit); });
-  return r;
-}
-
-// Sets every field of `unit` that has a setter and that `take` accepts.
-template <class Take>
-void ApplyUnitValues(Unit& unit, const UnitValues& values, Take take) {
-  VisitUnitFields(values, [&](const UnitField& field, const auto& value, auto, auto set) {
-    if constexpr (!std::is_same_v<decltype(set), NoUnitSetter>)
-      if (take(field)) set(unit, value);
-  });
-}
+inline UnitValues ValuesOf(const Unit& unit) { return ValuesOf<UnitValues>(unit); }
 
 }  // namespace tarnwick::shared::game

@@ -36,23 +36,7 @@ void EachHex(const vardo::HexWorld& world, F&& f) {
 
 CityRecord CaptureCity(const City& c) {
   CityRecord r;
-  r.id = c.id;
-  r.position = c.position;
-  if (c.buildingInConstruction) r.building = c.buildingInConstruction->type;
-  r.constructType = c.constructType();
-  r.hasCoast = c.hasCoast;
-  r.hp = c.hp();
-  r.isAttacked = c.isAttacked;
-  r.isCapital = c.isCapital;
-  r.name = c.name();
-  r.nbCityExpansions = c.nbCityExpansions;
-  r.totalProduction = c.totalProduction;
-  r.totalFood = c.totalFood;
-  r.totalCulture = c.totalCulture;
-  r.size = c.size;
-  if (c.unitInConstruction) r.unit = c.unitInConstruction->type;
-  r.manage = c.manage;
-  r.hpMax = c.hpMax();
+  static_cast<CityValues&>(r) = ValuesOf(c);
   for (const HexData* h : c.ownedTerrains)
     if (h) r.owned.push_back(h->worldPosition);
   for (const HexData* h : c.workingTerrains)

@@ -16,6 +16,7 @@
 #include "model/HexPoint.h"
 #include "model/HexWorldParam.h"
 #include "model/IslandLine.h"
+#include "rules/CityFields.h"
 #include "rules/Spy.h"
 #include "rules/UnitFields.h"
 
@@ -32,23 +33,8 @@ using shared::ui::ConstructTypeEnum;
 inline constexpr float kSaveGameVersion = 0.38f;
 inline constexpr float kOldestSaveGameVersion = 0.2f;
 
-struct CityRecord {
-  int id = 0;
-  HexPoint position;
-  std::optional<BuildingTypeEnum> building;
-  ConstructTypeEnum constructType = ConstructTypeEnum::Nothing;
-  bool hasCoast = false;
-  int hp = 0;
-  bool isAttacked = false;
-  bool isCapital = false;
-  std::string name;
-  int nbCityExpansions = 0;
-  int totalProduction = 0;
-  int totalFood = 0;
-  int totalCulture = 0;
-  int size = 0;
-  std::optional<UnitTypeEnum> unit;
-  CityManageEnum manage = CityManageEnum::Custom;
+// The city's own fields (rules/CityFields.h), then its hexes, buildings and queue.
+struct CityRecord : CityValues {
   std::vector<HexPoint> owned;
   std::vector<HexPoint> worked;
   std::vector<BuildingTypeEnum> buildings;
@@ -58,8 +44,6 @@ struct CityRecord {
   };
   int queueCount = 0;  // also counts entries of no kind, which the line leaves out
   std::vector<QueueEntry> queue;
-  // Kept by the record after the tutorial flags (see SavedGame); none: as a new city of its size.
-  std::optional<int> hpMax;
 };
 
 // The unit's own fields (rules/UnitFields.h), then what the line keeps of its place.

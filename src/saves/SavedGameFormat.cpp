@@ -116,36 +116,6 @@ void PlayerFields(Fields& f, const PlayerRecord& p) {
       .Enum(p.difficulty);
 }
 
-void WriteCity(LineWriter& w, const CityRecord& c) {
-  Fields f;
-  f.Int(c.id)
-      .Int(c.position.x)
-      .Int(c.position.y)
-      .Add(c.building ? ToString(*c.building) : "")
-      .Enum(c.constructType)
-      .Bool(c.hasCoast)
-      .Int(c.hp)
-      .Bool(c.isAttacked)
-      .Bool(c.isCapital)
-      .Add(SanitizeName(c.name))
-      .Int(c.nbCityExpansions)
-      .Int(c.totalProduction)
-      .Int(c.totalFood)
-      .Int(c.totalCulture)
-      .Int(c.size)
-      .Add(c.unit ? ToString(*c.unit) : "")
-      .Enum(c.manage);
-  w.Line(f.str());
-  w.Line(PointsLine(c.owned));
-  w.Line(PointsLine(c.worked));
-  w.Int(static_cast<int64_t>(c.buildings.size()));
-  w.Line(Join(c.buildings, [](Fields& g, BuildingTypeEnum b) { g.Enum(b); }));
-  w.Int(c.queueCount);
-  w.Line(Join(c.queue, [](Fields& g, const CityRecord::QueueEntry& e) {
-    g.Add(std::string(ToString(e.type)) + "/" + e.name);
-  }));
-}
-
 // A record's field on its line; a position takes two columns.
 struct LineField {
   Fields& f;
@@ -161,11 +131,31 @@ struct LineField {
   template <class E>
   requires std::is_enum_v<E>
   void operator()(E v) { f.Enum(v); }
+  template <class E>
+  requires std::is_enum_v<E>
+  void operator()(const std::optional<E>& v) { f.Add(v ? ToString(*v) : ""); }
 };
+
+void WriteCity(LineWriter& w, const CityRecord& c) {
+  Fields f;
+  VisitFields(c, [&](const RecordField& field, const auto& value, auto, auto) {
+    if (field.onLine()) LineField{f}(value);
+  });
+  f.Enum(c.manage);
+  w.Line(f.str());
+  w.Line(PointsLine(c.owned));
+  w.Line(PointsLine(c.worked));
+  w.Int(static_cast<int64_t>(c.buildings.size()));
+  w.Line(Join(c.buildings, [](Fields& g, BuildingTypeEnum b) { g.Enum(b); }));
+  w.Int(c.queueCount);
+  w.Line(Join(c.queue, [](Fields& g, const CityRecord::QueueEntry& e) {
+    g.Add(std::string(ToString(e.type)) + "/" + e.name);
+  }));
+}
 
 void WriteUnit(LineWriter& w, const UnitRecord& u) {
   Fields f;
-  VisitUnitFields(u, [&](const UnitField& field, const auto& value, auto, auto) {
+  VisitFields(u, [&](const UnitField& field, const auto& value, auto, auto) {
     if (!field.lineTail()) LineField{f}(value);
   });
   f.Int(static_cast<int64_t>(u.carried.size())).Enum(u.urbanImprovement);
@@ -789,23 +779,12 @@ class Reader {
     const auto f = in_.Split("city line");
     ExpectFields(in_, f, layout_.manage ? 17 : 16, "a city line");
     CityRecord c;
-    c.id = in_.ToInt(f[0], "city id");
-    c.position = HexPoint(in_.ToInt(f[1], "city x"), in_.ToInt(f[2], "city y"));
-    if (!f[3].empty()) c.building = in_.ToEnum<BuildingTypeEnum>(f[3], "building in construction");
-    c.constructType = in_.ToEnum<ConstructTypeEnum>(f[4], "construction kind");
-    c.hasCoast = in_.ToBool(f[5], "coast");
-    c.hp = in_.ToInt(f[6], "hit points");
-    c.isAttacked = in_.ToBool(f[7], "attacked");
-    c.isCapital = in_.ToBool(f[8], "capital");
-    c.name = f[9];
-    c.nbCityExpansions = in_.ToInt(f[10], "expansions");
-    c.totalProduction = in_.ToInt(f[11], "total production");
-    c.totalFood = in_.ToInt(f[12], "total food");
-    c.totalCulture = in_.ToInt(f[13], "total culture");
-    c.size = in_.ToInt(f[14], "size");
+    LineFieldReader columns{in_, f};
+    VisitFields(c, [&](const RecordField& field, auto& value, auto, auto) {
+      if (field.onLine()) columns(field.what, value);
+    });
     if (c.size < 0 || c.size > 1000) in_.Fail("city size " + std::to_string(c.size) + " is out of range");
-    if (!f[15].empty()) c.unit = in_.ToEnum<UnitTypeEnum>(f[15], "unit in construction");
-    if (layout_.manage) c.manage = in_.ToEnum<CityManageEnum>(f[16], "management");
+    if (layout_.manage) c.manage = in_.ToEnum<CityManageEnum>(f[columns.at], "management");
     c.owned = Points("owned hexes");
     c.worked = Points("worked hexes");
     const int nBuildings = in_.Count("number of buildings", kMaxListItems);
@@ -861,6 +840,12 @@ class Reader {
     template <class E>
     requires std::is_enum_v<E>
     void operator()(std::string_view what, E& v) { v = in.ToEnum<E>(f[at++], what); }
+    template <class E>
+    requires std::is_enum_v<E>
+    void operator()(std::string_view what, std::optional<E>& v) {
+      if (!f[at].empty()) v = in.ToEnum<E>(f[at], what);
+      ++at;
+    }
   };
 
   UnitRecord Unit() {
@@ -868,7 +853,7 @@ class Reader {
     ExpectFields(in_, f, layout_.urban ? 28 : 27, "a unit line");
     UnitRecord u;
     LineFieldReader columns{in_, f};
-    VisitUnitFields(u, [&](const UnitField& field, auto& value, auto, auto) {
+    VisitFields(u, [&](const UnitField& field, auto& value, auto, auto) {
       if (!field.lineTail()) columns(field.what, value);
     });
     // The number of carried units, then the urban improvement and the carried list as the version has them.

@@ -206,17 +206,11 @@ void RestorePlayer(LoadState& s, int m) {
     city->workingTerrains.clear();
     for (const HexPoint& pt : c.worked)
       if (HexData* hex = s.world.GetHexData(pt)) city->workingTerrains.push_back(hex);
-    city->id = c.id;
-    city->manage = c.manage;
+    ApplyValues(*city, c, [](const RecordField& field) {
+      return (field.use & (kMadeWith | kAfterBuildings | kSentOnly)) == 0;
+    });
     s.cities[c.id] = city.get();
     if (c.isCapital) p->capital = city.get();
-    city->constructType(c.constructType);
-    city->nbCityExpansions = c.nbCityExpansions;
-    city->isAttacked = c.isAttacked;
-    city->isCapital = c.isCapital;
-    city->totalFood = c.totalFood;
-    city->totalProduction = c.totalProduction;
-    city->totalCulture = c.totalCulture;
     if (c.constructType == ConstructTypeEnum::Building) {
       if (c.building) {
         city->buildingInConstruction = s.data.GetBuildingType(*c.building);
@@ -246,8 +240,7 @@ void RestorePlayer(LoadState& s, int m) {
     }
     // The maximum as the game had it (a new city's counts its size), then the hit points after
     // the buildings, which may raise the maximum.
-    if (c.hpMax) city->hpMax(*c.hpMax);
-    city->hp(c.hp);
+    ApplyValues(*city, c, [](const RecordField& field) { return (field.use & kAfterBuildings) != 0; });
     if (p->control == PlayerControlEnum::Barbarian)
       s.world.PlaceBarbarianVillageFromCity(city.get());
     else
@@ -276,7 +269,7 @@ void RestorePlayer(LoadState& s, int m) {
         if (c->id == *u.origin) origin = c.get();
     auto unit =
         std::make_shared<Unit>(SanitizeName(u.name), p.get(), u.position, s.data.GetUnitType(u.type), origin);
-    ApplyUnitValues(*unit, u, [](const UnitField&) { return true; });
+    ApplyValues(*unit, u, [](const UnitField&) { return true; });
     if (!net && u.turnsForEndingAction < 0) unit->turnsForEndingAction = 1;
     unit->nbTurnDefending = u.nbTurnDefending;
     unit->nbTimesFindingNoPlace = u.nbTimesFindingNoPlace;

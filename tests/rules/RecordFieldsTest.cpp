@@ -2,24 +2,36 @@
 #include <string>
 
 #include "RulesFixture.h"
+#include "rules/CityFields.h"
 #include "rules/UnitFields.h"
 
 namespace rules_test {
 namespace {
 
-TEST_F(rules, UnitFieldsHoldOnePlaceEachInTheNetworkRecord) {
+// Each field names itself once and takes a place of its own among the record's elements, and
+// together with the elements the record writes itself they leave no place empty.
+template <class Values>
+void ExpectOnePlaceEach(std::set<int> ranks, int count) {
   std::set<std::string_view> names, elements;
-  std::set<int> ranks{kUnitOwnerRank};
-  UnitValues values;
-  VisitUnitFields(values, [&](const UnitField& field, auto&, auto, auto) {
+  const size_t byHand = ranks.size();
+  Values values;
+  VisitFields(values, [&](const RecordField& field, auto&, auto, auto) {
     EXPECT_TRUE(names.insert(field.what).second) << field.what;
     if (field.element.empty()) return;
     EXPECT_TRUE(elements.insert(field.element).second) << field.element;
-    EXPECT_TRUE(field.rank >= 0 && field.rank < kUnitElementCount) << field.element;
+    EXPECT_TRUE(field.rank >= 0 && field.rank < count) << field.element;
     EXPECT_TRUE(ranks.insert(field.rank).second) << field.element << " shares its place";
   });
-  // A gap would leave an element out of every record.
-  EXPECT_EQ(ranks.size(), static_cast<size_t>(kUnitElementCount));
+  EXPECT_EQ(ranks.size(), static_cast<size_t>(count));
+  EXPECT_EQ(elements.size() + byHand, static_cast<size_t>(count));
+}
+
+TEST_F(rules, RecordFieldsHoldOnePlaceEachInTheNetworkRecord) {
+  ExpectOnePlaceEach<UnitValues>({kUnitOwnerRank}, kUnitElementCount);
+  namespace at = city_elements;
+  ExpectOnePlaceEach<CityValues>({at::kOwner, at::kQueue, at::kUnits, at::kResources, at::kTerrains,
+                                  at::kBuildings, at::kTrades},
+                                 at::kCount);
 }
 
 TEST_F(rules, UnitValuesGoBackIntoAUnitFieldForField) {
@@ -45,12 +57,12 @@ TEST_F(rules, UnitValuesGoBackIntoAUnitFieldForField) {
   const UnitValues values = ValuesOf(from);
 
   Unit all("Scout", nullptr, {2, 3}, nullptr, nullptr, 1);
-  ApplyUnitValues(all, values, [](const UnitField&) { return true; });
+  ApplyValues(all, values, [](const UnitField&) { return true; });
   EXPECT_EQ(ValuesOf(all), values);
 
   // An update takes its marked fields and leaves the unit's orders and place alone.
   Unit updated("Scout", nullptr, {2, 3}, nullptr, nullptr, 41);
-  ApplyUnitValues(updated, values, [](const UnitField& field) { return field.update(); });
+  ApplyValues(updated, values, [](const UnitField& field) { return field.update(); });
   EXPECT_EQ(updated.hitPoints(), 9);
   EXPECT_EQ(updated.currentHitPoints(), 7);
   EXPECT_FLOAT_EQ(updated.currentMovePoints, 1.5f);
@@ -58,6 +70,28 @@ TEST_F(rules, UnitValuesGoBackIntoAUnitFieldForField) {
   EXPECT_EQ(updated.currentAction(), UnitActionEnum::None);
   EXPECT_EQ(updated.turnsForEndingAction, 0);
   EXPECT_FALSE(updated.targetPosition);
+}
+
+TEST_F(rules, CityValuesGoBackIntoACityFieldForField) {
+  City from;
+  from.id = 12;
+  from.constructType(ConstructTypeEnum::Building);
+  from.hp(17);
+  from.hpMax(30);
+  from.defense(6);
+  from.isAttacked = true;
+  from.isCapital = true;
+  from.name("Oslo");
+  from.nbCityExpansions = 2;
+  from.totalProduction = 40;
+  from.totalFood = 21;
+  from.totalCulture = 9;
+  from.size = 4;
+  from.manage = CityManageEnum::Production;
+  const CityValues values = ValuesOf(from);
+  City to;
+  ApplyValues(to, values, [](const RecordField&) { return true; });
+  EXPECT_EQ(ValuesOf(to), values);
 }
 
 }  // namespace
