@@ -66,6 +66,8 @@ const GameObject* g_pointerOwner = nullptr;
 ObjectRef<GameObject> g_pressedView;
 glm::vec2 g_pressedScroll{0};
 bool g_dragged = false;
+// The modal window on top at the last frame.
+ObjectRef<GameObject> g_lastModal;
 
 // The scroll view around scrolled content, which is where the model's hit test can tell.
 const GameObject* OwnerOfHit(const GameObject* hit) {
@@ -211,6 +213,12 @@ void InterfaceDrawer::Draw(Scene& scene) {
   // around them all would take every click on the map between them.
   const std::vector<ui::InterfaceWindow> windows = ui::WindowsInDrawingOrder(scene);
   const int modal = ui::TopModal(windows);
+  GameObject* modalObject = modal >= 0 ? &windows[static_cast<size_t>(modal)].widget->gameObject() : nullptr;
+  // A list left open beneath a modal window that came up by itself would lie over it and take its
+  // clicks: it closes, as it would at a click elsewhere.
+  if (modalObject && g_lastModal.get() != modalObject && !GImGui->OpenPopupStack.empty())
+    ImGui::ClosePopupToLevel(0, false);
+  g_lastModal = modalObject;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   {
     const ImVec2 m = ImGui::GetIO().MousePos;

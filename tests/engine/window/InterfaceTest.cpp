@@ -398,3 +398,43 @@ TEST_F(engine, AModalWindowTakesTheKeysOfAFieldBeingTypedInto) {
   frames(8);
   EXPECT_EQ(field->text(), "ab") << "keys went to the field beneath the modal window";
 }
+
+// A drop-down list left open when a modal window comes up by itself closes: it would lie over the
+// window and take its clicks.
+TEST_F(engine, AModalWindowClosesADropDownListOpenBeneathIt) {
+  REQUIRE_GL();
+  eng::Scene scene;
+  eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* panel = AddWidget<ui::Panel>(scene, canvas, "Panel", {10, 10}, {420, 100});
+  auto* dropdown = AddWidget<ui::Dropdown>(scene, &panel->gameObject(), "Dropdown", {10, 10}, {300, 30});
+  std::vector<std::string> options;
+  for (int i = 0; i < 12; ++i) options.push_back("Option " + std::to_string(i));
+  dropdown->AddOptions(options);
+  auto* box = AddWidget<ui::Panel>(scene, canvas, "Box", {10, 60}, {420, 300});
+  auto* yes = AddWidget<ui::Button>(scene, &box->gameObject(), "Yes", {10, 200}, {120, 34});
+  int yesClicks = 0;
+  yes->onClick.AddListener([&] { ++yesClicks; });
+  ui::SetLayer(box->gameObject(), ui::Layer::Modal, yes);
+  box->gameObject().SetActive(false);
+
+  win::FramePainter painter(gl());
+  const ui::Rect d = dropdown->screenRect();
+  ClickAt(gl(), painter, scene, {d.x + 20, d.y + d.height / 2});
+  PaintFrame(gl(), painter, scene);
+  ASSERT_TRUE(dropdown->expanded) << "the list did not open";
+
+  box->gameObject().SetActive(true);
+  PaintFrame(gl(), painter, scene);
+  PaintFrame(gl(), painter, scene);
+  EXPECT_FALSE(dropdown->expanded) << "the list stays open over the modal window";
+  // Where the list lay over the box, a click changes nothing beneath.
+  const ui::Rect b = box->screenRect();
+  ClickAt(gl(), painter, scene, {d.x + 40, b.y + 60});
+  PaintFrame(gl(), painter, scene);
+  EXPECT_EQ(dropdown->value(), 0) << "an option of the list beneath the modal window was chosen";
+  const ui::Rect y = yes->screenRect();
+  ClickAt(gl(), painter, scene, {y.x + y.width / 2, y.y + y.height / 2});
+  PaintFrame(gl(), painter, scene);
+  EXPECT_EQ(yesClicks, 1) << "the modal window's button took no click";
+}
