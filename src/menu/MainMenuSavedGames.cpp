@@ -317,7 +317,11 @@ void UIMainMenu::DeleteFileConfirmed() {
   const std::shared_ptr<SaveGameInfo> doomed = savedGameSelected;
   switch (doomed->filePlace) {
     case FilePlaceEnum::Tarnwick: {
-      if (!places || !places->OnlineConnected()) return;
+      if (!places || !places->OnlineConnected()) {
+        // The login may have gone since the list was shown.
+        if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("Not connected"), 2, false, nullptr);
+        return;
+      }
       const auto id = OnlineId(*doomed);
       if (!id || places->OnlineDeleteSavedGame(*id) != 200) {
         if (messageBoxHelper) messageBoxHelper->ShowMessage("Error", 2, false, nullptr);

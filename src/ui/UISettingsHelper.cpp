@@ -377,6 +377,8 @@ void UISettingsHelper::SaveGame() {
     case FilePlaceEnum::DropBox:
       if (typed.empty())
         SaveToDropBox(selected->fileName, selected->title);
+      else if (!saves::IsPlainFileName(Trimmed(typed)))
+        Report(Tr("SaveNameRefused"));  // spaces alone would upload a file named ".vardo"
       else
         SaveToDropBox(Trimmed(typed) + Extension(), Trimmed(typed));
       break;
@@ -384,6 +386,8 @@ void UISettingsHelper::SaveGame() {
       if (typed.empty()) {
         // An entry whose id cannot be read is not written over.
         if (const auto id = OnlineId(*selected)) SaveToTarnwick(selected->title, id);
+      } else if (Trimmed(typed).empty()) {
+        Report(Tr("SaveNameRefused"));
       } else {
         SaveToTarnwick(Trimmed(typed), std::nullopt);
       }
@@ -395,7 +399,7 @@ void UISettingsHelper::SaveGame() {
 
 void UISettingsHelper::SaveToDropBox(const std::string& file, const std::string& title) {
   RemotePlaces* places = RemotePlaces::current;
-  if (!places || !places->CloudLinked()) return;
+  if (!places || !places->CloudLinked()) return Report(Tr("Not connected"));
   isSaving = true;
   if (messageBox) messageBox->ShowMessage(Tr("Saving ..."), 1000, false, nullptr);
   std::string written;
@@ -435,7 +439,9 @@ void UISettingsHelper::DropBoxUpload_Failure(const std::string& error) {
 
 void UISettingsHelper::SaveToTarnwick(const std::string& name, std::optional<int32_t> id) {
   RemotePlaces* places = RemotePlaces::current;
-  if (!places || !places->OnlineConnected() || name.empty()) return;
+  // The login may have gone since the panel opened.
+  if (!places || !places->OnlineConnected()) return Report(Tr("Not connected"));
+  if (name.empty()) return;
   isSaving = true;
   int status = 0;
   try {

@@ -366,9 +366,10 @@ struct FakePlaces : shared::ui::RemotePlaces {
   };
   std::vector<Sent> sent;
   int status = 200;
+  bool connected = true;  // false: the link or login has gone since the panel opened
 
   bool CloudOffered() const override { return true; }
-  bool CloudLinked() const override { return true; }
+  bool CloudLinked() const override { return connected; }
   void CloudAuthorize() override {}
   void CloudLink(const std::string&, const std::function<void()>& success, const Failure&) override { success(); }
   void CloudList(const std::string& path,
@@ -387,7 +388,7 @@ struct FakePlaces : shared::ui::RemotePlaces {
   }
   void CloudDelete(const std::string&) override {}
   bool OnlineOffered() const override { return true; }
-  bool OnlineConnected() const override { return true; }
+  bool OnlineConnected() const override { return connected; }
   int OnlineSavedGames(std::vector<shared::ui::OnlineSavedGame>& out) override {
     out = games;
     return 200;
@@ -497,4 +498,43 @@ TEST_F(ui, SettingsPanelSendsNewAndChosenGamesToTheOnlineService) {
   EXPECT_TRUE(s.MessageShown());
   EXPECT_EQ(s.Message(), tr("Error"));
   shared::ui::RemotePlaces::current = nullptr;
+}
+
+// A name of spaces alone is refused before anything is sent, and a link or login gone since the
+// panel opened is told, for both remote places.
+TEST_F(ui, SettingsPanelRefusesABlankNameAndSaysWhenTheRemotePlaceIsGone) {
+  const auto tr = [](const char* key) { return shared::ui::build::Tr(key); };
+  struct Case {
+    bool cloud;
+    const char* typed;
+    bool connected;
+    const char* message;
+  } cases[] = {
+      {true, "   ", true, "SaveNameRefused"},
+      {false, "   ", true, "SaveNameRefused"},
+      {true, "Storm", false, "Not connected"},
+      {false, "Storm", false, "Not connected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cloud ? "cloud " : "online ") + "'" + c.typed + "'");
+    SavePanel s;
+    FakePlaces places;
+    places.folders[""] = {};
+    shared::ui::RemotePlaces::current = &places;
+    s.OpenPanel();
+    if (c.cloud)
+      s.panel->OpenDropBox();
+    else
+      s.panel->OpenTarnwick();
+    places.connected = c.connected;
+    s.Type(c.typed);
+    s.panel->SaveGame();
+    EXPECT_TRUE(s.Open());
+    EXPECT_FALSE(s.panel->isSaving);
+    EXPECT_TRUE(s.MessageShown());
+    EXPECT_EQ(s.Message(), tr(c.message));
+    EXPECT_TRUE(places.uploads.empty());
+    EXPECT_TRUE(places.sent.empty());
+    shared::ui::RemotePlaces::current = nullptr;
+  }
 }
