@@ -9,6 +9,7 @@
 #include "model/Global.h"
 #include "model/HexData.h"
 #include "model/HexWorld.h"
+#include "net/FieldXml.h"
 #include "rules/Building.h"
 #include "rules/City.h"
 #include "rules/CityFields.h"
@@ -104,62 +105,11 @@ Unit* FindUnit(const Player* owner, int32_t unitId) {
 // ---------------------------------------------------------------------------------------------
 // Unit
 
-namespace {
-
-template <class T>
-constexpr bool kOptional = false;
-template <class T>
-constexpr bool kOptional<std::optional<T>> = true;
-
-// A record field's element; an absent value writes none. Only the kinds of fields that travel
-// have an element form.
-template <class T>
-void FieldElement(std::string& out, const game::RecordField& field, const T& value) {
-  const std::string_view name = field.element;
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (field.cdata())
-      xml::ElementCData(out, name, value);
-    else
-      xml::Element(out, name, value);
-  } else if constexpr (kOptional<T>) {
-    if (value) FieldElement(out, field, *value);
-  } else if constexpr (std::is_same_v<T, HexPoint>)
-    xml::Element(out, name, value.ToSimpleString());
-  else if constexpr (std::is_same_v<T, int>)
-    xml::Element(out, name, static_cast<int32_t>(value));
-  else if constexpr (std::is_same_v<T, float> || std::is_enum_v<T>)
-    xml::Element(out, name, value);
-}
-
-template <class T>
-void ParseFieldElement(const pugi::xml_node& node, T& value) {
-  const std::string_view name = node.name();
-  if constexpr (std::is_same_v<T, std::string>)
-    value = xml::Text(node);
-  else if constexpr (kOptional<T>) {
-    // An empty element names no kind; an empty number is no number.
-    if constexpr (std::is_enum_v<typename T::value_type>)
-      if (xml::Text(node).empty()) return;
-    typename T::value_type read{};
-    ParseFieldElement(node, read);
-    value = read;
-  } else if constexpr (std::is_same_v<T, HexPoint>)
-    value = xml::ParsePoint(xml::Text(node), name);
-  else if constexpr (std::is_same_v<T, int>)
-    value = xml::ParseInt(node);
-  else if constexpr (std::is_same_v<T, float>)
-    value = xml::ParseFloat(xml::Text(node), name);
-  else if constexpr (std::is_enum_v<T>)
-    value = xml::ParseEnum<T>(node);
-}
-
-}  // namespace
-
 std::string GenerateXMLFromUnit(const Unit& unit) {
   std::array<std::string, game::kUnitElementCount> elements;
   const game::UnitValues values = game::ValuesOf(unit);
   game::VisitFields(values, [&](const game::UnitField& field, const auto& value, auto, auto) {
-    if (!field.element.empty()) FieldElement(elements[field.rank], field, value);
+    if (!field.element.empty()) xml::FieldElement(elements[field.rank], field, value);
   });
   xml::Element(elements[game::kUnitOwnerRank], "Owner", UserIdOf(unit.owner));
   std::string body;
@@ -180,7 +130,7 @@ std::shared_ptr<Unit> GetUnitFromXMLNode(const pugi::xml_node& node) {
     if (name == "Type") typeRead = true;
     game::VisitFields(values, [&](const game::UnitField& field, auto& value, auto, auto) {
       if (field.element.empty() || field.element != name) return;
-      ParseFieldElement(child, value);
+      xml::ParseFieldElement(child, value);
     });
   }
   // Looked up once the owner is known wherever its element stands: another player's city is never
@@ -235,7 +185,7 @@ std::string GenerateXMLFromCity(const City& city) {
   std::array<std::string, at::kCount> elements;
   const game::CityValues values = game::ValuesOf(city);
   game::VisitFields(values, [&](const game::RecordField& field, const auto& value, auto, auto) {
-    if (!field.element.empty()) FieldElement(elements[field.rank], field, value);
+    if (!field.element.empty()) xml::FieldElement(elements[field.rank], field, value);
   });
   xml::Element(elements[at::kOwner], "Owner", UserIdOf(city.owner));
   if (!city.constructionQueue.empty()) {
@@ -350,7 +300,7 @@ std::shared_ptr<City> GetCityFromXMLNode(const pugi::xml_node& node) {
       if (child.type() != pugi::node_element) continue;
       const std::string_view element = child.name();
       game::VisitFields(values, [&](const game::RecordField& field, auto& value, auto, auto) {
-        if (!field.element.empty() && field.element == element) ParseFieldElement(child, value);
+        if (!field.element.empty() && field.element == element) xml::ParseFieldElement(child, value);
       });
       if (element == "Owner")
         owner = FindPlayerByUserId(xml::ParseInt(child));

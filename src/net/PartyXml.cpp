@@ -1,13 +1,16 @@
 #include "net/PartyXml.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/FieldXml.h"
 #include "rules/Player.h"
+#include "rules/PlayerFields.h"
 #include "rules/Spy.h"
 
 namespace tarnwick::shared::net::Utils {
@@ -94,10 +97,6 @@ void PartyOptions(std::string& out, const Party& party) {
   if (party.hackProduction > 1) xml::Element(out, "HackProduction", party.hackProduction);
   if (party.hackTechnology) xml::Element(out, "HackTechnology", true);
   if (party.hackWar) xml::Element(out, "HackWar", true);
-}
-
-std::string Vector3Text(const glm::vec3& v) {
-  return xml::FormatDecimal(v.x) + "/" + xml::FormatDecimal(v.y) + "/" + xml::FormatDecimal(v.z);
 }
 
 }  // namespace
@@ -361,19 +360,16 @@ std::string GenerateXMLFromMap(const hex::IslandLine& map) {
 }
 
 std::string GenerateXMLFromPlayerInParty(const Player& player) {
+  namespace at = game::player_elements;
+  std::array<std::string, at::kCount> elements;
+  const game::PlayerValues values = game::ValuesOf(player);
+  game::VisitFields(values, [&](const game::RecordField& field, const auto& value, auto, auto) {
+    if (!field.element.empty()) xml::FieldElement(elements[field.rank], field, value);
+  });
+  xml::Element(elements[at::kTechnologies], "Technologies", TechnologyList(player.technologies));
+  xml::Element(elements[at::kFreeSpies], "NbFreeSpies", static_cast<int32_t>(player.freeSpies.size()));
   std::string body;
-  xml::Element(body, "Id", UserIdOf(player));
-  xml::Element(body, "Gold", player.gold);
-  xml::Element(body, "GoldPerTurn", player.goldPerTurn);
-  xml::Element(body, "Technologies", TechnologyList(player.technologies));
-  xml::Element(body, "UnitId", player.unitId);
-  xml::Element(body, "CityId", player.cityId);
-  xml::Element(
-      body, "CurrentSearch",
-      player.currentSearch ? ToString(player.currentSearch->type) : ToString(TechnologyTypeEnum::None));
-  xml::Element(body, "SearchPoint", player.searchPoint);
-  xml::Element(body, "CameraPosition", Vector3Text(player.cameraPosition));
-  xml::Element(body, "NbFreeSpies", static_cast<int32_t>(player.freeSpies.size()));
+  for (const std::string& element : elements) body += element;
   std::string out;
   xml::ElementRaw(out, "Player", body);
   return out;
@@ -382,33 +378,18 @@ std::string GenerateXMLFromPlayerInParty(const Player& player) {
 std::shared_ptr<Player> GetPlayerInPartyFromXMLNode(const pugi::xml_node& node) {
   auto player = std::make_shared<Player>();
   player->user = std::make_shared<game::User>();
+  // What the record does not hold keeps a new player's value.
+  game::PlayerValues values = game::ValuesOf(*player);
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    if (name == "Id")
-      player->user->id = xml::ParseInt(child);
-    else if (name == "Gold")
-      player->gold = xml::ParseInt(child);
-    else if (name == "GoldPerTurn")
-      player->goldPerTurn = xml::ParseInt(child);
-    else if (name == "UnitId")
-      player->unitId = xml::ParseInt(child);
-    else if (name == "CityId")
-      player->cityId = xml::ParseInt(child);
-    else if (name == "SearchPoint")
-      player->searchPoint = xml::ParseInt(child);
-    else if (name == "Technologies")
+    game::VisitFields(values, [&](const game::RecordField& field, auto& value, auto, auto) {
+      if (field.element.empty() || field.element != name) return;
+      xml::ParseFieldElement(child, value);
+    });
+    if (name == "Technologies")
       ReadTechnologies(child, *player);
-    else if (name == "CurrentSearch") {
-      const auto type = xml::ParseEnum<TechnologyTypeEnum>(child);
-      player->currentSearch = GameData::instance ? GameData::instance->GetTechnologyType(type) : nullptr;
-    } else if (name == "CameraPosition") {
-      const std::string text = xml::Text(child);
-      const auto parts = xml::Split(text, '/');
-      if (parts.size() != 3) throw FormatError("CameraPosition '" + text + "' does not hold three values");
-      player->cameraPosition = glm::vec3(xml::ParseFloat(parts[0], name), xml::ParseFloat(parts[1], name),
-                                         xml::ParseFloat(parts[2], name));
-    } else if (name == "NbFreeSpies") {
+    else if (name == "NbFreeSpies") {
       const int32_t count = IntInRange(child, 0, kMaxSpies);
       player->freeSpies.clear();
       for (int32_t i = 0; i < count; ++i) {
@@ -418,6 +399,8 @@ std::shared_ptr<Player> GetPlayerInPartyFromXMLNode(const pugi::xml_node& node) 
       }
     }
   }
+  game::ApplyValues(*player, values, [](const game::RecordField& field) { return !field.element.empty(); });
+  player->user->id = values.userId;
   return player;
 }
 

@@ -68,10 +68,7 @@ UnitRecord CaptureUnit(const Unit& u) {
 
 PlayerRecord CapturePlayer(const Player& p, const vardo::HexWorld& world) {
   PlayerRecord r;
-  r.userId = p.UserId();
-  r.cameraPosition = p.cameraPosition;
-  r.unitIdCounter = p.unitId;
-  r.cityIdCounter = p.cityId;
+  static_cast<PlayerValues&>(r) = ValuesOf(p);
   if (world.worldParam && world.worldParam->useFogOfWar) {
     EachHex(world, [&](int x, int y, const HexData*) {
       const bool seen = static_cast<size_t>(x) < p.hexVisibility.size() &&
@@ -80,18 +77,6 @@ PlayerRecord CapturePlayer(const Player& p, const vardo::HexWorld& world) {
       r.visibility.push_back(seen ? 1 : 0);
     });
   }
-  r.name = p.name;
-  r.race = p.race.raceType;
-  r.techDirection = p.techDirection;
-  r.searchPoint = p.searchPoint;
-  r.isAtWar = p.isAtWar;
-  r.currentSearch = p.currentSearch ? p.currentSearch->type : TechnologyTypeEnum::None;
-  r.control = p.control;
-  r.capitalId = IdOf(p.capital);
-  r.color = {p.color.r, p.color.g, p.color.b};
-  r.gold = p.gold;
-  if (p.civilization) r.civilization = p.civilization->race;
-  r.difficulty = p.difficultyLevel;
   r.abilities = p.abilities;
   for (const auto& d : p.diplomacy) {
     r.diplomacy.push_back(d ? d->diplomacy : DiplomacyTypeEnum::None);

@@ -17,6 +17,7 @@
 #include "model/HexWorldParam.h"
 #include "model/IslandLine.h"
 #include "rules/CityFields.h"
+#include "rules/PlayerFields.h"
 #include "rules/Spy.h"
 #include "rules/UnitFields.h"
 
@@ -111,28 +112,11 @@ struct DiplomacyResultRecord {
   std::optional<PropositionRecord> lastProposition;
 };
 
-struct PlayerRecord {
-  // Network form only.
-  int32_t userId = 0;
-  glm::vec3 cameraPosition{0.0f};
-  int unitIdCounter = 0;
-  int cityIdCounter = 0;
-  std::vector<uint8_t> visibility;  // row by row, with fog of war only
-
-  std::string name;
-  RaceTypeEnum race = RaceTypeEnum::Human;
-  TechnologyCategoryEnum techDirection = TechnologyCategoryEnum::Health;
-  int searchPoint = 0;
-  bool isAtWar = false;
-  TechnologyTypeEnum currentSearch = TechnologyTypeEnum::None;
-  PlayerControlEnum control = PlayerControlEnum::Human;
-  std::optional<int> capitalId;
-  glm::vec3 color{0.0f};
-  int gold = 0;
+// The player's own fields (rules/PlayerFields.h), then what the file keeps with them.
+struct PlayerRecord : PlayerValues {
+  std::vector<uint8_t> visibility;  // network form only: row by row, with fog of war only
   // Absent below 0.25; empty field: the player has no civilization.
   bool hasCivilizationField = true;
-  std::optional<CivilizationEnum> civilization;
-  AIDifficultyLevelEnum difficulty = AIDifficultyLevelEnum::Normal;
   std::vector<CivilizationAbility> abilities;
   std::vector<DiplomacyTypeEnum> diplomacy;
   std::vector<DiplomacyResultRecord> diplomacyResults;  // empty below 0.23

@@ -100,22 +100,6 @@ std::string Vec3Field(const glm::vec3& c) {
   return FormatFloat(c.x) + "/" + FormatFloat(c.y) + "/" + FormatFloat(c.z);
 }
 
-// Fields 1 to 12 of the local player line (2 to 13 of the network one).
-void PlayerFields(Fields& f, const PlayerRecord& p) {
-  f.Add(SanitizeName(p.name))
-      .Enum(p.race)
-      .Enum(p.techDirection)
-      .Int(p.searchPoint)
-      .Bool(p.isAtWar)
-      .Enum(p.currentSearch)
-      .Enum(p.control)
-      .OptionalInt(p.capitalId)
-      .Add(Vec3Field(p.color))
-      .Int(p.gold)
-      .Add(p.civilization ? ToString(*p.civilization) : "")
-      .Enum(p.difficulty);
-}
-
 // A record's field on its line; a position takes two columns.
 struct LineField {
   Fields& f;
@@ -124,6 +108,7 @@ struct LineField {
   void operator()(bool v) { f.Bool(v); }
   void operator()(const std::string& v) { f.Add(SanitizeName(v)); }
   void operator()(const HexPoint& p) { f.Int(p.x).Int(p.y); }
+  void operator()(const glm::vec3& v) { f.Add(Vec3Field(v)); }
   void operator()(const std::optional<int>& v) { f.OptionalInt(v); }
   void operator()(const std::optional<HexPoint>& p) {
     f.Add(p ? std::to_string(p->x) + "/" + std::to_string(p->y) : "");
@@ -165,6 +150,15 @@ void WriteUnit(LineWriter& w, const UnitRecord& u) {
     f.Add(ids.str());
   }
   w.Line(f.str());
+}
+
+// The local line leaves out the fields of the network form's own.
+std::string PlayerLine(const PlayerRecord& p, bool network) {
+  Fields f;
+  VisitFields(p, [&](const RecordField& field, const auto& value, auto, auto) {
+    if ((field.onLine() || field.lineTail()) && (network || (field.use & kNetworkLine) == 0)) LineField{f}(value);
+  });
+  return f.str();
 }
 
 // The player block after its player line (and visibility line), the same in both forms.
@@ -647,39 +641,27 @@ class Reader {
  private:
   static constexpr int64_t kMaxListItems = 1 << 20;
 
-  // Fields 1 to 12 of the local player line, from `first` on.
-  void PlayerFields(const std::vector<std::string_view>& f, size_t first, PlayerRecord& p, bool civilization,
-                    bool difficulty) {
-    p.name = f[first];
-    p.race = in_.ToEnum<RaceTypeEnum>(f[first + 1], "race");
-    p.techDirection = in_.ToEnum<TechnologyCategoryEnum>(f[first + 2], "research direction");
-    p.searchPoint = in_.ToInt(f[first + 3], "research points");
-    p.isAtWar = in_.ToBool(f[first + 4], "at war");
-    p.currentSearch = in_.ToEnum<TechnologyTypeEnum>(f[first + 5], "current research");
-    p.control = in_.ToEnum<PlayerControlEnum>(f[first + 6], "control");
-    p.capitalId = in_.ToOptionalInt(f[first + 7], "capital");
-    p.color = in_.ToVec3(f[first + 8], '/', "colour");
-    p.gold = in_.ToInt(f[first + 9], "gold");
-    p.hasCivilizationField = civilization;
-    if (civilization && !f[first + 10].empty())
-      p.civilization = in_.ToEnum<CivilizationEnum>(f[first + 10], "civilization");
-    if (difficulty) p.difficulty = in_.ToEnum<AIDifficultyLevelEnum>(f[first + 11], "difficulty");
-  }
-
   void PlayerLine(PlayerRecord& p) {
     const auto f = in_.Split("player line");
     ExpectFields(in_, f, layout_.difficulty ? 12 : layout_.civilization ? 11 : 10, "a player line");
-    PlayerFields(f, 0, p, layout_.civilization, layout_.difficulty);
+    LineFieldReader columns{in_, f};
+    VisitFields(p, [&](const RecordField& field, auto& value, auto, auto) {
+      if (field.onLine() && (field.use & kNetworkLine) == 0) columns(field.what, value);
+    });
+    // The civilization and the difficulty, as the version has them.
+    p.hasCivilizationField = layout_.civilization;
+    if (layout_.civilization && !f[columns.at].empty())
+      p.civilization = in_.ToEnum<CivilizationEnum>(f[columns.at], "civilization");
+    if (layout_.difficulty) p.difficulty = in_.ToEnum<AIDifficultyLevelEnum>(f[columns.at + 1], "difficulty");
   }
 
   void NetPlayerLine(PlayerRecord& p) {
     const auto f = in_.Split("player line");
     ExpectFields(in_, f, 16, "a network player line");
-    p.userId = in_.ToInt(f[0], "user id");
-    PlayerFields(f, 1, p, true, true);
-    p.cameraPosition = in_.ToVec3(f[13], '/', "camera position");
-    p.unitIdCounter = in_.ToInt(f[14], "unit id counter");
-    p.cityIdCounter = in_.ToInt(f[15], "city id counter");
+    LineFieldReader columns{in_, f};
+    VisitFields(p, [&](const RecordField& field, auto& value, auto, auto) {
+      if (field.onLine() || field.lineTail()) columns(field.what, value);
+    });
     if (g_.useFogOfWar) {
       const auto cells = Grid("player visibility");
       p.visibility.resize(cells.size());
@@ -832,6 +814,7 @@ class Reader {
       const int x = in.ToInt(f[at++], what);
       v = HexPoint(x, in.ToInt(f[at++], what));
     }
+    void operator()(std::string_view what, glm::vec3& v) { v = in.ToVec3(f[at++], '/', what); }
     void operator()(std::string_view what, std::optional<int>& v) { v = in.ToOptionalInt(f[at++], what); }
     void operator()(std::string_view what, std::optional<HexPoint>& v) {
       if (!f[at].empty()) v = in.ToPoint(f[at], what);
@@ -938,9 +921,7 @@ std::string WriteSavedGame(const SavedGame& g) {
   w.Line(GridLine(g.terrainImprovements, Cells(g)));
   w.Line(GridLine(g.urbanImprovements, Cells(g)));
   for (const PlayerRecord& p : g.players) {
-    Fields f;
-    PlayerFields(f, p);
-    w.Line(f.str());
+    w.Line(PlayerLine(p, false));
     WritePlayerBody(w, p);
   }
   WriteTail(w, g);
@@ -1019,11 +1000,7 @@ std::string WriteNetSavedGame(const SavedGame& g) {
   w.Line(GridLine(g.terrainImprovements, Cells(g)));
   w.Line(GridLine(g.urbanImprovements, Cells(g)));
   for (const PlayerRecord& p : g.players) {
-    Fields f;
-    f.Int(p.userId);
-    PlayerFields(f, p);
-    f.Add(Vec3Field(p.cameraPosition)).Int(p.unitIdCounter).Int(p.cityIdCounter);
-    w.Line(f.str());
+    w.Line(PlayerLine(p, true));
     if (g.useFogOfWar) w.Line(FlagGridLine(p.visibility, Cells(g)));
     WritePlayerBody(w, p);
   }

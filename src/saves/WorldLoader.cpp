@@ -142,18 +142,13 @@ void RestorePlayer(LoadState& s, int m) {
   const PlayerRecord& r = s.g.players[static_cast<size_t>(m)];
   const bool net = s.g.network;
   auto p = std::make_shared<Player>(SanitizeName(r.name), Race{}, glm::vec4(r.color, 1.0f), r.control);
-  p->difficultyLevel = r.difficulty;
-  p->techDirection = r.techDirection;
-  p->searchPoint = r.searchPoint;
-  p->isAtWar = r.isAtWar;
-  p->currentSearch = s.data.GetTechnologyType(r.currentSearch);
-  p->gold = r.gold;
+  // The local form holds neither the network line's fields nor what is only sent.
+  ApplyValues(*p, r, [net](const RecordField& field) {
+    return field.onLine() || field.lineTail() ? net || (field.use & kNetworkLine) == 0 : false;
+  });
   if (net) {
     p->user = std::make_shared<User>();
     p->user->id = r.userId;
-    p->unitId = r.unitIdCounter;
-    p->cityId = r.cityIdCounter;
-    p->cameraPosition = r.cameraPosition;
   } else {
     p->user->id = m;
   }

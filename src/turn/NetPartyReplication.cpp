@@ -14,6 +14,7 @@
 #include "rules/Diplomacy.h"
 #include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
+#include "rules/PlayerFields.h"
 #include "rules/RulesHooks.h"
 #include "rules/SpyResult.h"
 #include "rules/Unit.h"
@@ -563,14 +564,8 @@ void NetParty::SpyResultReceived(const SpyResult& result) {
 void NetParty::PlayerInPartyUpdated(const Player& record) {
   Player* p = PlayerByUserId(record.UserId());
   if (!p) return;
-  p->gold = record.gold;
-  p->goldPerTurn = record.goldPerTurn;
+  ApplyValues(*p, ValuesOf(record), [](const RecordField& field) { return field.update(); });
   p->technologies = record.technologies;
-  p->unitId = record.unitId;
-  p->cityId = record.cityId;
-  p->currentSearch = record.currentSearch;
-  p->searchPoint = record.searchPoint;
-  p->cameraPosition = record.cameraPosition;
   p->freeSpies = record.freeSpies;
   for (const auto& spy : p->freeSpies)
     if (spy) spy->owner = p;

@@ -3,6 +3,7 @@
 
 #include "RulesFixture.h"
 #include "rules/CityFields.h"
+#include "rules/PlayerFields.h"
 #include "rules/UnitFields.h"
 
 namespace rules_test {
@@ -32,6 +33,8 @@ TEST_F(rules, RecordFieldsHoldOnePlaceEachInTheNetworkRecord) {
   ExpectOnePlaceEach<CityValues>({at::kOwner, at::kQueue, at::kUnits, at::kResources, at::kTerrains,
                                   at::kBuildings, at::kTrades},
                                  at::kCount);
+  ExpectOnePlaceEach<PlayerValues>({player_elements::kTechnologies, player_elements::kFreeSpies},
+                                   player_elements::kCount);
 }
 
 TEST_F(rules, UnitValuesGoBackIntoAUnitFieldForField) {
@@ -92,6 +95,26 @@ TEST_F(rules, CityValuesGoBackIntoACityFieldForField) {
   City to;
   ApplyValues(to, values, [](const RecordField&) { return true; });
   EXPECT_EQ(ValuesOf(to), values);
+}
+
+TEST_F(rules, PlayerValuesGoBackIntoAPlayerFieldForField) {
+  auto research = AddTech(TechnologyTypeEnum::Mining, 10, TechnologyCategoryEnum::Money);
+  Player from;
+  from.techDirection = TechnologyCategoryEnum::Army;
+  from.searchPoint = 14;
+  from.isAtWar = true;
+  from.currentSearch = research;
+  from.gold = 120;
+  from.difficultyLevel = AIDifficultyLevelEnum::Hard;
+  from.cameraPosition = {1.5f, 20.0f, -3.0f};
+  from.unitId = 31;
+  from.cityId = 7;
+  from.goldPerTurn = 5;
+  const PlayerValues values = ValuesOf(from);
+  Player to;
+  ApplyValues(to, values, [](const RecordField&) { return true; });
+  EXPECT_EQ(ValuesOf(to), values);
+  EXPECT_EQ(to.currentSearch, research);
 }
 
 }  // namespace
