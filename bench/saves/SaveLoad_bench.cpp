@@ -2,6 +2,7 @@
 // a generated world up to there first, then it is saved, read and loaded again.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessGame.h"
@@ -107,11 +109,14 @@ void BM_LoadGame128AtTurn100(benchmark::State& state) {
   }
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
+// The quickest repetition beside the median: on a machine that others share, the workers the
+// load counts on may wait for a core.
 BENCHMARK(BM_LoadGame128AtTurn100)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5)
     ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -66,6 +66,7 @@ void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& c
 // their corner vertices and, when it could draw it unheard, the beach of those records.
 struct BeachTerrainAhead : PreparedTerrain {
   std::vector<std::shared_ptr<HexData>> hexes;  // row-major
+  bool coastsFound = false;  // GetCoasts ran on the map as generated
   bool beachMade = false;
   float beachResolution = 0;
   std::vector<CoastMeshData> coasts;
@@ -253,7 +254,8 @@ std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
       ahead_.reset(ahead);
     }
   map_.preparedTerrain.reset();
-  GetCoasts(map_);
+  // The worker found them already, on the very biomes.
+  if (!ahead_ || !ahead_->coastsFound) GetCoasts(map_);
   map_.ptHexes.assign(static_cast<size_t>(std::max(0, map_.width)),
                       std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(std::max(0, map_.height))));
   map_.lstHexes.clear();
@@ -496,7 +498,7 @@ void IslandBuilder::DiscardTry() {
 }
 
 void IslandBuilder::Finish() {
-  FillMesh(*terrain_, lists_);
+  FillMesh(*terrain_, std::move(lists_));
   if (param_.bumpMapping) {
     CreateTangents(*terrain_);
     terrain_->RecalculateNormals();
@@ -673,6 +675,7 @@ void PrepareBeachHexRecords(HexMap& map) {
   const float resolution = BeachResolution(map.world ? map.world->worldParam.get() : nullptr);
   if (resolution > 0.0f) {
     GetCoasts(map);
+    ahead->coastsFound = true;
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x)
         if (static_cast<size_t>(x) < map.ptHexes.size() && static_cast<size_t>(y) < map.ptHexes[x].size())

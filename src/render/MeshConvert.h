@@ -2,6 +2,8 @@
 // Turns the builders' vertex lists into engine meshes.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/Mesh.h"
 #include "render/MeshLists.h"
@@ -22,6 +24,22 @@ inline void FillMesh(engine::Mesh& mesh, const MeshLists& lists) {
   colors.reserve(lists.colors.size());
   for (const auto& c : lists.colors) colors.push_back(ToColor(c));
   mesh.SetColors(std::move(colors));
+}
+
+// The same, taking the lists over instead of copying them.
+inline void FillMesh(engine::Mesh& mesh, MeshLists&& lists) {
+  mesh.Clear();
+  const size_t count = lists.vertices.size();
+  mesh.SetVertices(std::move(lists.vertices));
+  mesh.SetUV(std::move(lists.uvs));
+  mesh.SetNormals(std::vector<glm::vec3>(count, glm::vec3(0.0f, 1.0f, 0.0f)));
+  mesh.SetTriangles(std::move(lists.triangles));
+  mesh.SetUV2(std::move(lists.uvs2));
+  std::vector<engine::Color> colors;
+  colors.reserve(lists.colors.size());
+  for (const auto& c : lists.colors) colors.push_back(ToColor(c));
+  mesh.SetColors(std::move(colors));
+  lists.Clear();
 }
 
 inline std::shared_ptr<engine::Mesh> ToMesh(const MeshLists& lists) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <mutex>
 
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -366,10 +367,41 @@ bool HexWorld::AddIslandsFromLines(const std::vector<std::string>& section, std:
   return true;
 }
 
+namespace {
+
+// The outline grid depends on the world's measures alone and nothing changes it once built, so
+// the last one made serves the next world of the same measures (a load after a game) as well.
+struct KeptGrid {
+  std::mutex mutex;
+  std::shared_ptr<HexGrid> grid;
+};
+KeptGrid& LastGrid() {
+  static KeptGrid kept;
+  return kept;
+}
+
+std::shared_ptr<HexGrid> GridFor(int width, int height, float tileSize, bool build) {
+  KeptGrid& kept = LastGrid();
+  {
+    std::lock_guard lock(kept.mutex);
+    const HexGrid* g = kept.grid.get();
+    if (g && g->width() == width && g->height() == height && g->tile_s() == tileSize) return kept.grid;
+  }
+  if (!build) return nullptr;
+  auto grid = std::make_shared<HexGrid>(width, height, 15.0f, true, tileSize);
+  std::lock_guard lock(kept.mutex);
+  kept.grid = grid;
+  return grid;
+}
+
+}  // namespace
+
 void HexWorld::StartHexGridAhead() {
-  if (shared::hex::IslandPool::Threads() <= 0 || hexGridAhead_.valid() || hexGrid_) return;
+  if (hexGridAhead_.valid() || hexGrid_) return;
+  if ((hexGrid_ = GridFor(worldHexWidth(), worldHexHeight(), hexSize, false))) return;
+  if (shared::hex::IslandPool::Threads() <= 0) return;
   hexGridAhead_ = std::async(std::launch::async, [w = worldHexWidth(), h = worldHexHeight(), s = hexSize] {
-    return std::make_unique<HexGrid>(w, h, 15.0f, true, s);
+    return GridFor(w, h, s, true);
   });
 }
 
@@ -377,7 +409,7 @@ void HexWorld::BuildHexGrid() {
   if (hexGridAhead_.valid()) hexGrid_ = hexGridAhead_.get();
   if (!hexGrid_ || hexGrid_->width() != worldHexWidth() || hexGrid_->height() != worldHexHeight() ||
       hexGrid_->tile_s() != hexSize)
-    hexGrid_ = std::make_unique<HexGrid>(worldHexWidth(), worldHexHeight(), 15.0f, true, hexSize);
+    hexGrid_ = GridFor(worldHexWidth(), worldHexHeight(), hexSize, true);
   _hexGrid = hexGrid_.get();
 }
 

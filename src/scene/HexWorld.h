@@ -547,10 +547,10 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   bool completed_ = false;
   std::vector<shared::hex::HexIsland*> islands_;
   std::unique_ptr<shared::hex::HexMap> oceanMap_;
-  std::unique_ptr<shared::hex::HexGrid> hexGrid_;
+  std::shared_ptr<shared::hex::HexGrid> hexGrid_;
   // The outline grid of a new world, built on a worker while the islands are made: it depends on
   // the world's size and hex size alone.
-  std::future<std::unique_ptr<shared::hex::HexGrid>> hexGridAhead_;
+  std::future<std::shared_ptr<shared::hex::HexGrid>> hexGridAhead_;
   // The coast foam, drawn on a worker from the coast loops as they are when the last island is
   // built (nothing after changes them).
   std::future<std::shared_ptr<engine::Texture2D>> foamAhead_;

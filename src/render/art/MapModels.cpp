@@ -595,8 +595,11 @@ std::shared_ptr<engine::Texture2D> UnitSymbolTexture(UnitSymbolEnum symbol) {
 
 namespace {
 
-void RegisterMesh(const std::string& path, std::shared_ptr<Mesh> mesh, const char* shader = "Standard") {
+// `model` makes the mesh, only for a path not registered yet: every world scene registers again.
+template <typename Model>
+void RegisterMesh(const std::string& path, Model model, const char* shader = "Standard") {
   if (path.empty() || engine::Prefabs::Exists(path)) return;
+  std::shared_ptr<Mesh> mesh = model();
   engine::Prefabs::Register(path, [mesh, name = path, shader](engine::Scene& scene) {
     engine::GameObject* object = scene.CreateGameObject(name.substr(name.rfind('/') + 1));
     object->AddComponent<engine::MeshFilter>()->mesh = mesh;
@@ -652,7 +655,7 @@ static void RegisterUnit(const UnitType& type, const std::string& path) {
 }
 
 void RegisterMapModels() {
-  RegisterMesh(kBarbarianVillagePath, VillageModel());
+  RegisterMesh(kBarbarianVillagePath, [] { return VillageModel(); });
   const GameData* data = GameData::instance;
   if (!data) return;
   for (const auto& unit : data->unitTypes)
@@ -670,14 +673,15 @@ void RegisterMapModels() {
   RegisterUnit(boat, kLandNavalPath);
   for (const auto& age : data->ages)
     if (age)
-      for (const CitySize& row : age->cities) RegisterMesh(row.cityObject, CityModel(age->age, row.size));
+      for (const CitySize& row : age->cities)
+        RegisterMesh(row.cityObject, [&] { return CityModel(age->age, row.size); });
   for (const auto& resource : data->resources)
-    if (resource) RegisterMesh(resource->mapObject, ResourceModel(resource->resourceType));
+    if (resource) RegisterMesh(resource->mapObject, [&] { return ResourceModel(resource->resourceType); });
   for (const auto& improvement : data->terrainImprovements)
     if (improvement && improvement->type != TerrainImprovementTypeEnum::Farm &&
         improvement->type != TerrainImprovementTypeEnum::Roads &&
         improvement->type != TerrainImprovementTypeEnum::Railroads)
-      RegisterMesh(improvement->sceneObject, ImprovementModel(improvement->type));
+      RegisterMesh(improvement->sceneObject, [&] { return ImprovementModel(improvement->type); });
 }
 
 }  // namespace tarnwick::vardo::art
