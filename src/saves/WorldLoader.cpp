@@ -573,11 +573,8 @@ engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
     objects.push_back(&world.transform().children().back()->gameObject());
     objects.back()->SetActive(false);
   }
+  // Switched off again below, or by the loader when an island fails.
   world.resourceYawByPlace = true;
-  struct YawBack {
-    bool& flag;
-    ~YawBack() { flag = false; }
-  } yawBack{world.resourceYawByPlace};
   std::vector<bool> started(count, false);
   size_t taken = 0, done = 0;
   vardo::BuildPacer pacer;
@@ -612,6 +609,7 @@ engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
       if (island && island->rivers) island->rivers->Clean();
     }
   }
+  world.resourceYawByPlace = false;
 }
 
 // Both loaders: the world, then the players, then what links them.
@@ -692,6 +690,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
   } catch (const std::exception& e) {
     failure = e.what();
   }
+  world.resourceYawByPlace = false;
   if (!failure.empty()) {
     world.FailWorld(LoadFailedMessage(failure));
     co_return;

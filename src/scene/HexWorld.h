@@ -578,6 +578,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   std::map<std::pair<const shared::game::Player*, shared::game::UnitSymbolEnum>,
            std::shared_ptr<engine::Material>>
       symbolMaterials_;
+  // One picture per sign, which every owner's material tints.
+  std::map<shared::game::UnitSymbolEnum, std::shared_ptr<engine::Texture2D>> symbolTextures_;
   WorldSceneHooks hooks_{*this};
   // The log hook that sees the errors escaping this scene's frames.
   void WatchForCrashes();

@@ -94,7 +94,9 @@ std::shared_ptr<engine::Material> HexWorld::SymbolMaterial(const Player* player,
   if (!slot) {
     slot = std::make_shared<engine::Material>("UnlitTransparent");
     slot->name = player ? player->GetUnitSymbolMaterial(symbol) : std::string();
-    slot->SetMainTexture(art::UnitSymbolTexture(symbol));
+    auto& texture = symbolTextures_[symbol];
+    if (!texture) texture = art::UnitSymbolTexture(symbol);
+    slot->SetMainTexture(texture);
     if (player) slot->SetColor(ToColor(player->color));
   }
   return slot;
