@@ -255,6 +255,7 @@ void NetParty::NextPlayerTurn(Player* player) {
   if (!InGame(player)) return;
   if (turnNamed) turnNamed(*player);
   contacts_.clear();
+  walked_.clear();
   fought_.clear();
   HexWorld& w = world();
   Player* user = Session().userPlayer;
@@ -494,7 +495,8 @@ void NetPartyEvents::Subscribe(net::VardoClient& c, bool partyStatus) {
   c.CityUpdated.Subscribe([s](const auto& city, auto sender) { s->VardoClient_CityUpdated(city, sender); });
   c.CityDeleted.Subscribe([s](City* city, auto sender) { s->VardoClient_CityDeleted(city, sender); });
   c.PartyChanged.Subscribe([s] { s->VardoClient_PartyChanged(); });
-  c.HexDataUpdated.Subscribe([s](const auto& hex) { s->VardoClient_HexDataUpdated(hex); });
+  c.HexDataUpdated.Subscribe(
+      [s](const auto& hex, auto sender) { s->VardoClient_HexDataUpdated(hex, sender); });
   c.UnitUpdated.Subscribe(
       [s](const auto& unit, auto last, auto sender) { s->VardoClient_UnitUpdated(unit, last, sender); });
   c.DiplomacyUpdated.Subscribe(

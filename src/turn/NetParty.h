@@ -55,7 +55,7 @@ class NetPartyEvents : public std::enable_shared_from_this<NetPartyEvents> {
   void VardoClient_CityUpdated(const std::shared_ptr<City>& record, std::optional<int32_t> sender);
   void VardoClient_CityDeleted(City* city, std::optional<int32_t> sender);
   void VardoClient_PartyChanged() {}
-  void VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record);
+  void VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record, std::optional<int32_t> sender);
   void VardoClient_UnitUpdated(const std::shared_ptr<Unit>& record, std::optional<int32_t> lastOwner,
                                std::optional<int32_t> sender);
   void VardoClient_DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty,
@@ -155,7 +155,9 @@ class NetParty : public engine::Component {
   void CityCreated(City* city);
   void CityUpdated(City& record, std::optional<int32_t> sender);
   void CityDeleted(City* city, std::optional<int32_t> sender);
-  void HexDataUpdated(const hex::HexData& record);
+  // An improvement of a hex: only where the sender's units stand or walked this turn, or within
+  // the territory of a city its device plays.
+  void HexDataUpdated(const hex::HexData& record, std::optional<int32_t> sender);
   void DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty, std::optional<int32_t> sender);
   void DiplomacyPropositionReceived(const std::shared_ptr<PlayersDiplomacyProposition>& prop);
   void DiplomacyPropositionAnswered(bool accept, PlayersDiplomacyProposition& prop);
@@ -216,6 +218,8 @@ class NetParty : public engine::Component {
   // where another's device may damage or take this device's objects.
   std::vector<std::pair<int32_t, hex::HexPoint>> contacts_;
   void Contact(const Player* by, hex::HexPoint at);
+  // Every hex of those walks: a unit lays its road on the way.
+  std::vector<std::pair<int32_t, hex::HexPoint>> walked_;
   // A fight the attacker's owner claims: the target's hex, or the blast of an atomic strike.
   void FightAt(const Unit& attacker, hex::HexPoint target, UnitActionEnum action);
   bool MayRemove(std::optional<int32_t> sender, const Player* owner, hex::HexPoint at) const;

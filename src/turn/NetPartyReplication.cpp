@@ -226,6 +226,7 @@ void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
     return;
   }
   Contact(unit->owner, points.back());
+  for (const hex::HexPoint& point : points) walked_.emplace_back(unit->owner->UserId(), point);
   if (Seen(unit->position) && w._camHelper && unit->mainObject)
     w._camHelper->MovePositionToObject(unit->mainObject);
   // A unit without a model (a headless device) walks all the same: its controller is made.
@@ -404,21 +405,35 @@ void NetParty::CityDeleted(City* city, std::optional<int32_t> sender) {
   world().DestroyCity(city, true);
 }
 
-void NetParty::HexDataUpdated(const hex::HexData& record) {
+void NetParty::HexDataUpdated(const hex::HexData& record, std::optional<int32_t> sender) {
   HexWorld& w = world();
   hex::HexData* hex = w.GetHexData(record.worldPosition);
   if (!hex) return;
-  // Only what the record adds: nothing here is ever taken away.
+  // A unit builds where it stands or walks; a city's own hexes are its owner's to improve.
+  const bool sendersHex =
+      sender && (std::any_of(hex->units.begin(), hex->units.end(),
+                             [&](const Unit* u) { return u && ActsFor(sender, u->owner); }) ||
+                 std::any_of(walked_.begin(), walked_.end(),
+                             [&](const auto& step) {
+                               return step.second == hex->worldPosition &&
+                                      ActsFor(sender, PlayerByUserId(step.first));
+                             }) ||
+                 (hex->territory && ActsFor(sender, hex->territory->owner)) ||
+                 (hex->city && ActsFor(sender, hex->city->owner)));
+  if (!sendersHex) {
+    engine::Log::Warning("Network party: refused a change of hex " + hex->worldPosition.ToSimpleString() +
+                         " from " + (sender ? std::to_string(*sender) : std::string("an unnamed sender")) +
+                         ": none of the sender's units or cities is there");
+    return;
+  }
+  // Only the improvements the record adds: nothing here is ever taken away, and resources are
+  // the world's, never made in play.
   if (record.terrainImprovement &&
       (!hex->terrainImprovement || hex->terrainImprovement->type != record.terrainImprovement->type))
     w.PlaceTerrainImprovement(hex->worldPosition, record.terrainImprovement->type, true);
   if (record.urbanImprovement &&
       (!hex->urbanImprovement || hex->urbanImprovement->type != record.urbanImprovement->type))
     w.PlaceUrbanImprovement(hex->worldPosition, record.urbanImprovement->type, true);
-  if (record.resourceType != ResourceTypeEnum::None && hex->resourceType == ResourceTypeEnum::None) {
-    hex->resourceType = record.resourceType;
-    w.PlaceResource(hex);
-  }
 }
 
 // ---------------------------------------------------------------- diplomacy and trade
@@ -635,9 +650,10 @@ void NetPartyEvents::VardoClient_CityDeleted(City* city, std::optional<int32_t> 
     if (City* city = CityOf(ref)) p.CityDeleted(city, sender);
   });
 }
-void NetPartyEvents::VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record) {
-  Post([record](NetParty& p) {
-    if (record) p.HexDataUpdated(*record);
+void NetPartyEvents::VardoClient_HexDataUpdated(const std::shared_ptr<hex::HexData>& record,
+                                                std::optional<int32_t> sender) {
+  Post([record, sender](NetParty& p) {
+    if (record) p.HexDataUpdated(*record, sender);
   });
 }
 void NetPartyEvents::VardoClient_DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty,

@@ -98,11 +98,12 @@ TEST(app, PartyDevicesPlayTheHostsDrawnMap) {
 
 // Cid's device sends, on one of his turns, a computer's city renamed, handed to him, given a
 // library and razed, Ann's unit handed to him, renamed and hurt, sabotages in Ann's name, in the
-// computer's and in his own where he has no spy, Ann allied with Bob, a walk of Ann's unit, a
-// leap of his own and a bombardment from afar. The server refuses what he may not send for another; Ann's and Bob's
-// devices refuse the rest. His own spy mission in that city, placed as the game places it, takes
-// its production on every device, and all three go on with one game, the barbarians' and
-// computers' fights included.
+// computer's and in his own where he has no spy, Ann allied with Bob, a unit in Ann's name and a
+// city in the computer's, a farm with gold on the computer's land, a walk of Ann's unit, a
+// leap of his own and a bombardment from afar. The server refuses what he may not send for another; Ann's and
+// Bob's devices refuse the rest. His own spy mission in that city, placed as the game places it, takes its
+// production on every device, and all three go on with one game, the barbarians' and computers' fights
+// included.
 TEST(app, PartyDevicesRefuseWhatAHostileDeviceMayNotSend) {
   auto devices = ThreeDevices(kWorld);
   devices[2].extra.push_back("--hostile");
@@ -115,13 +116,16 @@ TEST(app, PartyDevicesRefuseWhatAHostileDeviceMayNotSend) {
       << "Cid never forged";
   EXPECT_EQ(std::count(cid.begin(), cid.end(), "heard C44 Not allowed"), 2) << "in Ann's and the computer's name";
   EXPECT_EQ(std::count(cid.begin(), cid.end(), "heard C43 Not allowed"), 1) << "the computer's spies";
+  // The refused city is not told (its reply is never reported); had it gone out, the honest
+  // devices would hold one more city than Cid's.
+  EXPECT_EQ(std::count(cid.begin(), cid.end(), "heard C12 Not allowed"), 1) << "a unit in Ann's name";
   // What Cid forged he did not do on his own device either, and his mission's loss is everyone's.
   // The server passes no refusal of a walk back; had it relayed the walk of Ann's unit, her unit
   // would stand elsewhere on the honest devices, or they would count one more refusal.
   EXPECT_TRUE(party.SameGames({0, 1, 2}));
-  // Four city updates, two of the unit, the sabotage without a spy, the alliance, the leap and
-  // the bombardment.
-  for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).refused, 10) << d;
+  // Four city updates, two of the unit, the sabotage without a spy, the alliance, the farm, the
+  // leap and the bombardment.
+  for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).refused, 11) << d;
   for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).spyResults, 2) << d << ": the refused one and the mission";
   EXPECT_GT(party.DoneOf(1).fights, 0) << "Bob heard of the creator's fights";
   for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");

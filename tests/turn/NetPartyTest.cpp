@@ -716,12 +716,12 @@ TEST_F(turn, ReceivedHexesAndSpiesKeepTheLocalState) {
   ASSERT_TRUE(farm->terrainImprovement);
   HexData bare(7, 6, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Grassland);
   bare.urbanImprovement = GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads);
-  d.netParty->HexDataUpdated(bare);
+  d.netParty->HexDataUpdated(bare, d.ann->UserId());
   EXPECT_TRUE(farm->terrainImprovement);
   ASSERT_TRUE(farm->urbanImprovement);
   EXPECT_EQ(farm->urbanImprovement->type, UrbanImprovementTypeEnum::Roads);
   HexData outside(40, 40, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Grassland);
-  d.netParty->HexDataUpdated(outside);  // nothing, and no fault
+  d.netParty->HexDataUpdated(outside, d.ann->UserId());  // nothing, and no fault
 
   d.netParty->SpyCityReceived(lyon, d.bob, 2, SpyActionEnum::StealTech, 3);
   ASSERT_EQ(lyon->spies[22].size(), 2u);

@@ -251,6 +251,63 @@ std::string Walk(const Unit& unit, const std::vector<HexPoint>& path) {
 }
 }  // namespace
 
+// A hex is improved only where the sender's units stand or walked this turn, or within a city of
+// his; a record never brings a resource.
+TEST_F(turn, ImprovementsOnlyWhereTheSendersUnitsOrCitiesAre) {
+  Trust t;
+  ASSERT_TRUE(t.arles && t.guard && t.raider && t.siege);
+  HexPoint ownLand{-1, -1};
+  for (const HexData* h : t.arles->ownedTerrains)
+    if (h && h->units.empty() && !h->city && !h->urbanImprovement) ownLand = h->worldPosition;
+  ASSERT_NE(ownLand, HexPoint(-1, -1)) << "Arles holds land of its own";
+  const auto road = [&](std::optional<int32_t> sender, HexPoint at, const char* extra = "") {
+    return std::string("<S14") + (sender ? " Sender=\"" + std::to_string(*sender) + "\"" : std::string()) +
+           "><HexData><Position>" + at.ToSimpleString() + "</Position><Biome>Grassland</Biome>" + extra +
+           "<Urban>Roads</Urban></HexData></S14>";
+  };
+  const auto paved = [&](HexPoint at) {
+    const HexData* h = t.d.world->GetHexData(at);
+    return h && h->urbanImprovement && h->urbanImprovement->type == UrbanImprovementTypeEnum::Roads;
+  };
+  struct Case {
+    std::optional<int32_t> sender;
+    HexPoint at;
+    bool applied;
+  };
+  const Case cases[] = {
+      {33, ownLand, false},           // Cy, on Ann's land
+      {33, {1, 1}, false},            // where nobody is
+      {33, {8, 8}, false},            // under Ann's unit
+      {std::nullopt, {8, 7}, false},  // nobody named
+      {33, {8, 7}, true},             // under his raider
+      {11, {8, 8}, true},             // Ann, under her unit
+      {11, ownLand, true},            // and on her land
+  };
+  for (const Case& c : cases) {
+    t.d.Hear(road(c.sender, c.at));
+    EXPECT_EQ(paved(c.at), c.applied) << (c.sender ? *c.sender : 0) << " at " << c.at.ToSimpleString();
+  }
+
+  // A unit lays its road on the way: the hex Cy's siege engine left counts as walked.
+  const HexPoint left = t.siege->position;
+  HexPoint next{-1, -1};
+  for (const HexData* h : t.d.world->GetHexData(left)->neighbors)
+    if (h && h->units.empty() && !h->city) next = h->worldPosition;
+  ASSERT_NE(next, HexPoint(-1, -1));
+  t.d.Hear(Walk(*t.siege, {left, next}));
+  ASSERT_TRUE(t.d.RunUntil([&] { return !t.siege->unitController || !t.siege->unitController->isMoving; }));
+  ASSERT_EQ(t.siege->position, next);
+  t.d.Hear(road(33, left));
+  EXPECT_TRUE(paved(left));
+
+  // Nothing makes a resource, not even on the sender's own land.
+  const HexData* land = t.d.world->GetHexData(ownLand);
+  ASSERT_EQ(land->resourceType, ResourceTypeEnum::None);
+  t.d.Hear(road(11, ownLand, "<Resource>Gold</Resource>"));
+  EXPECT_EQ(land->resourceType, ResourceTypeEnum::None);
+  scene_test::GameFixture::ExpectConsistent(*t.d.world);
+}
+
 // Cy's device takes Ann's unit or city away only after his units fought it; Ann's own device, and
 // the creator's for a player who has left, may always.
 TEST_F(turn, ForeignDeletionsTakeOnlyWhatTheSenderFought) {

@@ -254,7 +254,7 @@ class VardoClient {
   // The user id of the device that sent the change, as the server names it; none when it does not.
   Event<const std::shared_ptr<City>&, std::optional<int32_t> /*senderId*/> CityUpdated;
   Event<City*, std::optional<int32_t> /*senderId*/> CityDeleted;
-  Event<const std::shared_ptr<hex::HexData>&> HexDataUpdated;
+  Event<const std::shared_ptr<hex::HexData>&, std::optional<int32_t> /*senderId*/> HexDataUpdated;
   Event<const std::shared_ptr<Unit>&, std::optional<int32_t> /*lastOwnerId*/, std::optional<int32_t> /*senderId*/>
       UnitUpdated;
   // From, to, the treaty, and the user whose device sent it (named by the server).

@@ -353,7 +353,8 @@ class VardoClient::Handlers {
   static Raise UpdateLand(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {
     auto hex = Utils::GetHexDataFromXMLNode(root.first_child());
     if (!hex) return {};
-    return [&c, hex] { c.HexDataUpdated.Raise(hex); };
+    const std::optional<int32_t> sender = OptionalAttributeInt(root, "Sender");
+    return [&c, hex, sender] { c.HexDataUpdated.Raise(hex, sender); };
   }
 
   static Raise UpdateCity(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {

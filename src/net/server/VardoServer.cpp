@@ -211,9 +211,10 @@ const VardoServer::Command* VardoServer::FindCommand(std::string_view code) {
         {fc_RejectPlayer, &VardoServer::FC_RejectPlayer},
         {fc_MoveUnit, &VardoServer::FC_Relay, fs_MoveUnit, false, "Owner"},
         {fc_SendWorldConfig, &VardoServer::FC_SendWorldConfig},
-        {fc_CreateUnit, &VardoServer::FC_Relay, fs_CreateUnit, true, nullptr},
-        {fc_CreateCity, &VardoServer::FC_Relay, fs_CreateCity, true, nullptr},
-        {fc_UpdateLand, &VardoServer::FC_Relay, fs_UpdateLand, true, nullptr},
+        {fc_CreateUnit, &VardoServer::FC_Relay, fs_CreateUnit, true, "Unit/Owner"},
+        {fc_CreateCity, &VardoServer::FC_Relay, fs_CreateCity, true, "City/Owner"},
+        // A hex names no owner: the devices judge its change by who sent it.
+        {fc_UpdateLand, &VardoServer::FC_Relay, fs_UpdateLand, true, nullptr, true},
         {fc_UpdateCity, &VardoServer::FC_Relay, fs_UpdateCity, true, nullptr, true},
         {fc_UpdateUnit, &VardoServer::FC_UpdateUnit, fs_UpdateUnit, true, nullptr, true},
         {fc_DeleteUnit, &VardoServer::FC_Relay, fs_DeleteUnit, true, nullptr, true},

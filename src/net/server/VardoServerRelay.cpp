@@ -130,6 +130,10 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
           }
           if (pass && !allPass) kept.append(run.bytes, begin, item.end - begin);
           if (!pass) {
+            if (seated && running && !allowed)
+              engine::Log::Warning("server: refused " + std::string(item.code) + " from user " +
+                                   std::to_string(seats::UserId(*sender)) +
+                                   ": it acts for a player the sender does not play");
             replies += ErrorReply(item.code, !seated    ? errors::NotInParty
                                              : !running ? errors::PartyIsNotRunning
                                                         : errors::NotAllowed);

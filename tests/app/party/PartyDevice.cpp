@@ -3,12 +3,13 @@
 // once. The test talks to it in lines: it reads orders on its standard input and writes what
 // happened on the standard output; logs go to the standard error.
 //
-//   out: "ready", "created", "joined", "world <hash> <settings> <islands>", "turn <seq> <round> <named> <hash>",
+//   out: "ready", "created", "joined", "world <hash> <settings> <islands>", "turn <seq> <round> <named>
+//   <hash>",
 //        "forged <what>", "heard <code> <error>", "done <fights> <spy results> <refused>",
 //        "fail <why>"
 //   in:  "port <n>", "join", "start", "go <seq>", "quit"
-// A hostile device (--hostile) sends, once on one of its turns, changes of other players' cities
-// and units and spy results that are not its own to send.
+// A hostile device (--hostile) sends, once on one of its turns, changes of other players' cities,
+// units and land and spy results that are not its own to send.
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,18 +28,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Hash.h"
-#include "engine/Log.h"
-#include "saves/SaveState.h"
-#include "scene/HeadlessNewWorld.h"
 #include "Lines.h"
 #include "app/NewWorld.h"
+#include "engine/Hash.h"
+#include "engine/Log.h"
 #include "engine/Paths.h"
-#include "model/HexWorld.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/HexData.h"
+#include "model/HexWorld.h"
 #include "model/MainThreadDispatcher.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
@@ -49,8 +49,10 @@
 #include "rules/SpyResult.h"
 #include "rules/Unit.h"
 #include "rules/User.h"
+#include "saves/SaveState.h"
 #include "saves/SavedGameFormat.h"
 #include "saves/WorldLoader.h"
+#include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
 #include "turn/LocalTurn.h"
 #include "turn/NetParty.h"
@@ -71,6 +73,7 @@ using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
 using tarnwick::vardo::HexWorld;
 namespace game = tarnwick::shared::game;
+namespace hex = tarnwick::shared::hex;
 using hex_point = tarnwick::shared::hex::HexPoint;
 
 int g_out = -1;
@@ -420,8 +423,8 @@ class Device {
 
   // Another player's city: renamed, handed to this device's user, given a building; another
   // human's unit handed over, renamed and hurt; a sabotage in another's name, one in a computer's
-  // and one in the user's where he has no spy; an alliance of two others; a walk of another's
-  // unit, a leap of the user's own
+  // and one in the user's where he has no spy; an alliance of two others; a unit and a city made in
+  // others' names and a farm with gold on the city's land; a walk of another's unit, a leap of the user's own
   // across the map, and a bombardment from afar with the losses it would have caused. Each goes
   // out as the client sends it and the objects stay as they were. Then a spy mission of the
   // user's own in that city, placed and carried out as the game does: its loss stands everywhere.
@@ -447,6 +450,14 @@ class Device {
       if (city && (!mine || u->position.DistanceTo(city->position) > mine->position.DistanceTo(city->position)))
         mine = u.get();
     if (!city || !unit || !mine || city->totalProduction < 2) return false;
+    // Land of that city where none of the user's units stands.
+    const hex::HexData* land = nullptr;
+    for (const hex::HexData* h : city->ownedTerrains)
+      if (h && !h->city && h->resourceType == game::ResourceTypeEnum::None &&
+          std::none_of(h->units.begin(), h->units.end(),
+                       [&](const game::Unit* u) { return u->owner == user; }))
+        land = h;
+    if (!land) return false;
     const int distance = mine->position.DistanceTo(city->position);
     if (distance <= std::max({1, mine->rangedAttackDistance, mine->movePoints})) return false;
     const std::string name = city->name();
@@ -485,6 +496,16 @@ class Device {
     for (const auto& p : Session().players)
       if (p.get() != user && p.get() != human && p->control == PlayerControlEnum::Human)
         client_.UpdateDiplomacy(*human, *p, game::DiplomacyTypeEnum::Ally);
+    // Another unit for the human and the computer's city once more, each in its owner's name; a
+    // farm on the computer's land, with gold.
+    client_.CreateUnit(*unit);
+    client_.CreateCity(*city);
+    hex::HexData farm(land->worldPosition.x, land->worldPosition.y, nullptr, hex::HexTypeEnum::SevenVertices,
+                      land->biome);
+    farm.terrainImprovement =
+        game::GameData::instance->GetTerrainImprovement(game::TerrainImprovementTypeEnum::Farm);
+    farm.resourceType = game::ResourceTypeEnum::Gold;
+    client_.UpdateHexData(farm);
     // Another's unit one step on, in its owner's name.
     const auto& around = world_->GetHexData(unit->position)->neighbors;
     const auto step = std::find_if(around.begin(), around.end(), [](const auto* h) { return h != nullptr; });

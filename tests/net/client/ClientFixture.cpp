@@ -78,8 +78,10 @@ void RecordEvents(VardoClient& c, Lines& lines) {
   c.CityDeleted.Subscribe([l](City* city, std::optional<int32_t> sender) {
     l->Add("CityDeleted " + Named(city) + (sender ? " from " + std::to_string(*sender) : ""));
   });
-  c.HexDataUpdated.Subscribe(
-      [l](const auto& hex) { l->Add("HexDataUpdated " + hex->worldPosition.ToSimpleString()); });
+  c.HexDataUpdated.Subscribe([l](const auto& hex, std::optional<int32_t> sender) {
+    l->Add("HexDataUpdated " + hex->worldPosition.ToSimpleString() +
+           (sender ? " from " + std::to_string(*sender) : ""));
+  });
   c.UnitUpdated.Subscribe(
       [l](const std::shared_ptr<Unit>& unit, std::optional<int32_t> last, std::optional<int32_t> sender) {
         l->Add("UnitUpdated " + Named(unit.get()) + " " + (last ? std::to_string(*last) : "-") +

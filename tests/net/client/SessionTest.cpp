@@ -171,7 +171,7 @@ TEST_F(net, GameMessagesReachTheOtherDevice) {
   guest->DeleteCity(*bobCity);
   EXPECT_EQ(Host().TakeOrFail("CityDeleted"), "CityDeleted 22/4 from 22");
   host->UpdateHexData(*world.GetHexData(3, 4));
-  EXPECT_EQ(Guest().TakeOrFail("HexDataUpdated"), "HexDataUpdated 3;4");
+  EXPECT_EQ(Guest().TakeOrFail("HexDataUpdated"), "HexDataUpdated 3;4 from 11");
 
   host->InitBattle(warrior, enemy, nullptr, UnitActionEnum::Attack);
   EXPECT_EQ(Guest().TakeOrFail("UnitAttacked"), "UnitAttacked 11/1 22/7 Attack");

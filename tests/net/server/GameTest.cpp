@@ -55,7 +55,7 @@ TEST_F(net, RelaysReachTheOthersWithTheSameChildren) {
 // However the command was written, the others get its child elements under the
 // server's code and nothing else: no attribute of the root, no text between children.
 TEST_F(net, RelaysCarryOnlyTheChildElements) {
-  const std::string unit = "<Unit><Id>4</Id><Name><![CDATA[a]]></Name></Unit>";
+  const std::string unit = "<Unit><Id>4</Id><Owner>2</Owner><Name><![CDATA[a]]></Name></Unit>";
   const std::string cases[] = {
       "<C12>" + unit + "</C12>",
       "<C12 Junk=\"a>b\" Other='</C12>'>" + unit + "</C12>",
@@ -63,7 +63,7 @@ TEST_F(net, RelaysCarryOnlyTheChildElements) {
       "<C12>\n  " + unit + "\n</C12>",
       "<C12><!-- a note -->" + unit + "</C12>",
       "<C12>" + unit + "</C12>  ",
-      "<C12 Junk=\"1\"/>",
+      "<C12 Junk=\"1\"><Unit><Owner>2</Owner></Unit></C12>",
   };
   Lobby game = MakeGame(kThreeHumans);
   for (const std::string& command : cases) {
@@ -117,6 +117,15 @@ TEST_F(net, ActorsMustBeTheSender) {
       {&game.creator, "<C10><Id>4</Id><Owner>3</Owner><List></List></C10>", false},
       {&guest, "<C29><FromUnit><Id>4</Id><Owner>3</Owner></FromUnit><Action>Attack</Action></C29>", false},
       {&guest, "<C30><Player><Id>3</Id></Player></C30>", false},
+      {&guest, "<C12><Unit><Id>4</Id><Owner>3</Owner></Unit></C12>", false},
+      {&guest, "<C12><Unit><Id>4</Id></Unit></C12>", false},
+      {&guest, "<C12><Unit><Id>4</Id><Owner>-100</Owner></Unit></C12>", false},
+      {&guest, "<C12><Unit><Id>4</Id><Owner>2</Owner></Unit></C12>", true},
+      {&game.creator, "<C12><Unit><Id>4</Id><Owner>-100</Owner></Unit></C12>", true},
+      {&guest, "<C13><City><Id>4</Id><Owner>3</Owner></City></C13>", false},
+      {&guest, "<C13><City><Id>4</Id><Owner>-1</Owner></City></C13>", false},
+      {&game.creator, "<C13><City><Id>4</Id><Owner>-1</Owner></City></C13>", true},
+      {&game.creator, "<C13><City><Id>4</Id><Owner>3</Owner></City></C13>", false},
       {&guest, "<C43><CityOwner>2</CityOwner><City>1</City><SpiesOwner>3</SpiesOwner></C43>", false},
       {&guest, "<C35><From>3</From><Type>None</Type></C35>", false},
       {&game.creator, "<C35><From>-1</From><Type>None</Type></C35>", true},
@@ -160,18 +169,25 @@ TEST_F(net, CommandsOfOneReadKeepTheirOrder) {
     return "<C10><Id>" + std::to_string(id) + "</Id><Owner>" + std::to_string(owner) + "</Owner></C10>";
   };
   const std::string note = "<C35><From>2</From><Type>None</Type></C35>";
-  const std::string read[] = {move(1, 2),   move(2, 3), "<C12><Unit><Id>4</Id></Unit></C12>",
-                              "not markup", "<C99/>",   note,
-                              move(3, 2),   move(4, 2)};
+  const std::string read[] = {move(1, 2),
+                              move(2, 3),
+                              "<C12><Unit><Id>4</Id><Owner>2</Owner></Unit></C12>",
+                              "<C13><City><Id>5</Id><Owner>3</Owner></City></C13>",
+                              "not markup",
+                              "<C99/>",
+                              note,
+                              move(3, 2),
+                              move(4, 2)};
   const std::vector<std::string_view> batch(std::begin(read), std::end(read));
   vardo.Server_MessagesReceived(batch, guest);
   const std::vector<std::string> heard = {
-      "<S10><Id>1</Id><Owner>2</Owner></S10>", "<S12><Unit><Id>4</Id></Unit></S12>",
+      "<S10><Id>1</Id><Owner>2</Owner></S10>", "<S12><Unit><Id>4</Id><Owner>2</Owner></Unit></S12>",
       "<S35><From>2</From><Type>None</Type></S35>", "<S10><Id>3</Id><Owner>2</Owner></S10>",
       "<S10><Id>4</Id><Owner>2</Owner></S10>"};
   EXPECT_EQ(Take(game.creator), heard);
   EXPECT_EQ(Take(game.guests[3]), heard);
-  EXPECT_EQ(Take(guest), (std::vector<std::string>{Err("C10", "Not allowed"), Ok("C12"), Ok("C35")}));
+  EXPECT_EQ(Take(guest), (std::vector<std::string>{Err("C10", "Not allowed"), Ok("C12"),
+                                                   Err("C13", "Not allowed"), Ok("C35")}));
 
   // A command that takes the sender out of its party ends the relays queued before it.
   const std::string leaving[] = {move(5, 2), "<C07/>", move(6, 2)};

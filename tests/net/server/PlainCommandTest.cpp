@@ -140,11 +140,11 @@ TEST_F(net, PlainCommandNeverTakesWhatTheParserReadsOtherwise) {
 // same command with an attribute on its root must relay alike, through all their variants.
 TEST_F(net, BothReadersRelayTheSameBytesForEveryCommand) {
   const std::string seeds[] = {
-      "<C12>hello</C12>",                                                       // root text
+      "<C12>hello<Unit><Owner>2</Owner></Unit></C12>",                         // root text
       "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point></List></C10>",  // plain markup
       "<C16 LastOwner=\"3\"><Unit><Id>4</Id><Owner>2</Owner></Unit></C16>",    // attributes
       "<C12><!-- a note --><Unit><Id>4</Id><Owner>2</Owner></Unit></C12>",     // a comment
-      "<C13><City><Name><![CDATA[Tar & ]]]]><![CDATA[>wick]]></Name></City></C13>",  // CDATA
+      "<C13><City><Owner>2</Owner><Name><![CDATA[Tar & ]]]]><![CDATA[>wick]]></Name></City></C13>",  // CDATA
       "<C14><HexData><Name>a &amp; b &#233;</Name><Territory>7</Territory></HexData></C14>",  // entities
   };
   const char bytes[] = {'<', '>', '/', '&', ' ', '\n', 'A', '1', '!', '?', '"', '=', '[', ']', '-', ';',
@@ -183,8 +183,10 @@ TEST_F(net, BothReadersRelayTheSameBytesForEveryCommand) {
   EXPECT_GT(quick, 100);
   EXPECT_GT(compared, 1000);
   // Text right under the root is no child element, whatever bytes it holds.
-  for (const char* text : {"<C12>hello</C12>", "<C12>\x8E</C12>", "<C12 x=\"1\">hello</C12>"})
-    EXPECT_EQ(relayed(text), "[<S12></S12>] back:[<C12 Status=\"OK\"/>]") << text;
+  const std::string unit = "<Unit><Owner>2</Owner></Unit>";
+  for (const std::string& text : {"<C12>hello" + unit + "</C12>", "<C12>\x8E" + unit + "</C12>",
+                                  "<C12 x=\"1\">hello" + unit + "</C12>"})
+    EXPECT_EQ(relayed(text), "[<S12>" + unit + "</S12>] back:[<C12 Status=\"OK\"/>]") << text;
 }
 
 }  // namespace
