@@ -823,8 +823,8 @@ void RegisterWorldLoaders() {
     SaveCrashedGame(world);
     const std::string notice =
         shared::ui::TranslationManager().GetTranslation("AutoSaveCrash").value_or("AutoSave Crash");
-    if (world.showCrashSaved)
-      world.showCrashSaved(notice);
+    if (world.events)
+      world.events->CrashSavedNotice(notice);
     else
       world.ShowMessageBox(notice, 5.0f);
   };

@@ -372,7 +372,7 @@ void Battle::AtomicStrike(Unit* attacker, HexPoint centre, int radius) {
     }
     redraw.push_back(h);
   }
-  if (world().updateBigMap) world().updateBigMap(redraw);
+  if (world().events) world().events->BigMapChanged(redraw);
 }
 
 void Battle::TakeCity(City* city, Unit* attacker) {
@@ -410,7 +410,7 @@ void Battle::Combat() {
       if (d->currentHitPoints() <= 0) {
         HexData* dh = world().GetHexData(d->position);
         Remove(d, a);
-        if (dh && world().updateBigMap) world().updateBigMap({dh});
+        if (dh && world().events) world().events->BigMapChanged({dh});
       }
     } else if (c) {
       const auto info = a->AttackCity(c, UnitActionEnum::Bombarde);
@@ -462,7 +462,7 @@ void Battle::Combat() {
     if (a)
       if (HexData* ah = world().GetHexData(a->position)) redraw.push_back(ah);
     if (hex) redraw.push_back(hex);
-    if (world().updateBigMap) world().updateBigMap(redraw);
+    if (world().events) world().events->BigMapChanged(redraw);
   }
   if (IsNetworkGame()) {
     auto& hooks = shared::game::RulesHooks();

@@ -146,7 +146,7 @@ void HexWorld::SetMapVisibility(int xPos, int yPos, HexVisibility visibility) {
     WriteFogAlpha(colors, *hex, visibility);
     _fogFilter->mesh->SetColors(std::move(colors));
   }
-  if (newlyVisible && updateBigMap) updateBigMap({hex});
+  if (newlyVisible && events) events->BigMapChanged({hex});
 }
 
 void HexWorld::SetMapVisibility(int xPos, int yPos, HexVisibility visibility, int radius) {
@@ -167,7 +167,7 @@ void HexWorld::SetMapVisibility(int xPos, int yPos, HexVisibility visibility, in
     WriteFogAlpha(colors, *hex, visibility);
   }
   if (_fogFilter && _fogFilter->mesh) _fogFilter->mesh->SetColors(std::move(colors));
-  if (!shown.empty() && updateBigMap) updateBigMap(shown);
+  if (!shown.empty() && events) events->BigMapChanged(shown);
 }
 
 void HexWorld::SetMapVisibility(const std::vector<HexPoint>& pts, HexVisibility visibility) {

@@ -171,16 +171,16 @@ bool HexWorld::ClickAt(float x, float z) {
 }
 
 void HexWorld::ShowStackedUnits(float x, float z) {
-  if (HexData* hex = PixelToHexData(x, z); hex && stackedUnitsRequested) stackedUnitsRequested(*this, *hex);
+  if (HexData* hex = PixelToHexData(x, z); hex && events) events->StackedUnitsRequested(*hex);
 }
 
 void HexWorld::ShowHexTooltip(float screenX, float screenY, const glm::vec3& hit) {
-  if (HexData* hex = PixelToHexData(hit.x, hit.z); hex && hexTooltipRequested)
-    hexTooltipRequested(*this, screenX, screenY, *hex);
+  if (HexData* hex = PixelToHexData(hit.x, hit.z); hex && events)
+    events->HexTooltipRequested(screenX, screenY, *hex);
 }
 
 void HexWorld::HideTooltipHelper() {
-  if (hideTooltip) hideTooltip(*this);
+  if (events) events->TooltipHidden();
 }
 
 HexData* HexWorld::HexAtScreenPoint(const glm::vec2& screenPoint) const {

@@ -21,6 +21,7 @@
 #include "scene/LoadingDisplay.h"
 #include "scene/SceneHooks.h"
 #include "scene/SceneInterface.h"
+#include "scene/WorldEvents.h"
 #include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/Random.h"
@@ -155,26 +156,17 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   std::function<void(HexWorld&)> battleUpdate;
   // A tap on a hex (the click state machine); true when the tap was used.
   std::function<bool(HexWorld&, shared::hex::HexData&)> hexClicked;
-  std::function<void(HexWorld&, shared::hex::HexData&)> stackedUnitsRequested;
-  std::function<void(HexWorld&, float screenX, float screenY, shared::hex::HexData&)> hexTooltipRequested;
-  std::function<void(HexWorld&)> hideTooltip;
-  // The question box: shows the message with an input field holding the default text; the
-  // answer comes back through UserNameEntered. Unset: the default text is the answer at once.
-  std::function<void(const std::string& message, const std::string& defaultText)> showInputBox;
-  // The message box for a time; unset: the text goes to the log.
-  std::function<void(const std::string& text, float seconds)> showMessageBox;
   // Writes the biome log and the crash save of a world without start places (saved games).
   std::function<void(HexWorld&)> saveNoPlaceGame = noPlaceSave;
-  // After an error stopped the game: the question whether to send the error report, answered by
-  // Global::CallVardoAPIErrorLog (yes) and Global::DontCallVardoAPI (no), and the notice that the
-  // game was saved, whose OK leaves the game. Unset: no report is sent; the notice is a message.
-  std::function<void(const std::string& message)> askErrorReport;
-  std::function<void(const std::string& message)> showCrashSaved;
   // An error escaped a frame of this world's scene while the game ran: the game stops (the crash
   // flag), is saved, and the user is asked about the report. Once per game.
   void GameCrashed(const std::string& what, const std::string& stackTrace);
   // The panels over the world; none headless.
   ISceneInterface* sceneInterface = nullptr;
+  // The in-game interface's panels, boxes and questions; none headless. Without it the name
+  // prompt takes its default text at once, messages go to the log, a Yes/No question is answered
+  // No, no error report is sent and the crash save's notice is a message.
+  WorldEvents* events = nullptr;
   // The party's turn timer; none headless.
   IPartyTime* partyTime = nullptr;
   // The diplomacy panel and the trade-route board over the world; none headless.
@@ -211,21 +203,6 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   bool firstNavalUnitSelected = false, firstCargoShipSelected = false, firstFlighingUnitSelected = false,
        firstMeleeUnitSelected = false, firstRangedUnitSelected = false, firstWorkerSelected = false,
        firstCaravanUnitSelected = false;
-  // Panels of the in-game interface, registered by it; unset: nothing is shown.
-  std::function<void(shared::game::Unit*)> showUnitInfo;
-  std::function<void()> hideUnitInfo;
-  std::function<void(shared::game::City*)> openCityScreen;
-  std::function<void()> closeCityScreen;
-  std::function<void(shared::game::Unit*, shared::game::Unit*, shared::game::City*,
-                     shared::game::UnitActionEnum, shared::hex::HexData*)>
-      showCombatWindow;
-  std::function<void(shared::game::Player*, shared::game::Player*)> showDiplomacy;
-  std::function<void(shared::game::AdvisorTypeEnum, const std::string&)> showAdvisorEvent;
-  std::function<void(shared::game::Unit*)> showImprovements, showUpgrade;
-  std::function<void(shared::game::Unit*, const std::vector<shared::game::City*>&)> showTrade;
-  // A Yes/No question; unset: the answer is No.
-  std::function<void(const std::string& message, std::function<void()> yes, std::function<void()> no)>
-      askYesNo;
   // The tap handler and the unit action panel, on a canvas of their own.
   void InitUnitOrders();
   bool ClickAt(shared::hex::HexPoint pt);
@@ -460,8 +437,6 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void HideFogOfWar();
   // The hexes a radius visits, in the fog's order, clipped to the world.
   std::vector<shared::hex::HexPoint> VisibilityRange(int xPos, int yPos, int radius) const;
-  // Hexes newly made visible on the big map (its panel redraws them); one call per change.
-  std::function<void(const std::vector<shared::hex::HexData*>&)> updateBigMap;
 
   // The new world.
   engine::Task GenerateWorld();

@@ -270,15 +270,15 @@ City* HexWorld::PlaceCity(glm::vec3 place, HexPoint pt, CivilizationAgeEnum age,
   city->UpdateNumbers();
   if (owner == Session().userPlayer) {
     SetMapVisibility(pt.x, pt.y, HexVisibility::Visible, 1);
-    if (updateBigMap) updateBigMap(city->ownedTerrains);
+    if (events) events->BigMapChanged(city->ownedTerrains);
   }
   if (IsNetwork()) SetMapVisibilityForParty(pt.x, pt.y, true, 1, owner);
   SendCreateCity(city);
   if (sceneInterface) sceneInterface->CityPlaced(city);
   // The domestic advisor greets the user's cities until the first city screen is closed, which
   // sets the flag and shows the next hint.
-  if (owner == Session().userPlayer && !firstCityConstructed && showAdvisorEvent)
-    showAdvisorEvent(AdvisorTypeEnum::Domestic, "FirstCity");
+  if (owner == Session().userPlayer && !firstCityConstructed && events)
+    events->AdvisorEventRaised(AdvisorTypeEnum::Domestic, "FirstCity");
   return city;
 }
 
@@ -668,8 +668,8 @@ void HexWorld::UpdateResources() {
 }
 
 void HexWorld::ShowMessageBox(const std::string& text, float seconds) {
-  if (showMessageBox)
-    showMessageBox(text, seconds);
+  if (events)
+    events->MessageRequested(text, seconds);
   else
     engine::Log::Info(text);
 }

@@ -267,8 +267,8 @@ void HexWorld::FinishPlayers(bool network) {
   // The name prompt.
   const std::string message =
       translationManager.GetTranslation("Please, enter your name :").value_or("Please, enter your name :");
-  if (showInputBox)
-    showInputBox(message, "Player1");
+  if (events)
+    events->NameRequested(message, "Player1");
   else
     UserNameEntered("Player1");
 }
@@ -278,7 +278,7 @@ bool HexWorld::UserNameEntered(const std::string& text) {
   if (first == std::string::npos) {
     const std::string message =
         translationManager.GetTranslation("Please, enter your name :").value_or("Please, enter your name :");
-    if (showInputBox) showInputBox(message, "");
+    if (events) events->NameRequested(message, "");
     return false;
   }
   const auto last = text.find_last_not_of(" \t\r\n");

@@ -160,7 +160,7 @@ void WorldSceneHooks::BarbarianVillageCaptured(City* city, Player* newOwner) {
 }
 
 void WorldSceneHooks::UpdateBigMap(HexData* hex) {
-  if (hex && world_.updateBigMap) world_.updateBigMap({hex});
+  if (hex && world_.events) world_.events->BigMapChanged({hex});
 }
 
 void WorldSceneHooks::DeleteUnit(Unit* unit, bool fromNet) { world_.DeleteUnit(unit, fromNet); }

@@ -122,9 +122,9 @@ void UnitController::MoveUnitToHex(const std::vector<HexData*>& hexes) {
     const UnitActionEnum action = unit->attack > 0         ? UnitActionEnum::Attack
                                   : unit->rangedAttack > 0 ? UnitActionEnum::Bombarde
                                                            : UnitActionEnum::None;
-    if (!world().isEndOfTurn && action != UnitActionEnum::None && world().showCombatWindow)
-      world().showCombatWindow(unit, cut.targetUnit, cut.targetUnit ? nullptr : cut.targetCity, action,
-                               cut.hostileHex);
+    if (!world().isEndOfTurn && action != UnitActionEnum::None && world().events)
+      world().events->CombatRequested(unit, cut.targetUnit, cut.targetUnit ? nullptr : cut.targetCity, action,
+                                      cut.hostileHex);
   }
   if (!cut.path.empty()) StartWalk(std::move(cut.path), false);
 }
@@ -237,8 +237,8 @@ engine::Task UnitController::Walk(bool fromNet) {
         unit->currentAction(UnitActionEnum::None);
         unit->improvement = TerrainImprovementTypeEnum::None;
         unit->urbanImprovement = UrbanImprovementTypeEnum::None;
-        if (unit->owner == Session().userPlayer && w.showDiplomacy)
-          w.showDiplomacy(Session().userPlayer, met);
+        if (unit->owner == Session().userPlayer && w.events)
+          w.events->DiplomacyRequested(Session().userPlayer, met);
         else
           Session().gameState = State::World;
         break;
@@ -294,10 +294,10 @@ void UnitController::Arrive(HexData* a, bool fromNet, const std::vector<HexPoint
   bool talking = false;
   if (!IsAir(*unit)) {
     if (Player* met = FirstContact(a, fromNet, false)) {
-      if (unit->owner == Session().userPlayer && w.showDiplomacy) {
+      if (unit->owner == Session().userPlayer && w.events) {
         isMoving = false;
         talking = true;
-        w.showDiplomacy(Session().userPlayer, met);
+        w.events->DiplomacyRequested(Session().userPlayer, met);
       } else {
         Session().gameState = State::World;
       }

@@ -94,8 +94,8 @@ void HexWorld::UnitAction_Improve() {
   if (!any) {
     const std::string key = "No Improvement Available";
     ShowMessageBox(translationManager.GetTranslation(key).value_or(key), 2.0f);
-  } else if (showImprovements) {
-    showImprovements(unit);
+  } else if (events) {
+    events->ImprovementsRequested(unit);
   }
   HideUnitActionPanelAll();
 }
@@ -141,9 +141,9 @@ void HexWorld::UnitAction_Disband() {
   if (!unitSelected) return;
   const std::string key = "Are you sure you want to delete this unit ?";
   const std::string text = translationManager.GetTranslation(key).value_or(key);
-  if (askYesNo) {
+  if (events) {
     Session().gameState = State::InputBox;
-    askYesNo(
+    events->YesNoAsked(
         text, [this] { DeleteUnitConfirmed(); }, [this] { DeleteUnitCanceled(); });
   } else {
     DeleteUnitCanceled();
@@ -197,7 +197,7 @@ void HexWorld::UpgradeUnit(Unit* unit, UnitTypeEnum upgradeUnit, bool fromNet) {
 }
 
 void HexWorld::UnitAction_Upgrade() {
-  if (unitSelected && showUpgrade) showUpgrade(unitSelected);
+  if (unitSelected && events) events->UpgradeRequested(unitSelected);
 }
 
 std::vector<City*> HexWorld::TradeCandidates(const Unit& unit) const {
@@ -240,7 +240,7 @@ void HexWorld::UnitAction_Trade() {
     GoToNextUnitWithoutAction();
     return;
   }
-  if (showTrade) showTrade(unit, cities);
+  if (events) events->TradeRequested(unit, cities);
   Session().gameState = State::Trade;
 }
 

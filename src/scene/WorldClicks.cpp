@@ -131,8 +131,9 @@ bool HexWorld::ClickAt(HexPoint pt) {
     if (!Contains(hexTargets, hex)) return false;
     targetBattleCity = hex->city;
     targetBattleUnit = hex->GetBestDefendingUnit(unit);
-    if (showCombatWindow)
-      showCombatWindow(unit, targetBattleUnit, targetBattleUnit ? nullptr : targetBattleCity, action, hex);
+    if (events)
+      events->CombatRequested(unit, targetBattleUnit, targetBattleUnit ? nullptr : targetBattleCity, action,
+                              hex);
     HideUnitActionPanelAll();
     return true;
   }
@@ -178,8 +179,8 @@ bool HexWorld::ClickAt(HexPoint pt) {
     hexSelectedForWar = hex;
     const std::string key = "Are you sure you want to declare war ?";
     const std::string text = translationManager.GetTranslation(key).value_or(key);
-    if (askYesNo)
-      askYesNo(
+    if (events)
+      events->YesNoAsked(
           text, [this] { DeclareWarConfirmed(); }, [this] { DeclareWarCanceled(); });
     else
       DeclareWarCanceled();
@@ -223,7 +224,7 @@ bool HexWorld::SelectClickedStack(HexData* hex) {
   const bool newHex = !unitSelected || unitSelected->unitHexData != hex;
   const bool selected = SelectUnit(hex);
   // Every unit of a stack within one click, as a long press shows them.
-  if (selected && newHex && hex->units.size() > 1 && stackedUnitsRequested) stackedUnitsRequested(*this, *hex);
+  if (selected && newHex && hex->units.size() > 1 && events) events->StackedUnitsRequested(*hex);
   return selected;
 }
 
@@ -353,7 +354,7 @@ void HexWorld::ShowUnitActionPanel() {
 
 // A settler's City order that is not offered says why, so its absence is no mystery.
 void HexWorld::ExplainMissingCityAction(const Unit& unit) {
-  if (!showMessageBox || unit.owner != Session().userPlayer || !unit.type) return;
+  if (!events || unit.owner != Session().userPlayer || !unit.type) return;
   const auto& actions = unit.type->actions;
   if (std::find(actions.begin(), actions.end(), UnitActionEnum::City) == actions.end() ||
       IsActionOffered(unit, UnitActionEnum::City))
@@ -362,7 +363,7 @@ void HexWorld::ExplainMissingCityAction(const Unit& unit) {
   if (auto row = GameData::instance ? GameData::instance->GetUnitAction(UnitActionEnum::City) : nullptr)
     needed = static_cast<float>(row->moveCost);
   const std::string key = unit.currentMovePoints < needed ? "NoMoveLeftForCity" : "NoCityHere";
-  showMessageBox(translationManager.GetTranslation(key).value_or(key), 4);
+  events->MessageRequested(translationManager.GetTranslation(key).value_or(key), 4);
 }
 
 void HexWorld::ShowTransportedUnitActionPanel() {
@@ -398,7 +399,7 @@ void HexWorld::HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget,
                                    bool unitPath) {
   if (unitActionPanel) unitActionPanel->Hide();
   if (selector) HideSelector();
-  if (unitInfo && hideUnitInfo) hideUnitInfo();
+  if (unitInfo && events) events->UnitInfoHidden();
   if (hexTarget) HideHexTarget();
   if (hexZone) HideHexZone();
   if (unitPath) HideUnitPath();
@@ -433,7 +434,7 @@ void HexWorld::ApplyUnitAction(const std::string& action) {
 void HexWorld::ShowUnitInfo(Unit* unit) {
   if (!unit) return;
   try {
-    if (showUnitInfo) showUnitInfo(unit);
+    if (events) events->UnitInfoRequested(unit);
   } catch (const std::exception& e) {
     Global::WriteLog(std::string("unit information: ") + e.what());
     return;
@@ -442,7 +443,7 @@ void HexWorld::ShowUnitInfo(Unit* unit) {
   auto hint = [&](bool& flag, AdvisorTypeEnum advisor, const char* event) {
     if (flag) return;
     flag = true;
-    if (advisor != AdvisorTypeEnum::None && showAdvisorEvent) showAdvisorEvent(advisor, event);
+    if (advisor != AdvisorTypeEnum::None && events) events->AdvisorEventRaised(advisor, event);
   };
   const UnitType& t = *unit->type;
   if (t.dimension == UnitDimensionEnum::Naval) {
@@ -567,13 +568,13 @@ void HexWorld::SelectCity(City* city) {
   RestoreTransportedModels();
   HideUnitActionPanelAll();
   unitSelected = nullptr;
-  if (openCityScreen) openCityScreen(city);
+  if (events) events->CityScreenRequested(city);
 }
 
 void HexWorld::GoOutFromCity() {
   Session().gameState = State::World;
   citySelected = nullptr;
-  if (closeCityScreen) closeCityScreen();
+  if (events) events->CityScreenCloseRequested();
 }
 
 }  // namespace tarnwick::vardo

@@ -47,8 +47,8 @@ void HexWorld::GameCrashed(const std::string& what, const std::string& stackTrac
   Global::errorLog = std::move(report);
   const std::string question = translationManager.GetTranslation("GameCrashed")
                                    .value_or("The game stopped after an error. Send the report to the developers ?");
-  if (askErrorReport)
-    askErrorReport(question);
+  if (events)
+    events->ErrorReportAsked(question);
   else
     Global::DontCallVardoAPI();
 }

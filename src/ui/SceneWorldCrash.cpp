@@ -7,17 +7,16 @@ namespace tarnwick::shared::ui {
 
 using vardo::Global;
 
-void SceneWorldUi::BindCrashQuestions() {
-  world_.askErrorReport = [this](const std::string& message) {
-    inputBoxHelper->Show(
-        message, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::GameStateEnum::World, "", nullptr,
-        nullptr, [] { Global::CallVardoAPIErrorLog(); }, [] { Global::DontCallVardoAPI(); });
-  };
-  world_.showCrashSaved = [this](const std::string& message) {
-    inputBoxHelper->Show(
-        message, false, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Global::GameStateEnum::World, "",
-        [this] { world_.QuitGame(); }, nullptr, nullptr, nullptr);
-  };
+void SceneWorldUi::ErrorReportAsked(const std::string& message) {
+  inputBoxHelper->Show(
+      message, false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "", Global::GameStateEnum::World, "",
+      nullptr, nullptr, [] { Global::CallVardoAPIErrorLog(); }, [] { Global::DontCallVardoAPI(); });
+}
+
+void SceneWorldUi::CrashSavedNotice(const std::string& message) {
+  inputBoxHelper->Show(
+      message, false, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Global::GameStateEnum::World, "",
+      [this] { world_.QuitGame(); }, nullptr, nullptr, nullptr);
 }
 
 }  // namespace tarnwick::shared::ui

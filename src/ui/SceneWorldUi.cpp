@@ -51,25 +51,6 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
     : WorldInterface(scene), world_(world) {
   world.sceneInterface = this;
   game::SetTurnDisplay(this);
-  world.showAdvisorEvent = [this](game::AdvisorTypeEnum advisor, const std::string& name) {
-    game::ShowAdvisorEvent(world_, advisor, name, false);
-  };
-  world.showMessageBox = [this](const std::string& text, float seconds) {
-    messageBoxHelper->ShowMessage(text, seconds, false, {});
-  };
-  world.showInputBox = [this](const std::string& message, const std::string& defaultText) {
-    inputBoxHelper->Show(message, true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Session().gameState,
-                         defaultText,
-                         [this] {
-                           if (!world_.UserNameEntered(inputBoxHelper->inputField->text())) return;
-                           // A tutorial opens with the advisors' first hints.
-                           if (!world_.worldParam || !world_.worldParam->bTutorial) return;
-                           game::CheckAdvisorEvents(world_);
-                           if (!world_.advisorEvents.empty())
-                             world_.StartCoroutine(game::ShowAdvisorEvents(world_));
-                         },
-                         {}, {}, {});
-  };
   // Bottom left, clear of the notification strip and the lists' panels.
   constexpr glm::vec2 kSwitch{130, 40};
   const float y = 720 - kSwitch.y - 12;
@@ -85,15 +66,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   // The trade routes are the fourth of the lists that close each other.
   btnTradeRoutes->onClick.AddListener([this] { hud->SwitchUICommercial(); });
   world.diplomacyInterface = this;
-  world.showDiplomacy = [](Player* user, Player* other) { game::WorldDiplomacy::ShowDiplomacy(user, other); };
-  world.showTrade = [this](Unit* unit, const std::vector<City*>& cities) {
-    uiTrade->Init(unit, cities, tradeTurns);
-  };
   inCityUIHelper->world = &cityWorld_;
-  world.openCityScreen = [this](City* city) { OpenCityScreen(city); };
-  world.closeCityScreen = [this] {
-    if (inCityUIHelper->IsOpen()) inCityUIHelper->GoOut();
-  };
   btnPlayers->onClick.AddListener([this] { SwitchUIPlayers(); });
   btnTroops->onClick.AddListener([this] { SwitchUITroops(); });
   btnCities->onClick.AddListener([this] { SwitchUICities(); });
@@ -105,19 +78,12 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   miniMapHelper->btnMap = btnMiniMap;
   miniMapHelper->worldReady = [&world] { return world.isInitialized; };
   BindTutorial();
-  world.updateBigMap = [this](const std::vector<shared::hex::HexData*>& hexes) {
-    miniMapHelper->UpdateBigMap(hexes);
-  };
   hud = WorldHud::Create(*panelCanvas, world, *this);
   hud->commercialObject = &uiCommBoardHelper->gameObject();
   hud->technologyInit = [this] { WorldInterface::OpenTechnologyUI(); };
   hud->miniMapObject = &miniMapHelper->gameObject();
   hud->miniMapShowHide = [this] { miniMapHelper->ShowHide(); };
   hexTooltip = HexTooltipHelper::Create(*boxCanvas);
-  world.hexTooltipRequested = [this](vardo::HexWorld&, float x, float y, hex::HexData& hex) {
-    hexTooltip->ShowHexTooltip(hex, x, y);
-  };
-  world.hideTooltip = [this](vardo::HexWorld&) { hexTooltip->Hide(); };
   soundManager = AddSoundManager(scene, MusicSet::World);
   soundManager->gameObject().AddComponent<AdsServicesInitializer>();
   advertisements = std::make_unique<WorldAdvertisements>(hud);
@@ -149,10 +115,10 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   };
   // The weapons' launch and landing sounds.
   vardo::Weapon::playEffect = [this](const std::string& name) { soundManager->PlayEffect(name); };
-  BindCrashQuestions();
   saveHooks_ = std::make_unique<WorldSaveHooks>(*this);
   saves::SetSaveHooks(saveHooks_.get());
   SetLayers();
+  world.events = this;
 }
 
 // The bars and the selected unit's panels lie under the lists and maps; the windows that ask
@@ -198,17 +164,7 @@ SceneWorldUi::~SceneWorldUi() {
   if (world_.sceneInterface == this) world_.sceneInterface = nullptr;
   if (world_.diplomacyInterface == this) world_.diplomacyInterface = nullptr;
   if (world_.partyTime == party.partyTime) world_.partyTime = nullptr;
-  world_.showDiplomacy = nullptr;
-  world_.showTrade = nullptr;
-  world_.showMessageBox = nullptr;
-  world_.showInputBox = nullptr;
-  world_.updateBigMap = nullptr;
-  world_.showAdvisorEvent = nullptr;
-  world_.openCityScreen = nullptr;
-  world_.closeCityScreen = nullptr;
-  world_.hexTooltipRequested = nullptr;
-  world_.hideTooltip = nullptr;
-  UnitPanels::Uninstall(world_);
+  if (world_.events == this) world_.events = nullptr;
   vardo::Weapon::playEffect = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "rules/DiplomacyHooks.h"
 #include "scene/HexWorld.h"
 #include "scene/SceneInterface.h"
+#include "scene/WorldEvents.h"
 #include "turn/TurnDisplay.h"
 #include "ui/HexTooltipHelper.h"
 #include "ui/PartyWidgets.h"
@@ -26,7 +27,8 @@ namespace eui = engine::ui;
 class SceneWorldUi : public WorldInterface,
                      public vardo::ISceneInterface,
                      public game::ITurnDisplay,
-                     public game::IDiplomacyHooks {
+                     public game::IDiplomacyHooks,
+                     public vardo::WorldEvents {
  public:
   // Builds the panels into the world's scene and makes them the world's interface, its message
   // box and its question box. The world must outlive this (the holder below sees to it).
@@ -147,8 +149,26 @@ class SceneWorldUi : public WorldInterface,
  private:
   // The tutorial's view of this world.
   void BindTutorial();
-  // The error report's question and the crash save's notice (SceneWorldCrash.cpp).
-  void BindCrashQuestions();
+  // The world's requests (SceneWorldEvents.cpp; the crash questions in SceneWorldCrash.cpp).
+  void UnitInfoRequested(game::Unit* unit) override;
+  void UnitInfoHidden() override;
+  void StackedUnitsRequested(hex::HexData& hex) override;
+  void ImprovementsRequested(game::Unit* unit) override;
+  void UpgradeRequested(game::Unit* unit) override;
+  void TradeRequested(game::Unit* unit, const std::vector<game::City*>& cities) override;
+  void CombatRequested(game::Unit* attacker, game::Unit* defender, game::City* city,
+                       game::UnitActionEnum action, hex::HexData* hex) override;
+  void DiplomacyRequested(game::Player* user, game::Player* other) override;
+  void AdvisorEventRaised(game::AdvisorTypeEnum advisor, const std::string& name) override;
+  void CityScreenRequested(game::City* city) override;
+  void CityScreenCloseRequested() override;
+  void MessageRequested(const std::string& text, float seconds) override;
+  void NameRequested(const std::string& message, const std::string& defaultText) override;
+  void ErrorReportAsked(const std::string& message) override;
+  void CrashSavedNotice(const std::string& message) override;
+  void BigMapChanged(const std::vector<hex::HexData*>& hexes) override;
+  void HexTooltipRequested(float screenX, float screenY, hex::HexData& hex) override;
+  void TooltipHidden() override;
   // The world's side of the city screen.
   struct CityWorld : ICityScreenWorld {
     explicit CityWorld(SceneWorldUi& ui) : ui_(ui) {}

@@ -1,6 +1,6 @@
 #pragma once
-// The unit panels of the world screen together: built on one canvas and made the world's
-// answers for unit information, stacks, upgrades and the combat preview.
+// The unit panels of the world screen together, built on one canvas: unit information, stacks,
+// upgrades, improvements and the combat preview.
 #include "engine/GameObject.h"
 #include "ui/UICombatPreview.h"
 #include "ui/UIUnitPanel.h"
@@ -19,14 +19,12 @@ struct UnitPanels {
   UICombatHelper* uiCombatHelper = nullptr;
   UIImprovementHelper* uiImprovementHelper = nullptr;
 
-  // Builds the panels (hidden) and registers them with the world; the unit-type card goes on a
-  // canvas of its own, over the screens that open it (city screen, research panel).
+  // Builds the panels (hidden) for the world; the unit-type card goes on a canvas of its own,
+  // over the screens that open it (city screen, research panel).
   static UnitPanels Install(engine::GameObject& canvas, engine::GameObject& cardCanvas,
                             vardo::HexWorld& world);
   // Fills the card with a unit type and shows it.
   void ShowUnitCard(std::shared_ptr<game::UnitType> type) const;
-  // Takes the world's registrations back.
-  static void Uninstall(vardo::HexWorld& world);
 };
 
 }  // namespace tarnwick::shared::ui

@@ -139,10 +139,14 @@ TEST_F(saves, LoadFailuresSpeakTheUsersLanguage) {
 }
 
 TEST_F(saves, TheSceneAutosavesAndSavesACrashedGame) {
+  struct Messages : tarnwick::vardo::WorldEvents {
+    void MessageRequested(const std::string& text, float) override { shown = text; }
+    std::string shown;
+  } messages;
+  std::string& shown = messages.shown;
   Scene stage;
   World* world = SmallWorld(stage, {"op", "po"});
-  std::string shown;
-  world->showMessageBox = [&](const std::string& text, float) { shown = text; };
+  world->events = &messages;
   ASSERT_TRUE(World::autosave && World::saveCrashedGame);
   EXPECT_TRUE(World::autosave(*world));
   World::saveCrashedGame(*world);

@@ -580,13 +580,17 @@ TEST_F(saves, AnErrorInAFrameStopsTheGameSavesItAndAsksAboutTheReport) {
   };
   const std::filesystem::path crash = CrashSavePath();
   {
+    struct Questions : tarnwick::vardo::WorldEvents {
+      void ErrorReportAsked(const std::string& message) override { asked.push_back(message); }
+      void CrashSavedNotice(const std::string& message) override { notices.push_back(message); }
+      std::vector<std::string> asked, notices;
+    } questions;
+    std::vector<std::string>&asked = questions.asked, &notices = questions.notices;
     Scene stage;
     World* world = Run(stage, 77);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     Populate(*world);
-    std::vector<std::string> asked, notices;
-    world->askErrorReport = [&](const std::string& message) { asked.push_back(message); };
-    world->showCrashSaved = [&](const std::string& message) { notices.push_back(message); };
+    world->events = &questions;
     auto* faulty = stage.CreateGameObject("Faulty")->AddComponent<Faulty>();
     stage.RunFrame();
     // An error logged outside the scene's frames is none of the game's.

@@ -310,13 +310,16 @@ TEST_F(scene, NoStartPlaceEndsTheGameInsteadOfLooping) {
     });
     int saved = 0;
     w->saveNoPlaceGame = [&](World&) { ++saved; };
-    std::string message;
-    w->showMessageBox = [&](const std::string& text, float) { message = text; };
+    struct Messages : TestEvents {
+      using TestEvents::TestEvents;
+      void MessageRequested(const std::string& text, float) override { message = text; }
+      std::string message;
+    } messages(*w);
     w->InitPlayers();
     EXPECT_FALSE(w->startFailure.empty());
     EXPECT_EQ(Session().players.size(), c.players);  // no barbarians, no diplomacy after it
     EXPECT_EQ(Session().players[0]->diplomacy.size(), 0u);
-    EXPECT_NE(message.find("Sorry, your map is crashing"), std::string::npos);
+    EXPECT_NE(messages.message.find("Sorry, your map is crashing"), std::string::npos);
     // The message stays 5 s, then the crash save is written and the game is left.
     for (int i = 0; i < 90; ++i) stage.RunFrame(0.05);
     EXPECT_EQ(saved, 0);
@@ -330,12 +333,15 @@ TEST_F(scene, NoStartPlaceEndsTheGameInsteadOfLooping) {
 TEST_F(scene, NamePromptAsksAgainOnABlankName) {
   Scene stage;
   World* w = Land(stage);
-  std::vector<std::string> defaults;
-  w->showInputBox = [&](const std::string&, const std::string& text) { defaults.push_back(text); };
+  struct Prompt : TestEvents {
+    using TestEvents::TestEvents;
+    void NameRequested(const std::string&, const std::string& text) override { defaults.push_back(text); }
+    std::vector<std::string> defaults;
+  } prompt(*w);
   w->InitPlayers();
-  ASSERT_EQ(defaults, std::vector<std::string>{"Player1"});
+  ASSERT_EQ(prompt.defaults, std::vector<std::string>{"Player1"});
   EXPECT_FALSE(w->UserNameEntered("   "));
-  EXPECT_EQ(defaults.back(), "");
+  EXPECT_EQ(prompt.defaults.back(), "");
   EXPECT_TRUE(w->UserNameEntered("  Ada Lovelace "));
   EXPECT_EQ(Session().userPlayer->name, "Ada Lovelace");
 }

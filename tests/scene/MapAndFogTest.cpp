@@ -59,8 +59,12 @@ TEST_F(scene, FogMeshSharesCornersAndCountsForAnyWorld) {
 TEST_F(scene, RadiusTwoRevealsNineteenHexesOnEvenAndOddRows) {
   Scene stage;
   World* w = Land(stage, 12, 12);
-  std::vector<size_t> bigMapCalls;
-  w->updateBigMap = [&](const std::vector<HexData*>& hexes) { bigMapCalls.push_back(hexes.size()); };
+  struct BigMap : TestEvents {
+    using TestEvents::TestEvents;
+    void BigMapChanged(const std::vector<HexData*>& hexes) override { calls.push_back(hexes.size()); }
+    std::vector<size_t> calls;
+  } bigMap(*w);
+  std::vector<size_t>& bigMapCalls = bigMap.calls;
   struct Case {
     HexPoint centre;
     size_t revealed;
@@ -331,8 +335,12 @@ TEST_F(scene, VillageRewards) {
     ASSERT_NE(village, nullptr);
     ASSERT_NE(village->cityObject, nullptr);
     w->PlaceUnit(c.onHex, {6, 6}, user, nullptr, true);
-    std::vector<std::string> messages;
-    w->showMessageBox = [&](const std::string& text, float) { messages.push_back(text); };
+    struct Messages : TestEvents {
+      using TestEvents::TestEvents;
+      void MessageRequested(const std::string& text, float) override { shown.push_back(text); }
+      std::vector<std::string> shown;
+    } messageBox(*w);
+    std::vector<std::string>& messages = messageBox.shown;
     struct Strip : tarnwick::vardo::ISceneInterface {
       std::vector<NotificationTypeEnum> raised;
       void Notify(NotificationTypeEnum type, Unit*, City*, Player*, Player*, const std::string&,
@@ -425,7 +433,11 @@ TEST_F(scene, TapFindsTheHexUnderTheScreenPoint) {
     clicked.push_back(hex.worldPosition);
     return true;
   };
-  w->stackedUnitsRequested = [&](World&, HexData& hex) { stacked.push_back(hex.worldPosition); };
+  struct Stacks : TestEvents {
+    Stacks(World& w, std::vector<HexPoint>& stacked) : TestEvents(w), stacked(stacked) {}
+    void StackedUnitsRequested(HexData& hex) override { stacked.push_back(hex.worldPosition); }
+    std::vector<HexPoint>& stacked;
+  } stacks(*w, stacked);
   HexData* middle = w->HexAtScreenPoint({640, 360});
   ASSERT_NE(middle, nullptr);
   EXPECT_EQ(middle->worldPosition, HexPoint(5, 4));
@@ -544,8 +556,12 @@ TEST_F(scene, TheUsersNewCityIsGreetedUntilACityScreenWasClosed) {
   World* w = Land(stage, 12, 12);
   Player* user = AddUser();
   Player* other = AddPlayer("Other");
-  std::vector<std::pair<AdvisorTypeEnum, std::string>> shown;
-  w->showAdvisorEvent = [&](AdvisorTypeEnum a, const std::string& e) { shown.emplace_back(a, e); };
+  struct Advisors : TestEvents {
+    using TestEvents::TestEvents;
+    void AdvisorEventRaised(AdvisorTypeEnum a, const std::string& e) override { shown.emplace_back(a, e); }
+    std::vector<std::pair<AdvisorTypeEnum, std::string>> shown;
+  } advisors(*w);
+  std::vector<std::pair<AdvisorTypeEnum, std::string>>& shown = advisors.shown;
   ASSERT_NE(w->PlaceCity(w->HexToPixel3(2, 2), {2, 2}, CivilizationAgeEnum::Ancient, 1, "Theirs", other),
             nullptr);
   EXPECT_TRUE(shown.empty());

@@ -38,6 +38,17 @@ struct StillWorld : World {
   void Start() override {}
 };
 
+// A test's stand-in for the world's interface: it gets the world's requests while it lives.
+struct TestEvents : tarnwick::vardo::WorldEvents {
+  explicit TestEvents(World& w) : world(w) { world.events = this; }
+  ~TestEvents() override {
+    if (world.events == this) world.events = nullptr;
+  }
+  TestEvents(const TestEvents&) = delete;
+  TestEvents& operator=(const TestEvents&) = delete;
+  World& world;
+};
+
 // The area's one fixture (GoogleTest wants one class per suite): a clean game state, the data
 // tables, and a seeded platform random source.
 struct GameFixture : ::testing::Test {

@@ -338,20 +338,23 @@ void Orders::WarQuestionBeforeANeighboursTerritory() {
   }
   // Through the clicks: the question comes before any path; Yes declares war and shows the path.
   Relate(user, other, DiplomacyTypeEnum::None);
-  std::function<void()> yes, no;
-  std::string asked;
-  w->askYesNo = [&](const std::string& text, std::function<void()> y, std::function<void()> n) {
-    asked = text;
-    yes = std::move(y);
-    no = std::move(n);
-  };
+  struct Question : TestEvents {
+    using TestEvents::TestEvents;
+    void YesNoAsked(const std::string& text, std::function<void()> y, std::function<void()> n) override {
+      asked = text;
+      yes = std::move(y);
+      no = std::move(n);
+    }
+    std::string asked;
+    std::function<void()> yes, no;
+  } question(*w);
   w->SelectUnit(u);
   w->UnitAction_Move();
   EXPECT_TRUE(w->ClickAt(field->worldPosition));
-  EXPECT_EQ(asked, "Are you sure you want to declare war ?");
+  EXPECT_EQ(question.asked, "Are you sure you want to declare war ?");
   EXPECT_TRUE(w->_unitPath.empty());
-  ASSERT_TRUE(yes);
-  yes();
+  ASSERT_TRUE(question.yes);
+  question.yes();
   EXPECT_EQ(user->GetDiplomacy(other), DiplomacyTypeEnum::War);
   EXPECT_EQ(other->GetDiplomacy(user), DiplomacyTypeEnum::War);
   ASSERT_FALSE(w->_unitPath.empty());
@@ -393,12 +396,15 @@ void Orders::MoveByTwoClicksWalksAndSendsOneMessage() {
 void Orders::PathsAreCutByMovePointsAndHostileHexes() {
   Build();
   Network();
-  Unit* combatUnit = nullptr;
-  UnitActionEnum combatAction = UnitActionEnum::None;
-  w->showCombatWindow = [&](Unit* a, Unit*, City*, UnitActionEnum act, HexData*) {
-    combatUnit = a;
-    combatAction = act;
-  };
+  struct Combat : TestEvents {
+    using TestEvents::TestEvents;
+    void CombatRequested(Unit* a, Unit*, City*, UnitActionEnum act, HexData*) override {
+      unit = a;
+      action = act;
+    }
+    Unit* unit = nullptr;
+    UnitActionEnum action = UnitActionEnum::None;
+  } combat(*w);
   // An enemy on the second hex: one hex is walked and the combat window opens with Attack.
   Unit* u = Put(UnitTypeEnum::Warrior, {2, 2}, user);
   Unit* enemy = Put(UnitTypeEnum::Warrior, {4, 2}, other);
@@ -408,8 +414,8 @@ void Orders::PathsAreCutByMovePointsAndHostileHexes() {
   Settle();
   EXPECT_EQ(u->position, HexPoint(3, 2));
   EXPECT_EQ(u->currentAction(), UnitActionEnum::Nothing);
-  EXPECT_EQ(combatUnit, u);
-  EXPECT_EQ(combatAction, UnitActionEnum::Attack);
+  EXPECT_EQ(combat.unit, u);
+  EXPECT_EQ(combat.action, UnitActionEnum::Attack);
   // An ally's units never cut a path.
   Relate(user, other, DiplomacyTypeEnum::Ally);
   u->currentMovePoints = 3;
@@ -609,11 +615,14 @@ void Orders::ExploreTriesTheNearBandThenTheFarOne() {
     for (auto& hex : column) hex->visibility = HexVisibility::Visible;
   Unit* scout = Put(UnitTypeEnum::Scout, {10, 10}, user);
   const int near = scout->movePoints + 3;
-  std::string message;
-  w->showMessageBox = [&](const std::string& text, float) { message = text; };
+  struct Messages : TestEvents {
+    using TestEvents::TestEvents;
+    void MessageRequested(const std::string& text, float) override { message = text; }
+    std::string message;
+  } messages(*w);
   w->SelectUnit(scout);
   w->UnitAction_Explore();
-  EXPECT_EQ(message, "Nothing to explore");
+  EXPECT_EQ(messages.message, "Nothing to explore");
   EXPECT_EQ(w->unitSelected, scout) << "the unit stays selected";
   // Only a hex of the far band is unseen: it is found, and the order keeps no target.
   HexData* far = w->GetHexDataInRadius(scout->position, near + 1, near + 1).front();
@@ -626,16 +635,19 @@ void Orders::ExploreTriesTheNearBandThenTheFarOne() {
   scout->currentAction(UnitActionEnum::None);
   far->visibility = HexVisibility::Visible;
   w->GetHexDataInRadius(scout->position, near + 3, near + 3).front()->visibility = HexVisibility::Hidden;
-  message.clear();
+  messages.message.clear();
   w->SelectUnit(scout);
   w->UnitAction_Explore();
-  EXPECT_EQ(message, "Nothing to explore");
+  EXPECT_EQ(messages.message, "Nothing to explore");
 }
 
 void Orders::SettlerFoundsACityThroughThePanel() {
   Build();
-  City* opened = nullptr;
-  w->openCityScreen = [&](City* c) { opened = c; };
+  struct CityScreen : TestEvents {
+    using TestEvents::TestEvents;
+    void CityScreenRequested(City* c) override { opened = c; }
+    City* opened = nullptr;
+  } screen(*w);
   Unit* settler = Put(UnitTypeEnum::Settler, {5, 5}, user);
   ASSERT_TRUE(w->ClickAt(HexPoint(5, 5)));
   auto* button = w->unitActionPanel->ButtonNamed("City");
@@ -645,7 +657,7 @@ void Orders::SettlerFoundsACityThroughThePanel() {
   ASSERT_EQ(user->cities.size(), 1u);
   EXPECT_EQ(user->cities[0]->position, HexPoint(5, 5));
   EXPECT_EQ(user->cities[0]->name(), "Newton");
-  EXPECT_EQ(opened, user->cities[0].get());
+  EXPECT_EQ(screen.opened, user->cities[0].get());
   EXPECT_EQ(Session().gameState, State::InCity);
   EXPECT_TRUE(user->units.empty());
   (void)settler;
@@ -825,8 +837,11 @@ TEST_F(scene, ArrivalSelectsTheUnitAgainUnlessADiplomacyWindowOpened) {
     o.Build();
     Unit* u = o.Put(c.kind, {2, 2}, o.user);
     u->currentMovePoints = c.points;
-    int windows = 0;
-    o.w->showDiplomacy = [&](Player*, Player*) { ++windows; };
+    struct Diplomacy : TestEvents {
+      using TestEvents::TestEvents;
+      void DiplomacyRequested(Player*, Player*) override { ++windows; }
+      int windows = 0;
+    } diplomacy(*o.w);
     if (c.stranger) {
       Player* stranger = AddPlayer("Stranger");
       Relate(o.user, stranger, DiplomacyTypeEnum::Unknown);
@@ -835,7 +850,7 @@ TEST_F(scene, ArrivalSelectsTheUnitAgainUnlessADiplomacyWindowOpened) {
     o.w->ControllerOf(u)->MoveUnitToHex({o.At(3, 2)});
     o.Settle();
     ASSERT_EQ(u->position, HexPoint(3, 2));
-    EXPECT_EQ(windows, c.stranger ? 1 : 0);
+    EXPECT_EQ(diplomacy.windows, c.stranger ? 1 : 0);
     EXPECT_EQ(o.w->unitSelected == u, c.selected);
   }
 }

@@ -39,7 +39,10 @@ using namespace std::chrono_literals;
 
 // What the party showed, one line each: "box <text> <seconds> blocking|open", "hidden",
 // "ask <text>", "wait <text>", "timer Init 60", "timer Pause <text>", "timer Restart".
-struct RecordingScreen : tarnwick::vardo::ISceneInterface, ITurnDisplay, tarnwick::vardo::IPartyTime {
+struct RecordingScreen : tarnwick::vardo::ISceneInterface,
+                         ITurnDisplay,
+                         tarnwick::vardo::IPartyTime,
+                         tarnwick::vardo::WorldEvents {
   std::vector<std::string> lines;
   std::function<void()> boxEnd;  // the box on screen's end action
   std::function<void()> yes, no;
@@ -59,6 +62,9 @@ struct RecordingScreen : tarnwick::vardo::ISceneInterface, ITurnDisplay, tarnwic
     no = std::move(n);
   }
   void ShowWaitingMessage(const std::string& text) override { lines.push_back("wait " + text); }
+  void MessageRequested(const std::string& text, float seconds) override {
+    lines.push_back("message " + text + " " + std::to_string(static_cast<int>(seconds)));
+  }
   void Init(int seconds) override { lines.push_back("timer Init " + std::to_string(seconds)); }
   void Pause(const std::string& text) override { lines.push_back("timer Pause " + text); }
   void Restart() override { lines.push_back("timer Restart"); }
@@ -110,9 +116,7 @@ class PartyDevice {
     netParty = world->gameObject().GetComponent<NetParty>();
     world->sceneInterface = &screen;
     world->partyTime = &screen;
-    world->showMessageBox = [this](const std::string& text, float seconds) {
-      screen.lines.push_back("message " + text + " " + std::to_string(static_cast<int>(seconds)));
-    };
+    world->events = &screen;
     SetTurnDisplay(&screen);
   }
   ~PartyDevice() {

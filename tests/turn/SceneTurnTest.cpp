@@ -226,10 +226,14 @@ TEST_F(turn, QueuedMessagesAndHintsShowOneAfterAnother) {
     SetTurnDisplay(&display);
     auto user = AddPlayer("User", PlayerControlEnum::Human);
     Session().userPlayer = user.get();
-    w.showMessageBox = [&](const std::string& text, float seconds) {
-      display.shown.push_back(text + " " + std::to_string(static_cast<int>(seconds)));
-      display.boxFrames = 3;
-    };
+    struct Messages : scene_test::TestEvents {
+      Messages(tarnwick::vardo::HexWorld& w, RecordingDisplay& display) : TestEvents(w), display(display) {}
+      void MessageRequested(const std::string& text, float seconds) override {
+        display.shown.push_back(text + " " + std::to_string(static_cast<int>(seconds)));
+        display.boxFrames = 3;
+      }
+      RecordingDisplay& display;
+    } messages(w, display);
     GameData& data = *GameData::instance;
     for (const auto& a : data.advisors) a->activated = a->type == AdvisorTypeEnum::Domestic;
     auto event = [&](const char* name, AdvisorTypeEnum advisor, const char* next) {

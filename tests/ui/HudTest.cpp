@@ -221,10 +221,10 @@ TEST_F(ui, HexTooltipShowsTheYieldsOfWhatTheUserSees) {
   }
   // Through the world's hook, as the camera's double tap calls it.
   wheat.visibility = HexVisibility::Visible;
-  ASSERT_TRUE(s.world->hexTooltipRequested);
-  s.world->hexTooltipRequested(*s.world, 10, 700, wheat);
+  ASSERT_TRUE(s.world->events);
+  s.world->events->HexTooltipRequested(10, 700, wheat);
   EXPECT_TRUE(tip->panel->active());
-  s.world->hideTooltip(*s.world);
+  s.world->events->TooltipHidden();
   EXPECT_FALSE(tip->panel->active());
 }
 

@@ -183,7 +183,7 @@ TEST_F(ui, CityScreenLiesOverThePartyTimer) {
   s.screen->world->partyTime->Init(30);
   ASSERT_TRUE(s.party().panelPartyTime->activeSelf());
   City* city = s.screen->game.AddCity(s.screen->user, "Lyon", 2, 2, 1);
-  s.screen->world->openCityScreen(city);
+  s.screen->world->events->CityScreenRequested(city);
   auto& cityScreen = s.screen->ui->inCityUIHelper->gameObject();
   for (const char* name : {"btnRaze", "btnClose"}) {
     auto* button = eui::Find<eui::Button>(cityScreen, name);

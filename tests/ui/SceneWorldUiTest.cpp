@@ -100,7 +100,7 @@ TEST_F(ui, SceneDiplomacyAndTradeReachTheirPanels) {
   shared::ui::SceneWorldUi& ui = *w.ui;
 
   // The world's calls open the proposition panel; the computer turn sees it open.
-  w.world->showDiplomacy(w.user, w.bors);
+  w.world->events->DiplomacyRequested(w.user, w.bors);
   EXPECT_TRUE(ui.uiDiplomacyHelper->IsOpen());
   EXPECT_TRUE(ui.DiplomacyWindowOpen());
   EXPECT_EQ(Session().gameState, Global::GameStateEnum::Diplomacy);
@@ -206,8 +206,8 @@ TEST_F(ui, TutorialOpensWithTheAdvisorsFirstHints) {
     Session().turnNumber = 1;
     w.world->worldParam = std::make_unique<shared::hex::HexWorldParam>(false);
     w.world->worldParam->bTutorial = tutorial;
-    ASSERT_TRUE(w.world->showInputBox);
-    w.world->showInputBox("Please, enter your name :", "Player1");
+    ASSERT_TRUE(w.world->events);
+    w.world->events->NameRequested("Please, enter your name :", "Player1");
     w.ui->inputBoxHelper->Ok();
     EXPECT_EQ(w.user->name, "Player1");
     std::vector<std::string> queued;

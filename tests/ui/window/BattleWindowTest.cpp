@@ -171,14 +171,14 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   shot("unit-card");
   press(*eui::Find<eui::Button>(ui->unitPanels.unitBoardInfo->gameObject(), "btnClose"));
   EXPECT_FALSE(Shown(ui->unitPanels.unitBoardInfo));
-  ASSERT_TRUE(world.showUpgrade);
-  world.showUpgrade(catapult);
+  ASSERT_TRUE(world.events);
+  world.events->UpgradeRequested(catapult);
   ASSERT_TRUE(Shown(ui->unitPanels.upgradeHelper));
   shot("unit-upgrade");
   press(*eui::Find<eui::Button>(ui->unitPanels.upgradeHelper->gameObject(), "btnClose"));
   EXPECT_FALSE(Shown(ui->unitPanels.upgradeHelper));
   Session().gameState = State::World;
-  world.stackedUnitsRequested(world, *world.GetHexData(from));
+  world.events->StackedUnitsRequested(*world.GetHexData(from));
   ASSERT_TRUE(Shown(ui->unitPanels.uiStackedUnits));
   ASSERT_FALSE(ui->unitPanels.uiStackedUnits->rows().empty());
   shot("unit-stack");

@@ -98,7 +98,7 @@ TEST_F(ui, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
     const shared::hex::HexData* middle = world.HexAtScreenPoint({640, 360});
     ASSERT_NE(middle, nullptr);
     world.GetHexData(middle->worldPosition)->visibility = shared::hex::HexVisibility::Visible;
-    world.hexTooltipRequested(world, 640, 360, *world.GetHexData(middle->worldPosition));
+    world.events->HexTooltipRequested(640, 360, *world.GetHexData(middle->worldPosition));
     EXPECT_TRUE(ui->hexTooltip->panel->active());
     shot("hud-bar-and-tooltip");
     // A hex with a resource: the larger panel with its icon, near the right edge, pushed back in.
@@ -108,7 +108,7 @@ TEST_F(ui, HudShowsGoldResearchAndTurnAndEndsTheTurn) {
         if (!rich && h->resourceType != ResourceTypeEnum::None) rich = h.get();
     ASSERT_NE(rich, nullptr);
     rich->visibility = shared::hex::HexVisibility::Visible;
-    world.hexTooltipRequested(world, 1200, 300, *rich);
+    world.events->HexTooltipRequested(1200, 300, *rich);
     EXPECT_EQ(ui->hexTooltip->panel->size, shared::ui::HexTooltipHelper::kIconSize);
     EXPECT_TRUE(engine::ui::SpriteRegistry::Contains(ui->hexTooltip->imgResource->sprite));
     shot("hud-tooltip-resource");
