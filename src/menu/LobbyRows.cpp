@@ -19,6 +19,7 @@ using game::CivilizationEnum;
 using game::PlayerControlEnum;
 using vardo::Global;
 using vardo::Session;
+using vardo::SetSessionParty;
 
 namespace {
 
@@ -57,7 +58,7 @@ void UIPartyInfoHelper::Init(std::shared_ptr<net::Party> p, UIMainMenu* mm, bool
 void UIPartyInfoHelper::Join() {
   if (!party || !mainMenu) return;
   if (partyIsRunning) {
-    Session().party = party;
+    SetSessionParty(party);
     mainMenu->JoinPlayingParty();
     return;
   }

@@ -26,6 +26,7 @@ using net::Party;
 using net::PartyMode;
 using vardo::Global;
 using vardo::Session;
+using vardo::SetSessionParty;
 
 namespace {
 
@@ -94,7 +95,7 @@ void UIMainMenu::VardoClient_PartyLostReceived(const PartyList& parties) {
   if (!parties.empty()) Post([this, parties] { AddPartyRows(parties, true); });
   if (parties.size() == 1) {
     Post([this, party = parties.front()] {
-      Session().party = party;
+      SetSessionParty(party);
       if (inputBox)
         inputBox->Show(
             Tr("PartyWaitingYou"), false, UIInputBoxHelper::InputBoxTypeEnum::YesNo, "",
@@ -190,7 +191,7 @@ void UIMainMenu::VardoClient_PartyJoined() {
     SubscribePartyDetails();
     client->PartyStarted.Subscribe(
         [this] { Post([this] { ShowLobbyMessage(Tr("ServerGeneratingWorld"), 100, true); }); });
-    Session().party = client->CurrentParty();
+    SetSessionParty(client->CurrentParty());
     if (panPartyChooseCivilization) panPartyChooseCivilization->SetActive(true);
     ClearPartyCivilizations();
     FillPartyCivilizations();
@@ -270,7 +271,7 @@ void UIMainMenu::ReturnFromJoinParty() {
     // Online the connection stays for the next step; only the party is left.
     if (Session().netGameLocation == NetGameLocationEnum::Wan) {
       client->ExitParty();
-      Session().party.reset();
+      SetSessionParty(nullptr);
     }
   }
   if (panPartyChooseCivilization) panPartyChooseCivilization->SetActive(false);

@@ -28,6 +28,7 @@ using net::Party;
 using net::PartyMode;
 using vardo::Global;
 using vardo::Session;
+using vardo::SetSessionParty;
 
 namespace {
 
@@ -163,7 +164,7 @@ void UIMainMenu::ShowCreateParty() {
     auto party = std::make_shared<Party>();
     party->numHumanPlayers = 2;
     party->worldParam = std::make_shared<hex::HexWorldParam>(false);
-    Session().party = party;
+    SetSessionParty(party);
   }
   if (dropDownCreatePartyCivilizations && dropDownCreatePartyCivilizations->options.empty()) {
     std::vector<std::string> names;

@@ -30,6 +30,7 @@ using net::Party;
 using net::PartyMode;
 using vardo::Global;
 using vardo::Session;
+using vardo::SetSessionParty;
 
 namespace {
 
@@ -123,7 +124,7 @@ void UIMainMenu::VardoServer_ServerStarted_LoadLan() {
       abandon(Tr("This party has no seat for you"));
       return;
     }
-    Session().party = party;
+    SetSessionParty(party);
     auto token = std::make_shared<uint64_t>(0);
     *token = client->PartyCreated.Subscribe([this, client, token](const pugi::xml_document&) {
       client->PartyCreated.Unsubscribe(*token);

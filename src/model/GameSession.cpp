@@ -29,4 +29,10 @@ GameSession& BeginSession() {
   return *current;
 }
 
+void SetSessionParty(std::shared_ptr<shared::net::Party> party) {
+  // The client's reader thread sets it too; two unguarded writes would free one party twice.
+  std::lock_guard<std::recursive_mutex> lock(Global::lockObject);
+  Session().party = std::move(party);
+}
+
 }  // namespace tarnwick::vardo

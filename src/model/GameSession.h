@@ -68,5 +68,7 @@ class GameSession {
 GameSession& Session();
 // Drops the running game's session and starts a fresh one.
 GameSession& BeginSession();
+// Sets the session's party under the lock the network threads take to read or set it.
+void SetSessionParty(std::shared_ptr<shared::net::Party> party);
 
 }  // namespace tarnwick::vardo

@@ -71,6 +71,7 @@ using tarnwick::shared::net::PartyMode;
 using tarnwick::shared::net::VardoClient;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
+using tarnwick::vardo::SetSessionParty;
 using tarnwick::vardo::HexWorld;
 namespace game = tarnwick::shared::game;
 namespace hex = tarnwick::shared::hex;
@@ -295,7 +296,7 @@ class Device {
     if (s_.world->withBarbarians)
       party->players.push_back(Seat(kBarbariansUserId, PlayerControlEnum::Barbarian,
                                     "Barbarians"));
-    Session().party = party;
+    SetSessionParty(party);
     client_.CreateParty(*party, false);
     if (!Until([&] { return created_.load(); })) return Fail("the party was not created") == 0;
     Say("created");
@@ -312,7 +313,7 @@ class Device {
           });
         }))
       return Fail("the seats did not fill") == 0;
-    Session().party = client_.CurrentParty();
+    SetSessionParty(client_.CurrentParty());
     Session().partyMode = PartyMode::Created;
     if (!s_.map.empty()) Session().customMapSelected = s_.map;
     client_.StartParty();
@@ -343,7 +344,7 @@ class Device {
     if (!tarnwick::engine::WriteFileAtomically(file, tarnwick::saves::FromTransit(save)))
       return Fail("cannot write the world") == 0;
     Session().netFileGame = file.string();
-    if (auto current = client_.CurrentParty()) Session().party = current;
+    if (auto current = client_.CurrentParty()) SetSessionParty(current);
     Session().partyMode = PartyMode::Joined;
     client_.player->status = PlayerStatusEnum::Loading;
     client_.SendPlayerStatus();
