@@ -39,7 +39,7 @@ inline void FieldElement(std::string& out, const game::RecordField& field, const
   else if constexpr (std::is_same_v<T, glm::vec3>)
     xml::Element(out, name,
                  FormatDecimal(value.x) + "/" + FormatDecimal(value.y) + "/" + FormatDecimal(value.z));
-  else if constexpr (std::is_same_v<T, float> || std::is_enum_v<T>)
+  else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, float> || std::is_enum_v<T>)
     xml::Element(out, name, value);
 }
 
@@ -60,12 +60,15 @@ inline void ParseFieldElement(const pugi::xml_node& node, T& value) {
     value = xml::ParsePoint(xml::Text(node), name);
   else if constexpr (std::is_same_v<T, int>)
     value = xml::ParseInt(node);
+  else if constexpr (std::is_same_v<T, bool>)
+    value = xml::ParseBool(node);
   else if constexpr (std::is_same_v<T, float>)
     value = xml::ParseFloat(xml::Text(node), name);
   else if constexpr (std::is_same_v<T, glm::vec3>) {
     const std::string text = xml::Text(node);
     const auto parts = Split(text, '/');
-    if (parts.size() != 3) throw FormatError(std::string(name) + " '" + text + "' does not hold three values");
+    if (parts.size() != 3)
+      throw FormatError(std::string(name) + " '" + text + "' does not hold three values");
     value = glm::vec3(ParseFloat(parts[0], name), ParseFloat(parts[1], name), ParseFloat(parts[2], name));
   } else if constexpr (std::is_enum_v<T>)
     value = xml::ParseEnum<T>(node);

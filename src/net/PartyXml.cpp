@@ -9,6 +9,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "net/FieldXml.h"
+#include "net/LobbyPlayerFields.h"
 #include "rules/Player.h"
 #include "rules/PlayerFields.h"
 #include "rules/Spy.h"
@@ -129,7 +130,8 @@ std::string GenerateXMLFromWorldParam(const HexWorldParam& param) {
   xml::Element(body, "Difficulty", param.difficultyLevel);
   xml::Element(body, "StartAge", param.startAge);
   std::string victories;
-  for (game::VictoryConditionEnum victory : param.victories) victories += std::string(ToString(victory)) + ";";
+  for (game::VictoryConditionEnum victory : param.victories)
+    victories += std::string(ToString(victory)) + ";";
   xml::Element(body, "Victories", victories);
   xml::Element(body, "VictoryTurns", param.victoryTurns);
   std::string out;
@@ -208,14 +210,10 @@ std::shared_ptr<HexWorldParam> GetWorldParamFromXMLNode(const pugi::xml_node& no
 
 std::string GenerateXMLFromPlayer(const Player& player) {
   std::string body;
-  if (player.user && player.user->id != 0) xml::Element(body, "Id", player.user->id);
-  if (player.user && !player.user->name.empty()) xml::ElementCData(body, "Name", player.user->name);
-  if (player.user && !player.user->country.empty()) xml::Element(body, "Country", player.user->country);
-  if (player.civilization) xml::Element(body, "Civilization", player.civilization->race);
-  xml::Element(body, "UnitId", player.unitId);
-  xml::Element(body, "CityId", player.cityId);
-  xml::Element(body, "Control", player.control);
-  xml::Element(body, "Status", player.status);
+  const auto values = game::ValuesOf<LobbyPlayerValues>(player);
+  VisitFields(values, [&](const game::RecordField& field, const auto& value, auto, auto) {
+    if ((field.use & kServiceOnly) == 0) xml::FieldElement(body, field, value);
+  });
   std::string out;
   xml::ElementRaw(out, "Player", body);
   return out;
@@ -227,34 +225,17 @@ std::shared_ptr<Player> GetPlayerFromXMLNode(const pugi::xml_node& node) {
   player->user = std::make_shared<game::User>();
   player->civilization = std::make_shared<game::Civilization>();
   player->civilization->race = game::CivilizationEnum::None;
+  // What the record does not hold keeps the new seat's value.
+  LobbyPlayerValues values = game::ValuesOf<LobbyPlayerValues>(*player);
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    if (name == "Id")
-      player->user->id = xml::ParseInt(child);
-    else if (name == "Name")
-      player->name = player->user->name = xml::Text(child);
-    else if (name == "Country")
-      player->user->country = xml::Text(child);
-    else if (name == "Civilization")
-      player->civilization->race = xml::ParseEnum<game::CivilizationEnum>(child);
-    else if (name == "UnitId")
-      player->unitId = xml::ParseInt(child);
-    else if (name == "CityId")
-      player->cityId = xml::ParseInt(child);
-    else if (name == "Control")
-      player->control = xml::ParseEnum<PlayerControlEnum>(child);
-    else if (name == "Status")
-      player->status = xml::ParseEnum<game::PlayerStatusEnum>(child);
-    else if (name == "Invitation")
-      player->invitation = xml::ParseBool(child);
-    else if (name == "Gold")
-      player->gold = xml::ParseInt(child);
-    else if (name == "GoldPerTurn")
-      player->goldPerTurn = xml::ParseInt(child);
-    else if (name == "Technologies")
-      ReadTechnologies(child, *player);
+    VisitFields(values, [&](const game::RecordField& field, auto& value, auto, auto) {
+      if (field.element == name) xml::ParseFieldElement(child, value);
+    });
+    if (name == "Technologies") ReadTechnologies(child, *player);
   }
+  game::ApplyValues(*player, values, [](const game::RecordField&) { return true; });
   return player;
 }
 
@@ -475,6 +456,31 @@ std::string_view DropFirstCharacter(std::string_view text) {
 
 bool AtLeast(double version, double wanted) { return version >= wanted - 1e-6; }
 
+// The columns of the network form's player line that a party reads: the line holds the player's
+// listed fields in their order, a position taking two columns.
+struct PlayerLineColumns {
+  std::size_t userId, name, control, civilization;
+
+  static const PlayerLineColumns& Get() {
+    static const PlayerLineColumns columns = [] {
+      game::PlayerValues values;
+      std::vector<const void*> places;
+      game::VisitFields(values, [&](const game::RecordField& field, const auto& value, auto, auto) {
+        if (!field.onLine() && !field.lineTail()) return;
+        places.push_back(&value);
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, hex::HexPoint>) places.push_back(nullptr);
+      });
+      const auto column = [&](const void* field) {
+        return static_cast<std::size_t>(std::ranges::find(places, field) - places.begin());
+      };
+      return PlayerLineColumns{column(&values.userId), column(&values.name), column(&values.control),
+                               column(&values.civilization)};
+    }();
+    return columns;
+  }
+  std::size_t Count() const { return std::max({userId, name, control, civilization}) + 1; }
+};
+
 }  // namespace
 
 std::string GenerateStringFromNetGame(const std::filesystem::path& fileName) {
@@ -541,20 +547,23 @@ std::shared_ptr<Party> GetPartyFromSavedGame(const std::filesystem::path& savedG
   }
   lines.Skip(2);
 
+  const PlayerLineColumns& column = PlayerLineColumns::Get();
   for (int32_t p = 0; p < playerCount; ++p) {
     const auto fields = xml::Split(lines.Next(), ';');
-    if (fields.size() < 12) throw FormatError("a player line has too few fields");
+    if (fields.size() < column.Count()) throw FormatError("a player line has too few fields");
     auto player = std::make_shared<Player>();
     player->user = std::make_shared<game::User>();
-    player->user->id = xml::ParseInt(fields[0], "user id");
+    player->user->id = xml::ParseInt(fields[column.userId], "user id");
     // The name goes on into the party records, which cannot carry a control character.
-    if (!xml::IsXmlText(fields[1])) throw FormatError("a player's name holds a control character");
-    player->user->name = player->name = std::string(fields[1]);
-    player->control = xml::ParseEnum<PlayerControlEnum>(fields[7], "control");
+    const std::string_view name = fields[column.name];
+    if (!xml::IsXmlText(name)) throw FormatError("a player's name holds a control character");
+    player->user->name = player->name = std::string(name);
+    player->control = xml::ParseEnum<PlayerControlEnum>(fields[column.control], "control");
     player->status = game::PlayerStatusEnum::None;
     player->civilization = nullptr;
+    const std::string_view race = fields[column.civilization];
     for (const auto& civilization : Global::civilizations) {
-      if (civilization && !fields[11].empty() && ToString(civilization->race) == fields[11]) {
+      if (civilization && !race.empty() && ToString(civilization->race) == race) {
         player->civilization = civilization;
         break;
       }

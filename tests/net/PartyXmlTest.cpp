@@ -130,6 +130,8 @@ TEST_F(net, RecordReadersRefuseBadValues) {
       {"<WorldParam><VictoryTurns>-5</VictoryTurns></WorldParam>", worldParam},
       {"<Player><Id>99999999999</Id></Player>", player},
       {"<Player><Control>Robot</Control></Player>", player},
+      {"<Player><Civilization>Atlantean</Civilization></Player>", player},
+      {"<Player><Invitation>maybe</Invitation></Player>", player},
       {"<Player><Technologies>Agriculture;Alchemy;</Technologies></Player>", player},
       {"<Party><Size>Huge</Size></Party>", party},
       {"<Party><Visibility>None</Visibility></Party>", party},
