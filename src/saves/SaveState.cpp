@@ -246,10 +246,18 @@ void RefuseCarryingRings(const SavedGame& g) {
 }  // namespace
 
 std::array<bool*, kTutorialFlags> TutorialFlagsOf(vardo::HexWorld& w) {
-  return {&w.firstCaravanUnitSelected, &w.firstCityConstructed,  &w.firstFlighingUnitSelected,
-          &w.firstMeleeUnitSelected,   &w.firstNavalUnitSelected, &w.firstRangedUnitSelected,
-          &w.firstWorkerSelected,      nullptr,                   &w.firstCargoShipSelected,
-          &w.firstSpyCreated,          nullptr};
+  vardo::WorldSelection& s = w.selection();
+  return {&s.firstCaravanUnitSelected,
+          &w.firstCityConstructed,
+          &s.firstFlighingUnitSelected,
+          &s.firstMeleeUnitSelected,
+          &s.firstNavalUnitSelected,
+          &s.firstRangedUnitSelected,
+          &s.firstWorkerSelected,
+          nullptr,
+          &s.firstCargoShipSelected,
+          &w.firstSpyCreated,
+          nullptr};
 }
 
 void SaveSceneHooks::Adopt(const vardo::HexWorld& world) {

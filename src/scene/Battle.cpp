@@ -122,8 +122,8 @@ void Battle::Fight(Unit* attacker, Unit* defender, City* city, HexData* targetHe
     initBattle(attacker, defender, city, action);
   else if (auto* client = NetClient())
     client->InitBattle(attacker, defender, city, action);
-  unitSelected = world().unitSelected = attacker;
-  unitSelectedForAnimation = world().unitSelectedForAnimation = attacker;
+  unitSelected = world().selection().unitSelected = attacker;
+  unitSelectedForAnimation = world().selection().unitSelectedForAnimation = attacker;
   attackerType_ = attacker->type;
   if (DimensionOf(attacker) == UnitDimensionEnum::Land && OnWater(world().GetHexData(attacker->position)))
     world().ChangeNavalUnitToLandUnit(attacker);
@@ -193,8 +193,8 @@ void Battle::EndBattle(bool selectNext) {
     unitSelected->currentMovePoints = 0;
     unitSelected->currentAction(UnitActionEnum::Nothing);
   }
-  unitSelected = world().unitSelected = nullptr;
-  unitSelectedForAnimation = world().unitSelectedForAnimation = nullptr;
+  unitSelected = world().selection().unitSelected = nullptr;
+  unitSelectedForAnimation = world().selection().unitSelectedForAnimation = nullptr;
   if (hideUnitActionPanel) hideUnitActionPanel();
   Session().gameState = Global::GameStateEnum::World;
   if (selectNext && goToNextUnitWithoutAction) goToNextUnitWithoutAction();

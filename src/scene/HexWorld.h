@@ -22,6 +22,7 @@
 #include "scene/SceneHooks.h"
 #include "scene/SceneInterface.h"
 #include "scene/WorldEvents.h"
+#include "scene/WorldSelection.h"
 #include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/Random.h"
@@ -184,25 +185,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   CameraHelper* _camHelper = nullptr;
 
   // ---- Clicks, selection and the unit action panel (WorldClicks.cpp). ----
-  shared::game::Unit* unitSelected = nullptr;
-  shared::game::UnitActionEnum _unitActionSelected = shared::game::UnitActionEnum::None;
-  shared::hex::HexData* lastHexSelected = nullptr;
-  bool bMoveStart = false, bEmbarkStart = false, bBombardeStart = false, onlyCancel = false;
-  std::vector<shared::hex::HexData*> hexTargets, bombardeZone;
-  shared::hex::HexData* hexSelectedForWar = nullptr;
-  shared::game::Unit* targetBattleUnit = nullptr;
-  shared::game::City* targetBattleCity = nullptr;
-  std::vector<shared::hex::HexData*> _unitPath;
-  shared::game::City* citySelected = nullptr;
+  WorldSelection& selection() { return selection_; }
+  const WorldSelection& selection() const { return selection_; }
   UnitActionPanel* unitActionPanel = nullptr;
-  engine::GameObject* hexTargetObject = nullptr;
-  engine::GameObject* unitPathObject = nullptr;
-  // Confirmed moves jump at once instead of walking.
-  bool bFastUnitMovement = false;
-  shared::game::Unit* unitSelectedForAnimation = nullptr;
-  bool firstNavalUnitSelected = false, firstCargoShipSelected = false, firstFlighingUnitSelected = false,
-       firstMeleeUnitSelected = false, firstRangedUnitSelected = false, firstWorkerSelected = false,
-       firstCaravanUnitSelected = false;
   // The tap handler and the unit action panel, on a canvas of their own.
   void InitUnitOrders();
   bool ClickAt(shared::hex::HexPoint pt);
@@ -556,6 +541,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // One picture per sign, which every owner's material tints.
   std::map<shared::game::UnitSymbolEnum, std::shared_ptr<engine::Texture2D>> symbolTextures_;
   WorldSceneHooks hooks_{*this};
+  WorldSelection selection_;
   // The log hook that sees the errors escaping this scene's frames.
   void WatchForCrashes();
   void StopWatchingForCrashes();

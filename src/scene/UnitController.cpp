@@ -307,7 +307,7 @@ void UnitController::Arrive(HexData* a, bool fromNet, const std::vector<HexPoint
     // The diplomacy window that first contact opened keeps the selection away.
     const bool worker = unit->type && (unit->type->type == UnitTypeEnum::Worker ||
                                        unit->type->type == UnitTypeEnum::WorkBoat);
-    if (!talking && (!w.unitSelected || w.unitSelected == unit)) {
+    if (!talking && (!w.selection().unitSelected || w.selection().unitSelected == unit)) {
       if (unit->currentAction() == UnitActionEnum::RoadTo)
         RoadStep(a);
       else if (unit->owner == Session().userPlayer && (unit->currentMovePoints > 0 || worker))

@@ -64,13 +64,13 @@ float HexWorld::StepCost(const Unit& unit, const HexData& from, const HexData& t
 }
 
 void HexWorld::UnitAction_Move() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) return;
   if (unit->type && unit->type->dimension == UnitDimensionEnum::Air) {
-    hexTargets.clear();
-    bombardeZone = GetHexDataInRadius(unit->position, static_cast<int>(unit->currentMovePoints));
-    for (size_t i = 1; i < bombardeZone.size(); ++i) {
-      HexData* h = bombardeZone[i];
+    selection_.hexTargets.clear();
+    selection_.bombardeZone = GetHexDataInRadius(unit->position, static_cast<int>(unit->currentMovePoints));
+    for (size_t i = 1; i < selection_.bombardeZone.size(); ++i) {
+      HexData* h = selection_.bombardeZone[i];
       bool landing = false;
       if (h->city) {
         landing = h->city->owner == unit->owner ||
@@ -87,13 +87,13 @@ void HexWorld::UnitAction_Move() {
             landing = true;
         }
       }
-      if (landing) hexTargets.push_back(h);
+      if (landing) selection_.hexTargets.push_back(h);
     }
-    if (!hexTargets.empty()) {
+    if (!selection_.hexTargets.empty()) {
       UpdateHexTarget();
       HideUnitActionPanel(false, false, false, false, false);
       ShowUnitActionPanelCancel();
-      bEmbarkStart = true;
+      selection_.bEmbarkStart = true;
       return;
     }
     const std::string key = "No Transport Available";
@@ -101,26 +101,26 @@ void HexWorld::UnitAction_Move() {
     if (!worldParam->oneClickUnitMovement) {
       RestoreTransportedModels();
       HideUnitActionPanelAll();
-      unitSelected = nullptr;
+      selection_.unitSelected = nullptr;
       Session().gameState = State::World;
       ShowMessageBox(text, 2.0f);
-    } else if (onlyCancel) {
+    } else if (selection_.onlyCancel) {
       ShowMessageBox(text, 2.0f);
     } else {
       ShowUnitActionPanel();
     }
     return;
   }
-  bMoveStart = true;
+  selection_.bMoveStart = true;
   HideUnitActionPanel(false, false, true, true, false);
   if (worldParam->oneClickUnitMovement) {
     ShowUnitActionPanelCancel();
-    if (!_unitPath.empty()) UpdateUnitPath();
+    if (!selection_._unitPath.empty()) UpdateUnitPath();
   }
 }
 
 void HexWorld::UnitAction_RoadTo() {
-  _unitActionSelected = UnitActionEnum::RoadTo;
+  selection_._unitActionSelected = UnitActionEnum::RoadTo;
   HideUnitActionPanel(false, false, true, true, true);
   ShowUnitActionPanelCancel();
 }
@@ -136,29 +136,29 @@ bool HexWorld::NeedsWarQuestion(const Unit& unit, const HexData& hex) const {
 }
 
 void HexWorld::DeclareWarConfirmed() {
-  Unit* unit = unitSelected;
-  HexData* hex = hexSelectedForWar;
+  Unit* unit = selection_.unitSelected;
+  HexData* hex = selection_.hexSelectedForWar;
   if (unit && unit->owner && hex && hex->territory && hex->territory->owner)
     unit->owner->SetDiplomacy(hex->territory->owner, DiplomacyTypeEnum::War, false);
   Session().gameState = State::UnitSelected;
   if (hex) UnitAction_Move_GeneratePath(hex->worldPosition);
-  bMoveStart = false;
-  hexSelectedForWar = nullptr;
+  selection_.bMoveStart = false;
+  selection_.hexSelectedForWar = nullptr;
 }
 
 void HexWorld::DeclareWarCanceled() {
-  bMoveStart = false;
+  selection_.bMoveStart = false;
   HideUnitActionPanelAll();
   Session().gameState = State::World;
-  unitSelected = nullptr;
-  hexSelectedForWar = nullptr;
+  selection_.unitSelected = nullptr;
+  selection_.hexSelectedForWar = nullptr;
 }
 
 void HexWorld::UnitAction_Move_GeneratePath(HexPoint destination) {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) {
-    lastHexSelected = nullptr;
-    bMoveStart = false;
+    selection_.lastHexSelected = nullptr;
+    selection_.bMoveStart = false;
     Session().gameState = State::World;
     HideUnitPath();
     return;
@@ -172,18 +172,19 @@ void HexWorld::UnitAction_Move_GeneratePath(HexPoint destination) {
   else if (unit->type->dimension == UnitDimensionEnum::Naval)
     path = HexPathFinder::FindWaterPath(start, goal, unit);
   else {
-    lastHexSelected = nullptr;
+    selection_.lastHexSelected = nullptr;
     return;
   }
   std::vector<HexData*> hexes = path ? path->GetPath() : std::vector<HexData*>{};
   if (hexes.size() < 2) {
     // A second click then asks again instead of confirming.
-    lastHexSelected = nullptr;
+    selection_.lastHexSelected = nullptr;
     return;
   }
-  _unitPath.assign(hexes.begin() + 1, hexes.end());
+  selection_._unitPath.assign(hexes.begin() + 1, hexes.end());
   UpdateUnitPath();
-  if (_unitActionSelected != UnitActionEnum::RoadTo) _unitActionSelected = UnitActionEnum::Move;
+  if (selection_._unitActionSelected != UnitActionEnum::RoadTo)
+    selection_._unitActionSelected = UnitActionEnum::Move;
   HideUnitActionPanel(false, false, false, false, false);
   ShowUnitActionPanelOkCancel();
   if (worldParam->oneClickUnitMovement) {
@@ -193,33 +194,33 @@ void HexWorld::UnitAction_Move_GeneratePath(HexPoint destination) {
 }
 
 void HexWorld::UnitAction_MoveOk() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) return;
   unit->currentAction(UnitActionEnum::Move);
-  if (!_unitPath.empty()) {
-    unit->targetPosition = _unitPath.back()->worldPosition;
-    if (bFastUnitMovement)
-      FastMove(unit, _unitPath);
+  if (!selection_._unitPath.empty()) {
+    unit->targetPosition = selection_._unitPath.back()->worldPosition;
+    if (selection_.bFastUnitMovement)
+      FastMove(unit, selection_._unitPath);
     else if (UnitController* c = ControllerOf(unit))
-      c->MoveUnitToHex(_unitPath);
+      c->MoveUnitToHex(selection_._unitPath);
   }
   if (unit->currentMovePoints < 0) unit->currentMovePoints = 0;
   if (unit->transportedInUnit && unit->transportedInUnit->mainObject)
     unit->transportedInUnit->mainObject->SetActive(true);
   std::erase(lstUnitsNoAction, unit);
   CheckUnitsNoAction();
-  lastHexSelected = nullptr;
-  bMoveStart = false;
+  selection_.lastHexSelected = nullptr;
+  selection_.bMoveStart = false;
   Session().gameState = State::World;
 }
 
 void HexWorld::UnitAction_RoadToOk() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) return;
-  if (UnitController* c = ControllerOf(unit)) c->RoadToHex(_unitPath);
+  if (UnitController* c = ControllerOf(unit)) c->RoadToHex(selection_._unitPath);
   std::erase(lstUnitsNoAction, unit);
   CheckUnitsNoAction();
-  lastHexSelected = nullptr;
+  selection_.lastHexSelected = nullptr;
   Session().gameState = State::World;
   SendUpdateUnit(unit);
 }
@@ -262,15 +263,15 @@ void HexWorld::ShowHighlight(engine::GameObject*& object, const char* name, engi
 }
 
 void HexWorld::UpdateUnitPath() {
-  ShowHighlight(unitPathObject, "UnitPath", {1.0f, 0.85f, 0.2f, 0.55f}, _unitPath);
+  ShowHighlight(selection_.unitPathObject, "UnitPath", {1.0f, 0.85f, 0.2f, 0.55f}, selection_._unitPath);
 }
 
 void HexWorld::ShowUnitPath() {
-  if (unitPathObject) unitPathObject->SetActive(true);
+  if (selection_.unitPathObject) selection_.unitPathObject->SetActive(true);
 }
 
 void HexWorld::HideUnitPath() {
-  if (unitPathObject) unitPathObject->SetActive(false);
+  if (selection_.unitPathObject) selection_.unitPathObject->SetActive(false);
 }
 
 std::shared_ptr<engine::Mesh> HexWorld::BuildHexTargetMesh(const std::vector<HexData*>& hexes) const {
@@ -302,7 +303,7 @@ std::shared_ptr<engine::Mesh> HexWorld::BuildHexTargetMesh(const std::vector<Hex
 void HexWorld::MoveUnitToHex(Unit* unit, HexData* direction, bool fastMovement) {
   if (!unit || !direction || unit->currentMovePoints <= 0) return;
   if (worldParam->isUnitsAnimated && !fastMovement) {
-    unitSelectedForAnimation = unit;
+    selection_.unitSelectedForAnimation = unit;
     if (UnitController* c = ControllerOf(unit)) c->MoveUnitToHex({direction});
     return;
   }

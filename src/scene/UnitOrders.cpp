@@ -48,7 +48,7 @@ void HexWorld::FinishOrder(Unit* unit) {
   CheckUnitsNoAction();
   SendUpdateUnit(unit);
   HideUnitActionPanelAll();
-  unitSelected = nullptr;
+  selection_.unitSelected = nullptr;
   Session().gameState = State::World;
   GoToNextUnitWithoutAction();
 }
@@ -56,7 +56,7 @@ void HexWorld::FinishOrder(Unit* unit) {
 namespace {
 
 void Standing(HexWorld& w, UnitActionEnum order, UnitActionEnum animation) {
-  Unit* unit = w.unitSelected;
+  Unit* unit = w.selection().unitSelected;
   if (!unit) return;
   unit->currentAction(order);
   if (w.worldParam->isUnitsAnimated) w.sceneHooks()->PlayUnitAnimation(unit, animation, nullptr, nullptr);
@@ -73,21 +73,21 @@ void HexWorld::UnitAction_Defend() {
 void HexWorld::UnitAction_Alert() { Standing(*this, UnitActionEnum::Alert, UnitActionEnum::Alert); }
 void HexWorld::UnitAction_Rest() { Standing(*this, UnitActionEnum::Rest, UnitActionEnum::Nothing); }
 void HexWorld::UnitAction_Nothing() {
-  if (unitSelected && unitSelected->transportedInUnit) RestoreTransportedModels();
+  if (selection_.unitSelected && selection_.unitSelected->transportedInUnit) RestoreTransportedModels();
   Standing(*this, UnitActionEnum::Nothing, UnitActionEnum::Nothing);
 }
 
 void HexWorld::UnitAction_AutoImprove() {
-  if (unitSelected) {
-    unitSelected->currentAction(UnitActionEnum::AutoImprove);
-    SendUpdateUnit(unitSelected);
+  if (selection_.unitSelected) {
+    selection_.unitSelected->currentAction(UnitActionEnum::AutoImprove);
+    SendUpdateUnit(selection_.unitSelected);
   }
   HideUnitActionPanelAll();
   GoToNextUnitWithoutAction();
 }
 
 void HexWorld::UnitAction_Improve() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) return;
   HexData* here = GetHexData(unit->position);
   const bool any = here && !here->GetAvailableImprovements(unit->owner).empty();
@@ -101,7 +101,7 @@ void HexWorld::UnitAction_Improve() {
 }
 
 void HexWorld::ConstructImprovement(TerrainImprovementTypeEnum type) {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (unit) {
     if (worldParam->isUnitsAnimated)
       sceneHooks()->PlayUnitAnimation(unit, UnitActionEnum::Improve, nullptr, nullptr);
@@ -116,12 +116,12 @@ void HexWorld::ConstructImprovement(TerrainImprovementTypeEnum type) {
     CheckUnitsNoAction();
   }
   HideUnitActionPanelAll();
-  unitSelected = nullptr;
+  selection_.unitSelected = nullptr;
   Session().gameState = State::World;
 }
 
 void HexWorld::UnitAction_City() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   Player* user = Session().userPlayer;
   if (!unit || !user) return;
   const HexPoint pt = unit->position;
@@ -129,7 +129,7 @@ void HexWorld::UnitAction_City() {
       user->civilizationAge ? user->civilizationAge->age : CivilizationAgeEnum::Ancient;
   City* city = PlaceCity(HexToPixel3(pt), pt, age, 1, ComputerPlayerHooks().GetNewCityName(user), user);
   DeleteUnit(unit, nullptr, false);
-  unitSelected = nullptr;
+  selection_.unitSelected = nullptr;
   if (city) {
     if (_camHelper && city->cityObject) _camHelper->MovePositionToObject(city->cityObject);
     SelectCity(city);
@@ -138,7 +138,7 @@ void HexWorld::UnitAction_City() {
 }
 
 void HexWorld::UnitAction_Disband() {
-  if (!unitSelected) return;
+  if (!selection_.unitSelected) return;
   const std::string key = "Are you sure you want to delete this unit ?";
   const std::string text = translationManager.GetTranslation(key).value_or(key);
   if (events) {
@@ -151,7 +151,7 @@ void HexWorld::UnitAction_Disband() {
 }
 
 void HexWorld::DeleteUnitConfirmed() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (unit) {
     std::erase(lstUnitsNoAction, unit);
     CheckUnitsNoAction();
@@ -159,13 +159,13 @@ void HexWorld::DeleteUnitConfirmed() {
   }
   HideUnitActionPanelAll();
   Session().gameState = State::World;
-  unitSelected = nullptr;
+  selection_.unitSelected = nullptr;
 }
 
 void HexWorld::DeleteUnitCanceled() {
   HideUnitActionPanelAll();
   Session().gameState = State::World;
-  unitSelected = nullptr;
+  selection_.unitSelected = nullptr;
 }
 
 void HexWorld::DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) {
@@ -182,9 +182,9 @@ void HexWorld::DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) {
     withUnit->owner->gold += 25;
     if (withUnit->owner == Session().userPlayer) UpdateResources();
   }
-  if (unitSelected == unit) unitSelected = nullptr;
-  if (unitSelectedForAnimation == unit) unitSelectedForAnimation = nullptr;
-  if (targetBattleUnit == unit) targetBattleUnit = nullptr;
+  if (selection_.unitSelected == unit) selection_.unitSelected = nullptr;
+  if (selection_.unitSelectedForAnimation == unit) selection_.unitSelectedForAnimation = nullptr;
+  if (selection_.targetBattleUnit == unit) selection_.targetBattleUnit = nullptr;
   // The message names the unit, so it goes before the record is gone.
   if (!fromNet) SendDeleteUnit(unit);
   DeleteUnit(unit, fromNet);
@@ -197,7 +197,7 @@ void HexWorld::UpgradeUnit(Unit* unit, UnitTypeEnum upgradeUnit, bool fromNet) {
 }
 
 void HexWorld::UnitAction_Upgrade() {
-  if (unitSelected && events) events->UpgradeRequested(unitSelected);
+  if (selection_.unitSelected && events) events->UpgradeRequested(selection_.unitSelected);
 }
 
 std::vector<City*> HexWorld::TradeCandidates(const Unit& unit) const {
@@ -228,7 +228,7 @@ std::vector<City*> HexWorld::TradeCandidates(const Unit& unit) const {
 }
 
 void HexWorld::UnitAction_Trade() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) return;
   const auto cities = TradeCandidates(*unit);
   if (cities.empty()) {
@@ -245,7 +245,7 @@ void HexWorld::UnitAction_Trade() {
 }
 
 void HexWorld::UnitAction_Explore() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit || !unit->owner) return;
   unit->targetPosition.reset();
   auto candidates = unit->Explore(1, unit->movePoints + 3);
@@ -268,34 +268,34 @@ void HexWorld::UnitAction_Explore() {
 }
 
 void HexWorld::UnitAction_AirTransport() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit || !unit->owner) return;
-  hexTargets.clear();
+  selection_.hexTargets.clear();
   HexData* here = GetHexData(unit->position);
   for (const auto& p : Session().players) {
     if (p.get() != unit->owner && unit->owner->GetDiplomacy(p.get()) != DiplomacyTypeEnum::Ally) continue;
     for (const auto& c : p->cities)
       if (c->HasBuilding(BuildingTypeEnum::Airport) && (!here || here->city != c.get()))
-        if (HexData* h = GetHexData(c->position)) hexTargets.push_back(h);
+        if (HexData* h = GetHexData(c->position)) selection_.hexTargets.push_back(h);
   }
-  if (hexTargets.empty()) {
+  if (selection_.hexTargets.empty()) {
     const std::string key = "No city available";
     ShowMessageBox(translationManager.GetTranslation(key).value_or(key), 2.0f);
     return;
   }
-  _unitActionSelected = UnitActionEnum::AirTransport;
+  selection_._unitActionSelected = UnitActionEnum::AirTransport;
   UpdateHexTarget();
   HideUnitActionPanel(false, false, false, false, false);
   ShowUnitActionPanelCancel();
-  bEmbarkStart = true;
+  selection_.bEmbarkStart = true;
 }
 
 void HexWorld::LandAirUnit(HexData* target) {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   HideHexTarget();
   if (unitActionPanel) unitActionPanel->Hide();
-  if (_unitActionSelected == UnitActionEnum::AirTransport) {
-    _unitActionSelected = UnitActionEnum::None;
+  if (selection_._unitActionSelected == UnitActionEnum::AirTransport) {
+    selection_._unitActionSelected = UnitActionEnum::None;
     unit->currentAction(UnitActionEnum::None);
     if (unit->unitHexData) unit->unitHexData->RemoveUnit(unit);
     unit->currentMovePoints = 0;
@@ -303,7 +303,7 @@ void HexWorld::LandAirUnit(HexData* target) {
     target->AddUnit(unit);
     if (_camHelper) _camHelper->MoveToPositionSlowly(HexToPixel3(target->worldPosition), 0.1f);
     SendUpdateUnit(unit);
-    unitSelected = nullptr;
+    selection_.unitSelected = nullptr;
     Session().gameState = State::World;
   } else {
     unit->targetPosition = target->worldPosition;
@@ -311,7 +311,7 @@ void HexWorld::LandAirUnit(HexData* target) {
     if (path && path->Count() >= 1)
       if (UnitController* c = ControllerOf(unit)) c->MoveUnitToHex(path->GetPath());
   }
-  bEmbarkStart = false;
+  selection_.bEmbarkStart = false;
 }
 
 std::vector<HexData*> HexWorld::TargetsAround(const Unit& unit, int radius) const {
@@ -325,10 +325,10 @@ std::vector<HexData*> HexWorld::TargetsAround(const Unit& unit, int radius) cons
 }
 
 void HexWorld::UnitAction_Attack() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) return;
-  hexTargets = TargetsAround(*unit, 1);
-  if (hexTargets.empty()) {
+  selection_.hexTargets = TargetsAround(*unit, 1);
+  if (selection_.hexTargets.empty()) {
     HideHexTarget();
     return;
   }
@@ -338,11 +338,11 @@ void HexWorld::UnitAction_Attack() {
 }
 
 void HexWorld::UnitAction_Bombarde() {
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   if (!unit) return;
-  bombardeZone = ShowHexZone(unit->position, unit->rangedAttackDistance);
-  hexTargets = TargetsAround(*unit, unit->rangedAttackDistance);
-  if (!hexTargets.empty()) {
+  selection_.bombardeZone = ShowHexZone(unit->position, unit->rangedAttackDistance);
+  selection_.hexTargets = TargetsAround(*unit, unit->rangedAttackDistance);
+  if (!selection_.hexTargets.empty()) {
     UpdateHexTarget();
     ShowUnitActionPanelCancel();
     unit->currentAction(UnitActionEnum::Bombarde);
@@ -352,7 +352,7 @@ void HexWorld::UnitAction_Bombarde() {
   HideHexZone();
   HideHexTarget();
   HideUnitActionPanelAll();
-  unitSelected = nullptr;
+  selection_.unitSelected = nullptr;
   Session().gameState = State::World;
   const std::string key = "No Target";
   ShowMessageBox(translationManager.GetTranslation(key).value_or(key), 2.0f);
@@ -360,13 +360,13 @@ void HexWorld::UnitAction_Bombarde() {
 
 void HexWorld::UnitAction_Ok() {
   HideUnitActionPanelAll();
-  Unit* unit = unitSelected;
-  if (_unitActionSelected == UnitActionEnum::RoadTo) {
+  Unit* unit = selection_.unitSelected;
+  if (selection_._unitActionSelected == UnitActionEnum::RoadTo) {
     UnitAction_RoadToOk();
-  } else if (_unitActionSelected == UnitActionEnum::Move) {
+  } else if (selection_._unitActionSelected == UnitActionEnum::Move) {
     if (unit && unit->transportedInUnit && unit->transportedInUnit->mainObject)
       unit->transportedInUnit->mainObject->SetActive(true);
-    bMoveStart = false;
+    selection_.bMoveStart = false;
     UnitAction_MoveOk();
     HideUnitPath();
   } else {
@@ -378,7 +378,7 @@ void HexWorld::UnitAction_Ok() {
 
 void HexWorld::UnitAction_Cancel() {
   HideUnitActionPanelAll();
-  Unit* unit = unitSelected;
+  Unit* unit = selection_.unitSelected;
   const UnitActionEnum a = unit ? unit->currentAction() : UnitActionEnum::None;
   if (a == UnitActionEnum::Bombarde) {
     HideHexZone();
@@ -387,15 +387,15 @@ void HexWorld::UnitAction_Cancel() {
     HideHexTarget();
     unit->currentAction(UnitActionEnum::None);
   } else {
-    lastHexSelected = nullptr;
-    bMoveStart = bEmbarkStart = false;
+    selection_.lastHexSelected = nullptr;
+    selection_.bMoveStart = selection_.bEmbarkStart = false;
     HideUnitPath();
     HideHexTarget();
   }
   const bool air = unit && unit->type && unit->type->dimension == UnitDimensionEnum::Air;
-  if (unit && worldParam->oneClickUnitMovement && _unitActionSelected == UnitActionEnum::Move) {
-    if (!(air && !onlyCancel)) {
-      _unitActionSelected = UnitActionEnum::None;
+  if (unit && worldParam->oneClickUnitMovement && selection_._unitActionSelected == UnitActionEnum::Move) {
+    if (!(air && !selection_.onlyCancel)) {
+      selection_._unitActionSelected = UnitActionEnum::None;
       if (unit->transportedInUnit)
         ShowTransportedUnitActionPanel();
       else
@@ -404,22 +404,22 @@ void HexWorld::UnitAction_Cancel() {
     }
   } else {
     RestoreTransportedModels();
-    unitSelected = nullptr;
+    selection_.unitSelected = nullptr;
     Session().gameState = State::World;
   }
-  _unitActionSelected = UnitActionEnum::None;
+  selection_._unitActionSelected = UnitActionEnum::None;
 }
 
 void HexWorld::UpdateHexTarget() {
-  ShowHighlight(hexTargetObject, "HexTarget", {0.9f, 0.2f, 0.15f, 0.5f}, hexTargets);
+  ShowHighlight(selection_.hexTargetObject, "HexTarget", {0.9f, 0.2f, 0.15f, 0.5f}, selection_.hexTargets);
 }
 
 void HexWorld::ShowHexTarget() {
-  if (hexTargetObject) hexTargetObject->SetActive(true);
+  if (selection_.hexTargetObject) selection_.hexTargetObject->SetActive(true);
 }
 
 void HexWorld::HideHexTarget() {
-  if (hexTargetObject) hexTargetObject->SetActive(false);
+  if (selection_.hexTargetObject) selection_.hexTargetObject->SetActive(false);
 }
 
 void HexWorld::ResetUnitMovement() {

@@ -105,44 +105,45 @@ bool HexWorld::ClickAt(HexPoint pt) {
     return true;
   }
   if (state == State::InCity) return true;
-  if (state != State::UnitSelected || !unitSelected) return false;
-  Unit* unit = unitSelected;
+  if (state != State::UnitSelected || !selection_.unitSelected) return false;
+  Unit* unit = selection_.unitSelected;
   auto endOfSelection = [&](bool hidePath) {
     HideUnitActionPanel(true, true, true, true, hidePath);
-    unitSelected = nullptr;
+    selection_.unitSelected = nullptr;
     Session().gameState = State::World;
     return true;
   };
 
-  if (_unitActionSelected == UnitActionEnum::RoadTo) {
+  if (selection_._unitActionSelected == UnitActionEnum::RoadTo) {
     if (hex == unit->unitHexData || hex->worldPosition == unit->position) return false;
-    if (hex != lastHexSelected) {
-      lastHexSelected = hex;
+    if (hex != selection_.lastHexSelected) {
+      selection_.lastHexSelected = hex;
       UnitAction_Move_GeneratePath(hex->worldPosition);
-      if (!_unitPath.empty()) lastHexSelected = hex;
+      if (!selection_._unitPath.empty()) selection_.lastHexSelected = hex;
       return false;
     }
     UnitAction_RoadToOk();
     return endOfSelection(false);
   }
   const UnitActionEnum action = unit->currentAction();
-  if (!bMoveStart && !bEmbarkStart &&
+  if (!selection_.bMoveStart && !selection_.bEmbarkStart &&
       (action == UnitActionEnum::Attack || action == UnitActionEnum::Bombarde)) {
-    if (!Contains(hexTargets, hex)) return false;
-    targetBattleCity = hex->city;
-    targetBattleUnit = hex->GetBestDefendingUnit(unit);
+    if (!Contains(selection_.hexTargets, hex)) return false;
+    selection_.targetBattleCity = hex->city;
+    selection_.targetBattleUnit = hex->GetBestDefendingUnit(unit);
     if (events)
-      events->CombatRequested(unit, targetBattleUnit, targetBattleUnit ? nullptr : targetBattleCity, action,
+      events->CombatRequested(unit, selection_.targetBattleUnit,
+                              selection_.targetBattleUnit ? nullptr : selection_.targetBattleCity, action,
                               hex);
     HideUnitActionPanelAll();
     return true;
   }
-  if (!bMoveStart && !bEmbarkStart) {
+  if (!selection_.bMoveStart && !selection_.bEmbarkStart) {
     if (hex->units.empty()) return false;
     RestoreTransportedModels();
     if (hex->units.front()->owner == Session().userPlayer) return SelectClickedStack(hex);
     HideUnitActionPanelAll();
-    unitSelected = nullptr;
+    selection_.unitSelected = nullptr;
     Session().gameState = State::World;
     if (Unit* best = hex->GetBestDefendingUnit(nullptr)) {
       ShowUnitInfo(best);
@@ -150,8 +151,8 @@ bool HexWorld::ClickAt(HexPoint pt) {
     }
     return false;
   }
-  if (bEmbarkStart) {
-    if (!Contains(hexTargets, hex)) return true;
+  if (selection_.bEmbarkStart) {
+    if (!Contains(selection_.hexTargets, hex)) return true;
     LandAirUnit(hex);
     return true;
   }
@@ -159,24 +160,24 @@ bool HexWorld::ClickAt(HexPoint pt) {
   // user's units selects that one instead of plotting a path it cannot walk.
   if (unit->currentMovePoints <= 0 && hex->worldPosition != unit->position && !hex->units.empty() &&
       hex->units.front()->owner == Session().userPlayer) {
-    bMoveStart = false;
-    lastHexSelected = nullptr;
+    selection_.bMoveStart = false;
+    selection_.lastHexSelected = nullptr;
     RestoreTransportedModels();
     return SelectClickedStack(hex);
   }
   // Choosing a move destination.
-  if (hex == lastHexSelected) {
+  if (hex == selection_.lastHexSelected) {
     UnitAction_MoveOk();
     return endOfSelection(false);
   }
-  lastHexSelected = hex;
+  selection_.lastHexSelected = hex;
   if (hex->worldPosition == unit->position) {
-    lastHexSelected = nullptr;
+    selection_.lastHexSelected = nullptr;
     if (worldParam->oneClickUnitMovement) SelectUnit(hex);
     return true;
   }
   if (NeedsWarQuestion(*unit, *hex)) {
-    hexSelectedForWar = hex;
+    selection_.hexSelectedForWar = hex;
     const std::string key = "Are you sure you want to declare war ?";
     const std::string text = translationManager.GetTranslation(key).value_or(key);
     if (events)
@@ -188,7 +189,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
   }
   UnitAction_Move_GeneratePath(hex->worldPosition);
   if (!worldParam->oneClickUnitMovement) return true;
-  if (!_unitPath.empty()) {
+  if (!selection_._unitPath.empty()) {
     UnitAction_MoveOk();
     return endOfSelection(false);
   }
@@ -196,24 +197,22 @@ bool HexWorld::ClickAt(HexPoint pt) {
 }
 
 void HexWorld::RestoreTransportedModels() {
-  if (!unitSelected || !unitSelected->transportedInUnit) return;
-  if (unitSelected->mainObject) unitSelected->mainObject->SetActive(false);
-  if (Unit* carrier = unitSelected->transportedInUnit; carrier->mainObject)
+  if (!selection_.unitSelected || !selection_.unitSelected->transportedInUnit) return;
+  if (selection_.unitSelected->mainObject) selection_.unitSelected->mainObject->SetActive(false);
+  if (Unit* carrier = selection_.unitSelected->transportedInUnit; carrier->mainObject)
     carrier->mainObject->SetActive(true);
 }
 
 bool HexWorld::SelectUnit(HexData* hex) {
-  _unitActionSelected = UnitActionEnum::None;
+  selection_._unitActionSelected = UnitActionEnum::None;
   if (!hex || hex->units.empty()) {
-    unitSelected = nullptr;
+    selection_.unitSelected = nullptr;
     Session().gameState = State::World;
     HideUnitActionPanelAll();
     return false;
   }
   // Repeated clicks cycle through the stack.
-  auto at = std::find(hex->units.begin(), hex->units.end(), unitSelected);
-  Unit* next =
-      (at == hex->units.end() || std::next(at) == hex->units.end()) ? hex->units.front() : *std::next(at);
+  Unit* next = WorldSelection::NextInStack(hex->units, selection_.unitSelected);
   const UnitActionEnum a = next->currentAction();
   TakeSelection(next, a == UnitActionEnum::Defend || a == UnitActionEnum::GoForEmbark ||
                           a == UnitActionEnum::GoForDesembark || a == UnitActionEnum::Sentry);
@@ -221,7 +220,7 @@ bool HexWorld::SelectUnit(HexData* hex) {
 }
 
 bool HexWorld::SelectClickedStack(HexData* hex) {
-  const bool newHex = !unitSelected || unitSelected->unitHexData != hex;
+  const bool newHex = !selection_.unitSelected || selection_.unitSelected->unitHexData != hex;
   const bool selected = SelectUnit(hex);
   // Every unit of a stack within one click, as a long press shows them.
   if (selected && newHex && hex->units.size() > 1 && events) events->StackedUnitsRequested(*hex);
@@ -229,7 +228,7 @@ bool HexWorld::SelectClickedStack(HexData* hex) {
 }
 
 void HexWorld::TakeSelection(Unit* unit, bool pathToo) {
-  unitSelected = unit;
+  selection_.unitSelected = unit;
   if (unit->owner != Session().userPlayer) {
     HideUnitActionPanelAll();
     ShowUnitInfo(unit);
@@ -237,22 +236,22 @@ void HexWorld::TakeSelection(Unit* unit, bool pathToo) {
   }
   ShowUnitActionPanel();
   Session().gameState = State::UnitSelected;
-  _unitPath.clear();
+  selection_._unitPath.clear();
   if (pathToo || unit->currentAction() == UnitActionEnum::Move)
-    if (auto path = ComputerPlayerHooks().GetUnitPath(unit->owner, unit)) _unitPath = *path;
-  if (_unitPath.empty())
+    if (auto path = ComputerPlayerHooks().GetUnitPath(unit->owner, unit)) selection_._unitPath = *path;
+  if (selection_._unitPath.empty())
     HideUnitPath();
   else
     UpdateUnitPath();
   ShowUnitInfo(unit);
   if (worldParam->oneClickUnitMovement) {
     UnitAction_Move();
-    _unitActionSelected = UnitActionEnum::Move;
+    selection_._unitActionSelected = UnitActionEnum::Move;
   }
 }
 
 void HexWorld::SelectUnit(Unit* unit) {
-  _unitActionSelected = UnitActionEnum::None;
+  selection_._unitActionSelected = UnitActionEnum::None;
   RestoreTransportedModels();
   if (!unit) return;
   if (unit->transportedInUnit) {
@@ -271,7 +270,7 @@ void HexWorld::SelectUnitAndSeeIt(Unit* unit) {
 
 void HexWorld::SelectTransportedUnit(Unit* unit) {
   HideUnitActionPanelAll();
-  unitSelected = unit;
+  selection_.unitSelected = unit;
   if (!unit) return;
   if (unit->transportedInUnit && unit->transportedInUnit->mainObject)
     unit->transportedInUnit->mainObject->SetActive(false);
@@ -280,18 +279,18 @@ void HexWorld::SelectTransportedUnit(Unit* unit) {
   ShowUnitInfo(unit);
   Session().gameState = State::UnitSelected;
   if (worldParam->oneClickUnitMovement) {
-    bMoveStart = false;
+    selection_.bMoveStart = false;
     UnitAction_Move();
-    _unitActionSelected = UnitActionEnum::Move;
+    selection_._unitActionSelected = UnitActionEnum::Move;
   }
 }
 
 void HexWorld::UnSelectUnit() {
   RestoreTransportedModels();
   HideUnitActionPanelAll();
-  bMoveStart = bEmbarkStart = bBombardeStart = false;
-  unitSelected = nullptr;
-  _unitActionSelected = UnitActionEnum::None;
+  selection_.bMoveStart = selection_.bEmbarkStart = selection_.bBombardeStart = false;
+  selection_.unitSelected = nullptr;
+  selection_._unitActionSelected = UnitActionEnum::None;
   Session().gameState = State::World;
 }
 
@@ -338,8 +337,8 @@ bool HexWorld::IsUpgradeEnabled(const Unit& unit) const {
 }
 
 void HexWorld::ShowUnitActionPanel() {
-  if (!unitSelected || !unitActionPanel) return;
-  Unit* unit = unitSelected;
+  if (!selection_.unitSelected || !unitActionPanel) return;
+  Unit* unit = selection_.unitSelected;
   unitActionPanel->Layout(
       [&](const std::string& name) {
         UnitActionEnum action{};
@@ -347,7 +346,7 @@ void HexWorld::ShowUnitActionPanel() {
       },
       true);
   if (auto* up = unitActionPanel->ButtonNamed("Upgrade")) up->interactable = IsUpgradeEnabled(*unit);
-  onlyCancel = false;
+  selection_.onlyCancel = false;
   if (unit->mainObject) ShowSelector(unit->mainObject->transform().position());
   ExplainMissingCityAction(*unit);
 }
@@ -367,8 +366,8 @@ void HexWorld::ExplainMissingCityAction(const Unit& unit) {
 }
 
 void HexWorld::ShowTransportedUnitActionPanel() {
-  if (!unitSelected || !unitActionPanel) return;
-  Unit* unit = unitSelected;
+  if (!selection_.unitSelected || !unitActionPanel) return;
+  Unit* unit = selection_.unitSelected;
   const bool air = unit->type && unit->type->dimension == UnitDimensionEnum::Air;
   unitActionPanel->Layout(
       [&](const std::string& name) {
@@ -379,20 +378,20 @@ void HexWorld::ShowTransportedUnitActionPanel() {
         return kept && IsActionOffered(*unit, action);
       },
       false);
-  onlyCancel = false;
+  selection_.onlyCancel = false;
   if (unit->mainObject) ShowSelector(unit->mainObject->transform().position());
 }
 
 void HexWorld::ShowUnitActionPanelCancel() {
   if (!unitActionPanel || unitActionPanel->Children().empty()) return;
   unitActionPanel->ShowOnly({"Cancel"});
-  onlyCancel = true;
+  selection_.onlyCancel = true;
 }
 
 void HexWorld::ShowUnitActionPanelOkCancel() {
   if (!unitActionPanel || unitActionPanel->Children().empty()) return;
   unitActionPanel->ShowOnly({"Ok", "Cancel"});
-  onlyCancel = false;
+  selection_.onlyCancel = false;
 }
 
 void HexWorld::HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget, bool hexZone,
@@ -440,28 +439,9 @@ void HexWorld::ShowUnitInfo(Unit* unit) {
     return;
   }
   if (unit->owner != Session().userPlayer || !unit->type) return;
-  auto hint = [&](bool& flag, AdvisorTypeEnum advisor, const char* event) {
-    if (flag) return;
-    flag = true;
-    if (advisor != AdvisorTypeEnum::None && events) events->AdvisorEventRaised(advisor, event);
-  };
-  const UnitType& t = *unit->type;
-  if (t.dimension == UnitDimensionEnum::Naval) {
-    if (t.type == UnitTypeEnum::CargoShip)
-      hint(firstCargoShipSelected, AdvisorTypeEnum::Military, "FirstCargoShip");
-    else
-      hint(firstNavalUnitSelected, AdvisorTypeEnum::Military, "FirstNaval");
-  } else if (t.dimension == UnitDimensionEnum::Air) {
-    hint(firstFlighingUnitSelected, AdvisorTypeEnum::Military, "FirstPlane");
-  } else if (t.combatType == UnitCombatTypeEnum::Melee && t.attack > 0) {
-    hint(firstMeleeUnitSelected, AdvisorTypeEnum::Military, "FirstMeleeSelected");
-  } else if (t.combatType == UnitCombatTypeEnum::Ranged) {
-    hint(firstRangedUnitSelected, AdvisorTypeEnum::None, "");
-  } else if (t.type == UnitTypeEnum::Worker) {
-    hint(firstWorkerSelected, AdvisorTypeEnum::Domestic, "FirstWorker");
-  } else if (t.type == UnitTypeEnum::Caravan) {
-    hint(firstCaravanUnitSelected, AdvisorTypeEnum::Economic, "FirstCaravan");
-  }
+  if (auto hint = selection_.TakeFirstHint(*unit->type);
+      hint && hint->advisor != AdvisorTypeEnum::None && events)
+    events->AdvisorEventRaised(hint->advisor, hint->event);
 }
 
 void HexWorld::ShowSelector(glm::vec3 position) {
@@ -479,13 +459,13 @@ void HexWorld::GoToNextUnit() {
   const auto& units = Session().userPlayer->units;
   if (units.empty()) return;
   Unit* next = units.front().get();
-  if (unitSelected) {
+  if (selection_.unitSelected) {
     RestoreTransportedModels();
-    auto at =
-        std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.get() == unitSelected; });
+    auto at = std::find_if(units.begin(), units.end(),
+                           [&](const auto& u) { return u.get() == selection_.unitSelected; });
     if (at != units.end() && std::next(at) != units.end()) next = std::next(at)->get();
   }
-  unitSelected = next;
+  selection_.unitSelected = next;
   SelectUnitAndSeeIt(next);
 }
 
@@ -494,50 +474,22 @@ void HexWorld::GoToNextUnitWithoutAction() {
   HideUnitActionPanelAll();
   Player* user = Session().userPlayer;
   if (!user || user->units.empty()) {
-    unitSelected = nullptr;
+    selection_.unitSelected = nullptr;
     Session().gameState = State::World;
     return;
   }
-  const auto& units = user->units;
-  auto waiting = [](const Unit* u) {
-    return u->currentAction() == UnitActionEnum::None && !u->transportedInUnit;
-  };
-  Unit* found = nullptr;
-  Unit* selected = unitSelected;
+  Unit* selected = selection_.unitSelected;
   if (selected) {
     RestoreTransportedModels();
-    unitSelected = nullptr;
-    lastHexSelected = nullptr;
-    bMoveStart = bBombardeStart = false;
-    auto at = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.get() == selected; });
-    if (at == units.end()) {
-      for (const auto& u : units)
-        if (waiting(u.get())) {
-          found = u.get();
-          break;
-        }
-    } else {
-      const size_t start = static_cast<size_t>(at - units.begin());
-      for (size_t k = 1; k <= units.size() && !found; ++k) {
-        Unit* u = units[(start + k) % units.size()].get();
-        if (u == selected) {
-          if (u->currentAction() == UnitActionEnum::None) found = u;
-          break;
-        }
-        if (waiting(u)) found = u;
-      }
-    }
-  } else {
-    for (const auto& u : units)
-      if (waiting(u.get())) {
-        found = u.get();
-        break;
-      }
+    selection_.unitSelected = nullptr;
+    selection_.lastHexSelected = nullptr;
+    selection_.bMoveStart = selection_.bBombardeStart = false;
   }
+  Unit* found = WorldSelection::NextWaiting(user->units, selected);
   if (found) {
     SelectUnitAndSeeIt(found);
   } else {
-    unitSelected = nullptr;
+    selection_.unitSelected = nullptr;
     Session().gameState = State::World;
   }
 }
@@ -564,16 +516,16 @@ void HexWorld::SelectCity(City* city) {
   if (city->owner != user && !IsAlly(user, city->owner) && !Global::isDebug) return;
   Session().gameState = State::InCity;
   if (_camHelper && city->cityObject) _camHelper->MovePositionToObject(city->cityObject);
-  citySelected = city;
+  selection_.citySelected = city;
   RestoreTransportedModels();
   HideUnitActionPanelAll();
-  unitSelected = nullptr;
+  selection_.unitSelected = nullptr;
   if (events) events->CityScreenRequested(city);
 }
 
 void HexWorld::GoOutFromCity() {
   Session().gameState = State::World;
-  citySelected = nullptr;
+  selection_.citySelected = nullptr;
   if (events) events->CityScreenCloseRequested();
 }
 

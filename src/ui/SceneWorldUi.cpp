@@ -226,10 +226,10 @@ void SceneWorldUi::BindTutorial() {
   starter->tutorial = tutorial;
   TutorialWorld& w = tutorial->world;
   vardo::HexWorld* world = &world_;
-  w.unitSelected = [world] { return world->unitSelected; };
+  w.unitSelected = [world] { return world->selection().unitSelected; };
   w.technologyShown = [this] { return technologyUIHelper->shown(); };
   w.selectedSearch = [this] { return technologyUIHelper->selectedSearch; };
-  w.cityScreen = [world] { return world->citySelected; };
+  w.cityScreen = [world] { return world->selection().citySelected; };
   w.buildingListChosen = [this] { return inCityUIHelper->toggleBuildingConstruction->isOn(); };
   w.unitListChosen = [this] { return inCityUIHelper->toggleUnitConstruction->isOn(); };
   w.buildingListSelected = [this] {
@@ -259,8 +259,8 @@ void SceneWorldUi::BindTutorial() {
     }
     return nullptr;
   };
-  w.moveStart = [world] { return world->bMoveStart; };
-  w.embarkStart = [world] { return world->bEmbarkStart; };
+  w.moveStart = [world] { return world->selection().bMoveStart; };
+  w.embarkStart = [world] { return world->selection().bEmbarkStart; };
   w.endOfTurn = [world] { return world->isEndOfTurn; };
   w.unitModelExists = [](const Unit* unit) { return IsLiveUnit(unit); };
   w.worldPosition = [world](shared::hex::HexPoint p) { return world->HexToPixel3(p); };
@@ -360,7 +360,7 @@ void SceneWorldUi::OpenCityScreen(City* city) {
 }
 
 void SceneWorldUi::CityWorld::CityScreenClosed(City*) {
-  ui_.world_.citySelected = nullptr;
+  ui_.world_.selection().citySelected = nullptr;
   for (eui::Button* b : {ui_.btnPlayers, ui_.btnTroops, ui_.btnCities, ui_.btnTradeRoutes, ui_.btnTechnology})
     b->SetActive(true);
   if (ui_.miniMapButtonWasShown_) ui_.btnMiniMap->SetActive(true);

@@ -627,7 +627,7 @@ void UIUpgradeHelper::Upgrade() {
   if (w) {
     w->UpgradeUnit(unit, next, false);
     w->HideUnitActionPanel(true, true, true, true, true);
-    w->unitSelected = nullptr;
+    w->selection().unitSelected = nullptr;
   }
   Session().gameState = Global::GameStateEnum::World;
   gameObject().SetActive(false);

@@ -133,7 +133,7 @@ TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
   shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
   ASSERT_NE(settler, nullptr);
   rig.SelectOnTheMap(*world, *settler);
-  ASSERT_EQ(world->unitSelected, settler);
+  ASSERT_EQ(world->selection().unitSelected, settler);
   auto& unitPanel = ui.unitPanels.unitInfoHelper->gameObject();
   ASSERT_TRUE(unitPanel.activeInHierarchy());
   const eui::Rect unitRect = unitPanel.GetComponent<eui::Widget>()->screenRect();
@@ -165,7 +165,7 @@ TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
   EXPECT_FALSE(diplomacy.activeInHierarchy());
 
   // The lists and maps lie over the unit's panel; the end-of-game table over everything.
-  world->unitSelected = settler;
+  world->selection().unitSelected = settler;
   struct Case {
     const char* name;
     std::function<engine::GameObject*()> open;
@@ -330,7 +330,7 @@ TEST(app, CityScreenClosesTheOpenMiniMap) {
   shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
   ASSERT_NE(settler, nullptr);
   rig.SelectOnTheMap(*world, *settler);
-  ASSERT_EQ(world->unitSelected, settler);
+  ASSERT_EQ(world->selection().unitSelected, settler);
   auto* cityButton = world->unitActionPanel->ButtonNamed("City");
   ASSERT_NE(cityButton, nullptr);
   player.ClickAt(Centre(cityButton->screenRect()));
@@ -433,13 +433,13 @@ TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
   // Without moves the settler's City order is not offered, and the game says why.
   settler->currentMovePoints = 0;
   rig.SelectOnTheMap(*world, *settler);
-  ASSERT_EQ(world->unitSelected, settler);
+  ASSERT_EQ(world->selection().unitSelected, settler);
   auto* box = rig.ui(*world).messageBoxHelper;
   EXPECT_TRUE(box->gameObject().activeInHierarchy());
   EXPECT_EQ(box->txtMessage->text, world->translationManager.GetTranslation("NoMoveLeftForCity").value_or("?"));
   rig.player->Picture("no-city-without-moves");
   rig.player->ClickWorld(world->HexToPixel3(warrior->position));
-  EXPECT_EQ(world->unitSelected, warrior) << "the click plotted a path for the settler";
+  EXPECT_EQ(world->selection().unitSelected, warrior) << "the click plotted a path for the settler";
   EXPECT_EQ(Session().gameState, Global::GameStateEnum::UnitSelected);
 }
 

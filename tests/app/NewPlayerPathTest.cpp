@@ -169,7 +169,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
       if (u->type->type == shared::game::UnitTypeEnum::Settler) settler = u.get();
     ASSERT_NE(settler, nullptr);
     player.ClickWorld(world->HexToPixel3(settler->position));
-    ASSERT_NE(world->unitSelected, nullptr) << "a click on the map selects the unit there";
+    ASSERT_NE(world->selection().unitSelected, nullptr) << "a click on the map selects the unit there";
     // The settler shares its hex with the warrior: the click opens the stack's list, whose row
     // picks the settler.
     auto* stack = scene.FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
@@ -182,7 +182,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
         player.ClickAt({r.x + r.width / 2, r.y + r.height / 2});
         break;
       }
-    ASSERT_EQ(world->unitSelected, settler) << "the stack's row selects its unit";
+    ASSERT_EQ(world->selection().unitSelected, settler) << "the stack's row selects its unit";
     EXPECT_FALSE(stack->gameObject().activeInHierarchy());
     auto* cityButton = world->unitActionPanel->ButtonNamed("City");
     ASSERT_NE(cityButton, nullptr);

@@ -130,7 +130,7 @@ void Populate(World& world) {
   land[6]->visibility = HexVisibility::FogOfWar;
   SaveHooks().notifications = {{NotificationTypeEnum::UnitNoAction, {}, {}, "", "", {}}};
   SaveHooks().tutorial[kTutorialPlaceSpy] = true;
-  world.firstFlighingUnitSelected = true;
+  world.selection().firstFlighingUnitSelected = true;
   world.firstCityConstructed = true;
   Session().turnNumber = 14;
 }
@@ -203,8 +203,8 @@ TEST_F(saves, LoadedGameSavesTheSameBytes) {
   EXPECT_EQ(Session().players[1]->units[0]->targetCity, user.cities[0].get());
   EXPECT_EQ(user.capital, user.cities[0].get());
   EXPECT_TRUE(world->firstCityConstructed);
-  EXPECT_TRUE(world->firstFlighingUnitSelected);
-  EXPECT_FALSE(world->firstNavalUnitSelected);
+  EXPECT_TRUE(world->selection().firstFlighingUnitSelected);
+  EXPECT_FALSE(world->selection().firstNavalUnitSelected);
   EXPECT_TRUE(SaveHooks().InterfaceFlag(*world, kTutorialPlaceSpy));
   // Its road is on the map again.
   ASSERT_NE(world->urbanHelper, nullptr);

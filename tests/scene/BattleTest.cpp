@@ -452,7 +452,7 @@ TEST_F(scene, ABattleKeepsNoHoldOnWhatItRemoved) {
     EXPECT_EQ(city->size, 1);
     EXPECT_EQ(a.battle->unitSelected, nullptr);
     EXPECT_EQ(a.battle->unitSelectedForBattle, nullptr);
-    EXPECT_EQ(a.w->unitSelected, nullptr);
+    EXPECT_EQ(a.w->selection().unitSelected, nullptr);
     ExpectConsistent(*a.w);
   }
 }

@@ -686,10 +686,10 @@ TEST_F(scene, BombardOrderOutlinesTheReachUntilCancelled) {
   ASSERT_GT(catapult->rangedAttackDistance, 0);
   Session().gameState = Global::GameStateEnum::World;
   ASSERT_TRUE(w->ClickAt(catapult->position));
-  ASSERT_EQ(w->unitSelected, catapult);
+  ASSERT_EQ(w->selection().unitSelected, catapult);
   w->ApplyUnitAction("Bombarde");
   EXPECT_TRUE(w->hexZoneObject->activeSelf());
-  EXPECT_EQ(w->bombardeZone.size(),
+  EXPECT_EQ(w->selection().bombardeZone.size(),
             w->GetHexDataInRadius(catapult->position, catapult->rangedAttackDistance).size());
   EXPECT_EQ(OutlineOnMap(*w).size(), static_cast<size_t>(6 + 18 * catapult->rangedAttackDistance));
   w->ApplyUnitAction("Cancel");

@@ -184,7 +184,7 @@ void Orders::ClickTableByGameState() {
   w->UnSelectUnit();
   const glm::vec3 p = w->HexToPixel3(HexPoint(3, 3));
   EXPECT_TRUE(w->ClickAt(p.x, p.z));
-  EXPECT_EQ(w->unitSelected, mine);
+  EXPECT_EQ(w->selection().unitSelected, mine);
 }
 
 void Orders::ClicksOnAStackOfThreeCycleThroughIt() {
@@ -195,7 +195,7 @@ void Orders::ClicksOnAStackOfThreeCycleThroughIt() {
   std::vector<Unit*> picked;
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(w->ClickAt(HexPoint(4, 4)));
-    picked.push_back(w->unitSelected);
+    picked.push_back(w->selection().unitSelected);
   }
   EXPECT_EQ(picked, (std::vector<Unit*>{a, b, c, a}));
   EXPECT_EQ(Session().gameState, State::UnitSelected);
@@ -352,14 +352,14 @@ void Orders::WarQuestionBeforeANeighboursTerritory() {
   w->UnitAction_Move();
   EXPECT_TRUE(w->ClickAt(field->worldPosition));
   EXPECT_EQ(question.asked, "Are you sure you want to declare war ?");
-  EXPECT_TRUE(w->_unitPath.empty());
+  EXPECT_TRUE(w->selection()._unitPath.empty());
   ASSERT_TRUE(question.yes);
   question.yes();
   EXPECT_EQ(user->GetDiplomacy(other), DiplomacyTypeEnum::War);
   EXPECT_EQ(other->GetDiplomacy(user), DiplomacyTypeEnum::War);
-  ASSERT_FALSE(w->_unitPath.empty());
-  EXPECT_EQ(w->_unitPath.back(), field);
-  EXPECT_FALSE(w->bMoveStart) << "the new path waits for Ok";
+  ASSERT_FALSE(w->selection()._unitPath.empty());
+  EXPECT_EQ(w->selection()._unitPath.back(), field);
+  EXPECT_FALSE(w->selection().bMoveStart) << "the new path waits for Ok";
 }
 
 // Two clicks choose and confirm; the walk goes hex by hex and ends where it was sent, and in a
@@ -371,15 +371,15 @@ void Orders::MoveByTwoClicksWalksAndSendsOneMessage() {
   u->currentMovePoints = 5;
   w->SelectUnit(u);
   w->UnitAction_Move();
-  ASSERT_TRUE(w->bMoveStart);
+  ASSERT_TRUE(w->selection().bMoveStart);
   EXPECT_TRUE(w->ClickAt(HexPoint(5, 2)));
-  ASSERT_EQ(w->_unitPath.size(), 3u);
-  EXPECT_EQ(w->unitPathObject->activeSelf(), true);
+  ASSERT_EQ(w->selection()._unitPath.size(), 3u);
+  EXPECT_EQ(w->selection().unitPathObject->activeSelf(), true);
   EXPECT_EQ(w->unitActionPanel->Shown(), (std::vector<std::string>{"Ok", "Cancel"}));
   EXPECT_EQ(u->position, HexPoint(2, 2)) << "the first click only shows the path";
   EXPECT_TRUE(w->ClickAt(HexPoint(5, 2)));
   EXPECT_EQ(Session().gameState, State::World);
-  EXPECT_EQ(w->unitSelected, nullptr);
+  EXPECT_EQ(w->selection().unitSelected, nullptr);
   ASSERT_NE(u->unitController, nullptr);
   EXPECT_TRUE(u->unitController->isMoving);
   EXPECT_TRUE(At(2, 2)->units.empty()) << "a walking unit belongs to no hex";
@@ -623,7 +623,7 @@ void Orders::ExploreTriesTheNearBandThenTheFarOne() {
   w->SelectUnit(scout);
   w->UnitAction_Explore();
   EXPECT_EQ(messages.message, "Nothing to explore");
-  EXPECT_EQ(w->unitSelected, scout) << "the unit stays selected";
+  EXPECT_EQ(w->selection().unitSelected, scout) << "the unit stays selected";
   // Only a hex of the far band is unseen: it is found, and the order keeps no target.
   HexData* far = w->GetHexDataInRadius(scout->position, near + 1, near + 1).front();
   far->visibility = HexVisibility::Hidden;
@@ -671,12 +671,12 @@ void Orders::StandingOrdersMoveTheSelectionToTheNextWaitingUnit() {
   w->SelectUnit(a);
   w->ApplyUnitAction("Defend");
   EXPECT_EQ(a->currentAction(), UnitActionEnum::Defend);
-  EXPECT_EQ(w->unitSelected, b);
+  EXPECT_EQ(w->selection().unitSelected, b);
   // The only waiting unit is the selected one: it stays selected; when none waits, nothing is.
   w->GoToNextUnitWithoutAction();
-  EXPECT_EQ(w->unitSelected, b);
+  EXPECT_EQ(w->selection().unitSelected, b);
   w->ApplyUnitAction("Alert");
-  EXPECT_EQ(w->unitSelected, nullptr);
+  EXPECT_EQ(w->selection().unitSelected, nullptr);
   EXPECT_EQ(Session().gameState, State::World);
   // Cancel after choosing an attack clears the order.
   Unit* c = Put(UnitTypeEnum::Warrior, {7, 7}, user);
@@ -684,10 +684,10 @@ void Orders::StandingOrdersMoveTheSelectionToTheNextWaitingUnit() {
   w->SelectUnit(c);
   w->UnitAction_Attack();
   EXPECT_EQ(c->currentAction(), UnitActionEnum::Attack);
-  EXPECT_EQ(w->hexTargets, (std::vector<HexData*>{At(8, 7)}));
+  EXPECT_EQ(w->selection().hexTargets, (std::vector<HexData*>{At(8, 7)}));
   w->UnitAction_Cancel();
   EXPECT_EQ(c->currentAction(), UnitActionEnum::None);
-  EXPECT_EQ(w->unitSelected, nullptr);
+  EXPECT_EQ(w->selection().unitSelected, nullptr);
 }
 
 void Orders::ALandUnitEndingOnWaterBoardsOrBecomesABoat() {
@@ -851,6 +851,6 @@ TEST_F(scene, ArrivalSelectsTheUnitAgainUnlessADiplomacyWindowOpened) {
     o.Settle();
     ASSERT_EQ(u->position, HexPoint(3, 2));
     EXPECT_EQ(diplomacy.windows, c.stranger ? 1 : 0);
-    EXPECT_EQ(o.w->unitSelected == u, c.selected);
+    EXPECT_EQ(o.w->selection().unitSelected == u, c.selected);
   }
 }

@@ -160,7 +160,7 @@ TEST_F(ui, SceneCityScreenClosesAtOnceWhenItsCityLeavesPlay) {
     EXPECT_FALSE(w.ui->inCityUIHelper->IsOpen());
     EXPECT_FALSE(w.ui->inCityUIHelper->gameObject().activeSelf());
     EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
-    EXPECT_EQ(w.world->citySelected, nullptr);
+    EXPECT_EQ(w.world->selection().citySelected, nullptr);
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(ui, SceneCityScreenStaysShutWhileTheTurnEnds) {
     EXPECT_FALSE(w.ui->inCityUIHelper->IsOpen());
     EXPECT_TRUE(w.ui->miniMapHelper->panelMiniMap->activeSelf()) << "the map stays";
     EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
-    EXPECT_EQ(w.world->citySelected, nullptr);
+    EXPECT_EQ(w.world->selection().citySelected, nullptr);
     // Once the turn is over the same way in opens the screen.
     w.world->isEndOfTurn = false;
     open();

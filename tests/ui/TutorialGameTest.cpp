@@ -211,7 +211,7 @@ TEST_F(ui, TutorialPlaysItsPreparedGameFromTheFirstCityToTheWorker) {
   ASSERT_NE(farmland, nullptr);
   g.world->ApplyUnitAction("Move");
   g.Frames();
-  ASSERT_TRUE(g.world->bMoveStart);
+  ASSERT_TRUE(g.world->selection().bMoveStart);
   g.world->ClickAt(farmland->worldPosition);
   g.world->ClickAt(farmland->worldPosition);
   g.scene.RunUntil([&] { return worker->position == farmland->worldPosition && !g.world->unitIsMoving; },

@@ -359,7 +359,7 @@ TEST_F(ui, AttackOrderOpensThePreviewWhoseButtonsFightOrCancel) {
       preview->btnCancel->Click();
       EXPECT_FALSE(preview->gameObject().activeSelf());
       EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
-      EXPECT_EQ(f.world->unitSelected, nullptr);
+      EXPECT_EQ(f.world->selection().unitSelected, nullptr);
       EXPECT_EQ(f.user->GetDiplomacy(f.enemy), DiplomacyTypeEnum::None);
       continue;
     }
@@ -369,14 +369,15 @@ TEST_F(ui, AttackOrderOpensThePreviewWhoseButtonsFightOrCancel) {
     preview->btnFight->Click();
     EXPECT_FALSE(preview->gameObject().activeSelf());
     EXPECT_EQ(Session().gameState, Global::GameStateEnum::Battle);
-    EXPECT_EQ(f.world->unitSelected, warrior) << "the attacker stays selected while the battle plays";
+    EXPECT_EQ(f.world->selection().unitSelected, warrior)
+        << "the attacker stays selected while the battle plays";
     EXPECT_EQ(f.user->GetDiplomacy(f.enemy), DiplomacyTypeEnum::War);
     for (int i = 0; i < 300 && Session().gameState == Global::GameStateEnum::Battle; ++i)
       f.scene.RunFrame(0.05);
     EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
     EXPECT_EQ(enemy->currentHitPoints(), before - 3);
     EXPECT_EQ(warrior->currentMovePoints, 0.0f);
-    EXPECT_EQ(f.world->unitSelected, nullptr);
+    EXPECT_EQ(f.world->selection().unitSelected, nullptr);
     EXPECT_FALSE(f.panels->unitPanels.unitInfoHelper->gameObject().activeSelf());
     EXPECT_EQ(f.world->_attackedUnits, std::vector<Unit*>{enemy});
   }

@@ -119,8 +119,8 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   objects.cameraHelper->MoveToPosition((world.HexToPixel3(from) + world.HexToPixel3(to)) * 0.5f);
   for (int i = 0; i < 3; ++i) frame();
 
-  for (int i = 0; i < 3 && world.unitSelected != catapult; ++i) tapHex(from);
-  ASSERT_EQ(world.unitSelected, catapult);
+  for (int i = 0; i < 3 && world.selection().unitSelected != catapult; ++i) tapHex(from);
+  ASSERT_EQ(world.selection().unitSelected, catapult);
   ASSERT_TRUE(Shown(ui->unitPanels.unitInfoHelper));
   eui::Button* bombard = world.unitActionPanel->ButtonNamed("Bombarde");
   ASSERT_TRUE(bombard && Shown(bombard));
@@ -184,7 +184,7 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   shot("unit-stack");
   press(*ui->unitPanels.uiStackedUnits->rows().front()->btnSelect);
   EXPECT_FALSE(Shown(ui->unitPanels.uiStackedUnits));
-  EXPECT_EQ(world.unitSelected, world.GetHexData(from)->units.front());
+  EXPECT_EQ(world.selection().unitSelected, world.GetHexData(from)->units.front());
 
   ui = nullptr;
   scene.reset();

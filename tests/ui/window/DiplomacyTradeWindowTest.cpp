@@ -148,7 +148,7 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   theirs->resourcesAvailable = {ResourceTypeEnum::Coal, ResourceTypeEnum::Fish, ResourceTypeEnum::Coal};
   Unit* caravan = world.PlaceUnit(UnitTypeEnum::Caravan, home, user, town, false);
   ASSERT_TRUE(caravan);
-  world.unitSelected = caravan;
+  world.selection().unitSelected = caravan;
   world.UnitAction_Trade();
   shared::ui::UITradeHelper& trade = *ui.uiTrade;
   ASSERT_TRUE(Shown(&trade)) << "Tintagel is within the caravan's reach";
@@ -185,7 +185,7 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
                                CivilizationAgeEnum::Ancient, 2, "Adaport", user);
   ASSERT_TRUE(port);
   const size_t routes = world.allCommExchanges.size();
-  world.unitSelected = world.PlaceUnit(UnitTypeEnum::Caravan, home, user, town, false);
+  world.selection().unitSelected = world.PlaceUnit(UnitTypeEnum::Caravan, home, user, town, false);
   world.UnitAction_Trade();
   ASSERT_TRUE(Shown(&trade));
   const auto cityRows = trade.citiesDropDown->gridDropDown->transform().children();

@@ -167,7 +167,7 @@ TEST_F(ui, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
   // Each tap selects a waiting unit, which is told to do nothing this turn.
   for (size_t i = 0; i <= Session().userPlayer->units.size() && idleButton(); ++i) {
     r.Click(*idleButton()->GetComponent<eui::Widget>());
-    ASSERT_TRUE(world.unitSelected) << "the tap selects a unit that waits";
+    ASSERT_TRUE(world.selection().unitSelected) << "the tap selects a unit that waits";
     auto* nothing = world.unitActionPanel->ButtonNamed("Nothing");
     ASSERT_TRUE(nothing);
     r.Click(*nothing);

@@ -132,14 +132,14 @@ TEST_F(ui, SelectedUnitIsRingedAndItsBombardReachOutlined) {
   const win::Image plain = r.Shot("selector-none");
 
   const glm::vec3 s = r.objects.camera->WorldToScreenPoint(world.HexToPixel3(row[0]->worldPosition));
-  for (int i = 0; i < 3 && world.unitSelected != catapult; ++i) {
+  for (int i = 0; i < 3 && world.selection().unitSelected != catapult; ++i) {
     engine::Input::BeginTouch(0, {s.x, s.y});
     r.Frame();
     engine::Input::EndTouch(0);
     r.Frame();
     r.scene->RunFrame(0.5);  // longer than a double tap
   }
-  ASSERT_EQ(world.unitSelected, catapult);
+  ASSERT_EQ(world.selection().unitSelected, catapult);
   ASSERT_TRUE(world.selectorObject && world.selectorObject->activeInHierarchy());
   const win::Image ringed = r.Shot("selector-ring");
   // The ring's edge, beside the unit: a hex's width and a little to the left of its centre.

@@ -138,7 +138,8 @@ TEST_F(ui, SavedStripAndFirstTimeFlagsComeBackAndStayWithTheirGame) {
     r.ui->ShowNotificationWindow();
     strip = Strip(*r.ui);
     ASSERT_EQ(strip.size(), 4u);
-    world.firstNavalUnitSelected = world.firstWorkerSelected = world.firstSpyCreated = true;
+    world.selection().firstNavalUnitSelected = world.selection().firstWorkerSelected = world.firstSpyCreated =
+        true;
     world.firstCityConstructed = true;
     r.ui->hud->firstTimeChooseTech = true;
     r.ui->firstTimePlaceSpy = true;

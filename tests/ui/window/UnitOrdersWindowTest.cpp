@@ -89,12 +89,13 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   const engine::Camera& camera = *objects.camera;
 
   // Tap the settler's hex until the settler is selected (its stack may hold the warrior first).
-  for (int i = 0; i < 3 && world->unitSelected != settler; ++i) TapHex(scene, camera, *world, start);
-  ASSERT_EQ(world->unitSelected, settler);
+  for (int i = 0; i < 3 && world->selection().unitSelected != settler; ++i)
+    TapHex(scene, camera, *world, start);
+  ASSERT_EQ(world->selection().unitSelected, settler);
   ASSERT_EQ(vardo::Session().gameState, State::UnitSelected);
   world->ApplyUnitAction("Move");
   TapHex(scene, camera, *world, goal);
-  ASSERT_FALSE(world->_unitPath.empty()) << "the path is shown";
+  ASSERT_FALSE(world->selection()._unitPath.empty()) << "the path is shown";
   win::FramePainter painter(*window);
   painter.Paint(scene);
   ASSERT_TRUE(win::WritePng("unit-path.png", window->ReadPixels()));
@@ -103,7 +104,7 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   ASSERT_TRUE(scene.RunUntil([&] { return !world->unitIsMoving; }, 600));
   ASSERT_EQ(settler->position, goal);
   // Selected again with its points left, it founds a city through the panel's button.
-  if (world->unitSelected != settler) TapHex(scene, camera, *world, goal);
+  if (world->selection().unitSelected != settler) TapHex(scene, camera, *world, goal);
   settler->currentMovePoints = 1;
   world->ShowUnitActionPanel();
   auto* cityButton = world->unitActionPanel->ButtonNamed("City");
