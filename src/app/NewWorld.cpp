@@ -10,6 +10,7 @@
 #include "model/Global.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldPlay.h"
 #include "worldgen/IslandPool.h"
 
 namespace tarnwick::vardo::app {
@@ -52,7 +53,7 @@ int RunHeadlessNewWorld(const WorldOptions& options) {
   auto* world = scene.CreateGameObject("World")->AddComponent<HexWorld>();
   world->worldSeed = seed;
   // The world alone: no game is started on it, so nothing changes it after generation.
-  world->initPlayers = [](HexWorld&) {};
+  world->play = &WorldAlone();
   const bool finished =
       scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, kMaxFrames);
   if (!finished || world->generationFailed) {

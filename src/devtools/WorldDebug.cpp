@@ -10,6 +10,7 @@
 #include "rules/Player.h"
 #include "rules/PlayerDiplomacy.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/TurnQueues.h"
 #include "ui/UIDropDownHelper.h"
@@ -167,6 +168,12 @@ void PlaceIrrigationForTest(HexWorld& world) {
     }
 }
 
-void RegisterPerformanceTest() { HexWorld::testPerformances = TestPerformances; }
+void RegisterPerformanceTest() {
+  struct Fills final : DeveloperFills {
+    void TestPerformances(HexWorld& world) override { devtools::TestPerformances(world); }
+  };
+  static Fills fills;
+  Sources().developerFills = &fills;
+}
 
 }  // namespace tarnwick::vardo::devtools

@@ -19,7 +19,7 @@
 #include "model/Utils.h"
 #include "online/DropBoxClient.h"
 #include "online/OnlineSettings.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 #include "ui/Flags.h"
 #include "ui/SettingsStore.h"
 #include "ui/SoundManager.h"
@@ -465,8 +465,8 @@ void UIMainMenu::LoadWorld() {
 
 void UIMainMenu::QuitGame() {
   // A network game's client, server and discovery are stopped by the world's network hook.
-  if ((Global::vardoClient || Global::vardoServer) && vardo::HexWorld::stopNetwork)
-    vardo::HexWorld::stopNetwork();
+  if ((Global::vardoClient || Global::vardoServer) && vardo::Sources().network)
+    vardo::Sources().network->StopNetwork();
   engine::Application::Quit();
 }
 

@@ -4,7 +4,7 @@
 #include "online/API.h"
 #include "online/DropBoxClient.h"
 #include "online/OnlineSettings.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 
 namespace tarnwick::vardo::menu {
 
@@ -156,7 +156,11 @@ int OnlinePlaces::OnlineFreeMaps(const std::string& name, int32_t offset, int32_
 void RegisterOnlineServices() {
   static OnlinePlaces places;
   shared::ui::RemotePlaces::current = &places;
-  HexWorld::sendErrorLog = [](const ErrorLogAPI& report) { API::SaveErrorLog(report); };
+  struct Reports final : ErrorReports {
+    void Send(const ErrorLogAPI& report) override { API::SaveErrorLog(report); }
+  };
+  static Reports reports;
+  Sources().errorReports = &reports;
 }
 
 }  // namespace tarnwick::vardo::menu

@@ -29,7 +29,8 @@
 #include "scene/CustomMapWorld.h"
 #include "scene/HexWorld.h"
 #include "scene/TerrainChanges.h"
-#include "render/IslandTerrain.h"
+#include "scene/WorldPlay.h"
+#include "scene/WorldSources.h"
 #include "worldgen/CustomTiles.h"
 #include "worldgen/IslandPool.h"
 
@@ -706,7 +707,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     // The user acts once the party says it is his turn.
     world.isEndOfTurn = true;
     SaveHooks().NetworkGameReady();
-    if (world.resumeNetworkParty) world.resumeNetworkParty(world);
+    world.Play().ResumeNetworkParty(world);
   }
   if (world._camObj) {
     world._camObj->transform().SetPosition(s.g.network ? s.userCamera : s.g.camera);
@@ -810,33 +811,47 @@ std::string StartSavedGame(engine::Scene& scene, const std::filesystem::path& fi
   return {};
 }
 
-void RegisterWorldLoaders() {
-  vardo::HexWorld::loadWorld = LoadWorldFile;
-  vardo::HexWorld::loadNetGame = LoadNetGameFile;
-  vardo::HexWorld::isNetSavedGame = IsNetFile;
-  vardo::HexWorld::loadCustomMap = vardo::LoadCustomMap;
-  vardo::HexWorld::autosave = [](vardo::HexWorld& world) { return SaveAutosave(world); };
-  vardo::HexWorld::saveNetGame = [](const vardo::HexWorld& world, const std::optional<std::string>& file) {
-    return SaveNetGame(world, file ? std::optional<std::filesystem::path>(*file) : std::nullopt);
-  };
-  vardo::HexWorld::saveCrashedGame = [](vardo::HexWorld& world) {
-    SaveCrashedGame(world);
+namespace {
+
+struct SavedGameLoaders final : vardo::WorldLoaders {
+  engine::Task LoadNetGame(vardo::HexWorld& world) override { return LoadNetGameFile(world); }
+  engine::Task LoadWorld(vardo::HexWorld& world) override { return LoadWorldFile(world); }
+  engine::Task LoadCustomMap(vardo::HexWorld& world) override { return vardo::LoadCustomMap(world); }
+  bool IsNetSavedGame(const std::string& path) override { return IsNetFile(path); }
+};
+
+struct SavedGameWriters final : vardo::GameWriters {
+  bool Autosave(vardo::HexWorld& world) override { return SaveAutosave(world); }
+  void SaveCrashedGame(vardo::HexWorld& world) override {
+    saves::SaveCrashedGame(world);
     const std::string notice =
         shared::ui::TranslationManager().GetTranslation("AutoSaveCrash").value_or("AutoSave Crash");
     if (world.events)
       world.events->CrashSavedNotice(notice);
     else
       world.ShowMessageBox(notice, 5.0f);
-  };
-  vardo::HexWorld::writeCrashSave = [](vardo::HexWorld& world) -> std::string {
-    if (!SaveCrashedGame(world)) return {};
+  }
+  std::string WriteCrashSave(vardo::HexWorld& world) override {
+    if (!saves::SaveCrashedGame(world)) return {};
     try {
       return GetSavedGameContent(CrashSavePath());
     } catch (const std::exception&) {
       return {};
     }
-  };
-  vardo::HexWorld::noPlaceSave = SaveNoPlaceGame;
+  }
+  void SaveNoPlaceGame(vardo::HexWorld& world) override { saves::SaveNoPlaceGame(world); }
+  std::string SaveNetGame(const vardo::HexWorld& world, const std::optional<std::string>& file) override {
+    return saves::SaveNetGame(world, file ? std::optional<std::filesystem::path>(*file) : std::nullopt);
+  }
+};
+
+}  // namespace
+
+void RegisterWorldLoaders() {
+  static SavedGameLoaders loaders;
+  static SavedGameWriters writers;
+  vardo::Sources().loaders = &loaders;
+  vardo::Sources().writers = &writers;
 }
 
 }  // namespace tarnwick::saves

@@ -77,7 +77,6 @@ Battle& Battle::Of(HexWorld& world) {
   if (!b) {
     b = world.gameObject().AddComponent<Battle>();
     b->world_ = &world;
-    world.battleUpdate = [b](HexWorld&) { b->Step(); };
     b->Connect();
     RegisterCombatEffects();
   }

@@ -19,9 +19,12 @@
 #include "render/art/MapModels.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/Battle.h"
 #include "scene/BuildPacer.h"
 #include "scene/CameraHelper.h"
 #include "scene/TerrainChanges.h"
+#include "scene/WorldPlay.h"
+#include "scene/WorldSources.h"
 #include "worldgen/IslandLine.h"
 #include "worldgen/IslandPool.h"
 
@@ -108,19 +111,20 @@ engine::Task HexWorld::Init() {
 engine::Task HexWorld::ChooseWorldSource() {
   // The first source that applies wins: a received network game, a saved game (which may be a
   // network party's), a custom map, else a new world.
-  auto run = [this](const std::function<engine::Task(HexWorld&)>& source, const char* what) {
-    if (!source) {
+  WorldLoaders* loaders = Sources().loaders;
+  auto run = [this, loaders](engine::Task (WorldLoaders::*source)(HexWorld&), const char* what) {
+    if (!loaders) {
       Fail(std::string("No loader for ") + what + " is registered");
       return;
     }
-    StartCoroutine(source(*this));
+    StartCoroutine((loaders->*source)(*this));
   };
   if (Session().netFileGame) {
-    run(loadNetGame, "network saved games");
+    run(&WorldLoaders::LoadNetGame, "network saved games");
   } else if (!Session().savedGameToLoad.empty()) {
     bool network = false;
     try {
-      network = isNetSavedGame && isNetSavedGame(Session().savedGameToLoad);
+      network = loaders && loaders->IsNetSavedGame(Session().savedGameToLoad);
     } catch (const std::exception& e) {
       // An unreadable file is the loader's to report.
       engine::Log::Warning(std::string("World scene: cannot tell the saved game's kind: ") + e.what());
@@ -128,12 +132,12 @@ engine::Task HexWorld::ChooseWorldSource() {
     if (network) {
       Session().netFileGame = Session().savedGameToLoad;
       Session().savedGameToLoad.clear();
-      run(loadNetGame, "network saved games");
+      run(&WorldLoaders::LoadNetGame, "network saved games");
     } else {
-      run(loadWorld, "saved games");
+      run(&WorldLoaders::LoadWorld, "saved games");
     }
   } else if (Session().customMapSelected) {
-    run(loadCustomMap, "custom maps");
+    run(&WorldLoaders::LoadCustomMap, "custom maps");
   } else {
     InitWater();
     SendAnalyticsWorldParam();
@@ -150,13 +154,19 @@ void HexWorld::Update() {
     _fogOffset.x += 0.001f;
     if (fogMaterial) fogMaterial->SetTextureOffset("_MainTex", _fogOffset);
   }
-  if (worldParam->onlyAI && !isEndOfTurn && now - onlyAIStartTime >= 2.0f && doEndOfTurn) doEndOfTurn(*this);
-  if (Session().gameState == Global::GameStateEnum::Battle && battleUpdate) battleUpdate(*this);
+  if (worldParam->onlyAI && !isEndOfTurn && now - onlyAIStartTime >= 2.0f) Play().EndTurn(*this);
+  if (Session().gameState == Global::GameStateEnum::Battle)
+    if (auto* battle = gameObject().GetComponent<Battle>()) battle->Step();
+}
+
+WorldPlay& HexWorld::Play() {
+  static WorldPlay own;
+  return play ? *play : own;
 }
 
 void HexWorld::QuitGame() {
   if (_camHelper) _camHelper->ReleaseTouchGestures();
-  if ((Global::vardoClient || Global::vardoServer) && stopNetwork) stopNetwork();
+  if ((Global::vardoClient || Global::vardoServer) && Sources().network) Sources().network->StopNetwork();
   Global::vardoClient = nullptr;
   Global::vardoServer = nullptr;
   engine::Screen::SetSleepTimeout(engine::Screen::kSystemSetting);
@@ -166,8 +176,7 @@ void HexWorld::QuitGame() {
 
 bool HexWorld::ClickAt(float x, float z) {
   HexData* hex = PixelToHexData(x, z);
-  if (!hex || !hexClicked) return false;
-  return hexClicked(*this, *hex);
+  return hex && Play().HexTapped(*this, *hex);
 }
 
 void HexWorld::ShowStackedUnits(float x, float z) {
@@ -207,12 +216,7 @@ void HexWorld::StartGame() {
   const bool newGame = Session().savedGameToLoad.empty() && !Session().netFileGame;
   // Before the players: the name prompt they end with gives this state back when it closes.
   Session().gameState = Global::GameStateEnum::World;
-  if (newGame) {
-    if (initPlayers)
-      initPlayers(*this);
-    else
-      InitPlayers();
-  }
+  if (newGame) Play().PlacePlayers(*this);
 }
 
 void HexWorld::InitWorldParam() {

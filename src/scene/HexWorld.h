@@ -44,6 +44,13 @@ class CameraHelper;
 class UrbanHelper;
 class HexZoneHelper;
 class UnitActionPanel;
+struct WorldPlay;
+
+// Where a sprite lies in its 1024-pixel atlas.
+struct IconAtlas {
+  virtual ~IconAtlas() = default;
+  virtual shared::hex::generator::Rect Place(const shared::game::Sprite& sprite) const = 0;
+};
 
 class HexWorld : public engine::Component, public shared::hex::HexWorld, public shared::hex::IIslandBuilders {
  public:
@@ -105,31 +112,6 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   bool generationFailed = false;
   std::string generationError;
   engine::Event<const std::string&> GenerationFailed;
-  // Places the players of a new game when the game starts; InitPlayers unless a test replaces it.
-  std::function<void(HexWorld&)> initPlayers;
-  // The world sources above the scene, registered by the saved-game and map loaders. Each task
-  // must bring the loading display to 100 once and then set isInitialized, or call FailWorld.
-  // A source that is needed but not registered fails the start with a clear reason.
-  static inline std::function<engine::Task(HexWorld&)> loadNetGame;    // Session().netFileGame
-  static inline std::function<engine::Task(HexWorld&)> loadWorld;      // Session().savedGameToLoad
-  static inline std::function<engine::Task(HexWorld&)> loadCustomMap;  // Session().customMapSelected
-  // Whether a local saved game is really a network party's; none registered: it is local.
-  static inline std::function<bool(const std::string& path)> isNetSavedGame;
-  // The writers of saved games, registered from above the scene like the loaders: the autosave
-  // at the end of a local turn (false when it could not be written; the turn goes on) and the
-  // crash save that the error report's answers ask for while the game has crashed.
-  static inline std::function<bool(HexWorld&)> autosave;
-  static inline std::function<void(HexWorld&)> saveCrashedGame;
-  // The crash save "AutoSaveCrash.vardo", written as soon as an error stops the game; returns its
-  // upload text for the error report ("" when it could not be written).
-  static inline std::function<std::string(HexWorld&)> writeCrashSave;
-  // A world without start places: its biome log and crash save (each world starts with it).
-  static inline std::function<void(HexWorld&)> noPlaceSave;
-  // Sends a crash report to the online service; registered from above the scene, none: the
-  // report stays here.
-  static inline std::function<void(const ErrorLogAPI&)> sendErrorLog;
-  // The developers' fill of a new world that asks for a performance test (the dev tools).
-  static inline std::function<void(HexWorld&)> testPerformances;
   void FailWorld(std::string reason) { Fail(std::move(reason)); }
 
   void Start() override;
@@ -150,15 +132,10 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void SendPlayerStatistics();
   void Update() override;
 
-  // ---- Registration points of the layers above (turn, saves, ui); unset means "none yet". ----
-  // The end of turn (the turn engine); called by the frame work in a game of computers only.
-  std::function<void(HexWorld&)> doEndOfTurn;
-  // The battle in progress, advanced every frame while the game state is Battle.
-  std::function<void(HexWorld&)> battleUpdate;
-  // A tap on a hex (the click state machine); true when the tap was used.
-  std::function<bool(HexWorld&, shared::hex::HexData&)> hexClicked;
-  // Writes the biome log and the crash save of a world without start places (saved games).
-  std::function<void(HexWorld&)> saveNoPlaceGame = noPlaceSave;
+  // ---- The layers above (turn, saves, ui); the process's own registrations are Sources(). ----
+  // The turn layer's side of playing on this world; none: the world's own answers.
+  WorldPlay* play = nullptr;
+  WorldPlay& Play();
   // An error escaped a frame of this world's scene while the game ran: the game stops (the crash
   // flag), is saved, and the user is asked about the report. Once per game.
   void GameCrashed(const std::string& what, const std::string& stackTrace);
@@ -172,8 +149,6 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   IPartyTime* partyTime = nullptr;
   // The diplomacy panel and the trade-route board over the world; none headless.
   shared::game::IDiplomacyHooks* diplomacyInterface = nullptr;
-  // Stops the network client and the server of this device, when there are any.
-  static inline std::function<void()> stopNetwork;
 
   // ---- Taps: a point of the ground to its hex, then to the handlers above. ----
   bool ClickAt(float x, float z);
@@ -320,15 +295,6 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // Where the no-start-place message sends the user.
   static inline std::string supportAddress = "support@vardo.game";
   void InitPlayers();
-  // A network party's set-up continues with the game client (its events, the party's details,
-  // the turn timer); the client registers it.
-  std::function<void(HexWorld&)> startNetworkParty;
-  // The loader of a network saved game hands the party over to the same client side.
-  std::function<void(HexWorld&)> resumeNetworkParty;
-  // The network saved game in its one-line transit form, also written to `file` when given (the
-  // saved games register it; it throws when the file cannot be written).
-  static inline std::function<std::string(const HexWorld&, const std::optional<std::string>& file)>
-      saveNetGame;
   // A hex for a local computer or network player; none when the search gives up.
   std::optional<shared::hex::HexPoint> GetRandomStartPlace();
   void SetStartTechnologiesForPlayer(shared::game::Player* pl);
@@ -457,8 +423,8 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   void ShowUIResources();
   void HideUIResources();
   shared::game::Sprite resourceUIBackground;
-  // Where a sprite lies in its 1024-pixel atlas; the interface's atlas provides it.
-  std::function<shared::hex::generator::Rect(const shared::game::Sprite&)> spriteRect;
+  // The interface's atlas of the icons; none: each icon spans the whole atlas.
+  const IconAtlas* iconAtlas = nullptr;
 
   // Island objects for the lines of a saved or received world, each with its map made from its
   // line; nothing is made when any line is refused (the reason is logged and returned).

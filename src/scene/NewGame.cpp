@@ -15,6 +15,8 @@
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldPlay.h"
+#include "scene/WorldSources.h"
 
 namespace tarnwick::vardo {
 
@@ -247,8 +249,8 @@ void HexWorld::FinishPlayers(bool network) {
   if (Session().hackWar) pairs(DiplomacyTypeEnum::War, false);  // the party's, in a network game
   if (worldParam->withBarbarians) InitBarbarians();
   if (worldParam->testPerformances) {
-    if (testPerformances)
-      testPerformances(*this);
+    if (DeveloperFills* fills = Sources().developerFills)
+      fills->TestPerformances(*this);
     else
       engine::Log::Warning("New game: no performance test is installed");
   }
@@ -261,7 +263,7 @@ void HexWorld::FinishPlayers(bool network) {
       _camHelper->transform().SetPosition(Session().userPlayer->cameraPosition);
     isEndOfTurn = true;
     if (Session().userPlayer) Session().userPlayer->status = PlayerStatusEnum::Ready;
-    if (startNetworkParty) startNetworkParty(*this);
+    Play().StartNetworkParty(*this);
     return;
   }
   // The name prompt.
@@ -490,7 +492,7 @@ engine::Task HexWorld::NoPlaceAfterMessage() {
 }
 
 void HexWorld::NoLandPlacePlayers() {
-  if (saveNoPlaceGame) saveNoPlaceGame(*this);
+  if (GameWriters* writers = Sources().writers) writers->SaveNoPlaceGame(*this);
   QuitGame();
 }
 

@@ -10,6 +10,7 @@
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 
 namespace tarnwick::vardo {
 
@@ -191,13 +192,13 @@ void WorldSceneHooks::DestroyCommInfo(CommercialExchange* comm) {
 }
 
 void WorldSceneHooks::SendErrorLog(const ErrorLogAPI& errorLog) {
-  if (HexWorld::sendErrorLog) HexWorld::sendErrorLog(errorLog);
+  if (ErrorReports* reports = Sources().errorReports) reports->Send(errorLog);
 }
 
 bool WorldSceneHooks::GameCrashed() { return world_.bGameCrashed; }
 
 void WorldSceneHooks::SaveCrashedGame() {
-  if (HexWorld::saveCrashedGame) HexWorld::saveCrashedGame(world_);
+  if (GameWriters* writers = Sources().writers) writers->SaveCrashedGame(world_);
 }
 
 void WorldSceneHooks::ClearSceneInstances() {

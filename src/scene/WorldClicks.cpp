@@ -65,7 +65,6 @@ bool HasButton(UnitActionEnum a) {
 }  // namespace
 
 void HexWorld::InitUnitOrders() {
-  if (!hexClicked) hexClicked = [](HexWorld& w, HexData& hex) { return w.ClickAt(hex.worldPosition); };
   if (unitActionPanel) return;
   engine::GameObject* canvasObject = scene().CreateGameObject("UnitActionCanvas");
   auto* canvas = canvasObject->AddComponent<engine::ui::Canvas>();

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "model/Global.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 
 namespace tarnwick::vardo {
 
@@ -43,7 +44,7 @@ void HexWorld::GameCrashed(const std::string& what, const std::string& stackTrac
   report->className = "HexWorld";
   // The program's version: the engine's own is never set by the game.
   report->version = Global::ApplicationVersion();
-  if (writeCrashSave) report->savedGame = writeCrashSave(*this);
+  if (GameWriters* writers = Sources().writers) report->savedGame = writers->WriteCrashSave(*this);
   Global::errorLog = std::move(report);
   const std::string question = translationManager.GetTranslation("GameCrashed")
                                    .value_or("The game stopped after an error. Send the report to the developers ?");

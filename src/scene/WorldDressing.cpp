@@ -242,7 +242,7 @@ void HexWorld::LoadAllUIResources() {
     for (int t : {v, v + 2, v + 3, v + 1, v, v + 3}) triangles.push_back(t);
   };
   const auto rectOf = [&](const shared::game::Sprite& sprite) {
-    return spriteRect ? spriteRect(sprite) : generator::Rect{0, 0, 1024, 1024};
+    return iconAtlas ? iconAtlas->Place(sprite) : generator::Rect{0, 0, 1024, 1024};
   };
   for (int y = 0; y < worldHexHeight(); ++y)
     for (int x = 0; x < worldHexWidth(); ++x) {

@@ -18,6 +18,7 @@
 #include "rules/WorldRules.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/ComputerTurn.h"
 #include "turn/StandingOrders.h"
@@ -70,7 +71,7 @@ namespace {
 
 void Autosave(HexWorld& world) {
   // The saved games register the writer; it logs its own failure, and the turn goes on.
-  if (HexWorld::autosave && !HexWorld::autosave(world))
+  if (vardo::GameWriters* writers = vardo::Sources().writers; writers && !writers->Autosave(world))
     engine::Log::Warning("Autosave failed; the turn goes on");
 }
 

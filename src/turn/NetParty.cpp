@@ -21,6 +21,7 @@
 #include "rules/WorldRules.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitController.h"
+#include "scene/WorldSources.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/ComputerTurn.h"
 #include "turn/LocalTurn.h"
@@ -72,9 +73,11 @@ NetParty* NetParty::Attach(HexWorld& world) {
   auto* party = world.gameObject().AddComponent<NetParty>();
   party->world_ = &world;
   party->events_->party_ = party;
-  world.startNetworkParty = [party](HexWorld&) { party->StartParty(); };
-  world.resumeNetworkParty = [party](HexWorld&) { party->ResumeParty(); };
-  HexWorld::stopNetwork = &NetParty::StopNetwork;
+  struct Stop final : vardo::NetworkStop {
+    void StopNetwork() override { NetParty::StopNetwork(); }
+  };
+  static Stop stop;
+  vardo::Sources().network = &stop;
   auto& network = utils::MainThreadDispatcher::network;
   if (!network.disconnectClient) network.disconnectClient = &NetParty::StopNetwork;
   if (!network.sendPlayerStatus)
@@ -89,7 +92,8 @@ NetParty* NetParty::Attach(HexWorld& world) {
     net::VardoClient& client = *Global::vardoClient;
     client.ResetEvents(true);
     client.hooks.saveNetGame = [&world] {
-      return HexWorld::saveNetGame ? HexWorld::saveNetGame(world, std::nullopt) : std::string();
+      vardo::GameWriters* writers = vardo::Sources().writers;
+      return writers ? writers->SaveNetGame(world, std::nullopt) : std::string();
     };
   }
   return party;
@@ -157,10 +161,6 @@ void NetParty::ResumeParty() {
 
 void NetParty::OnDestroy() {
   events_->party_ = nullptr;
-  if (world_) {
-    world_->startNetworkParty = nullptr;
-    world_->resumeNetworkParty = nullptr;
-  }
   queue_.clear();
 }
 
@@ -319,9 +319,9 @@ void NetParty::StartUsersTurn() {
   w.isEndOfTurn = false;
   userTurn_ = UserTurn::Open;
   for (const auto& city : user.cities) RulesHooks().CityInfoChanged(city.get());
-  if (HexWorld::saveNetGame) {
+  if (vardo::GameWriters* writers = vardo::Sources().writers) {
     try {
-      HexWorld::saveNetGame(w, Global::savedGameFolder + "AutoSaveParty.vdxn");
+      writers->SaveNetGame(w, Global::savedGameFolder + "AutoSaveParty.vdxn");
     } catch (const std::exception& e) {
       engine::Log::Warning(std::string("The party's autosave failed; the turn goes on: ") + e.what());
     }
@@ -397,7 +397,8 @@ void NetParty::PlayerReconnected(int32_t userId) {
 std::optional<std::string> NetParty::SavedWorld() {
   std::string save;
   try {
-    if (HexWorld::saveNetGame) save = HexWorld::saveNetGame(world(), std::nullopt);
+    if (vardo::GameWriters* writers = vardo::Sources().writers)
+      save = writers->SaveNetGame(world(), std::nullopt);
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("Network party: the world cannot be handed over: ") + e.what());
     return std::nullopt;

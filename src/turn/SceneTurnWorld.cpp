@@ -6,10 +6,10 @@
 #include "rules/Unit.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
-#include "scene/UnitNet.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitController.h"
 #include "scene/UnitNet.h"
+#include "scene/WorldPlay.h"
 #include "turn/ComputerTurn.h"
 #include "turn/LocalTurn.h"
 #include "turn/NetParty.h"
@@ -109,10 +109,21 @@ bool SceneTurnWorld::ShowEnemyActions() const {
 bool SceneTurnWorld::UnitsAnimated() const { return world_.worldParam && world_.worldParam->isUnitsAnimated; }
 
 namespace {
-class TurnWorldHolder : public engine::Component {
+// The turn layer's side of playing on the world, for as long as the world's object lives.
+class TurnWorldHolder : public engine::Component, public vardo::WorldPlay {
  public:
   std::unique_ptr<SceneTurnWorld> turn;
+  vardo::HexWorld* world = nullptr;
+  // A game of computers only ends its turns by itself.
+  void EndTurn(vardo::HexWorld& w) override { DoEndOfTurn(w); }
+  void StartNetworkParty(vardo::HexWorld& w) override {
+    if (auto* party = w.gameObject().GetComponent<NetParty>()) party->StartParty();
+  }
+  void ResumeNetworkParty(vardo::HexWorld& w) override {
+    if (auto* party = w.gameObject().GetComponent<NetParty>()) party->ResumeParty();
+  }
   void OnDestroy() override {
+    if (world && world->play == this) world->play = nullptr;
     if (turn) turn->Uninstall();
     turn.reset();
   }
@@ -124,8 +135,8 @@ SceneTurnWorld* SceneTurnWorld::Attach(vardo::HexWorld& world) {
   holder->turn = std::make_unique<SceneTurnWorld>(world);
   holder->turn->Install();
   NetParty::Attach(world);
-  // A game of computers only ends its turns by itself.
-  world.doEndOfTurn = [](vardo::HexWorld& w) { DoEndOfTurn(w); };
+  holder->world = &world;
+  world.play = holder;
   return holder->turn.get();
 }
 

@@ -18,6 +18,7 @@
 #include "online/API.h"
 #include "online/OnlineSettings.h"
 #include "saves/SaveFiles.h"
+#include "scene/WorldSources.h"
 #include "ui/UIInputBoxHelper.h"
 
 using namespace tarnwick;
@@ -94,7 +95,7 @@ TEST(app, CrashReportGoesOutOnlyOnYesAndEitherAnswerWritesTheCrashSave) {
       EXPECT_FALSE(ReadAll(crashSave).empty());
     }
     shared::ui::RemotePlaces::current = nullptr;
-    vardo::HexWorld::sendErrorLog = nullptr;
+    vardo::Sources().errorReports = nullptr;
     vardoapi::API::Reset();
     vardo::OnlineSettings::Use({});
     Global::errorLog.reset();

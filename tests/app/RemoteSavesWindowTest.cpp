@@ -30,6 +30,7 @@
 #include "saves/SaveFiles.h"
 #include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
@@ -244,7 +245,7 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
   vardoapi::API::Reset();
   vardo::OnlineSettings::Use({});
   shared::ui::RemotePlaces::current = nullptr;
-  vardo::HexWorld::sendErrorLog = nullptr;
+  vardo::Sources().errorReports = nullptr;
   Session().worldParam.reset();
   Global::mainMenu = nullptr;
   Session().savedGameToLoad.clear();

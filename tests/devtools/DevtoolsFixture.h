@@ -12,7 +12,7 @@ struct devtools : scene_test::GameFixture {
     tarnwick::vardo::devtools::RegisterPerformanceTest();
   }
   void TearDown() override {
-    scene_test::World::testPerformances = nullptr;
+    tarnwick::vardo::Sources().developerFills = nullptr;
     tarnwick::vardo::Session().hackTechnology = false;
     GameFixture::TearDown();
   }

@@ -30,15 +30,19 @@ TEST_F(devtools, PerformanceTestOfANewGameFillsEveryPlayerButTheBarbarians) {
       size_t technologies, cities, units;
       std::vector<DiplomacyTypeEnum> diplomacy;
     };
-    std::map<const Player*, Before> before;
-    World::testPerformances = [&](World& world) {
-      for (const auto& p : Session().players) {
-        Before& b = before[p.get()];
-        b = {p->technologies.size(), p->cities.size(), p->units.size(), {}};
-        for (const auto& e : p->diplomacy) b.diplomacy.push_back(e->diplomacy);
+    struct Recording : tarnwick::vardo::DeveloperFills {
+      std::map<const Player*, Before> before;
+      void TestPerformances(World& world) override {
+        for (const auto& p : Session().players) {
+          Before& b = before[p.get()];
+          b = {p->technologies.size(), p->cities.size(), p->units.size(), {}};
+          for (const auto& e : p->diplomacy) b.diplomacy.push_back(e->diplomacy);
+        }
+        dev::TestPerformances(world);
       }
-      dev::TestPerformances(world);
-    };
+    } recording;
+    scene_test::Registered registered(tarnwick::vardo::Sources().developerFills, &recording);
+    std::map<const Player*, Before>& before = recording.before;
     Scene stage;
     World* w = Make(stage, 40, 32, Mixed);
     w->InitPlayers();

@@ -16,6 +16,7 @@
 #include "online/DropBoxClient.h"
 #include "online/OnlineSettings.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldSources.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UISettingsHelper.h"
@@ -50,7 +51,7 @@ struct Services {
     dropbox::DropBoxClient::token.clear();
     vardo::OnlineSettings::Use({});
     shared::ui::RemotePlaces::current = nullptr;
-    vardo::HexWorld::sendErrorLog = nullptr;
+    vardo::Sources().errorReports = nullptr;
   }
   // After the menu's start, which takes the stored link.
   void Link() {
@@ -218,8 +219,8 @@ TEST_F(menu, CrashReportReachesTheWebServiceAsSent) {
   report.message = "a step failed";
   report.version = Global::ApplicationVersion();
   report.className = "CameraTutorialHelper";
-  ASSERT_TRUE(vardo::HexWorld::sendErrorLog);
-  vardo::HexWorld::sendErrorLog(report);
+  ASSERT_NE(vardo::Sources().errorReports, nullptr);
+  vardo::Sources().errorReports->Send(report);
   const auto sent = s.web.LastRequest();
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->method, "POST");
@@ -242,5 +243,5 @@ TEST_F(menu, WithoutOnlineSettingsEveryPlaceButtonSaysNotConnectedAndNothingWait
   EXPECT_FALSE(m.inputBox->gameObject().activeSelf()) << "no code is asked for";
   EXPECT_EQ(m.dropBoxLog->text, Tr("Folder is empty"));
   shared::ui::RemotePlaces::current = nullptr;
-  vardo::HexWorld::sendErrorLog = nullptr;
+  vardo::Sources().errorReports = nullptr;
 }

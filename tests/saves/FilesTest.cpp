@@ -147,9 +147,10 @@ TEST_F(saves, TheSceneAutosavesAndSavesACrashedGame) {
   Scene stage;
   World* world = SmallWorld(stage, {"op", "po"});
   world->events = &messages;
-  ASSERT_TRUE(World::autosave && World::saveCrashedGame);
-  EXPECT_TRUE(World::autosave(*world));
-  World::saveCrashedGame(*world);
+  tarnwick::vardo::GameWriters* writers = tarnwick::vardo::Sources().writers;
+  ASSERT_NE(writers, nullptr);
+  EXPECT_TRUE(writers->Autosave(*world));
+  writers->SaveCrashedGame(*world);
   const auto savedGames = std::filesystem::path(Global::savedGameFolder);
   EXPECT_TRUE(std::filesystem::exists(savedGames / "Autosave.vardo"));
   EXPECT_TRUE(ReadBytes(savedGames / "AutoSaveCrash.vardo")

@@ -283,7 +283,7 @@ TEST_F(saves, LoadedGameHasTheTreesItWasSavedWith) {
     World* world = stage.CreateGameObject("World")->AddComponent<World>();
     world->worldSeed = 77;
     GiveTreePictures(*world);
-    world->initPlayers = [](World&) {};
+    world->play = &tarnwick::vardo::WorldAlone();
     stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     Populate(*world);

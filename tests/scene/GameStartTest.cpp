@@ -14,7 +14,7 @@ TEST_F(scene, StartUpStepsRunOneFrameApart) {
   Scene stage;
   World* w = stage.CreateGameObject("World")->AddComponent<World>();
   w->worldSeed = 5;
-  w->initPlayers = [](World&) {};
+  w->play = &tarnwick::vardo::WorldAlone();
   w->hexSize = 10;  // so the metrics step shows
   // What each step leaves behind, in step order; each is first seen in its own frame.
   const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
@@ -40,14 +40,23 @@ TEST_F(scene, WorldSourcesInOrder) {
     std::string saved;
     bool savedIsNetwork;
     bool customMap;
-    const char* loader;  // which registered loader runs
+    const char* loader;  // which registered loader runs; none: no loaders are registered
     bool newGame;        // the players are placed
+    const char* reason = "";  // why the start fails without loaders
   };
   const std::vector<Case> cases = {
       {"network game before saved game", "party.vdxn", "local.vardo", false, true, "net", false},
       {"saved party game goes to the network loader", std::nullopt, "party.vardo", true, false, "net", false},
       {"local saved game", std::nullopt, "local.vardo", false, true, "world", false},
       {"custom map is a new game", std::nullopt, "", false, true, "map", true},
+      // A source that is needed and not registered fails the start with its reason; without
+      // loaders a saved game counts as local.
+      {"no network loader", "party.vdxn", "", false, false, nullptr, false,
+       "No loader for network saved games is registered"},
+      {"no saved-game loader", std::nullopt, "party.vardo", true, false, nullptr, false,
+       "No loader for saved games is registered"},
+      {"no custom-map loader", std::nullopt, "", false, true, nullptr, false,
+       "No loader for custom maps is registered"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,43 +66,31 @@ TEST_F(scene, WorldSourcesInOrder) {
       Session().customMapSelected = "Map";
     else
       Session().customMapSelected.reset();
-    std::string ran;
-    auto loader = [&ran](const char* name) {
-      return [&ran, name](World& w) {
-        ran = name;
-        return LoadNothing(w);
-      };
-    };
-    World::loadNetGame = loader("net");
-    World::loadWorld = loader("world");
-    World::loadCustomMap = loader("map");
-    World::isNetSavedGame = [&](const std::string&) { return c.savedIsNetwork; };
+    NothingLoaders loaders;
+    loaders.savedIsNetwork = c.savedIsNetwork;
+    Registered registered(tarnwick::vardo::Sources().loaders, c.loader ? &loaders : nullptr);
+    struct Players : tarnwick::vardo::WorldPlay {
+      int placed = 0;
+      void PlacePlayers(World&) override { ++placed; }
+    } players;
     Scene stage;
     World* w = stage.CreateGameObject("World")->AddComponent<World>();
-    int placed = 0;
-    w->initPlayers = [&](World&) { ++placed; };
+    w->play = &players;
     stage.RunUntil([&] { return w->isInitialized || w->generationFailed; }, 100);
-    EXPECT_TRUE(w->isInitialized);
-    EXPECT_EQ(ran, c.loader);
-    EXPECT_EQ(placed, c.newGame ? 1 : 0);
-    if (c.savedIsNetwork) {
+    EXPECT_EQ(w->isInitialized, c.loader != nullptr);
+    EXPECT_EQ(w->generationError, c.reason);
+    EXPECT_EQ(loaders.ran, c.loader ? c.loader : "");
+    EXPECT_EQ(players.placed, c.newGame ? 1 : 0);
+    if (c.loader && c.savedIsNetwork) {
       EXPECT_EQ(Session().netFileGame, std::optional<std::string>(c.saved));
       EXPECT_TRUE(Session().savedGameToLoad.empty());
+    } else {
+      EXPECT_EQ(Session().savedGameToLoad, c.saved);
     }
     EXPECT_TRUE(w->islands().empty());
   }
-  // A source that is needed and not registered fails the start with its reason.
-  World::loadCustomMap = nullptr;
   Session().netFileGame.reset();
   Session().savedGameToLoad.clear();
-  Session().customMapSelected = "Map";
-  Scene stage;
-  World* w = stage.CreateGameObject("World")->AddComponent<World>();
-  stage.RunUntil([&] { return w->isInitialized || w->generationFailed; }, 100);
-  EXPECT_TRUE(w->generationFailed);
-  EXPECT_NE(w->generationError.find("custom maps"), std::string::npos);
-  World::loadNetGame = World::loadWorld = nullptr;
-  World::isNetSavedGame = nullptr;
   Session().customMapSelected.reset();
 }
 
@@ -103,11 +100,15 @@ TEST_F(scene, ComputerOnlyGameEndsItsTurnOnTheClock) {
   Scene stage;
   World* w = Land(stage, 8, 8);
   w->fogMaterial = std::make_shared<tarnwick::engine::Material>("Fog");
-  std::vector<float> ends;
-  w->doEndOfTurn = [&](World& world) {
-    ends.push_back(tarnwick::engine::Time::time());
-    world.onlyAIStartTime = tarnwick::engine::Time::time();  // as a finished local turn does
-  };
+  struct Turns : tarnwick::vardo::WorldPlay {
+    std::vector<float> ends;
+    void EndTurn(World& world) override {
+      ends.push_back(tarnwick::engine::Time::time());
+      world.onlyAIStartTime = tarnwick::engine::Time::time();  // as a finished local turn does
+    }
+  } turns;
+  w->play = &turns;
+  std::vector<float>& ends = turns.ends;
   const double dt = 0.05;
   auto runFor = [&](double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i) stage.RunFrame(dt);
@@ -308,8 +309,12 @@ TEST_F(scene, NoStartPlaceEndsTheGameInsteadOfLooping) {
     World* w = Make(stage, 12, 12, [&](int x, int y) {
       return y == 0 && x < c.landHexes ? BiomeEnum::Grassland : BiomeEnum::Ocean;
     });
-    int saved = 0;
-    w->saveNoPlaceGame = [&](World&) { ++saved; };
+    struct Writers : tarnwick::vardo::GameWriters {
+      int saved = 0;
+      void SaveNoPlaceGame(World&) override { ++saved; }
+    } writers;
+    Registered registered(tarnwick::vardo::Sources().writers, &writers);
+    int& saved = writers.saved;
     struct Messages : TestEvents {
       using TestEvents::TestEvents;
       void MessageRequested(const std::string& text, float) override { message = text; }
@@ -391,8 +396,12 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   eye->transform().SetRotation(tarnwick::engine::Euler({55, 0, 0}));
   eye->AddComponent<tarnwick::vardo::CameraHelper>();
   w->InitObjects();
-  int handedOver = 0;
-  w->startNetworkParty = [&](World&) { ++handedOver; };
+  struct Party : tarnwick::vardo::WorldPlay {
+    int handedOver = 0;
+    void StartNetworkParty(World&) override { ++handedOver; }
+  } handOver;
+  w->play = &handOver;
+  int& handedOver = handOver.handedOver;
   w->InitPlayers();
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   Session().party.reset();
@@ -455,7 +464,7 @@ TEST_F(scene, StartUpEndsTheMainMenuChat) {
   Global::vardoChatClient = reinterpret_cast<tarnwick::shared::net::VardoChatClient*>(&chat);
   Scene stage;
   World* w = stage.CreateGameObject("World")->AddComponent<World>();
-  w->initPlayers = [](World&) {};
+  w->play = &tarnwick::vardo::WorldAlone();
   stage.RunFrame();
   EXPECT_EQ(drops, 1);
   EXPECT_EQ(Global::vardoChatClient, nullptr);
@@ -480,7 +489,6 @@ TEST_F(scene, NetworkGameTakesThePartysRulesAndTheServersSeat) {
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   World* w = Land(stage, 30, 30);
-  w->startNetworkParty = [](World&) {};
   w->InitPlayers();
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   Session().party.reset();

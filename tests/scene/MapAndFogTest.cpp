@@ -429,10 +429,15 @@ TEST_F(scene, TapFindsTheHexUnderTheScreenPoint) {
   eye->transform().SetPosition({target.x, h, target.z - h * std::tan(glm::radians(90.0f - pitch))});
   w->InitObjects();  // the camera's taps go to the scene
   std::vector<HexPoint> clicked, stacked;
-  w->hexClicked = [&](World&, HexData& hex) {
-    clicked.push_back(hex.worldPosition);
-    return true;
-  };
+  struct Taps : tarnwick::vardo::WorldPlay {
+    explicit Taps(std::vector<HexPoint>& clicked) : clicked(clicked) {}
+    bool HexTapped(World&, HexData& hex) override {
+      clicked.push_back(hex.worldPosition);
+      return true;
+    }
+    std::vector<HexPoint>& clicked;
+  } taps(clicked);
+  w->play = &taps;
   struct Stacks : TestEvents {
     Stacks(World& w, std::vector<HexPoint>& stacked) : TestEvents(w), stacked(stacked) {}
     void StackedUnitsRequested(HexData& hex) override { stacked.push_back(hex.worldPosition); }

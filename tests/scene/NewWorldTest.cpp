@@ -34,7 +34,7 @@ namespace {
 World* RunWorld(Scene& stage, uint32_t seed, int maxFrames = 20000) {
   World* world = stage.CreateGameObject("World")->AddComponent<World>();
   world->worldSeed = seed;
-  world->initPlayers = [](World&) {};  // the generated world alone
+  world->play = &tarnwick::vardo::WorldAlone();  // the generated world alone
   stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, maxFrames);
   return world;
 }
@@ -54,11 +54,15 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
   Scene stage;
   World* world = stage.CreateGameObject("World")->AddComponent<World>();
   world->worldSeed = 2024;
-  int players = 0;
-  world->initPlayers = [&](World& w) {
-    ++players;
-    EXPECT_FALSE(w.isInitialized);  // the players are placed while the last steps are to run
-  };
+  struct Players : tarnwick::vardo::WorldPlay {
+    int placed = 0;
+    void PlacePlayers(World& w) override {
+      ++placed;
+      EXPECT_FALSE(w.isInitialized);  // the players are placed while the last steps are to run
+    }
+  } placing;
+  world->play = &placing;
+  int& players = placing.placed;
   int completions = 0;
   float lastPercent = 0;
   bool subscribed = false;
@@ -295,9 +299,12 @@ TEST_F(scene, ResourceOverlayQuads) {
   world->GetHexData(2, 0)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Wheat;
   world->GetHexData(0, 1)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Milk;
   world->resourceUIBackground = "Backdrop";
-  world->spriteRect = [](const std::string& sprite) {
-    return sprite == "Backdrop" ? generator::Rect{0, 0, 512, 256} : generator::Rect{512, 512, 256, 256};
-  };
+  struct Atlas : tarnwick::vardo::IconAtlas {
+    generator::Rect Place(const std::string& sprite) const override {
+      return sprite == "Backdrop" ? generator::Rect{0, 0, 512, 256} : generator::Rect{512, 512, 256, 256};
+    }
+  } atlas;
+  world->iconAtlas = &atlas;
   world->LoadAllUIResources();
   const auto& mesh = *world->allUIResources->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
   // Row 0 before row 1: the wheat of (2, 0) comes first.
@@ -450,9 +457,9 @@ TEST_F(scene, RiversFromATemplateLeaveItUntouched) {
 
 TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
   Session().savedGameToLoad = "Saved";
+  scene_test::NothingLoaders loaders;
   for (bool registered : {false, true}) {
-    World::loadWorld =
-        registered ? std::function<tarnwick::engine::Task(World&)>(scene_test::LoadNothing) : nullptr;
+    scene_test::Registered registration(tarnwick::vardo::Sources().loaders, registered ? &loaders : nullptr);
     Scene stage;
     World* world = RunWorld(stage, 1, 100);
     EXPECT_EQ(world->isInitialized, registered);
@@ -461,7 +468,7 @@ TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
     EXPECT_TRUE(world->islands().empty());
     EXPECT_EQ(world->_waterObj, nullptr);
   }
-  World::loadWorld = nullptr;
+  EXPECT_EQ(loaders.ran, "world");
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
@@ -14,6 +16,8 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldPlay.h"
+#include "scene/WorldSources.h"
 #include "worldgen/HexMap.h"
 
 namespace scene_test {
@@ -33,9 +37,36 @@ inline tarnwick::engine::Task LoadNothing(World& world) {
   world.isInitialized = true;
 }
 
+// Loaders of every source that build nothing, and say which ran: "net", "world" or "map".
+struct NothingLoaders : tarnwick::vardo::WorldLoaders {
+  std::string ran;
+  bool savedIsNetwork = false;
+  tarnwick::engine::Task Run(World& w, const char* name) {
+    ran = name;
+    return LoadNothing(w);
+  }
+  tarnwick::engine::Task LoadNetGame(World& w) override { return Run(w, "net"); }
+  tarnwick::engine::Task LoadWorld(World& w) override { return Run(w, "world"); }
+  tarnwick::engine::Task LoadCustomMap(World& w) override { return Run(w, "map"); }
+  bool IsNetSavedGame(const std::string&) override { return savedIsNetwork; }
+};
+
 // A world that does not start itself.
 struct StillWorld : World {
   void Start() override {}
+};
+
+// A test's registration in the process's sources; what was there before comes back when it goes.
+template <class T>
+struct Registered {
+  Registered(T*& slot, std::type_identity_t<T>* now) : slot_(slot), before_(slot) { slot = now; }
+  ~Registered() { slot_ = before_; }
+  Registered(const Registered&) = delete;
+  Registered& operator=(const Registered&) = delete;
+
+ private:
+  T*& slot_;
+  T* before_;
 };
 
 // A test's stand-in for the world's interface: it gets the world's requests while it lives.

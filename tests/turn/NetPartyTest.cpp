@@ -743,15 +743,28 @@ TEST_F(turn, ReceivedHexesAndSpiesKeepTheLocalState) {
   EXPECT_EQ(TurnWorld().lastSpyResults.size(), 1u);
 }
 
+namespace {
+// The saved games' writer of network games, as the test has it.
+struct NetGameWriter : tarnwick::vardo::GameWriters {
+  using Save = std::function<std::string(const std::optional<std::string>& file)>;
+  explicit NetGameWriter(Save save) : save(std::move(save)) {}
+  std::string SaveNetGame(const tarnwick::vardo::HexWorld&, const std::optional<std::string>& file) override {
+    return save(file);
+  }
+  Save save;
+};
+}  // namespace
+
 // The creator hands the new world to everyone, waits on the players and reports itself ready.
 TEST_F(turn, CreatorHandsTheNewWorldOver) {
   party_test::StandInDevice d(PartyMode::Created);
-  tarnwick::vardo::HexWorld::saveNetGame = [](const tarnwick::vardo::HexWorld&,
-                                              const std::optional<std::string>& file) {
-    return std::string(file ? "file" : "the whole world");
-  };
-  d.netParty->StartParty();
-  tarnwick::vardo::HexWorld::saveNetGame = nullptr;
+  {
+    NetGameWriter writer([](const std::optional<std::string>& file) {
+      return std::string(file ? "file" : "the whole world");
+    });
+    scene_test::Registered registered(tarnwick::vardo::Sources().writers, &writer);
+    d.netParty->StartParty();
+  }
   const std::string handOver = d.server->received.TakeOrFail("<C23");
   EXPECT_NE(handOver.find("the whole world"), std::string::npos) << handOver;
   EXPECT_NE(d.server->received.TakeOrFail("<C19").find("Ready"), std::string::npos);
@@ -768,16 +781,17 @@ TEST_F(turn, CreatorHandsTheNewWorldOver) {
 // A world that cannot be saved is never handed over: the party closes, so the others stay in their
 // lobby instead of building an empty world, and the creator is told.
 TEST_F(turn, CreatorSendsNoWorldItCannotSave) {
-  using Save = std::function<std::string(const tarnwick::vardo::HexWorld&, const std::optional<std::string>&)>;
-  const Save failures[] = {
-      [](const auto&, const auto&) -> std::string { throw std::runtime_error("disk full"); },
-      [](const auto&, const auto&) { return std::string(); },
+  const NetGameWriter::Save failures[] = {
+      [](const auto&) -> std::string { throw std::runtime_error("disk full"); },
+      [](const auto&) { return std::string(); },
   };
-  for (const Save& failing : failures) {
+  for (const NetGameWriter::Save& failing : failures) {
     party_test::StandInDevice d(PartyMode::Created);
-    tarnwick::vardo::HexWorld::saveNetGame = failing;
-    d.netParty->StartParty();
-    tarnwick::vardo::HexWorld::saveNetGame = nullptr;
+    {
+      NetGameWriter writer(failing);
+      scene_test::Registered registered(tarnwick::vardo::Sources().writers, &writer);
+      d.netParty->StartParty();
+    }
     d.server->received.TakeOrFail("<C07");
     d.Settle();
     for (const std::string& sent : d.server->received.Drain())

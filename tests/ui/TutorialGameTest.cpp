@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitActionPanel.h"
+#include "scene/WorldSources.h"
 #include "turn/SceneTurnWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/TutorialSteps.h"
@@ -297,14 +299,33 @@ TEST_F(ui, OnlyYesToTheCrashQuestionSendsTheReportAndBothAnswersSaveACrashedGame
     fs::remove_all(folder);
     Global::InitPaths(folder);
     fs::create_directories(Global::savedGameError);
-    std::vector<vardo::ErrorLogAPI> sent;
-    int crashSaves = 0;
-    vardo::HexWorld::sendErrorLog = [&](const vardo::ErrorLogAPI& report) { sent.push_back(report); };
+    struct Reports : vardo::ErrorReports {
+      std::vector<vardo::ErrorLogAPI> sent;
+      void Send(const vardo::ErrorLogAPI& report) override { sent.push_back(report); }
+    } reports;
+    std::vector<vardo::ErrorLogAPI>& sent = reports.sent;
+    vardo::Sources().errorReports = &reports;
+    // Counted in place of the saved games' crash save, which the game registers; the other
+    // writers stay theirs.
+    struct CountedCrashSaves : vardo::GameWriters {
+      explicit CountedCrashSaves(vardo::GameWriters& real) : real(real) {}
+      bool Autosave(vardo::HexWorld& w) override { return real.Autosave(w); }
+      void SaveCrashedGame(vardo::HexWorld&) override { ++count; }
+      std::string WriteCrashSave(vardo::HexWorld& w) override { return real.WriteCrashSave(w); }
+      void SaveNoPlaceGame(vardo::HexWorld& w) override { real.SaveNoPlaceGame(w); }
+      std::string SaveNetGame(const vardo::HexWorld& w, const std::optional<std::string>& file) override {
+        return real.SaveNetGame(w, file);
+      }
+      vardo::GameWriters& real;
+      int count = 0;
+    };
+    std::optional<CountedCrashSaves> counted;
     {
       TutorialGame g;
       ASSERT_TRUE(g.t->running());
-      // Counted in place of the loaders' writer, which the game registers.
-      vardo::HexWorld::saveCrashedGame = [&](vardo::HexWorld&) { ++crashSaves; };
+      ASSERT_NE(vardo::Sources().writers, nullptr);
+      counted.emplace(*vardo::Sources().writers);
+      vardo::Sources().writers = &*counted;
       // The game itself has crashed too: its crash save is the answers' to write.
       g.world->bGameCrashed = true;
       g.t->checkHook = [](int) { throw std::runtime_error("a step failed"); };
@@ -324,8 +345,8 @@ TEST_F(ui, OnlyYesToTheCrashQuestionSendsTheReportAndBothAnswersSaveACrashedGame
       EXPECT_EQ(sent[0].version, Global::ApplicationVersion());
       EXPECT_NE(sent[0].savedGame.find("CrashedGame###"), std::string::npos);
     }
-    EXPECT_EQ(crashSaves, 1);
-    vardo::HexWorld::sendErrorLog = nullptr;
+    EXPECT_EQ(counted->count, 1);
+    vardo::Sources().errorReports = nullptr;
     saves::RegisterWorldLoaders();
     Global::errorLog.reset();
   }

@@ -180,6 +180,11 @@ float WorldExtentOfCells(int cells) {
   return static_cast<float>(cells * shared::hex::kCellHexes) * std::sqrt(3.0f) * kHexSize;
 }
 
+shared::hex::generator::Rect WorldTemplates::Place(const shared::game::Sprite& sprite) const {
+  const auto it = resourceIconPlaces.find(sprite);
+  return it == resourceIconPlaces.end() ? shared::hex::generator::Rect{} : it->second;
+}
+
 WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   terrain = art::TerrainMaterial();
   terrain->name = "Island";
@@ -288,10 +293,7 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   world->allUIResources->AddComponent<MeshRenderer>()->SetMaterial(templates.resourceIcons);
   world->allUIResources->SetActive(false);
   world->resourceUIBackground = art::kResourceBackdrop;
-  world->spriteRect = [places = &templates.resourceIconPlaces](const std::string& sprite) {
-    const auto it = places->find(sprite);
-    return it == places->end() ? shared::hex::generator::Rect{} : it->second;
-  };
+  world->iconAtlas = &templates;
   out.cameraHelper->_hexWorld = world;
 
   auto* start = cameraObject->AddComponent<WorldCameraStart>();

@@ -17,7 +17,7 @@ namespace tarnwick::vardo::window {
 
 // Object templates live in a scene of their own that never runs frames, so they are never
 // started or drawn; it must outlive the scenes that copy them and be made before them.
-struct WorldTemplates {
+struct WorldTemplates : IconAtlas {
   engine::Scene scene;
   engine::GameObject* island = nullptr;
   engine::GameObject* ocean = nullptr;
@@ -35,6 +35,7 @@ struct WorldTemplates {
   // The resource overlay's material and the places of its sprites in the icon atlas.
   std::shared_ptr<engine::Material> resourceIcons;
   std::map<std::string, shared::hex::generator::Rect, std::less<>> resourceIconPlaces;
+  shared::hex::generator::Rect Place(const shared::game::Sprite& sprite) const override;
 
   // extent: the world's width on the plane, which sets how often the sea texture repeats;
   // screenWidth: the loading bar's pictures span the screen, as the bar fits them unstretched.

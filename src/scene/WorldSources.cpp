@@ -1,0 +1,10 @@
+#include "scene/WorldSources.h"
+
+namespace tarnwick::vardo {
+
+WorldSources& Sources() {
+  static WorldSources sources;
+  return sources;
+}
+
+}  // namespace tarnwick::vardo
