@@ -5,6 +5,7 @@
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/Player.h"
@@ -17,6 +18,7 @@ namespace tarnwick::shared::ui {
 using build::Tr;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 using TimePoint = std::chrono::system_clock::time_point;
 
 namespace {
@@ -73,7 +75,7 @@ void UIWorldServerHelper::InitFromWorldServer(std::shared_ptr<net::WorldServer> 
 
 void UIWorldServerHelper::Select() {
   if (!server || server->status != net::ServerStatus::Up) return;
-  Session().worldServer = server;
+  PartyOfSession().worldServer = server;
   if (mainMenu && mainMenu->txtWorldServerSelected) mainMenu->txtWorldServerSelected->text = server->name;
 }
 
@@ -110,7 +112,7 @@ void UIOnlinePartyHelper::InitFromParty(std::shared_ptr<net::Party> p, UIMainMen
 void UIOnlinePartyHelper::Select() {
   if (!party) return;
   if (mainMenu && mainMenu->txtOnlinePartySelected) mainMenu->txtOnlinePartySelected->text = party->name;
-  Session().onlinePartySelected = party;
+  PartyOfSession().onlinePartySelected = party;
   // The chosen row stands out from the others.
   if (mainMenu && mainMenu->lstOnlineParties)
     for (auto* row : build::RowsOf<UIOnlinePartyHelper>(mainMenu->lstOnlineParties))

@@ -5,6 +5,7 @@
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/Player.h"
@@ -19,7 +20,8 @@ using game::CivilizationEnum;
 using game::PlayerControlEnum;
 using vardo::Global;
 using vardo::Session;
-using vardo::SetSessionParty;
+using shared::net::PartyOfSession;
+using shared::net::SetSessionParty;
 
 namespace {
 
@@ -87,10 +89,10 @@ void UIPartyPlayerHelper::Start() {
 
 void UIPartyPlayerHelper::Remove() {
   net::VardoClient* client = Global::vardoClient;
-  if (!player || !client || !Session().party) return;
+  if (!player || !client || !PartyOfSession().party) return;
   if (player->control != PlayerControlEnum::Human || !player->user || player->user->id == 0) return;
   const std::shared_ptr<game::Player> removed = player;
-  const std::shared_ptr<net::Party> party = Session().party;
+  const std::shared_ptr<net::Party> party = PartyOfSession().party;
   // The reply to the rejection changes the same seats on the reader thread, under the party's lock.
   std::lock_guard seatsLock(party->lockObject);
   std::lock_guard lock(Global::lockObject);
@@ -143,8 +145,8 @@ void UICreateParty::InitFromParty(const net::Party& party) {
 }
 
 void UICreateParty::Init() {
-  if (!Session().party) return;
-  InitFromParty(*Session().party);
+  if (!PartyOfSession().party) return;
+  InitFromParty(*PartyOfSession().party);
   for (size_t i = 1; i < players.size(); ++i) players[i]->player = nullptr;
 }
 

@@ -249,7 +249,7 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void InitCustomMaps();
   void SelectCustomMap(int index);
 
-  // The party's twins: the same values into the party being set up (Session().party).
+  // The party's twins: the same values into the party being set up (PartyOfSession().party).
   void ShowWorldConfigParty();
   void ShowWorldConfigPartyPage(int page);  // 2 to 5
   void ReturnFromWorldConfigParty();

@@ -7,6 +7,7 @@
 #include "menu/MainMenu.h"
 #include "model/Global.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/NetworkDiscovery.h"
 #include "net/client/VardoClient.h"
@@ -26,7 +27,8 @@ using net::Party;
 using net::PartyMode;
 using vardo::Global;
 using vardo::Session;
-using vardo::SetSessionParty;
+using shared::net::PartyOfSession;
+using shared::net::SetSessionParty;
 
 namespace {
 
@@ -41,7 +43,7 @@ void UIMainMenu::ShowJoinParty() {
     return;
   }
   if (!client || Session().netGameLocation != NetGameLocationEnum::Lan) return;
-  Session().partyMode = PartyMode::Joined;
+  PartyOfSession().partyMode = PartyMode::Joined;
   ShowLobbyMessage(Tr("Looking for Server ..."), 10, true);
   client->ClientConnected.Subscribe([this] {
     Post([this] {
@@ -120,15 +122,15 @@ void UIMainMenu::SubscribePartyDetails() {
 void UIMainMenu::JoinPlayingParty() {
   Post([this] {
     net::VardoClient* client = Client();
-    if (!client || !Session().party) return;
+    if (!client || !PartyOfSession().party) return;
     ShowLobbyMessage(Tr("Waiting on Server ..."), 1000, true);
     SubscribePartyDetails();
     // The party is taken here: the handler runs on the reader thread.
-    client->PartyReconnected.Subscribe([this, client, party = Session().party] {
+    client->PartyReconnected.Subscribe([this, client, party = PartyOfSession().party] {
       client->SetParty(party);
       Post([this] { ShowLobbyMessage(Tr("PartyConnectedWait"), 1000, true); });
     });
-    client->ReconnectParty(Session().party->id);
+    client->ReconnectParty(PartyOfSession().party->id);
   });
 }
 
@@ -151,7 +153,7 @@ void UIMainMenu::VardoClient_PartiesReceived(const PartyList& parties) {
     client->ResetEvents(false);
     client->PartyJoined.Subscribe([this] { VardoClient_PartyJoined(); });
     client->PartyClosed.Subscribe([this] {
-      if (Session().partyMode != PartyMode::Joined) return;
+      if (PartyOfSession().partyMode != PartyMode::Joined) return;
       Post([this] {
         ShowLobbyMessage(Tr("Party closed"), 2, true);
         ReturnFromJoinParty();
@@ -204,12 +206,12 @@ void UIMainMenu::ClearPartyCivilizations() {
 }
 
 void UIMainMenu::FillPartyCivilizations() {
-  if (!lstPartyChooseCivilization || !makeCivCard || !Session().party) return;
+  if (!lstPartyChooseCivilization || !makeCivCard || !PartyOfSession().party) return;
   std::vector<CivilizationEnum> taken;
   {
     // The reader thread changes the seats under the party's lock when another player joins.
-    std::lock_guard lock(Session().party->lockObject);
-    for (const auto& seat : Session().party->players)
+    std::lock_guard lock(PartyOfSession().party->lockObject);
+    for (const auto& seat : PartyOfSession().party->players)
       if (seat && seat->control == PlayerControlEnum::Human && seat->civilization &&
           seat->civilization->race != CivilizationEnum::None)
         taken.push_back(seat->civilization->race);

@@ -9,6 +9,7 @@
 #include "model/Global.h"
 #include "model/MainThreadDispatcher.h"
 #include "model/SafeName.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/NetworkDiscovery.h"
 #include "net/client/VardoClient.h"
@@ -28,7 +29,8 @@ using net::Party;
 using net::PartyMode;
 using vardo::Global;
 using vardo::Session;
-using vardo::SetSessionParty;
+using shared::net::PartyOfSession;
+using shared::net::SetSessionParty;
 
 namespace {
 
@@ -148,9 +150,9 @@ void UIMainMenu::ReturnFromCreateJoinParty() {
 // ---- Hosting ----
 
 void UIMainMenu::ShowCreateParty() {
-  Session().partyMode = PartyMode::Created;
-  if (Session().party) {
-    Party& party = *Session().party;
+  PartyOfSession().partyMode = PartyMode::Created;
+  if (PartyOfSession().party) {
+    Party& party = *PartyOfSession().party;
     std::lock_guard seats(party.lockObject);
     std::lock_guard lock(Global::lockObject);
     party.players.clear();
@@ -173,8 +175,8 @@ void UIMainMenu::ShowCreateParty() {
     dropDownCreatePartyCivilizations->AddOptions(names);
   }
   // The page shows what the party holds.
-  if (dropDownNumPlayers) dropDownNumPlayers->SetValueWithoutNotify(Session().party->numHumanPlayers - 2);
-  if (dropDownNumAI) dropDownNumAI->SetValueWithoutNotify(Session().party->numAIPlayers);
+  if (dropDownNumPlayers) dropDownNumPlayers->SetValueWithoutNotify(PartyOfSession().party->numHumanPlayers - 2);
+  if (dropDownNumAI) dropDownNumAI->SetValueWithoutNotify(PartyOfSession().party->numAIPlayers);
   if (Session().netGameLocation == NetGameLocationEnum::Wan) {
     // No server of this device's: the online one is connected already.
     if (dropDownVisibility) dropDownVisibility->interactable = true;
@@ -231,17 +233,17 @@ void UIMainMenu::VardoServer_ServerStarted() {
 }
 
 void UIMainMenu::PartySetNumPlayers(int value) {
-  if (!Session().party) return;
-  Session().party->numHumanPlayers = value + 2;
-  if (Session().party->numHumanPlayers + Session().party->numAIPlayers > kMaxPartySeats && dropDownNumAI)
-    dropDownNumAI->SetValue(kMaxPartySeats - Session().party->numHumanPlayers);
+  if (!PartyOfSession().party) return;
+  PartyOfSession().party->numHumanPlayers = value + 2;
+  if (PartyOfSession().party->numHumanPlayers + PartyOfSession().party->numAIPlayers > kMaxPartySeats && dropDownNumAI)
+    dropDownNumAI->SetValue(kMaxPartySeats - PartyOfSession().party->numHumanPlayers);
 }
 
 void UIMainMenu::PartySetNumAI(int value) {
-  if (!Session().party) return;
-  Session().party->numAIPlayers = value;
-  if (Session().party->numHumanPlayers + Session().party->numAIPlayers > kMaxPartySeats && dropDownNumPlayers)
-    dropDownNumPlayers->SetValue(kMaxPartySeats - 2 - Session().party->numAIPlayers);
+  if (!PartyOfSession().party) return;
+  PartyOfSession().party->numAIPlayers = value;
+  if (PartyOfSession().party->numHumanPlayers + PartyOfSession().party->numAIPlayers > kMaxPartySeats && dropDownNumPlayers)
+    dropDownNumPlayers->SetValue(kMaxPartySeats - 2 - PartyOfSession().party->numAIPlayers);
 }
 
 void UIMainMenu::PartySetCivilization(int) {
@@ -260,25 +262,25 @@ void UIMainMenu::SetPartyPlayerCivilization() {
 void UIMainMenu::SetPartyWorldSize(int index) {
   static constexpr std::pair<int, net::WorldSizeEnum> kSizes[] = {
       {8, net::WorldSizeEnum::Small}, {12, net::WorldSizeEnum::Medium}, {16, net::WorldSizeEnum::Large}};
-  if (!Session().party || !Session().party->worldParam || index < 0 || index > 2) return;
+  if (!PartyOfSession().party || !PartyOfSession().party->worldParam || index < 0 || index > 2) return;
   const auto [cells, size] = kSizes[index];
-  Session().party->worldParam->worldWidth = Session().party->worldParam->worldHeight = cells;
-  Session().party->size = size;
+  PartyOfSession().party->worldParam->worldWidth = PartyOfSession().party->worldParam->worldHeight = cells;
+  PartyOfSession().party->size = size;
 }
 
 void UIMainMenu::SetPartyBarbarians(bool on) {
-  if (Session().party && Session().party->worldParam) Session().party->worldParam->withBarbarians = on;
+  if (PartyOfSession().party && PartyOfSession().party->worldParam) PartyOfSession().party->worldParam->withBarbarians = on;
 }
 
 void UIMainMenu::SetPartyTurnTime(float value) {
-  if (!Session().party) return;
-  Session().party->turnTime = 30 * static_cast<int32_t>(std::trunc(value)) + 60;
-  if (txtPartyTurnTime) txtPartyTurnTime->text = std::to_string(Session().party->turnTime) + " sec";
+  if (!PartyOfSession().party) return;
+  PartyOfSession().party->turnTime = 30 * static_cast<int32_t>(std::trunc(value)) + 60;
+  if (txtPartyTurnTime) txtPartyTurnTime->text = std::to_string(PartyOfSession().party->turnTime) + " sec";
 }
 
 void UIMainMenu::SetPartyVisibility(int index) {
-  if (Session().party && index >= 0 && index <= 2)
-    Session().party->visibility = static_cast<net::PartyVisibilityEnum>(index + 1);
+  if (PartyOfSession().party && index >= 0 && index <= 2)
+    PartyOfSession().party->visibility = static_cast<net::PartyVisibilityEnum>(index + 1);
 }
 
 void UIMainMenu::AppendPartySeats(Party& party, const std::shared_ptr<game::Player>& local) {
@@ -303,12 +305,12 @@ void UIMainMenu::ShowWaitOnPlayers() {
 
 void UIMainMenu::CreateParty() {
   net::VardoClient* client = Client();
-  if (!client || !client->player || !Session().party) return;
+  if (!client || !client->player || !PartyOfSession().party) return;
   if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("Creating Party ..."), 100, true, nullptr);
   {
     std::lock_guard lock(Global::lockObject);
-    Session().party->players.clear();
-    AppendPartySeats(*Session().party, client->player);
+    PartyOfSession().party->players.clear();
+    AppendPartySeats(*PartyOfSession().party, client->player);
   }
   // One answer is awaited: the subscription ends with it.
   auto token = std::make_shared<net::Event<const pugi::xml_document&>::Token>(0);
@@ -316,7 +318,7 @@ void UIMainMenu::CreateParty() {
     Post([this] { ShowWaitOnPlayersAfterPartyCreated(); });
     utils::MainThreadDispatcher::Enqueue([client, token] { client->PartyCreated.Unsubscribe(*token); });
   });
-  client->CreateParty(*Session().party, false);
+  client->CreateParty(*PartyOfSession().party, false);
 }
 
 void UIMainMenu::ShowWaitOnPlayersAfterPartyCreated() {
@@ -363,11 +365,11 @@ std::string UIMainMenu::StartPartyRefusal(const Party& party) {
 }
 
 void UIMainMenu::StartParty() {
-  if (!Session().party || !Client()) return;
+  if (!PartyOfSession().party || !Client()) return;
   std::string refusal;
   {
     std::lock_guard lock(Global::lockObject);
-    refusal = StartPartyRefusal(*Session().party);
+    refusal = StartPartyRefusal(*PartyOfSession().party);
   }
   if (!refusal.empty()) {
     ShowLobbyMessage(Tr(refusal), 2, false);
@@ -380,7 +382,7 @@ void UIMainMenu::StartParty() {
 
 void UIMainMenu::ReturnFromWaitOnPlayers() {
   if (Client()) Client()->ExitParty();
-  if (auto party = Session().party) {
+  if (auto party = PartyOfSession().party) {
     std::lock_guard seats(party->lockObject);
     party->players.clear();
   }

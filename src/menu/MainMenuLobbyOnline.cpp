@@ -8,6 +8,7 @@
 #include "menu/MainMenu.h"
 #include "model/Global.h"
 #include "model/SafeName.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/Player.h"
@@ -26,6 +27,7 @@ using net::Party;
 using net::PartyMode;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 using PartyList = std::vector<std::shared_ptr<Party>>;
 using TimePoint = std::chrono::system_clock::time_point;
 
@@ -72,23 +74,23 @@ void UIMainMenu::WanServerNoResponse() { ShowLobbyMessage("No response from serv
 // ---- Hosting and joining ----
 
 void UIMainMenu::PartyNameEntered() {
-  if (!inputBox || !inputBox->inputField || !Session().party) return;
+  if (!inputBox || !inputBox->inputField || !PartyOfSession().party) return;
   // The name is shown to every invitee and kept by the service: a plain name only.
   const std::string name = Trimmed(text::SanitizeName(inputBox->inputField->text()));
   if (name.empty()) {
     ShowWaitOnPlayers();
     return;
   }
-  Session().party->name = name;
+  PartyOfSession().party->name = name;
   // Online parties have no barbarian seat.
-  if (Session().party->worldParam) Session().party->worldParam->withBarbarians = false;
+  if (PartyOfSession().party->worldParam) PartyOfSession().party->worldParam->withBarbarians = false;
   CreateParty();
 }
 
 void UIMainMenu::ShowJoinPartyWan() {
   net::VardoClient* client = Client();
   if (!client) return;
-  Session().partyMode = PartyMode::Joined;
+  PartyOfSession().partyMode = PartyMode::Joined;
   ShowLobbyMessage(Tr("Retrieving Parties ..."), 5, true);
   client->PartyLostReceived.Subscribe(
       [this](const PartyList& parties) { VardoClient_PartyLostReceived(parties); });
@@ -120,7 +122,7 @@ void UIMainMenu::NoResponseFromServer() { ShowLobbyMessage("No Response From Ser
 
 void UIMainMenu::VardoClient_OnlinePartiesReceived(const PartyList& parties) {
   Post([this, parties] {
-    Session().onlinePartySelected = nullptr;
+    PartyOfSession().onlinePartySelected = nullptr;
     if (txtOnlinePartySelected) txtOnlinePartySelected->text.clear();
     if (messageBoxHelper) messageBoxHelper->Hide();
     ClearOnlineParties();
@@ -150,14 +152,14 @@ void UIMainMenu::CloseOnlineParties() {
 
 void UIMainMenu::LoadOnlineParty() {
   net::VardoClient* client = Client();
-  if (!Session().onlinePartySelected || !client) return;
+  if (!PartyOfSession().onlinePartySelected || !client) return;
   ShowLobbyMessage(Tr("Loading the party ..."), 10, true);
   auto token = std::make_shared<uint64_t>(0);
   *token = client->PartyCreated.Subscribe([this, client, token](const pugi::xml_document&) {
     client->PartyCreated.Unsubscribe(*token);
     VardoClient_PartyCreated();
   });
-  client->CreateParty(*Session().onlinePartySelected, true);
+  client->CreateParty(*PartyOfSession().onlinePartySelected, true);
 }
 
 void UIMainMenu::VardoClient_OnlinePartyReceived(const std::string& party) {

@@ -3,6 +3,7 @@
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "online/API.h"
@@ -17,6 +18,7 @@ using build::Tr;
 using net::NetGameLocationEnum;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 
 namespace {
 
@@ -49,7 +51,7 @@ void UIMainMenu::ShowWorldServer() {
       reply.data ? std::move(*reply.data) : std::vector<net::WorldServer>{};
   SwitchPage(panWorldServer, panMultiPlayer);
   if (txtWorldServerSelected) txtWorldServerSelected->text.clear();
-  Session().worldServer = nullptr;
+  PartyOfSession().worldServer = nullptr;
   ClearWorldServers();
   if (!makeWorldServerRow || !lstWorldServers) return;
   for (net::WorldServer& server : servers)
@@ -68,7 +70,7 @@ void UIMainMenu::ShowCreateJoinPartyWan() {
     ShowLobbyMessage("Not Connected", 2, false);
     return;
   }
-  if (!Session().worldServer) {
+  if (!PartyOfSession().worldServer) {
     ShowLobbyMessage("Select a Server", 2, false);
     return;
   }
@@ -91,7 +93,7 @@ void UIMainMenu::ShowCreateJoinPartyWan() {
   client->ClientConnected.Subscribe([this] { VardoClient_ClientConnectedFromWan(); });
   // Only an address is taken: a host name would be looked up by nobody.
   client->port = worldServerPort;
-  client->Connect(Session().worldServer->ipV4);
+  client->Connect(PartyOfSession().worldServer->ipV4);
   if (messageBoxHelper)
     messageBoxHelper->ShowMessage(Tr("Connecting ..."), 10, true, [this] { WanServerNoResponse(); });
 }

@@ -10,6 +10,7 @@
 #include "menu/Lobby.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/PartyXml.h"
 #include "net/client/NetworkDiscovery.h"
@@ -30,7 +31,8 @@ using net::Party;
 using net::PartyMode;
 using vardo::Global;
 using vardo::Session;
-using vardo::SetSessionParty;
+using shared::net::PartyOfSession;
+using shared::net::SetSessionParty;
 
 namespace {
 
@@ -130,7 +132,7 @@ void UIMainMenu::VardoServer_ServerStarted_LoadLan() {
       client->PartyCreated.Unsubscribe(*token);
       VardoClient_PartyCreated();
     });
-    client->CreateParty(*Session().party, false);
+    client->CreateParty(*PartyOfSession().party, false);
   } catch (const std::exception& e) {
     engine::Log::Warning(std::string("Lobby: the saved party cannot be continued: ") + e.what());
     abandon(Tr("Error"));
@@ -140,17 +142,17 @@ void UIMainMenu::VardoServer_ServerStarted_LoadLan() {
 void UIMainMenu::VardoClient_PartyCreated() {
   net::VardoClient* client = Client();
   if (!client) return;
-  Session().partyMode = PartyMode::Created;
+  PartyOfSession().partyMode = PartyMode::Created;
   const int32_t localId = client->player && client->player->user ? client->player->user->id : 0;
   int humans = 0, computers = 0;
   {
     std::lock_guard lock(Global::lockObject);
-    if (!Session().party) return;
-    if (game::Player* seat = SeatOf(*Session().party, localId)) {
-      seat->party = Session().party;
+    if (!PartyOfSession().party) return;
+    if (game::Player* seat = SeatOf(*PartyOfSession().party, localId)) {
+      seat->party = PartyOfSession().party;
       seat->status = PlayerStatusEnum::Ready;
     }
-    for (const auto& seat : Session().party->players) {
+    for (const auto& seat : PartyOfSession().party->players) {
       if (!seat) continue;
       if (seat->control == PlayerControlEnum::Human) ++humans;
       if (seat->control == PlayerControlEnum::IA) ++computers;
@@ -167,11 +169,11 @@ void UIMainMenu::VardoClient_PlayerReconnected(int32_t userId) {
   if (!client) return;
   {
     std::lock_guard lock(Global::lockObject);
-    if (!Session().party) return;
-    game::Player* seat = SeatOf(*Session().party, userId);
+    if (!PartyOfSession().party) return;
+    game::Player* seat = SeatOf(*PartyOfSession().party, userId);
     if (!seat) return;
     seat->status = PlayerStatusEnum::Ready;
-    for (const auto& other : Session().party->players)
+    for (const auto& other : PartyOfSession().party->players)
       if (other && other->control == PlayerControlEnum::Human && other->status != PlayerStatusEnum::Ready)
         return;
   }

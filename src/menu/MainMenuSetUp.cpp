@@ -13,6 +13,7 @@
 #include "menu/MainMenuFriends.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "ui/UiBuild.h"
 
@@ -23,12 +24,13 @@ using game::ResourceTypeEnum;
 using hex::HexWorldParam;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 
 namespace {
 
 HexWorldParam& Param() { return *Session().worldParam; }
 // The party being set up; none outside the party pages.
-HexWorldParam* PartyParam() { return Session().party ? Session().party->worldParam.get() : nullptr; }
+HexWorldParam* PartyParam() { return PartyOfSession().party ? PartyOfSession().party->worldParam.get() : nullptr; }
 int Whole(float value) { return static_cast<int>(std::trunc(value)); }
 
 // A share near the slider's position: -5 to +4 around it.
@@ -276,23 +278,23 @@ void UIMainMenu::UsePartyFogOfWar(bool on) {
 }
 
 void UIMainMenu::SetHackGoldParty(float value) {
-  if (!Session().party) return;
-  Session().party->hackGold = 10000 * Whole(value);
-  if (txtHackGoldParty) txtHackGoldParty->text = GroupThousands(Session().party->hackGold);
+  if (!PartyOfSession().party) return;
+  PartyOfSession().party->hackGold = 10000 * Whole(value);
+  if (txtHackGoldParty) txtHackGoldParty->text = GroupThousands(PartyOfSession().party->hackGold);
 }
 
 void UIMainMenu::SetHackTechnologyParty(bool on) {
-  if (Session().party) Session().party->hackTechnology = on;
+  if (PartyOfSession().party) PartyOfSession().party->hackTechnology = on;
 }
 
 void UIMainMenu::SetHackProductionParty(float value) {
-  if (!Session().party) return;
-  Session().party->hackProduction = Whole(value);
-  if (txtHackProductionParty) txtHackProductionParty->text = std::to_string(Session().party->hackProduction) + "x";
+  if (!PartyOfSession().party) return;
+  PartyOfSession().party->hackProduction = Whole(value);
+  if (txtHackProductionParty) txtHackProductionParty->text = std::to_string(PartyOfSession().party->hackProduction) + "x";
 }
 
 void UIMainMenu::SetHackWarParty(bool on) {
-  if (Session().party) Session().party->hackWar = on;
+  if (PartyOfSession().party) PartyOfSession().party->hackWar = on;
 }
 
 void UIMainMenu::SelectCustomMapForParty(int index) {

@@ -29,10 +29,14 @@ GameSession& BeginSession() {
   return *current;
 }
 
-void SetSessionParty(std::shared_ptr<shared::net::Party> party) {
-  // The client's reader thread sets it too; two unguarded writes would free one party twice.
-  std::lock_guard<std::recursive_mutex> lock(Global::lockObject);
-  Session().party = std::move(party);
+GameSession::~GameSession() {
+  // Taken out first: a part that asks for another while it goes meets a whole map, not one mid-clear.
+  decltype(parts_) parts;
+  {
+    std::lock_guard lock(partsLock_);
+    parts.swap(parts_);
+  }
+  parts.clear();
 }
 
 }  // namespace tarnwick::vardo

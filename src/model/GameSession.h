@@ -1,9 +1,13 @@
 #pragma once
 // The state of one game: made when the menu opens a game's set-up, dropped when the game ends.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -15,12 +19,13 @@
 #include "model/SceneHandles.h"
 #include "model/Translation.h"
 
-namespace tarnwick::shared::net {
-class Party;
-class WorldServer;
-}  // namespace tarnwick::shared::net
-
 namespace tarnwick::vardo {
+
+// What a higher layer keeps of one game (the network its party, ...): the model cannot name
+// those types, so the session holds them as parts, one of each type.
+struct SessionPart {
+  virtual ~SessionPart() = default;
+};
 
 // One game's players, world and party. Nothing here outlives the game: a new game starts from a
 // fresh session (BeginSession), so nothing of the previous one leaks into it.
@@ -52,23 +57,38 @@ class GameSession {
   std::optional<std::string> netFileGame;
   bool gameCrashed = false;
   shared::net::NetGameLocationEnum netGameLocation = shared::net::NetGameLocationEnum::Standalone;
-  shared::net::PartyMode partyMode = shared::net::PartyMode::Created;
-  std::shared_ptr<shared::net::Party> party;
-  std::shared_ptr<shared::net::Party> onlinePartySelected;
-  std::shared_ptr<shared::net::WorldServer> worldServer;
   // Loaded for the game in the language it is played in (Global::LoadTranslations).
   std::unique_ptr<std::vector<shared::ui::Key>> translations;
   int hackGold = 0;
   bool hackTechnology = false;
   int hackProduction = 1;
   bool hackWar = false;
+
+  GameSession() = default;
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+  // The parts go first, while the rest of the session they may look at is still whole.
+  ~GameSession();
+
+  // The part of type T, made on first use. Callable from any thread (the client's reader thread
+  // reaches the party); the part lives as long as the session.
+  template <class T>
+  T& Part() {
+    static_assert(std::is_base_of_v<SessionPart, T>);
+    std::lock_guard lock(partsLock_);
+    auto& part = parts_[std::type_index(typeid(T))];
+    if (!part) part = std::make_unique<T>();
+    return static_cast<T&>(*part);
+  }
+
+ private:
+  std::mutex partsLock_;
+  std::map<std::type_index, std::unique_ptr<SessionPart>> parts_;
 };
 
 // The running game's session; a fresh one when none was begun yet.
 GameSession& Session();
 // Drops the running game's session and starts a fresh one.
 GameSession& BeginSession();
-// Sets the session's party under the lock the network threads take to read or set it.
-void SetSessionParty(std::shared_ptr<shared::net::Party> party);
 
 }  // namespace tarnwick::vardo

@@ -7,6 +7,7 @@
 #include "engine/PlatformRandom.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "rules/City.h"
 #include "rules/DiplomacyProposition.h"
@@ -19,6 +20,8 @@
 #include "worldgen/IslandLine.h"
 
 namespace tarnwick::saves {
+
+using shared::net::PartyOfSession;
 
 namespace {
 
@@ -317,7 +320,7 @@ SavedGame CaptureNetSavedGame(const vardo::HexWorld& world) {
     vardo::Session().playerTurn = vardo::Session().players.front().get();
   SavedGame g = CaptureCommon(world);
   g.network = true;
-  if (const auto& party = vardo::Session().party) {
+  if (const auto& party = PartyOfSession().party) {
     g.turnTime = party->turnTime;
     g.hackProduction = party->hackProduction;
     g.hackWar = party->hackWar;

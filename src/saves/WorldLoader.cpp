@@ -13,6 +13,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/TranslationManager.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "render/IslandTerrain.h"
 #include "rules/City.h"
@@ -39,6 +40,7 @@ namespace tarnwick::saves {
 using shared::hex::HexIsland;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 
 namespace {
 
@@ -90,17 +92,17 @@ void ApplyHead(LoadState& s) {
   if (g.hackProduction) Session().hackProduction = *g.hackProduction;
   if (g.hackWar) Session().hackWar = *g.hackWar;
   if (g.network) {
-    if (Session().party) {
-      Session().party->turnTime = g.turnTime;
-      if (g.hackProduction) Session().party->hackProduction = *g.hackProduction;
-      if (g.hackWar) Session().party->hackWar = *g.hackWar;
+    if (PartyOfSession().party) {
+      PartyOfSession().party->turnTime = g.turnTime;
+      if (g.hackProduction) PartyOfSession().party->hackProduction = *g.hackProduction;
+      if (g.hackWar) PartyOfSession().party->hackWar = *g.hackWar;
     }
   }
   // A party's world carries the rules its creator set, like a local game's; a party's saved game
   // does not hold them, its party does.
-  if (g.network && Session().party && Session().party->worldParam) {
-    param.victories = Session().party->worldParam->victories;
-    param.victoryTurns = Session().party->worldParam->victoryTurns;
+  if (g.network && PartyOfSession().party && PartyOfSession().party->worldParam) {
+    param.victories = PartyOfSession().party->worldParam->victories;
+    param.victoryTurns = PartyOfSession().party->worldParam->victoryTurns;
   } else {
     param.victories = g.victories;
     param.victoryTurns = g.victoryTurns;

@@ -13,6 +13,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
@@ -34,6 +35,7 @@ using namespace shared::hex;
 using engine::GameObject;
 using engine::MeshFilter;
 using engine::MeshRenderer;
+using shared::net::PartyOfSession;
 
 HexWorld::HexWorld() {
   // The world stream starts from the clock; a fixed worldSeed replaces it before the layout.
@@ -223,7 +225,7 @@ void HexWorld::InitWorldParam() {
   if (!Session().worldParam) Session().worldParam = std::make_unique<HexWorldParam>();
   // A network game plays with the party's parameters; any raised island counts go into that copy.
   const bool network = Session().netGameLocation != shared::net::NetGameLocationEnum::Standalone;
-  HexWorldParam& param = network && Session().party && Session().party->worldParam ? *Session().party->worldParam
+  HexWorldParam& param = network && PartyOfSession().party && PartyOfSession().party->worldParam ? *PartyOfSession().party->worldParam
                                                                                : *Session().worldParam;
   randomBiome = !param.isIsland;
   IslandCounts counts;

@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "render/art/MapModels.h"
@@ -23,6 +24,7 @@ namespace tarnwick::vardo {
 using namespace shared::game;
 using namespace shared::hex;
 using engine::PlatformRandom;
+using shared::net::PartyOfSession;
 
 namespace {
 
@@ -311,7 +313,7 @@ int32_t HexWorld::PartyUserId() {
 
 bool HexWorld::InitPartyPlayers(std::vector<std::shared_ptr<Civilization>>& civs,
                                 std::vector<glm::vec4>& colors) {
-  const auto& party = Session().party;
+  const auto& party = PartyOfSession().party;
   if (!party || party->players.empty()) {
     engine::Log::Error("New network game: the party has no players");
     return false;
@@ -399,8 +401,8 @@ void HexWorld::LookAtFirstUnit() {
 void HexWorld::InitBarbarians() {
   std::shared_ptr<Player> barbarian;
   const bool network = Session().netGameLocation != shared::net::NetGameLocationEnum::Standalone;
-  if (network && Session().party)
-    for (const auto& p : Session().party->players)
+  if (network && PartyOfSession().party)
+    for (const auto& p : PartyOfSession().party->players)
       if (p && p->control == PlayerControlEnum::Barbarian) {
         barbarian = p;
         break;

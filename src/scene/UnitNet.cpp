@@ -1,6 +1,7 @@
 #include "scene/UnitNet.h"
 
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/client/VardoClient.h"
 #include "rules/City.h"
 #include "rules/Player.h"
@@ -9,6 +10,8 @@
 #include "rules/Unit.h"
 
 namespace tarnwick::vardo {
+
+using shared::net::PartyOfSession;
 
 UnitSends& NetUnitSends() {
   static UnitSends sends;
@@ -31,7 +34,7 @@ bool PlayedHere(const shared::game::Unit& unit) {
   const shared::game::Player* owner = unit.owner;
   if (!owner) return false;
   if (owner == Session().userPlayer) return true;
-  return Session().partyMode == shared::net::PartyMode::Created &&
+  return PartyOfSession().partyMode == shared::net::PartyMode::Created &&
          (owner->control == shared::game::PlayerControlEnum::IA ||
           owner->control == shared::game::PlayerControlEnum::Barbarian);
 }

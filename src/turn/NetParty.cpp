@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "model/Global.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/client/VardoClient.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
@@ -38,6 +39,7 @@ using net::PartyMode;
 using net::PartyStatusEnum;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 using vardo::HexWorld;
 
 namespace {
@@ -50,11 +52,11 @@ const char* const kSomeDisconnected = "Some players are disconnected. Please wai
 bool IsComputer(const Player* p) {
   return p && (p->control == PlayerControlEnum::IA || p->control == PlayerControlEnum::Barbarian);
 }
-bool Created() { return Session().partyMode == PartyMode::Created; }
+bool Created() { return PartyOfSession().partyMode == PartyMode::Created; }
 bool UsersTurn() { return Session().playerTurn && Session().playerTurn == Session().userPlayer; }
 bool HasCityOrUnit(const Player& p) { return !p.cities.empty() || !p.units.empty(); }
 PartyStatusEnum CurrentStatus() {
-  return Session().party ? Session().party->status : PartyStatusEnum::WaitingOnPlayers;
+  return PartyOfSession().party ? PartyOfSession().party->status : PartyStatusEnum::WaitingOnPlayers;
 }
 
 // A unit of the game whose walk goes on, or none.
@@ -315,7 +317,7 @@ void NetParty::StartUsersTurn() {
   w.GoFirstUnit();
   if (!user.notifications.empty()) w.StartCoroutine(ShowPlayerNotifications(w));
   TurnDisplay().HideWaitingMessage();
-  if (w.partyTime) w.partyTime->Init(Session().party ? Session().party->turnTime : 0);
+  if (w.partyTime) w.partyTime->Init(PartyOfSession().party ? PartyOfSession().party->turnTime : 0);
   w.isEndOfTurn = false;
   userTurn_ = UserTurn::Open;
   for (const auto& city : user.cities) RulesHooks().CityInfoChanged(city.get());
@@ -349,7 +351,7 @@ void NetParty::PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
       if (old == PartyStatusEnum::Paused)
         w.partyTime->Restart();
       else
-        w.partyTime->Init(Session().party ? Session().party->turnTime : 0);
+        w.partyTime->Init(PartyOfSession().party ? PartyOfSession().party->turnTime : 0);
     }
   } else if (InGame(Session().playerTurn) && IsComputer(Session().playerTurn) && Created()) {
     StartComputerTurn(Session().playerTurn);
@@ -451,7 +453,7 @@ void NetParty::DeleteDisconnectedPlayers() {
   std::vector<Player*> rejected;
   {
     // The party's lock, released also when a deletion fails; the game's lock for the lists.
-    std::unique_lock partyLock = Session().party ? std::unique_lock(Session().party->lockObject)
+    std::unique_lock partyLock = PartyOfSession().party ? std::unique_lock(PartyOfSession().party->lockObject)
                                                : std::unique_lock<std::recursive_mutex>();
     std::lock_guard lock(Global::lockObject);
     for (const std::shared_ptr<Player>& p : std::vector<std::shared_ptr<Player>>(Session().players)) {

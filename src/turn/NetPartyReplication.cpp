@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/client/VardoClient.h"
 #include "rules/Building.h"
 #include "rules/City.h"
@@ -33,6 +34,7 @@ namespace tarnwick::shared::game {
 
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 using vardo::HexWorld;
 
 namespace {
@@ -125,7 +127,7 @@ Player* PlayerOf(std::optional<int32_t> userId) { return userId ? PlayerByUserId
 // Whether user `sender` created the party. The creator holds the party's first seat, so the first
 // human of the game, unless the party names him.
 bool IsCreator(int32_t sender) {
-  const auto& party = Session().party;
+  const auto& party = PartyOfSession().party;
   if (party && party->creator) return party->creator->UserId() == sender;
   for (const auto& p : Session().players)
     if (p && p->control == PlayerControlEnum::Human) return p->UserId() == sender;

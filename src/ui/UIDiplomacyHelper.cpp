@@ -7,6 +7,7 @@
 #include "engine/UILayout.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "rules/City.h"
 #include "rules/Diplomacy.h"
@@ -31,6 +32,7 @@ using game::TechnologyTypeEnum;
 using game::Unit;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 
 namespace {
 
@@ -82,7 +84,7 @@ void ShowWarDeclared(IWorldUi& world, const Player* enemy) {
                                       false, {});
 }
 
-float TurnTime() { return Session().party ? static_cast<float>(Session().party->turnTime) : 60.0f; }
+float TurnTime() { return PartyOfSession().party ? static_cast<float>(PartyOfSession().party->turnTime) : 60.0f; }
 
 }  // namespace
 

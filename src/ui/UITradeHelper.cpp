@@ -7,6 +7,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "render/art/ProceduralArt.h"
 #include "rules/Building.h"
@@ -30,6 +31,7 @@ using game::CommercialExchangeSide;
 using game::ResourceTypeEnum;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 
 namespace {
 
@@ -574,7 +576,7 @@ void UITradeHelper::SendProposition() {
       game::RulesHooks().AddCommercialExchange(comm, false);
     } else {
       world.SendTradeProposition(*comm);
-      const float seconds = Session().party ? static_cast<float>(Session().party->turnTime) : 60.0f;
+      const float seconds = PartyOfSession().party ? static_cast<float>(PartyOfSession().party->turnTime) : 60.0f;
       ShowMessageBox("Waiting on player", seconds, true);
     }
     ClearLists();

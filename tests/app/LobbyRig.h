@@ -21,6 +21,7 @@
 #include "menu/MainMenu.h"
 #include "model/Global.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/NetworkDiscovery.h"
 #include "net/client/VardoClient.h"
@@ -51,6 +52,7 @@ using tarnwick::shared::ui::UIPartyInfoHelper;
 using tarnwick::shared::ui::build::Tr;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
+using tarnwick::shared::net::PartyOfSession;
 
 inline std::shared_ptr<Player> Seat(int32_t userId, PlayerControlEnum control, CivilizationEnum race,
                                     std::string name = {}) {
@@ -111,9 +113,9 @@ class LobbyRig {
     tarnwick::shared::ui::ILanServer::instance = nullptr;
     Global::vardoClient = nullptr;
     Global::vardoServer = nullptr;
-    Session().party.reset();
+    PartyOfSession().party.reset();
     Session().netFileGame.reset();
-    Session().partyMode = PartyMode::Created;
+    PartyOfSession().partyMode = PartyMode::Created;
     Session().netGameLocation = NetGameLocationEnum::Standalone;
     Session().worldParam.reset();
     Scene::UnregisterScene("MainMenu");
@@ -216,7 +218,7 @@ class LobbyRig {
   UIMainMenu& JoinLobby() {
     UIMainMenu& menu = StartLobby(22, "Bob");
     menu.ShowJoinParty();
-    EXPECT_EQ(Session().partyMode, PartyMode::Joined);
+    EXPECT_EQ(PartyOfSession().partyMode, PartyMode::Joined);
     // Ann's device announces itself to this one's listener.
     auto* announcer =
         scene.CreateGameObject("announcer")->AddComponent<tarnwick::shared::net::VardoNetworkDiscovery>();

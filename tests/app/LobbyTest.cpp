@@ -1,4 +1,5 @@
 // The lobby of the main menu against this program's game server on 127.0.0.1: one device's menu
+#include "net/GameParty.h"
 // hosts or joins, and a plain game client plays the other device.
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,7 @@ TEST(app, LobbyHostsAPartyUntilItStarts) {
   t.scene.RunFrame();
   EXPECT_EQ(t.SeatNames(menu), (std::vector<std::string>{"Ann", Tr("Waiting on player ...")}));
   // The t.server holds the seats in their order: the t.host, a free seat, the computer, the barbarians.
-  auto held = t.server.FindParty(Session().party->id);
+  auto held = t.server.FindParty(PartyOfSession().party->id);
   ASSERT_TRUE(held);
   std::vector<int32_t> ids;
   for (const auto& seat : held->players) ids.push_back(seat->user->id);
@@ -31,7 +32,7 @@ TEST(app, LobbyHostsAPartyUntilItStarts) {
   EXPECT_EQ(t.Message(menu), Tr("NotAllPlayersConnected"));
 
   t.Connect(t.peer, 22, "Bob", t.peerHeard);
-  t.peer.JoinParty(Session().party->id);
+  t.peer.JoinParty(PartyOfSession().party->id);
   ASSERT_TRUE(t.Until([&] { return t.SeatNames(menu) == std::vector<std::string>{"Ann", "Bob"}; }));
   menu.StartParty();
   EXPECT_EQ(t.Message(menu), Tr("SomePlayersNotChooseCiv"));
@@ -48,7 +49,7 @@ TEST(app, LobbyHostsAPartyUntilItStarts) {
 
   menu.StartParty();
   EXPECT_EQ(t.worldLoads, 1);
-  EXPECT_EQ(Session().partyMode, PartyMode::Created);
+  EXPECT_EQ(PartyOfSession().partyMode, PartyMode::Created);
   EXPECT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyStarted") == 1; }));
 }
 
@@ -61,7 +62,7 @@ TEST(app, LobbyHostRemovesAJoinedPlayer) {
   menu.ShowWaitOnPlayers();
   ASSERT_TRUE(t.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
   t.Connect(t.peer, 22, "Bob", t.peerHeard);
-  t.peer.JoinParty(Session().party->id);
+  t.peer.JoinParty(PartyOfSession().party->id);
   const std::vector<std::string> joined{"Ann", "Bob", Tr("Waiting on player ...")};
   ASSERT_TRUE(t.Until([&] { return t.SeatNames(menu) == joined; }));
 
@@ -69,10 +70,10 @@ TEST(app, LobbyHostRemovesAJoinedPlayer) {
   t.scene.RunFrame();
   EXPECT_EQ(t.SeatNames(menu),
             (std::vector<std::string>{"Ann", Tr("Waiting on player ..."), Tr("Waiting on player ...")}));
-  ASSERT_GE(Session().party->players.size(), 3u);
-  EXPECT_EQ(Session().party->players[1]->user->id, 0) << "the seat is free at its place";
+  ASSERT_GE(PartyOfSession().party->players.size(), 3u);
+  EXPECT_EQ(PartyOfSession().party->players[1]->user->id, 0) << "the seat is free at its place";
   EXPECT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyClosed") == 1; })) << "Bob was sent away";
-  auto held = t.server.FindParty(Session().party->id);
+  auto held = t.server.FindParty(PartyOfSession().party->id);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->players[1]->user->id, 0);
 }
@@ -100,8 +101,8 @@ TEST(app, LobbyJoinsChoosesACivilizationAndLoadsTheWorld) {
   rulesOf(*row.party);
   row.Join();
   ASSERT_TRUE(t.Until([&] { return menu.panPartyChooseCivilization->activeSelf(); }));
-  ASSERT_TRUE(Session().party && Session().party->worldParam);
-  rulesOf(*Session().party);
+  ASSERT_TRUE(PartyOfSession().party && PartyOfSession().party->worldParam);
+  rulesOf(*PartyOfSession().party);
   EXPECT_EQ(t.Card(menu, CivilizationEnum::French), nullptr) << "Ann's civilization is not offered";
   ASSERT_NE(t.Card(menu, CivilizationEnum::English), nullptr);
   EXPECT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyChanged") >= 1; }))
@@ -189,8 +190,8 @@ TEST(app, LobbyAsksToTakeBackARunningSeat) {
   EXPECT_EQ(menu.inputBox->txtMessage->text, Tr("PartyWaitingYou"));
   ASSERT_EQ(t.PartyRows(menu).size(), 1u);
   EXPECT_EQ(t.PartyRows(menu).front()->txtJoin->text, Tr("Reconnect"));
-  ASSERT_TRUE(Session().party);
-  EXPECT_EQ(Session().party->id, "party-1");
+  ASSERT_TRUE(PartyOfSession().party);
+  EXPECT_EQ(PartyOfSession().party->id, "party-1");
   // No: the open parties are asked for; there is none.
   menu.inputBox->No();
   EXPECT_TRUE(t.Until([&] { return t.Message(menu) == Tr("No Party"); }));
@@ -199,7 +200,7 @@ TEST(app, LobbyAsksToTakeBackARunningSeat) {
   EXPECT_EQ(t.lobbyClient.CurrentParty(), nullptr);
   menu.JoinPlayingParty();
   ASSERT_TRUE(t.Until([&] { return t.Message(menu) == Tr("PartyConnectedWait"); }));
-  EXPECT_EQ(t.lobbyClient.CurrentParty(), Session().party);
+  EXPECT_EQ(t.lobbyClient.CurrentParty(), PartyOfSession().party);
   EXPECT_EQ(t.lobbyClient.CurrentParty()->id, "party-1");
 }
 
@@ -243,9 +244,9 @@ TEST(app, LobbyContinuesAPartyOfOneHumanAtOnce) {
   ContinueParty(t, menu);
   ASSERT_TRUE(t.Until([&] { return t.worldLoads == 1; }));
   EXPECT_EQ(Session().savedGameToLoad, file.string());
-  EXPECT_EQ(Session().partyMode, PartyMode::Created);
-  ASSERT_TRUE(Session().party);
-  auto held = t.server.FindParty(Session().party->id);
+  EXPECT_EQ(PartyOfSession().partyMode, PartyMode::Created);
+  ASSERT_TRUE(PartyOfSession().party);
+  auto held = t.server.FindParty(PartyOfSession().party->id);
   ASSERT_TRUE(held);
   // The start leaves with the world; the server may take it a moment later.
   EXPECT_TRUE(t.Until([&] { return held->status != PartyStatusEnum::WaitingOnPlayers; }))

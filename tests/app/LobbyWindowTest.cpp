@@ -4,6 +4,7 @@
 #ifdef VARDO_HAS_WINDOW
 #include "LobbyWindow.h"
 #include "WindowPlayer.h"
+#include "net/GameParty.h"
 
 namespace lobby_test {
 namespace {
@@ -52,7 +53,7 @@ TEST(app, LobbyWindowHostsAndWaitsOnItsPlayers) {
   d.Click("btnShowWaitOnPlayers");
   ASSERT_TRUE(d.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
   t.Connect(t.peer, 22, "Bob", t.peerHeard);
-  t.peer.JoinParty(Session().party->id);
+  t.peer.JoinParty(PartyOfSession().party->id);
   ASSERT_TRUE(d.Until([&] { return t.SeatNames(menu) == std::vector<std::string>{"Ann", "Bob"}; }));
   d.Shot("lobby-seat-list");
   d.Click("btnStartParty");
@@ -124,19 +125,19 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   d.Click("btnWorldConfigParty");
   ASSERT_TRUE(menu.panWorldConfigParty->activeSelf());
   d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty, "togglePartyFogOfWar"));
-  EXPECT_FALSE(Session().party->worldParam->useFogOfWar);
+  EXPECT_FALSE(PartyOfSession().party->worldParam->useFogOfWar);
   // The computers' level and the era, by the window's own mouse at the right end of their sliders.
   app_test::Player hand(*window, t.scene);
   for (const char* name : {"sliderAIDifficultyParty", "sliderStartEraParty"}) {
     const auto r = eui::Find<eui::Slider>(*menu.panWorldConfigParty, name)->screenRect();
     hand.ClickAt({r.x + r.width - 3, r.y + r.height / 2});
   }
-  EXPECT_EQ(Session().party->worldParam->difficultyLevel, AIDifficultyLevelEnum::VeryHard);
-  EXPECT_EQ(Session().party->worldParam->startAge, CivilizationAgeEnum::Modern);
+  EXPECT_EQ(PartyOfSession().party->worldParam->difficultyLevel, AIDifficultyLevelEnum::VeryHard);
+  EXPECT_EQ(PartyOfSession().party->worldParam->startAge, CivilizationAgeEnum::Modern);
   d.Shot("party-world-1-turn-and-map");
   d.Click("btnWorldConfigPartyNext");
   d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty2, "togglePartyRandomBiome"));
-  EXPECT_FALSE(Session().party->worldParam->isIsland);
+  EXPECT_FALSE(PartyOfSession().party->worldParam->isIsland);
   d.Shot("party-world-2-islands");
   d.Click("btnWorldConfigParty2Next");
   d.Shot("party-world-3-terrain");
@@ -145,12 +146,12 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   d.Click("btnWorldConfigParty4Next");
   ASSERT_TRUE(menu.panWorldConfigParty5->activeSelf());
   for (const char* name : {"toggleCulturalParty", "toggleScoreParty"}) hand.Click(name);
-  EXPECT_EQ(Session().party->worldParam->victories,
+  EXPECT_EQ(PartyOfSession().party->worldParam->victories,
             (std::vector<VictoryConditionEnum>{VictoryConditionEnum::Supremacy, VictoryConditionEnum::Discovery}));
   d.Shot("party-world-5-victory");
   d.Click("btnHackModeParty");
   d.Click(*eui::Find<eui::Toggle>(*menu.panHackModeParty, "toggleHackWarParty"));
-  EXPECT_TRUE(Session().party->hackWar);
+  EXPECT_TRUE(PartyOfSession().party->hackWar);
   d.Shot("party-world-6-hacks");
   d.Click("btnFinishWorldConfigParty");
   EXPECT_TRUE(menu.panCreateParty->activeSelf());

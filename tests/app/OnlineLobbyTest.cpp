@@ -1,4 +1,5 @@
 // The online lobby against an online party server stand-in on 127.0.0.1: continuing one of the
+#include "net/GameParty.h"
 // user's parties with the world the service kept, hosting and joining there, the invitations with
 // their dates, and the server's own messages.
 #include <fstream>
@@ -77,7 +78,7 @@ TEST(app, OnlineContinuesAPartyWithTheKeptWorld) {
   EXPECT_EQ(menu.txtOnlinePartySelected->text, "Night Owls");
   menu.LoadOnlineParty();
   ASSERT_TRUE(t.Until([&] { return t.Message(menu) == Tr("Waiting on players ..."); }));
-  EXPECT_EQ(Session().partyMode, PartyMode::Created);
+  EXPECT_EQ(PartyOfSession().partyMode, PartyMode::Created);
   EXPECT_EQ(t.online.Count("C04"), 1);
   EXPECT_EQ(t.online.Count("C03"), 0) << "Bob's seat is not back yet";
 
@@ -140,7 +141,7 @@ TEST(app, OnlineHostedPartyIsNamedAndHasNoBarbarians) {
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
   EXPECT_TRUE(menu.dropDownVisibility->interactable);
   EXPECT_EQ(Global::vardoServer, nullptr) << "no server of this device's";
-  Session().party->worldParam->withBarbarians = true;
+  PartyOfSession().party->worldParam->withBarbarians = true;
   menu.dropDownNumAI->SetValue(1);
   menu.ShowWaitOnPlayers();
   ASSERT_TRUE(menu.inputBox->gameObject().activeSelf());
@@ -151,13 +152,13 @@ TEST(app, OnlineHostedPartyIsNamedAndHasNoBarbarians) {
   menu.inputBox->inputField->SetText("  Night Owls ");
   menu.inputBox->Ok();
   ASSERT_TRUE(t.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
-  auto held = t.online.RunningParty(Session().party->id);
+  auto held = t.online.RunningParty(PartyOfSession().party->id);
   ASSERT_TRUE(held);
   std::vector<int32_t> ids;
   for (const auto& seat : held->players) ids.push_back(seat->user->id);
   EXPECT_EQ(ids, (std::vector<int32_t>{11, 0, -1}));
-  ASSERT_TRUE(t.online.KeptParty(Session().party->id));
-  EXPECT_EQ(t.online.KeptParty(Session().party->id)->name, "Night Owls");
+  ASSERT_TRUE(t.online.KeptParty(PartyOfSession().party->id));
+  EXPECT_EQ(t.online.KeptParty(PartyOfSession().party->id)->name, "Night Owls");
 
   // Back from the set-up page the online connection closes.
   menu.ReturnFromWaitOnPlayers();
@@ -180,7 +181,7 @@ TEST(app, OnlineJoinListsNamedPartiesAndLeavesWithoutDisconnecting) {
 
   UIMainMenu& menu = t.StartOnline(22, "Bob");
   menu.ShowJoinParty();
-  EXPECT_EQ(Session().partyMode, PartyMode::Joined);
+  EXPECT_EQ(PartyOfSession().partyMode, PartyMode::Joined);
   ASSERT_TRUE(t.Until([&] { return t.PartyRows(menu).size() == 1; }));
   EXPECT_NE(t.PartyRows(menu)[0]->txtPartyName->text.find("Night Owls"), std::string::npos);
   t.PartyRows(menu)[0]->Join();
@@ -188,10 +189,10 @@ TEST(app, OnlineJoinListsNamedPartiesAndLeavesWithoutDisconnecting) {
 
   // The server hands the party to this device.
   ASSERT_TRUE(t.online.SendTo(22, "<S50/>"));
-  ASSERT_TRUE(t.Until([&] { return Session().partyMode == PartyMode::Created; }));
+  ASSERT_TRUE(t.Until([&] { return PartyOfSession().partyMode == PartyMode::Created; }));
 
   menu.ReturnFromJoinParty();
-  EXPECT_EQ(Session().party, nullptr);
+  EXPECT_EQ(PartyOfSession().party, nullptr);
   ASSERT_TRUE(t.Until([&] { return !t.lobbyClient.CurrentParty(); })) << "the party was left";
   EXPECT_TRUE(t.lobbyClient.IsConnected());
   EXPECT_TRUE(menu.panCreateJoinParty->activeSelf());

@@ -5,6 +5,7 @@
 #ifdef VARDO_HAS_WINDOW
 #include "LobbyWindow.h"
 #include "OnlineRig.h"
+#include "net/GameParty.h"
 
 namespace lobby_test {
 namespace {
@@ -83,7 +84,7 @@ TEST(app, OnlineLobbyWindowContinuesInvitesAndHosts) {
   d.Click(*menu.inputBox->btnOk);
   ASSERT_TRUE(d.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
   d.Shot("online-seat-list");
-  EXPECT_EQ(t.online.KeptParty(Session().party->id)->name, "Night Owls II");
+  EXPECT_EQ(t.online.KeptParty(PartyOfSession().party->id)->name, "Night Owls II");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "menu/Lobby.h"
+#include "net/GameParty.h"
 #include "online/API.h"
 #include "online/OnlineSettings.h"
 #include "ui/UIDropDownHelper.h"
@@ -74,8 +75,8 @@ class OnlineRig : public LobbyRig {
     tarnwick::engine::WallClock::Reset();
     API::Reset();
     tarnwick::vardo::OnlineSettings::Use({});
-    Session().worldServer.reset();
-    Session().onlinePartySelected.reset();
+    PartyOfSession().worldServer.reset();
+    PartyOfSession().onlinePartySelected.reset();
     Session().savedGameToLoad.clear();
   }
 

@@ -191,8 +191,6 @@ TEST(layout, CheckRefusesIncludesAgainstTheTable) {
 // be added, and one that went must leave this list.
 TEST(layout, LowerLayersDeclareNoTypeOfAHigherOne) {
   const std::set<std::pair<std::string, std::string>> stillHeld = {
-      {"src/model/GameSession.h", "Party"},
-      {"src/model/GameSession.h", "WorldServer"},
       {"src/model/Global.h", "VardoServer"},
       {"src/model/Global.h", "VardoClient"},
       {"src/model/Global.h", "VardoChatClient"},

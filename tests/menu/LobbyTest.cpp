@@ -8,6 +8,7 @@
 #include "MenuFixture.h"
 #include "menu/Lobby.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/Player.h"
@@ -26,6 +27,7 @@ using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::build::Tr;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
+using tarnwick::shared::net::PartyOfSession;
 
 std::shared_ptr<Player> Seat(int32_t userId, PlayerControlEnum control, CivilizationEnum race,
                              std::string name = {}) {
@@ -118,7 +120,7 @@ class Lobby : public tarnwick::shared::ui::ILanServer {
   ~Lobby() override {
     instance = nullptr;
     Global::vardoClient = nullptr;
-    Session().party.reset();
+    PartyOfSession().party.reset();
     Session().netGameLocation = NetGameLocationEnum::Standalone;
   }
   bool Start(std::function<void()> started) override {
@@ -167,11 +169,11 @@ TEST_F(menu, LobbyCountDropDownsKeepFourteenSeats) {
   for (const Case& c : cases) {
     menu.dropDownNumPlayers->SetValueWithoutNotify(c.humans - 2);
     menu.dropDownNumAI->SetValueWithoutNotify(c.computers);
-    Session().party->numHumanPlayers = c.humans;
-    Session().party->numAIPlayers = c.computers;
+    PartyOfSession().party->numHumanPlayers = c.humans;
+    PartyOfSession().party->numAIPlayers = c.computers;
     (c.choosingHumans ? menu.dropDownNumPlayers : menu.dropDownNumAI)->SetValue(c.chosen);
-    EXPECT_EQ(Session().party->numHumanPlayers, c.wantHumans) << c.humans << "+" << c.computers;
-    EXPECT_EQ(Session().party->numAIPlayers, c.wantComputers) << c.humans << "+" << c.computers;
+    EXPECT_EQ(PartyOfSession().party->numHumanPlayers, c.wantHumans) << c.humans << "+" << c.computers;
+    EXPECT_EQ(PartyOfSession().party->numAIPlayers, c.wantComputers) << c.humans << "+" << c.computers;
     EXPECT_EQ(menu.dropDownNumPlayers->value(), c.wantHumans - 2);
     EXPECT_EQ(menu.dropDownNumAI->value(), c.wantComputers);
   }
@@ -180,16 +182,16 @@ TEST_F(menu, LobbyCountDropDownsKeepFourteenSeats) {
 TEST_F(menu, LobbyHostingResetsAKeptPartyAndGreysTheVisibility) {
   Lobby lobby;
   UIMainMenu& menu = Host(scene, StartMenu());
-  const std::string firstId = Session().party->id;
-  Session().party->numAIPlayers = 3;
-  Session().party->numHumanPlayers = 5;
-  Session().party->players.push_back(Seat(22, PlayerControlEnum::Human, CivilizationEnum::English));
+  const std::string firstId = PartyOfSession().party->id;
+  PartyOfSession().party->numAIPlayers = 3;
+  PartyOfSession().party->numHumanPlayers = 5;
+  PartyOfSession().party->players.push_back(Seat(22, PlayerControlEnum::Human, CivilizationEnum::English));
   menu.ShowCreateParty();
   scene.RunFrame();
-  EXPECT_NE(Session().party->id, firstId);
-  EXPECT_TRUE(Session().party->players.empty());
-  EXPECT_EQ(Session().party->numHumanPlayers, 2);
-  EXPECT_EQ(Session().party->numAIPlayers, 3);
+  EXPECT_NE(PartyOfSession().party->id, firstId);
+  EXPECT_TRUE(PartyOfSession().party->players.empty());
+  EXPECT_EQ(PartyOfSession().party->numHumanPlayers, 2);
+  EXPECT_EQ(PartyOfSession().party->numAIPlayers, 3);
   EXPECT_FALSE(menu.dropDownVisibility->interactable);
   EXPECT_EQ(menu.txtVisibility->color, menu.disableGrayColor);
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
@@ -223,11 +225,11 @@ TEST_F(menu, LobbyServerRefusalsShown) {
 TEST_F(menu, LobbyStartRefusedShowsWhyAndLoadsNothing) {
   Lobby lobby;
   UIMainMenu& menu = Host(scene, StartMenu());
-  Session().party->players = {Seat(11, PlayerControlEnum::Human, CivilizationEnum::French),
+  PartyOfSession().party->players = {Seat(11, PlayerControlEnum::Human, CivilizationEnum::French),
                             Seat(0, PlayerControlEnum::Human, CivilizationEnum::None)};
   menu.StartParty();
   EXPECT_EQ(Message(scene, menu), Tr("NotAllPlayersConnected"));
-  Session().party->players[1]->user->id = 22;
+  PartyOfSession().party->players[1]->user->id = 22;
   menu.StartParty();
   EXPECT_EQ(Message(scene, menu), Tr("SomePlayersNotChooseCiv"));
   EXPECT_EQ(worldLoads, 0);
@@ -310,13 +312,13 @@ TEST_F(menu, LobbySeatsWaitForThePartysLock) {
       {"the host leaves the seat list", [&] { menu.ReturnFromWaitOnPlayers(); }},
   };
   for (const Case& c : cases) {
-    Session().party = NewParty(2, 0, false);
-    Session().party->players = {lobby.client.player,
+    PartyOfSession().party = NewParty(2, 0, false);
+    PartyOfSession().party->players = {lobby.client.player,
                               Seat(22, PlayerControlEnum::Human, CivilizationEnum::English, "Bob")};
-    menu.uiCreateParty->InitFromParty(*Session().party);
+    menu.uiCreateParty->InitFromParty(*PartyOfSession().party);
     std::promise<void> held, release;
     std::thread reader([&] {
-      std::lock_guard lock(Session().party->lockObject);
+      std::lock_guard lock(PartyOfSession().party->lockObject);
       held.set_value();
       release.get_future().wait();
     });

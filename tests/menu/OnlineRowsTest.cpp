@@ -4,6 +4,7 @@
 
 #include "MenuFixture.h"
 #include "menu/Lobby.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/Player.h"
@@ -22,6 +23,7 @@ using tarnwick::shared::ui::UIWorldServerHelper;
 using tarnwick::shared::ui::build::Tr;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
+using tarnwick::shared::net::PartyOfSession;
 
 TEST_F(menu, OnlineServerRowLoadAndChoice) {
   struct Case {
@@ -38,7 +40,7 @@ TEST_F(menu, OnlineServerRowLoadAndChoice) {
   };
   UIMainMenu& menu = StartMenu();
   for (const Case& c : cases) {
-    Session().worldServer.reset();
+    PartyOfSession().worldServer.reset();
     menu.txtWorldServerSelected->text.clear();
     auto server = std::make_shared<WorldServer>();
     server->name = "Vardo " + std::to_string(c.load);
@@ -54,10 +56,10 @@ TEST_F(menu, OnlineServerRowLoadAndChoice) {
     EXPECT_EQ(colour.g > colour.r, c.colourGreen) << c.load;
     row->Select();
     const bool up = c.status == ServerStatus::Up;
-    EXPECT_EQ(Session().worldServer == server, up) << c.load;
+    EXPECT_EQ(PartyOfSession().worldServer == server, up) << c.load;
     EXPECT_EQ(menu.txtWorldServerSelected->text, up ? server->name : "") << c.load;
   }
-  Session().worldServer.reset();
+  PartyOfSession().worldServer.reset();
 }
 
 TEST_F(menu, OnlinePartyRowInvitationButtons) {

@@ -9,12 +9,14 @@
 #include "MenuFixture.h"
 #include "engine/PlatformRandom.h"
 #include "model/HexWorldParam.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "ui/UiBuild.h"
 
 using namespace tarnwick;
 using vardo::Global;
 using vardo::Session;
+using shared::net::PartyOfSession;
 namespace eui = engine::ui;
 using shared::game::ResourceTypeEnum;
 using shared::hex::HexWorldParam;
@@ -161,7 +163,7 @@ namespace {
 std::shared_ptr<shared::net::Party> NewParty() {
   auto party = std::make_shared<shared::net::Party>();
   party->worldParam = std::make_shared<HexWorldParam>(false);
-  vardo::Session().party = party;
+  PartyOfSession().party = party;
   return party;
 }
 }  // namespace
@@ -219,7 +221,7 @@ TEST_F(menu, PartyWorldControlsWriteTheParty) {
   EXPECT_EQ(now.isIsland, local.isIsland);
   EXPECT_EQ(now.resourcesAmount, local.resourcesAmount);
   EXPECT_EQ(Session().hackGold, 0);
-  Session().party.reset();
+  PartyOfSession().party.reset();
 }
 
 // The party's pages follow one another from the host's page and lead back to it.
@@ -254,7 +256,7 @@ TEST_F(menu, PartyWorldPagesLeadBackToTheHostsPage) {
   click("btnFinishWorldConfigParty");
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
   EXPECT_FALSE(menu.panHackModeParty->activeSelf());
-  Session().party.reset();
+  PartyOfSession().party.reset();
 }
 
 // The party's rules: the computers' level, the start era and the victory conditions with their
@@ -298,5 +300,5 @@ TEST_F(menu, PartyRulesControlsWriteThePartysRules) {
   EXPECT_EQ(local.victories.size(), 4u);
   EXPECT_EQ(local.victoryTurns, INT_MAX);
   EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsValue").text, "N/A");
-  Session().party.reset();
+  PartyOfSession().party.reset();
 }

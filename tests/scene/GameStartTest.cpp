@@ -4,10 +4,12 @@
 #include "TestWorld.h"
 #include "engine/Time.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "scene/CameraHelper.h"
 
 using namespace scene_test;
+using tarnwick::shared::net::PartyOfSession;
 
 TEST_F(scene, StartUpStepsRunOneFrameApart) {
   param().worldWidth = param().worldHeight = 8;
@@ -387,7 +389,7 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   Player* guest = member(PlayerControlEnum::Human, 13, "Guest");
   Player* barbarian = member(PlayerControlEnum::Barbarian, 14, "");
   party->hackGold = 100;
-  Session().party = party;
+  PartyOfSession().party = party;
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   World* w = Land(stage, 30, 30);
@@ -404,7 +406,7 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   int& handedOver = handOver.handedOver;
   w->InitPlayers();
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-  Session().party.reset();
+  PartyOfSession().party.reset();
 
   // Humans in slot order, then computers, then the barbarians.
   ASSERT_EQ(Session().players.size(), 4u);
@@ -484,14 +486,14 @@ TEST_F(scene, NetworkGameTakesThePartysRulesAndTheServersSeat) {
   Player* computer = member(PlayerControlEnum::IA, -1, "");
   Player* device = member(PlayerControlEnum::Human, 13, "Device");
   party->hackGold = 100;
-  Session().party = party;
+  PartyOfSession().party = party;
   Global::playerId = 13;
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   World* w = Land(stage, 30, 30);
   w->InitPlayers();
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-  Session().party.reset();
+  PartyOfSession().party.reset();
 
   EXPECT_EQ(Session().userPlayer, device);
   EXPECT_EQ(device->status, PlayerStatusEnum::Ready);

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
@@ -26,6 +27,7 @@ using namespace tarnwick::shared::hex;
 using tarnwick::engine::Scene;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
+using tarnwick::shared::net::PartyOfSession;
 using World = tarnwick::vardo::HexWorld;
 
 namespace {
@@ -342,13 +344,13 @@ TEST_F(scene, NetworkGameTakesThePartyParameters) {
   party->worldParam->numExtraBigIslands = party->worldParam->numBigIslands =
       party->worldParam->numMedIslands = 0;
   party->worldParam->numSmallIslands = 2;
-  Session().party = party;
+  PartyOfSession().party = party;
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   Scene stage;
   auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
   world->InitWorldParam();
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-  Session().party.reset();
+  PartyOfSession().party.reset();
   EXPECT_EQ(world->worldWidth, 12);
   EXPECT_EQ(world->worldHexWidth(), 96);
   // The raised counts are the party's; the stored parameters keep theirs.
@@ -530,13 +532,13 @@ TEST_F(scene, AdvisorsStayOnlyForALocalTutorial) {
     *Session().worldParam = *param;
     auto party = std::make_shared<tarnwick::shared::net::Party>();
     party->worldParam = param;
-    Session().party = party;
+    PartyOfSession().party = party;
     Session().netGameLocation = c.location;
     Global::advisorsDisabled = false;
     Scene stage;
     World* world = RunWorld(stage, 9);
     Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
-    Session().party.reset();
+    PartyOfSession().party.reset();
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     for (const auto& advisor : data.advisors)
       EXPECT_EQ(advisor->activated, c.advisorsOn)

@@ -15,6 +15,7 @@
 #include "../net/client/ClientFixture.h"
 #include "../scene/TestWorld.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/PlayerDiplomacy.h"
@@ -34,6 +35,7 @@ using tarnwick::shared::net::PartyStatusEnum;
 using tarnwick::shared::net::VardoClient;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
+using tarnwick::shared::net::PartyOfSession;
 using tarnwick::vardo::HexWorld;
 using namespace std::chrono_literals;
 
@@ -95,14 +97,14 @@ class PartyDevice {
     tarnwick::shared::utils::MainThreadDispatcher::network = {};
     fixture.SetUp();
     Session().netGameLocation = location;
-    Session().partyMode = mode;
+    PartyOfSession().partyMode = mode;
     Session().turnNumber = 1;
     Global::savedGameFolder = ::testing::TempDir();
     party = std::make_shared<tarnwick::shared::net::Party>();
     party->id = "party-1";
     party->turnTime = 60;
     party->status = PartyStatusEnum::WaitingOnPlayers;
-    Session().party = party;
+    PartyOfSession().party = party;
     client.player = std::make_shared<Player>();
     client.player->user->id = 22;
     client.player->user->name = "Bob";
@@ -124,10 +126,10 @@ class PartyDevice {
     client.ResetEvents(true);
     client.Disconnect();
     Global::vardoClient = nullptr;
-    Session().party.reset();
+    PartyOfSession().party.reset();
     Session().playerTurn = nullptr;
     Session().netGameLocation = NetGameLocationEnum::Standalone;
-    Session().partyMode = PartyMode::Created;
+    PartyOfSession().partyMode = PartyMode::Created;
     world = nullptr;
     stage.reset();  // the scene goes before the game it shows
     fixture.TearDown();

@@ -5,6 +5,7 @@
 #include "engine/Effects.h"
 #include "TurnFixture.h"
 #include "net/GameObjectXml.h"
+#include "net/GameParty.h"
 #include "rules/City.h"
 #include "rules/CommercialExchange.h"
 #include "rules/DiplomacyProposition.h"
@@ -271,7 +272,7 @@ TEST_F(turn, DisconnectedPlayersDialogueEndsWhenThePartyPlays) {
   EXPECT_EQ(d.ann->units.size(), 1u);
   EXPECT_TRUE(d.screen.lines.empty());
   // A joined device only ever shows the long box.
-  Session().partyMode = PartyMode::Joined;
+  PartyOfSession().partyMode = PartyMode::Joined;
   d.party->status = PartyStatusEnum::Paused;
   d.netParty->PlayerDisconnectedAfterLongTime();
   d.Hear("<S06 Id=\"11\" />");

@@ -6,6 +6,7 @@
 #include "model/HexWorld.h"
 #include "model/HexWorldParam.h"
 #include "net/GameObjectXml.h"
+#include "net/GameParty.h"
 #include "net/PartyXml.h"
 #include "net/XmlText.h"
 #include "rules/City.h"
@@ -140,7 +141,7 @@ void VardoClient::UpdateParty() {
 void VardoClient::ExitParty() { SendInParty(Empty(fc_ExitParty)); }
 
 void VardoClient::RejectPlayer(const Player* p) {
-  if (!p || !CurrentParty() || Session().partyMode != PartyMode::Created) return;
+  if (!p || !CurrentParty() || PartyOfSession().partyMode != PartyMode::Created) return;
   Send("<C08 Id=\"" + Id(UserIdOf(p)) + "\" />");
 }
 
@@ -190,7 +191,7 @@ void VardoClient::MoveUnit(const Unit& u, const std::vector<hex::HexPoint>& hexe
 }
 
 void VardoClient::SendWorldConfig() {
-  if (!Session().party || !Session().party->worldParam) return;
+  if (!PartyOfSession().party || !PartyOfSession().party->worldParam) return;
   std::string maps;
   if (hooks.islandMaps) {
     std::vector<int> seen;
@@ -200,7 +201,7 @@ void VardoClient::SendWorldConfig() {
       maps += Utils::GenerateXMLFromMap(map);
     }
   }
-  std::string body = Utils::GenerateXMLFromWorldParam(*Session().party->worldParam);
+  std::string body = Utils::GenerateXMLFromWorldParam(*PartyOfSession().party->worldParam);
   xml::ElementRaw(body, "Maps", maps);
   SendInParty(Wrap(fc_SendWorldConfig, body));
 }
@@ -296,7 +297,7 @@ void VardoClient::InitBattle(Unit* fromUnit, const Unit* toUnit, const City* toC
   SendInParty(Wrap(fc_InitBattle, body));
 
   // The creator watches the fights of the computer players it runs.
-  if (Session().partyMode != PartyMode::Created || !fromUnit->owner ||
+  if (PartyOfSession().partyMode != PartyMode::Created || !fromUnit->owner ||
       fromUnit->owner->control == game::PlayerControlEnum::Human || !hooks.lookAtUnit)
     return;
   bool seen = !Session().worldParam || !Session().worldParam->useFogOfWar;
@@ -350,7 +351,7 @@ void VardoClient::SendNotification(game::NotificationTypeEnum notif, const Playe
 
 void VardoClient::EliminatePlayer(const Player& playerEliminated) {
   const bool self = Session().userPlayer && Session().userPlayer->UserId() == playerEliminated.UserId();
-  if (!self && Session().partyMode != PartyMode::Created) return;
+  if (!self && PartyOfSession().partyMode != PartyMode::Created) return;
   SendInParty("<C36 Player=\"" + Id(UserIdOf(&playerEliminated)) + "\" />");
 }
 

@@ -144,7 +144,7 @@ class VardoClient {
     std::function<void(Unit*)> lookAtUnit;
     // Main-menu actions, run on the main thread: the civilization choice was accepted (the
     // joined party's row is blocked, the choice panel and the message box hidden), and the party
-    // creation screen shows Session().party again.
+    // creation screen shows PartyOfSession().party again.
     std::function<void()> civilizationAccepted;
     std::function<void()> partyRefreshed;
   };

@@ -8,6 +8,7 @@
 #include "model/Global.h"
 #include "model/MainThreadDispatcher.h"
 #include "net/GameObjectXml.h"
+#include "net/GameParty.h"
 #include "net/PartyXml.h"
 #include "net/XmlText.h"
 #include "net/client/VardoClient.h"
@@ -148,7 +149,7 @@ class VardoClient::Handlers {
     auto party = Utils::GetPartyFromXMLNode(root);
     if (!party) return {};
     c.SetParty(party);
-    Session().party = party;
+    PartyOfSession().party = party;
     return [&c, &doc] { c.PartyCreated.Raise(doc); };
   }
 
@@ -271,8 +272,8 @@ class VardoClient::Handlers {
     std::shared_ptr<Party> party;
     {
       std::lock_guard game(Global::lockObject);
-      if (!Session().party) Session().party = received;
-      party = Session().party;
+      if (!PartyOfSession().party) PartyOfSession().party = received;
+      party = PartyOfSession().party;
     }
     if (party != received) {
       std::lock_guard seats(party->lockObject);
@@ -313,7 +314,7 @@ class VardoClient::Handlers {
       std::lock_guard game(Global::lockObject);
       for (const auto& [id, playerStatus] : players)
         if (Player* player = FindPlayer(id)) player->status = playerStatus;
-      party = Session().party;
+      party = PartyOfSession().party;
     }
     if (!party) party = c.CurrentParty();
     PartyStatusEnum old = PartyStatusEnum::WaitingOnPlayers;
@@ -556,7 +557,7 @@ class VardoClient::Handlers {
   }
 
   static Raise ChangePartyCreator(VardoClient&, const pugi::xml_document&, const pugi::xml_node&) {
-    Session().partyMode = PartyMode::Created;
+    PartyOfSession().partyMode = PartyMode::Created;
     return {};
   }
 };

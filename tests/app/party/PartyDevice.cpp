@@ -40,6 +40,7 @@
 #include "model/HexData.h"
 #include "model/HexWorld.h"
 #include "model/MainThreadDispatcher.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/Building.h"
@@ -71,7 +72,8 @@ using tarnwick::shared::net::PartyMode;
 using tarnwick::shared::net::VardoClient;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
-using tarnwick::vardo::SetSessionParty;
+using tarnwick::shared::net::PartyOfSession;
+using tarnwick::shared::net::SetSessionParty;
 using tarnwick::vardo::HexWorld;
 namespace game = tarnwick::shared::game;
 namespace hex = tarnwick::shared::hex;
@@ -314,7 +316,7 @@ class Device {
         }))
       return Fail("the seats did not fill") == 0;
     SetSessionParty(client_.CurrentParty());
-    Session().partyMode = PartyMode::Created;
+    PartyOfSession().partyMode = PartyMode::Created;
     if (!s_.map.empty()) Session().customMapSelected = s_.map;
     client_.StartParty();
     tarnwick::engine::PlatformRandom::Seed(s_.seed);
@@ -345,7 +347,7 @@ class Device {
       return Fail("cannot write the world") == 0;
     Session().netFileGame = file.string();
     if (auto current = client_.CurrentParty()) SetSessionParty(current);
-    Session().partyMode = PartyMode::Joined;
+    PartyOfSession().partyMode = PartyMode::Joined;
     client_.player->status = PlayerStatusEnum::Loading;
     client_.SendPlayerStatus();
     MakeWorld();
@@ -384,7 +386,7 @@ class Device {
     // The device that plays the named player starts his turn once every device has reported:
     // nothing of the new turn may reach a device before it has taken the hash of the old one.
     const bool plays = &named == Session().userPlayer ||
-                       (Session().partyMode == PartyMode::Created && named.control != PlayerControlEnum::Human);
+                       (PartyOfSession().partyMode == PartyMode::Created && named.control != PlayerControlEnum::Human);
     if (!plays) return;
     const std::string go = "go " + std::to_string(named_);
     const auto end = std::chrono::steady_clock::now() + 60s;

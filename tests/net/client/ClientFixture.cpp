@@ -11,6 +11,7 @@
 #include "../TestUnitTypes.h"
 #include "model/HexData.h"
 #include "model/HexWorldParam.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "rules/CommercialExchange.h"
 #include "rules/DiplomacyProposition.h"
@@ -250,8 +251,8 @@ void StandInServer::SendRaw(const std::string& bytes) {
 void ClientTest::SetUp() {
   Session().players.clear();
   Global::civilizations.clear();
-  Session().party.reset();
-  Session().partyMode = tarnwick::shared::net::PartyMode::Created;
+  PartyOfSession().party.reset();
+  PartyOfSession().partyMode = tarnwick::shared::net::PartyMode::Created;
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   GameData::instance = &data;
   tarnwick::shared::hex::HexWorld::instance = &world;
@@ -279,7 +280,7 @@ void ClientTest::TearDown() {
   server.reset();
   Session().players.clear();
   Global::civilizations.clear();
-  Session().party.reset();
+  PartyOfSession().party.reset();
   Session().userPlayer = nullptr;
   Session().playerTurn = nullptr;
   GameData::instance = nullptr;

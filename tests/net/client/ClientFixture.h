@@ -18,6 +18,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
+#include "net/GameParty.h"
 #include "net/Transport.h"
 #include "net/client/VardoClient.h"
 #include "rules/City.h"
@@ -32,6 +33,7 @@ using tarnwick::shared::hex::HexPoint;
 using tarnwick::shared::net::VardoClient;
 using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
+using tarnwick::shared::net::PartyOfSession;
 using namespace std::chrono_literals;
 
 // Lines written from any thread, read by the test with a time-out.

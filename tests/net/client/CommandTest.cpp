@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "model/HexWorldParam.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "net/XmlText.h"
 #include "rules/CommercialExchange.h"
@@ -120,8 +121,8 @@ TEST_F(net, CommandsCarryTheirExactText) {
             0u);
 
   // The world's islands, each once, and none of no size.
-  Session().party = std::make_shared<Party>();
-  Session().party->worldParam = std::make_shared<tarnwick::shared::hex::HexWorldParam>();
+  PartyOfSession().party = std::make_shared<Party>();
+  PartyOfSession().party->worldParam = std::make_shared<tarnwick::shared::hex::HexWorldParam>();
   c.hooks.islandMaps = [] {
     tarnwick::shared::hex::IslandLine a, b, none;
     a.id = 1;
@@ -173,11 +174,11 @@ TEST_F(net, CommandsOutOfPlaceSendNothing) {
   c.Client_DataReceived("<C02 Status=\"OK\"><Id>p</Id></C02>");
   c.CreateParty(*AnnsParty(), false);
   c.RejectPlayer(nullptr);
-  Session().partyMode = PartyMode::Joined;
+  PartyOfSession().partyMode = PartyMode::Joined;
   Session().userPlayer = ann;
   c.RejectPlayer(bob);
   c.EliminatePlayer(*bob);
-  Session().partyMode = PartyMode::Created;
+  PartyOfSession().partyMode = PartyMode::Created;
   Session().netGameLocation = NetGameLocationEnum::Standalone;
   c.EndOfTurn(*ann);
 
@@ -228,7 +229,7 @@ TEST_F(net, TheCreatorWatchesTheFightsOfItsComputerPlayers) {
     Unit* attacker = AddUnit(test.attacker, 50, HexPoint(2, 3));
     Unit* looked = nullptr;
     c.hooks.lookAtUnit = [&looked](Unit* u) { looked = u; };
-    Session().partyMode = test.mode;
+    PartyOfSession().partyMode = test.mode;
     Session().worldParam->useFogOfWar = test.fog;
     ann->hexVisibility[2][3] = test.seen;
     c.InitBattle(attacker, nullptr, nullptr, UnitActionEnum::Attack);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "net/GameParty.h"
 #include "net/Party.h"
 
 namespace client_test {
@@ -154,7 +155,7 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
   EXPECT_EQ(events.Drain(), Events{"PartyJoined"});
   ASSERT_TRUE(c.CurrentParty());
   EXPECT_EQ(c.CurrentParty()->id, "joined");
-  EXPECT_FALSE(Session().party);
+  EXPECT_FALSE(PartyOfSession().party);
 
   // A player leaving a waiting party frees the seat.
   c.Client_DataReceived("<S03 Id=\"22\"/>");
@@ -182,8 +183,8 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
       "<C04 Status=\"OK\"><Id>mine</Id><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
       "</Player></Players><Status>WaitingOnPlayers</Status></C04>");
   EXPECT_EQ(events.Drain(), Events{"PartyCreated C04"});
-  ASSERT_TRUE(Session().party);
-  EXPECT_EQ(Session().party, c.CurrentParty());
+  ASSERT_TRUE(PartyOfSession().party);
+  EXPECT_EQ(PartyOfSession().party, c.CurrentParty());
 
   // A rejected seat loses its user; statuses land on the game's players.
   c.Client_DataReceived("<C08 Status=\"OK\"><Id>22</Id></C08>");
@@ -194,14 +195,14 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
       "<S09><Status>Paused</Status><Player><Id>11</Id><Status>Loading</Status></Player></S09>");
   c.Client_DataReceived("<S09><Status>Paused</Status></S09>");
   EXPECT_EQ(ann->status, PlayerStatusEnum::Loading);
-  EXPECT_EQ(Session().party->status, PartyStatusEnum::Paused);
+  EXPECT_EQ(PartyOfSession().party->status, PartyStatusEnum::Paused);
   EXPECT_EQ(events.Drain(),
             (Events{"PartyStatusChanged WaitingOnPlayers Paused", "PartyStatusChanged Paused Paused"}));
 
   // The party's new settings are taken into the game's party object itself.
-  const auto before = Session().party;
+  const auto before = PartyOfSession().party;
   c.Client_DataReceived("<S04><Id>mine</Id><TurnTime>90</TurnTime></S04>");
-  EXPECT_EQ(Session().party, before);
+  EXPECT_EQ(PartyOfSession().party, before);
   EXPECT_EQ(events.Drain(), Events{"PartyChanged"});
 
   // New units and cities join their owners.
@@ -212,9 +213,9 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
   EXPECT_EQ(bob->units[0]->id, 9);
 
   // This device becomes the creator when the server says so; the party closes.
-  Session().partyMode = PartyMode::Joined;
+  PartyOfSession().partyMode = PartyMode::Joined;
   c.Client_DataReceived("<S50/>");
-  EXPECT_EQ(Session().partyMode, PartyMode::Created);
+  EXPECT_EQ(PartyOfSession().partyMode, PartyMode::Created);
   c.Client_DataReceived("<S02/>");
   EXPECT_EQ(events.Drain(), Events{"PartyClosed"});
   EXPECT_FALSE(c.CurrentParty());
@@ -242,7 +243,7 @@ TEST_F(net, PartyMessagesTakeThePartysLockOutsideTheGames) {
   c.Client_DataReceived(
       "<C04 Status=\"OK\"><Id>mine</Id><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
       "</Player></Players><Status>WaitingOnPlayers</Status></C04>");
-  const std::shared_ptr<Party> party = Session().party;
+  const std::shared_ptr<Party> party = PartyOfSession().party;
   ASSERT_TRUE(party);
   for (const Case& test : cases) {
     std::unique_lock seats(party->lockObject);

@@ -3,6 +3,7 @@
 #include "ClientFixture.h"
 
 #include "model/HexWorldParam.h"
+#include "net/GameParty.h"
 #include "net/Party.h"
 #include "rules/CommercialExchange.h"
 #include "rules/DiplomacyProposition.h"
@@ -21,7 +22,7 @@ TEST_F(net, LobbyFromCreationToStart) {
   EXPECT_EQ(Host().TakeOrFail("PartyCreated"), "PartyCreated C04");
   ASSERT_TRUE(host->CurrentParty());
   EXPECT_EQ(host->CurrentParty()->id, "party-1");
-  EXPECT_EQ(Session().party, host->CurrentParty());
+  EXPECT_EQ(PartyOfSession().party, host->CurrentParty());
 
   // A second creation from inside a party sends nothing.
   host->CreateParty(*AnnsParty(), false);
@@ -40,8 +41,8 @@ TEST_F(net, LobbyFromCreationToStart) {
   EXPECT_EQ(Guest().TakeOrFail("ErrorReceived"), "ErrorReceived C24 Civilization already used");
   guest->SetCivilization(CivilizationEnum::English);
   Host().TakeOrFail("PartyChanged");
-  ASSERT_TRUE(Session().party);
-  EXPECT_EQ(Session().party->players[1]->civilization->race, CivilizationEnum::English);
+  ASSERT_TRUE(PartyOfSession().party);
+  EXPECT_EQ(PartyOfSession().party->players[1]->civilization->race, CivilizationEnum::English);
 
   // Only the creator starts.
   guest->StartParty();
@@ -96,7 +97,7 @@ TEST_F(net, LeavingAndRejectingFreeTheSeat) {
   third->JoinParty("party-1");
   LinesOf(*third).TakeOrFail("PartyJoined");
   Host().TakeOrFail("PartyChanged");
-  Session().partyMode = PartyMode::Created;
+  PartyOfSession().partyMode = PartyMode::Created;
   host->RejectPlayer(third->player.get());
   LinesOf(*third).TakeOrFail("PartyClosed");
   EXPECT_FALSE(third->CurrentParty());
@@ -104,9 +105,9 @@ TEST_F(net, LeavingAndRejectingFreeTheSeat) {
   // A joined device never rejects.
   guest->JoinParty("party-1");
   Guest().TakeOrFail("PartyJoined");
-  Session().partyMode = PartyMode::Joined;
+  PartyOfSession().partyMode = PartyMode::Joined;
   guest->RejectPlayer(host->player.get());
-  Session().partyMode = PartyMode::Created;
+  PartyOfSession().partyMode = PartyMode::Created;
 
   // The creator closes the party: every member hears it.
   host->ExitParty();
@@ -261,11 +262,11 @@ TEST_F(net, TurnsPassInSeatOrderAndOnlyTheirPlayerEndsThem) {
 
   // A device eliminates its own user; a joined device never another player.
   Session().userPlayer = bob;
-  Session().partyMode = PartyMode::Joined;
+  PartyOfSession().partyMode = PartyMode::Joined;
   guest->EliminatePlayer(*ann);
   guest->EliminatePlayer(*bob);
   EXPECT_EQ(Host().TakeOrFail("PlayerEliminated"), "PlayerEliminated 22");
-  Session().partyMode = PartyMode::Created;
+  PartyOfSession().partyMode = PartyMode::Created;
 }
 
 TEST_F(net, ALostConnectionIsReportedAndThePartyTakenBackUp) {
