@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "model/GameData.h"
 #include "model/Global.h"
@@ -231,7 +233,16 @@ std::shared_ptr<Player> GetPlayerFromXMLNode(const pugi::xml_node& node) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
     VisitFields(values, [&](const game::RecordField& field, auto& value, auto, auto) {
-      if (field.element == name) xml::ParseFieldElement(child, value);
+      if (field.element != name) return;
+      // A seat's element, when there, holds its value: an empty one is refused, not taken as none.
+      using T = std::decay_t<decltype(value)>;
+      if constexpr (xml::kOptional<T>) {
+        typename T::value_type read{};
+        xml::ParseFieldElement(child, read);
+        value = std::move(read);
+      } else {
+        xml::ParseFieldElement(child, value);
+      }
     });
     if (name == "Technologies") ReadTechnologies(child, *player);
   }

@@ -131,6 +131,9 @@ TEST_F(net, RecordReadersRefuseBadValues) {
       {"<Player><Id>99999999999</Id></Player>", player},
       {"<Player><Control>Robot</Control></Player>", player},
       {"<Player><Civilization>Atlantean</Civilization></Player>", player},
+      // A seat's element, when there, holds its value: an empty one names no civilization.
+      {"<Player><Civilization></Civilization></Player>", player},
+      {"<Party><Players><Player><Civilization/></Player></Players></Party>", party},
       {"<Player><Invitation>maybe</Invitation></Player>", player},
       {"<Player><Technologies>Agriculture;Alchemy;</Technologies></Player>", player},
       {"<Party><Size>Huge</Size></Party>", party},
