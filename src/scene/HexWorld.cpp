@@ -266,7 +266,6 @@ void HexWorld::InitObjects() {
   group(allImprovements, "AllImprovements");
   InitUrbans();
   InitHexZone();
-  InitUnitOrders();
 }
 
 void HexWorld::InitNumVerticesPerMountain() {

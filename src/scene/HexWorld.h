@@ -43,7 +43,6 @@ using shared::hex::HexMapSizeEnum;
 class CameraHelper;
 class UrbanHelper;
 class HexZoneHelper;
-class UnitActionPanel;
 struct WorldPlay;
 
 // Where a sprite lies in its 1024-pixel atlas.
@@ -162,9 +161,6 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // ---- Clicks, selection and the unit action panel (WorldClicks.cpp). ----
   WorldSelection& selection() { return selection_; }
   const WorldSelection& selection() const { return selection_; }
-  UnitActionPanel* unitActionPanel = nullptr;
-  // The tap handler and the unit action panel, on a canvas of their own.
-  void InitUnitOrders();
   bool ClickAt(shared::hex::HexPoint pt);
   // A click on the user's units: the next of the stack, and the stack's list when it holds more.
   bool SelectClickedStack(shared::hex::HexData* hex);

@@ -14,7 +14,6 @@
 #include "rules/WorldRules.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
-#include "scene/UnitActionPanel.h"
 #include "scene/UnitController.h"
 #include "scene/UnitNet.h"
 
@@ -67,7 +66,7 @@ void Standing(HexWorld& w, UnitActionEnum order, UnitActionEnum animation) {
 }  // namespace
 
 void HexWorld::UnitAction_Defend() {
-  if (unitActionPanel) unitActionPanel->SetActive(false);
+  if (selection_.unitActionPanel) selection_.unitActionPanel->Hide();
   Standing(*this, UnitActionEnum::Defend, UnitActionEnum::Defend);
 }
 void HexWorld::UnitAction_Alert() { Standing(*this, UnitActionEnum::Alert, UnitActionEnum::Alert); }
@@ -293,7 +292,7 @@ void HexWorld::UnitAction_AirTransport() {
 void HexWorld::LandAirUnit(HexData* target) {
   Unit* unit = selection_.unitSelected;
   HideHexTarget();
-  if (unitActionPanel) unitActionPanel->Hide();
+  if (selection_.unitActionPanel) selection_.unitActionPanel->Hide();
   if (selection_._unitActionSelected == UnitActionEnum::AirTransport) {
     selection_._unitActionSelected = UnitActionEnum::None;
     unit->currentAction(UnitActionEnum::None);

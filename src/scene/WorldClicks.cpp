@@ -13,7 +13,6 @@
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
-#include "scene/UnitActionPanel.h"
 
 namespace tarnwick::vardo {
 
@@ -44,51 +43,7 @@ bool IsAlly(const Player* a, const Player* b) {
   return a && b && a->GetDiplomacy(b) == DiplomacyTypeEnum::Ally;
 }
 
-// Orders that never get a button.
-bool HasButton(UnitActionEnum a) {
-  switch (a) {
-    case UnitActionEnum::Repair:
-    case UnitActionEnum::Clean:
-    case UnitActionEnum::None:
-    case UnitActionEnum::Die:
-    case UnitActionEnum::GoForEmbark:
-    case UnitActionEnum::WaitOnUnit:
-    case UnitActionEnum::Sentry:
-    case UnitActionEnum::GoForDesembark:
-    case UnitActionEnum::Promotion:
-      return false;
-    default:
-      return true;
-  }
-}
-
 }  // namespace
-
-void HexWorld::InitUnitOrders() {
-  if (unitActionPanel) return;
-  engine::GameObject* canvasObject = scene().CreateGameObject("UnitActionCanvas");
-  auto* canvas = canvasObject->AddComponent<engine::ui::Canvas>();
-  canvas->sortingOrder = 5;
-  canvas->layer = engine::ui::Layer::Hud;
-  std::vector<std::string> names;
-  for (const std::string& name : EnumNames(UnitActionEnum{})) {
-    UnitActionEnum a{};
-    Parse(name, a);
-    if (!HasButton(a)) continue;
-    names.push_back(name);
-  }
-  names.push_back("Ok");
-  names.push_back("Cancel");
-  auto caption = [this](const std::string& name) {
-    std::string key = name;
-    UnitActionEnum a{};
-    if (Parse(name, a) && GameData::instance)
-      if (auto row = GameData::instance->GetUnitAction(a)) key = row->displayName;
-    return translationManager.GetTranslation(key).value_or(key);
-  };
-  unitActionPanel = UnitActionPanel::Create(*canvasObject, names, caption,
-                                            [this](const std::string& name) { ApplyUnitAction(name); });
-}
 
 bool HexWorld::ClickAt(HexPoint pt) {
   HexData* hex = GetHexData(pt);
@@ -325,7 +280,7 @@ bool HexWorld::IsActionOffered(const Unit& unit, UnitActionEnum action) const {
     case UnitActionEnum::AirTransport:
       return here && here->city && here->city->HasBuilding(BuildingTypeEnum::Airport);
     default:
-      return HasButton(action);
+      return WorldSelection::HasButton(action);
   }
 }
 
@@ -336,15 +291,17 @@ bool HexWorld::IsUpgradeEnabled(const Unit& unit) const {
 }
 
 void HexWorld::ShowUnitActionPanel() {
-  if (!selection_.unitSelected || !unitActionPanel) return;
+  if (!selection_.unitSelected) return;
   Unit* unit = selection_.unitSelected;
-  unitActionPanel->Layout(
-      [&](const std::string& name) {
-        UnitActionEnum action{};
-        return Parse(name, action) && IsActionOffered(*unit, action);
-      },
-      true);
-  if (auto* up = unitActionPanel->ButtonNamed("Upgrade")) up->interactable = IsUpgradeEnabled(*unit);
+  if (IUnitActionPanel* panel = selection_.unitActionPanel) {
+    panel->Layout(
+        [&](const std::string& name) {
+          UnitActionEnum action{};
+          return Parse(name, action) && IsActionOffered(*unit, action);
+        },
+        true);
+    panel->SetInteractable("Upgrade", IsUpgradeEnabled(*unit));
+  }
   selection_.onlyCancel = false;
   if (unit->mainObject) ShowSelector(unit->mainObject->transform().position());
   ExplainMissingCityAction(*unit);
@@ -365,37 +322,36 @@ void HexWorld::ExplainMissingCityAction(const Unit& unit) {
 }
 
 void HexWorld::ShowTransportedUnitActionPanel() {
-  if (!selection_.unitSelected || !unitActionPanel) return;
+  if (!selection_.unitSelected) return;
   Unit* unit = selection_.unitSelected;
   const bool air = unit->type && unit->type->dimension == UnitDimensionEnum::Air;
-  unitActionPanel->Layout(
-      [&](const std::string& name) {
-        UnitActionEnum action{};
-        if (!Parse(name, action)) return false;
-        const bool kept = action == UnitActionEnum::Move || action == UnitActionEnum::Nothing ||
-                          action == UnitActionEnum::Disband || (air && action == UnitActionEnum::Bombarde);
-        return kept && IsActionOffered(*unit, action);
-      },
-      false);
+  if (IUnitActionPanel* panel = selection_.unitActionPanel)
+    panel->Layout(
+        [&](const std::string& name) {
+          UnitActionEnum action{};
+          if (!Parse(name, action)) return false;
+          const bool kept = action == UnitActionEnum::Move || action == UnitActionEnum::Nothing ||
+                            action == UnitActionEnum::Disband || (air && action == UnitActionEnum::Bombarde);
+          return kept && IsActionOffered(*unit, action);
+        },
+        false);
   selection_.onlyCancel = false;
   if (unit->mainObject) ShowSelector(unit->mainObject->transform().position());
 }
 
 void HexWorld::ShowUnitActionPanelCancel() {
-  if (!unitActionPanel || unitActionPanel->Children().empty()) return;
-  unitActionPanel->ShowOnly({"Cancel"});
+  if (selection_.unitActionPanel) selection_.unitActionPanel->ShowOnly({"Cancel"});
   selection_.onlyCancel = true;
 }
 
 void HexWorld::ShowUnitActionPanelOkCancel() {
-  if (!unitActionPanel || unitActionPanel->Children().empty()) return;
-  unitActionPanel->ShowOnly({"Ok", "Cancel"});
+  if (selection_.unitActionPanel) selection_.unitActionPanel->ShowOnly({"Ok", "Cancel"});
   selection_.onlyCancel = false;
 }
 
 void HexWorld::HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget, bool hexZone,
                                    bool unitPath) {
-  if (unitActionPanel) unitActionPanel->Hide();
+  if (selection_.unitActionPanel) selection_.unitActionPanel->Hide();
   if (selector) HideSelector();
   if (unitInfo && events) events->UnitInfoHidden();
   if (hexTarget) HideHexTarget();

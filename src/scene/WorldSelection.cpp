@@ -8,6 +8,35 @@ namespace tarnwick::vardo {
 
 using namespace shared::game;
 
+bool WorldSelection::HasButton(UnitActionEnum a) {
+  switch (a) {
+    case UnitActionEnum::Repair:
+    case UnitActionEnum::Clean:
+    case UnitActionEnum::None:
+    case UnitActionEnum::Die:
+    case UnitActionEnum::GoForEmbark:
+    case UnitActionEnum::WaitOnUnit:
+    case UnitActionEnum::Sentry:
+    case UnitActionEnum::GoForDesembark:
+    case UnitActionEnum::Promotion:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::vector<std::string> WorldSelection::ActionButtons() {
+  std::vector<std::string> names;
+  for (const std::string& name : EnumNames(UnitActionEnum{})) {
+    UnitActionEnum a{};
+    Parse(name, a);
+    if (HasButton(a)) names.push_back(name);
+  }
+  names.push_back("Ok");
+  names.push_back("Cancel");
+  return names;
+}
+
 std::optional<WorldSelection::FirstHint> WorldSelection::TakeFirstHint(const UnitType& t) {
   auto take = [](bool& flag, AdvisorTypeEnum advisor, const char* event) -> std::optional<FirstHint> {
     if (flag) return std::nullopt;

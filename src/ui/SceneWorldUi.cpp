@@ -14,7 +14,6 @@
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/CombatEffects.h"
-#include "scene/UnitActionPanel.h"
 #include "turn/TurnQueues.h"
 #include "ui/TutorialSteps.h"
 #include "ui/UITechTreeHelper.h"
@@ -119,6 +118,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   saves::SetSaveHooks(saveHooks_.get());
   SetLayers();
   world.events = this;
+  unitActionPanel = UnitActionPanel::Install(world);
 }
 
 // The bars and the selected unit's panels lie under the lists and maps; the windows that ask
@@ -165,6 +165,7 @@ SceneWorldUi::~SceneWorldUi() {
   if (world_.diplomacyInterface == this) world_.diplomacyInterface = nullptr;
   if (world_.partyTime == party.partyTime) world_.partyTime = nullptr;
   if (world_.events == this) world_.events = nullptr;
+  if (world_.selection().unitActionPanel == unitActionPanel) world_.selection().unitActionPanel = nullptr;
   vardo::Weapon::playEffect = nullptr;
 }
 
@@ -265,9 +266,9 @@ void SceneWorldUi::BindTutorial() {
   w.unitModelExists = [](const Unit* unit) { return IsLiveUnit(unit); };
   w.worldPosition = [world](shared::hex::HexPoint p) { return world->HexToPixel3(p); };
   w.element = [world](const std::string& path) { return ShownWidget(world->scene(), path); };
-  w.actionButton = [world](const std::string& name) -> const eui::Widget* {
-    if (!world->unitActionPanel) return nullptr;
-    auto* button = eui::Find<eui::Widget>(world->unitActionPanel->gameObject(), name);
+  w.actionButton = [this](const std::string& name) -> const eui::Widget* {
+    if (!unitActionPanel) return nullptr;
+    auto* button = eui::Find<eui::Widget>(unitActionPanel->gameObject(), name);
     return button && button->gameObject().activeInHierarchy() ? button : nullptr;
   };
   w.saveCrash = [world](const std::string& path, const std::string& title) {

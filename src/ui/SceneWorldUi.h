@@ -14,6 +14,7 @@
 #include "ui/TutorialHelper.h"
 #include "ui/UIDiplomacyHelper.h"
 #include "ui/UITradeHelper.h"
+#include "ui/UnitActionPanel.h"
 #include "ui/UnitPanels.h"
 #include "ui/WorldAdvertisements.h"
 #include "ui/WorldHud.h"
@@ -75,6 +76,8 @@ class SceneWorldUi : public WorldInterface,
   eui::Button* btnMiniMap = nullptr;
   // The unit panels and the combat preview.
   UnitPanels unitPanels;
+  // The selected unit's orders, one button each (the world's selection drives it).
+  UnitActionPanel* unitActionPanel = nullptr;
   // The scripted tutorial over this world; it starts when given its steps (InitTutorial).
   CameraTutorialHelper* tutorial = nullptr;
 

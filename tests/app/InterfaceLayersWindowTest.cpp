@@ -31,15 +31,15 @@
 #include "rules/Unit.h"
 #include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/GameMenu.h"
 #include "ui/SceneWorldUi.h"
-#include "ui/UISettingsHelper.h"
-#include "ui/WorldHud.h"
 #include "ui/UIMessageBoxHelper.h"
-#include "ui/UITechTreeHelper.h"
 #include "ui/UIPlayersHelper.h"
+#include "ui/UISettingsHelper.h"
+#include "ui/UITechTreeHelper.h"
 #include "ui/UIUnitPanel.h"
+#include "ui/UnitActionPanel.h"
+#include "ui/WorldHud.h"
 
 #include "GameRig.h"
 
@@ -331,7 +331,7 @@ TEST(app, CityScreenClosesTheOpenMiniMap) {
   ASSERT_NE(settler, nullptr);
   rig.SelectOnTheMap(*world, *settler);
   ASSERT_EQ(world->selection().unitSelected, settler);
-  auto* cityButton = world->unitActionPanel->ButtonNamed("City");
+  auto* cityButton = shared::ui::UnitActionPanel::Of(world->selection())->ButtonNamed("City");
   ASSERT_NE(cityButton, nullptr);
   player.ClickAt(Centre(cityButton->screenRect()));
   ASSERT_EQ(Session().userPlayer->cities.size(), 1u);

@@ -32,11 +32,11 @@
 #include "rules/Unit.h"
 #include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
-#include "scene/UnitActionPanel.h"
 #include "turn/LocalTurn.h"
 #include "ui/UIMessageBoxHelper.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UIUnitPanel.h"
+#include "ui/UnitActionPanel.h"
 
 #include "WindowPlayer.h"
 
@@ -184,7 +184,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
       }
     ASSERT_EQ(world->selection().unitSelected, settler) << "the stack's row selects its unit";
     EXPECT_FALSE(stack->gameObject().activeInHierarchy());
-    auto* cityButton = world->unitActionPanel->ButtonNamed("City");
+    auto* cityButton = shared::ui::UnitActionPanel::Of(world->selection())->ButtonNamed("City");
     ASSERT_NE(cityButton, nullptr);
     ASSERT_TRUE(cityButton->gameObject().activeInHierarchy());
     const shared::hex::HexPoint home = settler->position;

@@ -10,10 +10,10 @@
 
 #include "GameRig.h"
 #include "rules/City.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/InCityUIHelper.h"
 #include "ui/TechnologyUIHelper.h"
 #include "ui/TutorialHelper.h"
+#include "ui/UnitActionPanel.h"
 
 using namespace tarnwick;
 using app_test::Centre;
@@ -102,7 +102,8 @@ TEST(app, TutorialBubblesPointAtTheirControls) {
   rig.SelectOnTheMap(*world, *settler);
   ASSERT_EQ(t.currentTutorialId, 2);
   ExpectBubbleOnItsControl(player, t);
-  player.ClickAt(Centre(world->unitActionPanel->ButtonNamed("City")->screenRect()));
+  player.ClickAt(
+      Centre(shared::ui::UnitActionPanel::Of(world->selection())->ButtonNamed("City")->screenRect()));
   ASSERT_EQ(t.currentTutorialId, 3);
   // The city screen's steps, then the world screen's.
   while (t.currentTutorialId < 17) {

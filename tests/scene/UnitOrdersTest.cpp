@@ -9,9 +9,9 @@
 #include "rules/RulesHooks.h"
 #include "rules/WorldRules.h"
 #include "scene/Battle.h"
-#include "scene/UnitActionPanel.h"
 #include "scene/UnitController.h"
 #include "scene/UnitNet.h"
+#include "scene/WorldSelection.h"
 
 using namespace scene_test;
 using tarnwick::shared::hex::pathfinding::HexPathFinder;
@@ -60,10 +60,37 @@ struct TestComputerHooks : IComputerPlayerHooks {
   std::string GetNewCityName(const Player*) override { return "Newton"; }
 };
 
+// The unit action panel as the names it shows, in the panel's order.
+struct ListedPanel : tarnwick::vardo::IUnitActionPanel {
+  const std::vector<std::string> names = tarnwick::vardo::WorldSelection::ActionButtons();
+  std::vector<std::string> shown;
+  bool visible = false;
+  void Layout(const std::function<bool(const std::string&)>& offered, bool) override {
+    Show([&](const std::string& n) { return n == "Cancel" || offered(n); });
+  }
+  void ShowOnly(const std::vector<std::string>& only) override {
+    Show([&](const std::string& n) { return std::find(only.begin(), only.end(), n) != only.end(); });
+  }
+  void Hide() override { visible = false; }
+  void SetInteractable(const std::string&, bool) override {}
+  bool Offers(const std::string& name) const {
+    return visible && std::find(shown.begin(), shown.end(), name) != shown.end();
+  }
+
+ private:
+  void Show(const std::function<bool(const std::string&)>& kept) {
+    shown.clear();
+    for (const std::string& n : names)
+      if (kept(n)) shown.push_back(n);
+    visible = true;
+  }
+};
+
 // A world with the user and a neighbour; the walk messages are recorded in a network game.
 struct Orders {
   scene_test::GameFixture& f;
   explicit Orders(scene_test::GameFixture& fixture) : f(fixture) {}
+  ListedPanel panel;
   std::unique_ptr<Scene> stage;
   World* w = nullptr;
   Player* user = nullptr;
@@ -77,6 +104,7 @@ struct Orders {
     Session().worldParam->useFogOfWar = false;
     w = biome ? f.Make(*stage, W, H, biome) : f.Land(*stage, W, H);
     w->_unitMovingSpeed = 1000;  // a hex per frame
+    w->selection().unitActionPanel = &panel;
     user = AddPlayer("User", PlayerControlEnum::Human);
     Session().userPlayer = user;
     other = AddPlayer("Other");
@@ -96,7 +124,7 @@ struct Orders {
   static void ExpectConsistent(const World& world) { scene_test::GameFixture::ExpectConsistent(world); }
   void ClickTableByGameState();
   void ClicksOnAStackOfThreeCycleThroughIt();
-  void ActionPanelShowsOffersAndWrapsAtTwelveButtons();
+  void ActionPanelShowsTheOrdersOffered();
   void UpgradeIsGreyedOutsideOwnAndAlliedTerritory();
   void StepCostsByKindOfUnitAndStep();
   void WarQuestionBeforeANeighboursTerritory();
@@ -201,37 +229,18 @@ void Orders::ClicksOnAStackOfThreeCycleThroughIt() {
   EXPECT_EQ(Session().gameState, State::UnitSelected);
 }
 
-void Orders::ActionPanelShowsOffersAndWrapsAtTwelveButtons() {
+void Orders::ActionPanelShowsTheOrdersOffered() {
   Build();
-  auto* panel = w->unitActionPanel;
-  ASSERT_NE(panel, nullptr);
-  // Twelve buttons of height 80: eleven fill the first row, the twelfth starts the second.
-  const auto children = panel->Children();
-  ASSERT_GE(children.size(), 12u);
-  std::vector<std::string> twelve;
-  for (size_t i = 0; i < children.size() && twelve.size() < 11; ++i)
-    if (children[i]->name() != "Cancel") twelve.push_back(children[i]->name());
-  panel->Layout(
-      [&](const std::string& n) { return std::find(twelve.begin(), twelve.end(), n) != twelve.end(); }, true);
-  std::vector<glm::vec2> places;
-  for (auto* child : panel->Children())
-    if (child->activeSelf())
-      places.push_back(child->GetComponent<tarnwick::engine::ui::Widget>()->anchoredPosition);
-  ASSERT_EQ(places.size(), 12u);
-  for (size_t i = 0; i < 11; ++i) EXPECT_EQ(places[i], glm::vec2(80.0f * static_cast<float>(i), 0.0f));
-  EXPECT_EQ(places[11], glm::vec2(0.0f, 80.0f));
-
+  auto has = [&](const std::string& name) { return panel.Offers(name); };
   // A settler with half a move point: orders that cost a point are not offered.
   Unit* settler = Put(UnitTypeEnum::Settler, {5, 5}, user);
   w->SelectUnit(settler);
-  auto shown = panel->Shown();
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "City"), shown.end());
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "Cancel"), shown.end());
+  EXPECT_TRUE(has("City"));
+  EXPECT_TRUE(has("Cancel"));
   settler->currentMovePoints = 0.5f;
   w->ShowUnitActionPanel();
-  shown = panel->Shown();
-  EXPECT_EQ(std::find(shown.begin(), shown.end(), "City"), shown.end());
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "Move"), shown.end());
+  EXPECT_FALSE(has("City"));
+  EXPECT_TRUE(has("Move"));
   // Attack appears only beside a foreign unit.
   Unit* warrior = Put(UnitTypeEnum::Warrior, {8, 8}, user);
   EXPECT_FALSE(w->IsActionOffered(*warrior, UnitActionEnum::Attack));
@@ -375,7 +384,7 @@ void Orders::MoveByTwoClicksWalksAndSendsOneMessage() {
   EXPECT_TRUE(w->ClickAt(HexPoint(5, 2)));
   ASSERT_EQ(w->selection()._unitPath.size(), 3u);
   EXPECT_EQ(w->selection().unitPathObject->activeSelf(), true);
-  EXPECT_EQ(w->unitActionPanel->Shown(), (std::vector<std::string>{"Ok", "Cancel"}));
+  EXPECT_EQ(panel.shown, (std::vector<std::string>{"Ok", "Cancel"}));
   EXPECT_EQ(u->position, HexPoint(2, 2)) << "the first click only shows the path";
   EXPECT_TRUE(w->ClickAt(HexPoint(5, 2)));
   EXPECT_EQ(Session().gameState, State::World);
@@ -650,10 +659,8 @@ void Orders::SettlerFoundsACityThroughThePanel() {
   } screen(*w);
   Unit* settler = Put(UnitTypeEnum::Settler, {5, 5}, user);
   ASSERT_TRUE(w->ClickAt(HexPoint(5, 5)));
-  auto* button = w->unitActionPanel->ButtonNamed("City");
-  ASSERT_NE(button, nullptr);
-  ASSERT_TRUE(button->gameObject().activeSelf());
-  button->Click();
+  ASSERT_TRUE(panel.Offers("City"));
+  w->ApplyUnitAction("City");
   ASSERT_EQ(user->cities.size(), 1u);
   EXPECT_EQ(user->cities[0]->position, HexPoint(5, 5));
   EXPECT_EQ(user->cities[0]->name(), "Newton");
@@ -719,9 +726,7 @@ void Orders::ALandUnitEndingOnWaterBoardsOrBecomesABoat() {
 
 TEST_F(scene, ClickTableByGameState) { Orders(*this).ClickTableByGameState(); }
 TEST_F(scene, ClicksOnAStackOfThreeCycleThroughIt) { Orders(*this).ClicksOnAStackOfThreeCycleThroughIt(); }
-TEST_F(scene, ActionPanelShowsOffersAndWrapsAtTwelveButtons) {
-  Orders(*this).ActionPanelShowsOffersAndWrapsAtTwelveButtons();
-}
+TEST_F(scene, ActionPanelShowsTheOrdersOffered) { Orders(*this).ActionPanelShowsTheOrdersOffered(); }
 TEST_F(scene, UpgradeIsGreyedOutsideOwnAndAlliedTerritory) {
   Orders(*this).UpgradeIsGreyedOutsideOwnAndAlliedTerritory();
 }

@@ -20,13 +20,13 @@
 #include "saves/WorldLoader.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
-#include "scene/UnitActionPanel.h"
 #include "scene/WorldSources.h"
 #include "turn/SceneTurnWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/TutorialSteps.h"
 #include "ui/UIInputBoxHelper.h"
 #include "ui/UiBuild.h"
+#include "ui/UnitActionPanel.h"
 
 using namespace tarnwick;
 using shared::game::BuildingTypeEnum;
@@ -104,11 +104,12 @@ TEST_F(ui, TutorialPlaysItsPreparedGameFromTheFirstCityToTheWorker) {
   ASSERT_TRUE(g.world->ClickAt(settler->position));
   g.Frames();
   ASSERT_EQ(t.currentTutorialId, 2);
-  auto* found = g.world->unitActionPanel->ButtonNamed("City");
+  auto* found = shared::ui::UnitActionPanel::Of(g.world->selection())->ButtonNamed("City");
   ASSERT_TRUE(found && found->gameObject().activeInHierarchy());
   // The bubble stands clear of the panel's buttons, its arrow over the one it names.
   const eui::Rect bubble = t.uiTutorial2DHelper->rectTransform->screenRect();
-  for (auto* button : g.world->unitActionPanel->gameObject().GetComponentsInChildren<eui::Button>()) {
+  auto* panel = shared::ui::UnitActionPanel::Of(g.world->selection());
+  for (auto* button : panel->gameObject().GetComponentsInChildren<eui::Button>()) {
     const eui::Rect b = button->screenRect();
     EXPECT_FALSE(bubble.x < b.x + b.width && b.x < bubble.x + bubble.width && bubble.y < b.y + b.height &&
                  b.y < bubble.y + bubble.height)
@@ -226,7 +227,7 @@ TEST_F(ui, TutorialPlaysItsPreparedGameFromTheFirstCityToTheWorker) {
   ASSERT_TRUE(g.world->ClickAt(worker->position));
   g.Frames();
   ASSERT_EQ(t.currentTutorialId, 45);
-  auto* improve = g.world->unitActionPanel->ButtonNamed("Improve");
+  auto* improve = shared::ui::UnitActionPanel::Of(g.world->selection())->ButtonNamed("Improve");
   ASSERT_TRUE(improve && improve->gameObject().activeInHierarchy());
   EXPECT_TRUE(t.uiTutorial2DHelper->shown()) << "the bubble at the Improve button";
   improve->Click();

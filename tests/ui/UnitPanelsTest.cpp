@@ -312,7 +312,6 @@ struct Front {
       for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
     world->InitObjects();
     world->InstallHooks();
-    world->InitUnitOrders();
     user = AddMetPlayer("Ada", {0.2f, 0.4f, 1, 1}, PlayerControlEnum::Human, true);
     enemy = AddMetPlayer("Bors", {0.9f, 0.2f, 0.2f, 1}, PlayerControlEnum::IA);
     panels = std::make_unique<shared::ui::SceneWorldUi>(scene, *world);

@@ -15,7 +15,6 @@
 #include "rules/Unit.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
 
 using namespace tarnwick;

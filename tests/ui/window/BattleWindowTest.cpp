@@ -20,8 +20,8 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/Battle.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
+#include "ui/UnitActionPanel.h"
 #include "ui/window/WorldScene.h"
 
 using namespace tarnwick;
@@ -122,7 +122,7 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   for (int i = 0; i < 3 && world.selection().unitSelected != catapult; ++i) tapHex(from);
   ASSERT_EQ(world.selection().unitSelected, catapult);
   ASSERT_TRUE(Shown(ui->unitPanels.unitInfoHelper));
-  eui::Button* bombard = world.unitActionPanel->ButtonNamed("Bombarde");
+  eui::Button* bombard = shared::ui::UnitActionPanel::Of(world.selection())->ButtonNamed("Bombarde");
   ASSERT_TRUE(bombard && Shown(bombard));
   press(*bombard);
   tapHex(to);

@@ -21,8 +21,8 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
+#include "ui/UnitActionPanel.h"
 #include "ui/window/EndTurnButton.h"
 #include "ui/window/WorldScene.h"
 
@@ -168,7 +168,7 @@ TEST_F(ui, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {
   for (size_t i = 0; i <= Session().userPlayer->units.size() && idleButton(); ++i) {
     r.Click(*idleButton()->GetComponent<eui::Widget>());
     ASSERT_TRUE(world.selection().unitSelected) << "the tap selects a unit that waits";
-    auto* nothing = world.unitActionPanel->ButtonNamed("Nothing");
+    auto* nothing = shared::ui::UnitActionPanel::Of(world.selection())->ButtonNamed("Nothing");
     ASSERT_TRUE(nothing);
     r.Click(*nothing);
   }

@@ -22,9 +22,9 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UiBuild.h"
+#include "ui/UnitActionPanel.h"
 #include "ui/window/WorldScene.h"
 
 using namespace tarnwick;
@@ -194,10 +194,10 @@ TEST_F(ui, PanelsOpenedFromTheWorldScreenLieClearOfItsBars) {
   r.Frame();
   const eui::Widget* info = ui.unitPanels.unitInfoHelper->GetComponent<eui::Widget>();
   ASSERT_TRUE(Shown(info));
-  ASSERT_TRUE(Shown(world.unitActionPanel));
+  ASSERT_TRUE(Shown(shared::ui::UnitActionPanel::Of(world.selection())));
   EXPECT_FALSE(
       meets(info->screenRect(), ui.miniMapHelper->panelMiniMap->GetComponent<eui::Widget>()->screenRect()));
-  EXPECT_FALSE(meets(info->screenRect(), world.unitActionPanel->screenRect()));
+  EXPECT_FALSE(meets(info->screenRect(), shared::ui::UnitActionPanel::Of(world.selection())->screenRect()));
   EXPECT_FALSE(meets(info->screenRect(), ui.hud->btnEndTurn->screenRect()));
   r.Shot("unit-info-and-small-map");
 }

@@ -18,8 +18,8 @@
 #include "render/UrbanHelper.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/SceneWorldUi.h"
+#include "ui/UnitActionPanel.h"
 
 using namespace tarnwick;
 namespace win = engine::window;
@@ -147,7 +147,7 @@ TEST_F(ui, SelectedUnitIsRingedAndItsBombardReachOutlined) {
   const glm::vec3 edge = c - glm::vec3(world._tile_w * 0.45f, 0, 0);
   EXPECT_GT(Brightness(ringed, edge, edge, *r.objects.camera), Brightness(plain, edge, edge, *r.objects.camera) + 30);
 
-  auto* bombard = world.unitActionPanel->ButtonNamed("Bombarde");
+  auto* bombard = shared::ui::UnitActionPanel::Of(world.selection())->ButtonNamed("Bombarde");
   ASSERT_TRUE(bombard && vardo::testing::Shown(bombard));
   r.Click(*bombard);
   ASSERT_TRUE(world.hexZoneObject->activeInHierarchy());
@@ -164,7 +164,7 @@ TEST_F(ui, SelectedUnitIsRingedAndItsBombardReachOutlined) {
   };
   const bool crossed = redOnTheWay(zoned) && !redOnTheWay(ringed);
   EXPECT_TRUE(crossed);
-  r.Click(*world.unitActionPanel->ButtonNamed("Cancel"));
+  r.Click(*shared::ui::UnitActionPanel::Of(world.selection())->ButtonNamed("Cancel"));
   EXPECT_FALSE(world.hexZoneObject->activeInHierarchy());
   EXPECT_FALSE(world.selectorObject->activeInHierarchy());
 }

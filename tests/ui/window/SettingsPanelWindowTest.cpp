@@ -14,10 +14,10 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/GameMenu.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
+#include "ui/UnitActionPanel.h"
 
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
@@ -130,7 +130,7 @@ TEST_F(ui, GameMenuButtonLeavesTheCityScreensCornerFree) {
   ASSERT_NE(settler, nullptr);
   world.SelectUnit(settler);
   r.Frame();
-  r.Click(*world.unitActionPanel->ButtonNamed("City"));
+  r.Click(*shared::ui::UnitActionPanel::Of(world.selection())->ButtonNamed("City"));
   ASSERT_EQ(Session().userPlayer->cities.size(), 1u);
   ASSERT_EQ(Session().gameState, Global::GameStateEnum::InCity);
   eui::Toggle* buildings = nullptr;

@@ -8,10 +8,10 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/WorldLoader.h"
-#include "scene/UnitActionPanel.h"
 #include "ui/TutorialHelper.h"
 #include "ui/TutorialSteps.h"
 #include "ui/UiBuild.h"
+#include "ui/UnitActionPanel.h"
 
 using namespace tarnwick;
 using namespace tarnwick::vardo::testing;
@@ -78,7 +78,7 @@ TEST_F(ui, TutorialRunsOverItsPreparedGame) {
   for (int i = 0; i < 5; ++i) r.Frame();
   ASSERT_EQ(t.currentTutorialId, 2);
   r.Shot("tutorial-found-city");
-  auto* found = r.objects.world->unitActionPanel->ButtonNamed("City");
+  auto* found = shared::ui::UnitActionPanel::Of(r.objects.world->selection())->ButtonNamed("City");
   ASSERT_NE(found, nullptr);
   r.Click(*found);
   for (int i = 0; i < 5; ++i) r.Frame();

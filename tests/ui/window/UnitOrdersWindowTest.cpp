@@ -15,9 +15,9 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
-#include "scene/UnitActionPanel.h"
 #include "scene/UnitController.h"
 #include "turn/ComputerTurn.h"
+#include "ui/UnitActionPanel.h"
 #include "ui/window/WorldScene.h"
 
 using namespace tarnwick;
@@ -62,6 +62,7 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   engine::Scene scene;
   const auto objects = vardo::window::BuildWorldScene(scene, templates, 7u);
   vardo::HexWorld* world = objects.world;
+  shared::ui::UnitActionPanel::Install(*world);
   ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));
   ASSERT_FALSE(world->generationFailed) << world->generationError;
   auto* user = vardo::Session().userPlayer;
@@ -107,7 +108,7 @@ TEST_F(ui, SelectMoveAndFoundACityByTaps) {
   if (world->selection().unitSelected != settler) TapHex(scene, camera, *world, goal);
   settler->currentMovePoints = 1;
   world->ShowUnitActionPanel();
-  auto* cityButton = world->unitActionPanel->ButtonNamed("City");
+  auto* cityButton = shared::ui::UnitActionPanel::Of(world->selection())->ButtonNamed("City");
   ASSERT_NE(cityButton, nullptr);
   scene.RunFrame();
   painter.Paint(scene);

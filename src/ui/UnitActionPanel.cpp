@@ -1,11 +1,13 @@
-#include "scene/UnitActionPanel.h"
+#include "ui/UnitActionPanel.h"
 
 #include <algorithm>
 
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "model/GameData.h"
+#include "scene/HexWorld.h"
 
-namespace tarnwick::vardo {
+namespace tarnwick::shared::ui {
 
 namespace eui = engine::ui;
 
@@ -33,6 +35,24 @@ UnitActionPanel* UnitActionPanel::Create(engine::GameObject& canvas, const std::
   return panel;
 }
 
+UnitActionPanel* UnitActionPanel::Install(vardo::HexWorld& world) {
+  engine::GameObject* canvasObject = world.scene().CreateGameObject("UnitActionCanvas");
+  auto* canvas = canvasObject->AddComponent<eui::Canvas>();
+  canvas->sortingOrder = 5;
+  canvas->layer = eui::Layer::Hud;
+  auto caption = [&world](const std::string& name) {
+    std::string key = name;
+    game::UnitActionEnum a{};
+    if (Parse(name, a) && game::GameData::instance)
+      if (auto row = game::GameData::instance->GetUnitAction(a)) key = row->displayName;
+    return world.translationManager.GetTranslation(key).value_or(key);
+  };
+  auto* panel = Create(*canvasObject, vardo::WorldSelection::ActionButtons(), caption,
+                       [w = &world](const std::string& name) { w->ApplyUnitAction(name); });
+  world.selection().unitActionPanel = panel;
+  return panel;
+}
+
 std::vector<engine::GameObject*> UnitActionPanel::Children() const {
   std::vector<engine::GameObject*> out;
   for (engine::Transform* t : gameObject().transform().children()) out.push_back(&t->gameObject());
@@ -43,6 +63,14 @@ eui::Button* UnitActionPanel::ButtonNamed(const std::string& name) const {
   for (engine::GameObject* child : Children())
     if (child->name() == name) return child->GetComponent<eui::Button>();
   return nullptr;
+}
+
+void UnitActionPanel::SetInteractable(const std::string& name, bool interactable) {
+  if (auto* button = ButtonNamed(name)) button->interactable = interactable;
+}
+
+UnitActionPanel* UnitActionPanel::Of(const vardo::WorldSelection& selection) {
+  return dynamic_cast<UnitActionPanel*>(selection.unitActionPanel);
 }
 
 void UnitActionPanel::Layout(const std::function<bool(const std::string&)>& shown, bool wrap) {
@@ -98,4 +126,4 @@ std::vector<std::string> UnitActionPanel::Shown() const {
   return out;
 }
 
-}  // namespace tarnwick::vardo
+}  // namespace tarnwick::shared::ui

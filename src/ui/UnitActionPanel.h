@@ -7,10 +7,15 @@
 
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "scene/WorldSelection.h"
 
 namespace tarnwick::vardo {
+class HexWorld;
+}
 
-class UnitActionPanel : public engine::ui::Panel {
+namespace tarnwick::shared::ui {
+
+class UnitActionPanel : public engine::ui::Panel, public vardo::IUnitActionPanel {
  public:
   // A row is full once the running offset reaches this; the second row lies this far down.
   static constexpr float kRowWidth = 860.0f;
@@ -24,19 +29,26 @@ class UnitActionPanel : public engine::ui::Panel {
                                  const std::function<std::string(const std::string&)>& caption,
                                  std::function<void(const std::string&)> pressed);
 
+  // Makes the world's panel on a canvas of its own: the world's orders, captioned in its
+  // language, each press given back to the world.
+  static UnitActionPanel* Install(vardo::HexWorld& world);
+
   // Shows the children that `shown` accepts ("Cancel" always), side by side from the left, the
   // step being the first child's height; with `wrap` a second row starts when a row is full.
-  void Layout(const std::function<bool(const std::string&)>& shown, bool wrap);
+  void Layout(const std::function<bool(const std::string&)>& shown, bool wrap) override;
   // Shows only the named buttons, in the panel's order, from its first place.
-  void ShowOnly(const std::vector<std::string>& names);
-  void Hide() { SetActive(false); }
+  void ShowOnly(const std::vector<std::string>& names) override;
+  void Hide() override { SetActive(false); }
+  void SetInteractable(const std::string& name, bool interactable) override;
   std::vector<engine::GameObject*> Children() const;
   engine::ui::Button* ButtonNamed(const std::string& name) const;
   // The names of the shown buttons, in the panel's order.
   std::vector<std::string> Shown() const;
+  // The panel a selection is shown on; none when it has none or another kind.
+  static UnitActionPanel* Of(const vardo::WorldSelection& selection);
 
  private:
   void Fit(float width, float height);
 };
 
-}  // namespace tarnwick::vardo
+}  // namespace tarnwick::shared::ui
