@@ -7,7 +7,6 @@
 #include "devtools/UIFPS.h"
 #include "devtools/WorldDebug.h"
 #include "engine/Log.h"
-#include "scene/HexWorld.h"
 #include "ui/UIDropDownHelper.h"
 #include "ui/UiBuild.h"
 

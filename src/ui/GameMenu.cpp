@@ -2,6 +2,7 @@
 
 #include "engine/Scene.h"
 #include "model/Global.h"
+#include "scene/HexWorld.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldInterface.h"

@@ -6,7 +6,10 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "model/Global.h"
-#include "scene/HexWorld.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
 
 namespace tarnwick::shared::ui {
 

@@ -1,6 +1,7 @@
 // The questions of a game stopped by an error: send the error report or not, then the notice that
 // the game was saved, whose OK leaves the game.
 #include "model/Global.h"
+#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 
 namespace tarnwick::shared::ui {

@@ -5,6 +5,7 @@
 #include "rules/Player.h"
 #include "rules/PlayerDiplomacy.h"
 #include "rules/Unit.h"
+#include "scene/HexWorld.h"
 #include "turn/TurnQueues.h"
 #include "ui/SceneWorldUi.h"
 

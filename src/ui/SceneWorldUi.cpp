@@ -14,6 +14,7 @@
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/CombatEffects.h"
+#include "scene/HexWorld.h"
 #include "turn/TurnQueues.h"
 #include "ui/TutorialSteps.h"
 #include "ui/UITechTreeHelper.h"
@@ -168,6 +169,8 @@ SceneWorldUi::~SceneWorldUi() {
   if (world_.selection().unitActionPanel == unitActionPanel) world_.selection().unitActionPanel = nullptr;
   vardo::Weapon::playEffect = nullptr;
 }
+
+void SceneWorldUi::SendPlayerStatistics() { world_.SendPlayerStatistics(); }
 
 SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
   auto* holder = world.gameObject().AddComponent<WorldInterfaceHolder>();

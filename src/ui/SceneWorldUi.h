@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "rules/DiplomacyHooks.h"
-#include "scene/HexWorld.h"
 #include "scene/SceneInterface.h"
 #include "scene/WorldEvents.h"
 #include "turn/TurnDisplay.h"
@@ -20,6 +19,10 @@
 #include "ui/WorldHud.h"
 #include "ui/WorldInterface.h"
 #include "ui/WorldSaveHooks.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
 
 namespace tarnwick::shared::ui {
 
@@ -136,7 +139,7 @@ class SceneWorldUi : public WorldInterface,
   void ShowWaitingMessage(const std::string& text) override { hud->ShowWaitingMessage(text); }
   void HideWaitingMessage() override { hud->HideWaitingMessage(); }
   void UpdateResources() override { hud->UpdateResources(); }
-  void SendPlayerStatistics() override { world_.SendPlayerStatistics(); }
+  void SendPlayerStatistics() override;
   void ShowNotificationWindow() override;
   void HideNotificationWindow() override;
   void ClearNotificationWindow() override;

@@ -11,7 +11,6 @@
 #include "model/HexWorld.h"
 #include "rules/City.h"
 #include "rules/Player.h"
-#include "scene/HexWorld.h"
 #include "ui/TechIcons.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UITechTreeHelper.h"
@@ -335,7 +334,7 @@ void TechnologyUIHelper::Close() {
 void TechnologyUIHelper::ClearSearchList() {
   if (player && !InProgress(player)) {
     player->currentSearch = selectedSearch;
-    if (vardo::HexWorld::instance) vardo::HexWorld::instance->UpdateResources();
+    if (hex::HexWorld::instance) hex::HexWorld::instance->sceneHooks()->UpdateResources();
   }
   ClearChildren(*gridSearch);
 }

@@ -1,7 +1,6 @@
 #include "ui/UnitPanels.h"
 
 #include "rules/Unit.h"
-#include "scene/HexWorld.h"
 
 namespace tarnwick::shared::ui {
 

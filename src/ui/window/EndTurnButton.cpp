@@ -4,6 +4,7 @@
 
 #include "engine/Scene.h"
 #include "model/Global.h"
+#include "scene/HexWorld.h"
 #include "turn/LocalTurn.h"
 #include "turn/TurnText.h"
 #include "ui/WorldHud.h"

@@ -5,7 +5,10 @@
 
 #include "engine/GameObject.h"
 #include "engine/UI.h"
-#include "scene/HexWorld.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
 
 namespace tarnwick::vardo::window {
 
