@@ -145,7 +145,8 @@ void UIMainMenuChat::VardoChatClient_MessageReceived(const std::shared_ptr<net::
   ++unreadMessages;
   ++room.unreadMessages;
   ShowUnreadTotal();
-  if (currentChatList == ChatListEnum::ChatRooms && room.chatHelper) room.chatHelper->UpdateUnreadMessages();
+  if (currentChatList == ChatListEnum::ChatRooms)
+    if (UIChatHelper* row = RoomRow(room.id)) row->UpdateUnreadMessages();
 }
 
 void UIMainMenuChat::VardoChatClient_NewUserInChatRoom(const std::shared_ptr<net::ChatRoom>& chat,
@@ -159,13 +160,13 @@ void UIMainMenuChat::SetFriendOnline(int32_t userId, bool online) {
   for (net::User& friendUser : chat->user->friends) {
     if (friendUser.id != userId) continue;
     friendUser.isConnected = online;
-    if (currentChatList == ChatListEnum::Friends && friendUser.friendChatHelper) {
-      UIFriendChatHelper& row = *friendUser.friendChatHelper;
-      row.SetOnline(online);
+    UIFriendChatHelper* row = currentChatList == ChatListEnum::Friends ? FriendRow(userId) : nullptr;
+    if (row) {
+      row->SetOnline(online);
       if (online)
-        row.transform().SetAsFirstSibling();
+        row->transform().SetAsFirstSibling();
       else
-        row.transform().SetAsLastSibling();
+        row->transform().SetAsLastSibling();
       RebuildList(chatListObj);
     }
     return;
@@ -175,6 +176,20 @@ void UIMainMenuChat::SetFriendOnline(int32_t userId, bool online) {
 void UIMainMenuChat::VardoChatClient_UserConnected(int32_t userId) { SetFriendOnline(userId, true); }
 
 void UIMainMenuChat::VardoChatClient_UserDisconnected(int32_t userId) { SetFriendOnline(userId, false); }
+
+// The list's rows are the only table of them: a row found is on screen, and a row cleared
+// from the list is found no more.
+UIFriendChatHelper* UIMainMenuChat::FriendRow(int32_t userId) const {
+  for (UIFriendChatHelper* row : build::RowsOf<UIFriendChatHelper>(chatListObj))
+    if (row->user && row->user->id == userId) return row;
+  return nullptr;
+}
+
+UIChatHelper* UIMainMenuChat::RoomRow(const std::string& roomId) const {
+  for (UIChatHelper* row : build::RowsOf<UIChatHelper>(chatListObj))
+    if (row->chatRoom && row->chatRoom->id == roomId) return row;
+  return nullptr;
+}
 
 void UIMainMenuChat::ClearChatList() {
   if (chatListObj) build::ClearChildren(*chatListObj);
@@ -190,7 +205,6 @@ void UIMainMenuChat::ShowChatFriends() {
   if (chat && chat->user && chatListObj && friendChatRowTemplate) {
     for (net::User& friendUser : chat->user->friends) {
       UIFriendChatHelper* row = friendChatRowTemplate(*chatListObj);
-      friendUser.friendChatHelper = row;
       row->holder = chat->user;
       row->Init(&friendUser, &Menu());
       if (friendUser.isConnected) row->transform().SetAsFirstSibling();
@@ -205,7 +219,6 @@ void UIMainMenuChat::AddRoomRow(const std::shared_ptr<net::ChatRoom>& room) {
   if (!chatListObj || !chatRowTemplate) return;
   UIChatHelper* row = chatRowTemplate(*chatListObj);
   row->Init(room, &Menu());
-  room->chatHelper = row;
 }
 
 void UIMainMenuChat::ShowChatRooms() {
@@ -233,8 +246,8 @@ void UIMainMenuChat::DisplayChatRoom(const std::shared_ptr<net::ChatRoom>& chat)
   currentChatRoom = chat;
   unreadMessages -= chat->unreadMessages;
   chat->unreadMessages = 0;
-  if (currentChatList == ChatListEnum::ChatRooms && chat->chatHelper)
-    chat->chatHelper->UpdateUnreadMessages();
+  if (currentChatList == ChatListEnum::ChatRooms)
+    if (UIChatHelper* row = RoomRow(chat->id)) row->UpdateUnreadMessages();
   ShowUnreadTotal();
   if (txtChatMessage) txtChatMessage->SetText("");
   if (txtUsersInChat) txtUsersInChat->text = MemberNames(*chat);
@@ -262,10 +275,6 @@ void UIFriendChatHelper::Init(net::User* usr, UIMainMenu* mm) {
 
 void UIFriendChatHelper::SetOnline(bool online) {
   if (imgStatus) imgStatus->color = online ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1};
-}
-
-void UIFriendChatHelper::OnDestroy() {
-  if (user && user->friendChatHelper == this) user->friendChatHelper = nullptr;
 }
 
 void UIFriendChatHelper::ChatWith() {
@@ -305,10 +314,6 @@ void UIChatHelper::UpdateUnreadMessages() {
 
 void UIChatHelper::Select() {
   if (mainMenu && chatRoom) mainMenu->DisplayChatRoom(chatRoom);
-}
-
-void UIChatHelper::OnDestroy() {
-  if (chatRoom && chatRoom->chatHelper == this) chatRoom->chatHelper = nullptr;
 }
 
 std::string UIChatMessageHelper::FormatLocal(const net::DateTime& when) {

@@ -53,6 +53,9 @@ class UIMainMenuChat {
   void DisplayChatRoom(const std::shared_ptr<net::ChatRoom>& chat);
   void SendChatMessage();
   void ClearChatList();
+  // The list's row of a friend or of a room, while the list shows it.
+  UIFriendChatHelper* FriendRow(int32_t userId) const;
+  UIChatHelper* RoomRow(const std::string& roomId) const;
   void ClearChatMessgess();
 
   void VardoChatClient_Initialized(const std::shared_ptr<net::User>& user);
@@ -98,7 +101,6 @@ class UIFriendChatHelper : public engine::Component {
   void ChatWith();
   // Into the open conversation.
   void AddToChat();
-  void OnDestroy() override;
 };
 
 // A conversation in the chat list.
@@ -112,7 +114,6 @@ class UIChatHelper : public engine::Component {
   void Init(const std::shared_ptr<net::ChatRoom>& chat, UIMainMenu* mm);
   void UpdateUnreadMessages();
   void Select();
-  void OnDestroy() override;
 };
 
 // A message of the open conversation.

@@ -11,9 +11,6 @@
 namespace tarnwick::shared::net {
 class ChatRoom;
 }
-namespace tarnwick::shared::ui {
-class UIFriendChatHelper;
-}
 
 namespace tarnwick::vardoapi {
 
@@ -53,10 +50,9 @@ class User {
   std::vector<User> friends;
   // Not part of the JSON bodies.
   std::vector<std::shared_ptr<shared::net::ChatRoom>> chatRooms;
-  shared::ui::UIFriendChatHelper* friendChatHelper = nullptr;
   bool isConnected = false;
 
-  // Copies the account fields; not the lists, the interface link or isConnected.
+  // Copies the account fields; not the lists or isConnected.
   void CopyTo(User& dest) const;
 };
 

@@ -8,10 +8,6 @@
 #include "net/XmlText.h"
 #include "online/ChatUser.h"
 
-namespace tarnwick::shared::ui {
-class UIChatHelper;
-}
-
 namespace tarnwick::shared::net {
 
 class ChatMessage;
@@ -24,8 +20,6 @@ class ChatRoom {
   std::vector<std::shared_ptr<ChatMessage>> messages;
   // Messages received while the room was not on screen; kept by the chat screens.
   int32_t unreadMessages = 0;
-  // The room's row in the chat list, while the list shows it.
-  ui::UIChatHelper* chatHelper = nullptr;
 };
 
 class ChatMessage {

@@ -204,8 +204,6 @@ TEST(layout, LowerLayersDeclareNoTypeOfAHigherOne) {
       {"src/model/SceneHandles.h", "HexMap"},
       {"src/model/SceneHandles.h", "HexIsland"},
       {"src/model/SceneHandles.h", "HexGrid"},
-      {"src/online/ApiRecords.h", "UIFriendChatHelper"},
-      {"src/online/ChatRoom.h", "UIChatHelper"},
       {"src/rules/City.h", "UICityInfoHelper"},
       {"src/rules/City.h", "CityUIHelper"},
       {"src/rules/CommercialExchange.h", "UICommInfoHelper"},

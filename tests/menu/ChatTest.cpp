@@ -167,11 +167,15 @@ TEST_F(menu, ChatUnreadCountersFollowTheOpenRoom) {
       EXPECT_EQ(menu.currentChatRoom->unreadMessages, 0);
     }
   };
-  // While the friends are listed, no room row is there to refresh.
+  // While the friends are listed, no room row is there to refresh, not even one listed before.
+  menu.ShowChatRooms();
+  ASSERT_TRUE(menu.RoomRow("Trio"));
+  menu.ShowChatFriends();
+  EXPECT_EQ(menu.RoomRow("Trio"), nullptr);
   for (int i = 0; i < 3; ++i) t.Say(3, "x", "Trio", "m" + std::to_string(i));
   ASSERT_TRUE(t.Until([&] { return menu.unreadMessages == 3; }));
   check(3);
-  EXPECT_EQ(t.Room("Trio")->chatHelper, nullptr);
+  EXPECT_EQ(menu.RoomRow("Trio"), nullptr);
 
   menu.ShowChatRooms();
   EXPECT_EQ(t.RoomRow(menu, "Trio")->txtUnreadMessages->text, "3");
