@@ -148,10 +148,7 @@ void UIMainMenu::VardoClient_PartyCreated() {
   {
     std::lock_guard lock(Global::lockObject);
     if (!PartyOfSession().party) return;
-    if (game::Player* seat = SeatOf(*PartyOfSession().party, localId)) {
-      seat->party = PartyOfSession().party;
-      seat->status = PlayerStatusEnum::Ready;
-    }
+    if (game::Player* seat = SeatOf(*PartyOfSession().party, localId)) seat->status = PlayerStatusEnum::Ready;
     for (const auto& seat : PartyOfSession().party->players) {
       if (!seat) continue;
       if (seat->control == PlayerControlEnum::Human) ++humans;

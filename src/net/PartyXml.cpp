@@ -80,19 +80,20 @@ void PartyPlayers(std::string& out, const Party& party) {
   xml::ElementRaw(out, "Players", players);
 }
 
-void PartyCounts(std::string& out, const Party& party, bool withFree) {
+// Free seats are counted only when `isConnected` is given.
+void PartyCounts(std::string& out, const Party& party, const ConnectedSeat* isConnected) {
   int32_t ai = 0, human = 0, free = 0;
   for (const auto& player : party.players) {
     if (!player) continue;
     if (player->control == PlayerControlEnum::IA) ++ai;
     if (player->control == PlayerControlEnum::Human) {
       ++human;
-      if (!player->cData) ++free;
+      if (isConnected && !(*isConnected)(*player)) ++free;
     }
   }
   xml::Element(out, "NumAIPlayers", ai);
   xml::Element(out, "NumHumanPlayers", human);
-  if (withFree) xml::Element(out, "NumFreePlayers", free);
+  if (isConnected) xml::Element(out, "NumFreePlayers", free);
 }
 
 void PartyOptions(std::string& out, const Party& party) {
@@ -270,17 +271,17 @@ std::string GenerateFullPartyDetails(const Party& party) {
   PartyHead(out, party);
   PartyWorldParam(out, party);
   PartyPlayers(out, party);
-  PartyCounts(out, party, false);
+  PartyCounts(out, party, nullptr);
   PartyOptions(out, party);
   return out;
 }
 
-std::string GenerateLitePartyDetails(const Party& party) {
+std::string GenerateLitePartyDetails(const Party& party, const ConnectedSeat& isConnected) {
   std::lock_guard lock(party.lockObject);
   std::string out;
   PartyHead(out, party);
   PartyWorldParam(out, party);
-  PartyCounts(out, party, true);
+  PartyCounts(out, party, &isConnected);
   PartyOptions(out, party);
   return out;
 }

@@ -4,6 +4,7 @@
 // in transit. Readers throw FormatError and return nothing on a bad value.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,10 @@ std::shared_ptr<game::Player> GetPlayerFromXMLNode(const pugi::xml_node& node);
 // The party forms have no root: their children go into the carrying element.
 std::string GenerateXMLFromParty(const Party& party);
 std::string GenerateFullPartyDetails(const Party& party);
+// Whether a seat's player is connected to the server: a human seat without one is free.
+using ConnectedSeat = std::function<bool(const game::Player&)>;
 // Holds the party's lock while it writes.
-std::string GenerateLitePartyDetails(const Party& party);
+std::string GenerateLitePartyDetails(const Party& party, const ConnectedSeat& isConnected);
 // Reads any of the three forms, and the online server's party records.
 std::shared_ptr<Party> GetPartyFromXMLNode(const pugi::xml_node& node);
 

@@ -15,15 +15,6 @@
 #include "rules/Tactical.h"
 #include "rules/User.h"
 
-namespace tarnwick::shared::ui {
-class UIPlayerInfoHelper;
-class CivilizationScoreHelper;
-}  // namespace tarnwick::shared::ui
-namespace tarnwick::shared::net {
-class Party;
-class ClientData;
-}  // namespace tarnwick::shared::net
-
 namespace tarnwick::shared::game {
 
 class City;
@@ -60,13 +51,9 @@ class Player {
   TechnologyCategoryEnum techDirection = TechnologyCategoryEnum::Health;
   bool isAtWar = false;
   std::shared_ptr<PlayerActionType> nextActionType;
-  ui::UIPlayerInfoHelper* playerInfoHelper = nullptr;
   std::vector<std::shared_ptr<Tactical>> tacticals;
   std::vector<CivilizationAbility> abilities;
   std::shared_ptr<Civilization> civilization;
-  ui::CivilizationScoreHelper* scoreHelper = nullptr;
-  std::shared_ptr<net::Party> party;
-  net::ClientData* cData = nullptr;
   PlayerStatusEnum status = PlayerStatusEnum::None;
   std::shared_ptr<User> user;
   std::vector<std::shared_ptr<NotificationType>> notifications;

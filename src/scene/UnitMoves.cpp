@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "model/Global.h"
 #include "model/HexPathFinder.h"
+#include "net/client/VardoClient.h"
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/PlayerDiplomacy.h"
@@ -315,7 +316,9 @@ void HexWorld::MoveUnitToHex(Unit* unit, HexData* direction, bool fastMovement) 
   const HexPoint pt = direction->worldPosition;
   if (unit->owner == Session().userPlayer)
     SetMapVisibility(pt.x, pt.y, HexVisibility::Visible, unit->distanceVisibility);
-  if (unit->owner && unit->owner->party)
+  // A party is set only for this device's own record of its user.
+  const shared::net::VardoClient* client = Global::vardoClient;
+  if (unit->owner && client && client->PartyOf(*unit->owner))
     SetMapVisibilityForParty(pt.x, pt.y, true, unit->distanceVisibility, unit->owner);
   auto meet = [&](Player* other) {
     if (other && other != unit->owner && unit->owner->GetDiplomacy(other) == DiplomacyTypeEnum::Unknown)

@@ -401,7 +401,7 @@ void SceneWorldUi::SwitchUITroops() { Switch(uiTroopsHelper->gameObject()); }
 void SceneWorldUi::SwitchUICities() { Switch(uiCitiesHelper->gameObject()); }
 
 void SceneWorldUi::PlayerAdded(Player* player) {
-  if (!player || player->scoreHelper) return;
+  if (!player || uiScoreHelper->RowOf(player)) return;
   CivilizationScoreHelper* row = uiScoreHelper->AddHelper(player, "", 0);
   if (IsUser(player)) return;
   // Nobody knows the others before meeting them.
@@ -411,8 +411,8 @@ void SceneWorldUi::PlayerAdded(Player* player) {
 
 void SceneWorldUi::PlayerMet(Player* user, Player* other) {
   if (!IsUser(user) || !other || other == user || IsBarbarian(other)) return;
-  if (!other->playerInfoHelper) uiPlayersHelper->AddPlayerHelper(other);
-  if (CivilizationScoreHelper* row = other->scoreHelper) row->Init(other, row->txtMessage->text, row->value);
+  if (!uiPlayersHelper->RowOf(other)) uiPlayersHelper->AddPlayerHelper(other);
+  if (CivilizationScoreHelper* row = uiScoreHelper->RowOf(other)) row->Init(other, row->txtMessage->text, row->value);
 }
 
 void SceneWorldUi::UnitPlaced(Unit* unit, bool) {

@@ -122,7 +122,6 @@ void UIPlayersHelper::AddPlayerHelper(Player* player) {
   helper->Bind();
   helper->player = player;
   helper->UpdateInfo();
-  player->playerInfoHelper = helper;
   helper->btnPlayer->onClick.AddListener(
       [self = engine::ObjectRef<UIPlayersHelper>(this), r = engine::ObjectRef<UIPlayerInfoHelper>(helper)] {
         IWorldUi& world = WorldUi();
@@ -137,18 +136,25 @@ void UIPlayersHelper::RemovePlayer(Player* player) {
     if (row->player == player) gameObject().scene().DestroyImmediate(&row->gameObject());
 }
 
-// The model never keeps a link to a row that is gone.
-void UIPlayerInfoHelper::OnDestroy() {
-  if (IsLivePlayer(player) && player->playerInfoHelper == this) player->playerInfoHelper = nullptr;
-}
-
-void CivilizationScoreHelper::OnDestroy() {
-  if (IsLivePlayer(player) && player->scoreHelper == this) player->scoreHelper = nullptr;
-}
-
 std::vector<UIPlayerInfoHelper*> UIPlayersHelper::rows() const {
   return RowsOf<UIPlayerInfoHelper>(gridPlayers);
 }
+
+namespace {
+
+// A list's rows are its table of them: a row destroyed is found no more, and the rows of
+// players gone from the game are destroyed before their records can be freed.
+template <typename Row>
+Row* RowOfPlayer(const std::vector<Row*>& rows, const Player* player) {
+  if (!player) return nullptr;
+  for (Row* row : rows)
+    if (row->player == player) return row;
+  return nullptr;
+}
+
+}  // namespace
+
+UIPlayerInfoHelper* UIPlayersHelper::RowOf(const Player* player) const { return RowOfPlayer(rows(), player); }
 
 void UIPlayersHelper::Update() {
   // A player gone from the game loses its row.
@@ -228,13 +234,14 @@ CivilizationScoreHelper* UIScoreTable::AddHelper(Player* p, const std::string& m
   auto* helper = row->GetComponent<CivilizationScoreHelper>();
   helper->Bind();
   helper->Init(p, message, v);
-  if (p) p->scoreHelper = helper;
   return helper;
 }
 
 std::vector<CivilizationScoreHelper*> UIScoreTable::rows() const {
   return RowsOf<CivilizationScoreHelper>(gridCivilization);
 }
+
+CivilizationScoreHelper* UIScoreTable::RowOf(const Player* player) const { return RowOfPlayer(rows(), player); }
 
 void UIScoreTable::RemovePlayer(Player* player) {
   for (CivilizationScoreHelper* row : rows())
@@ -288,7 +295,7 @@ void UIScoreHelper::ShowScore(const char* titleKey, Measure measure) {
   for (const auto& p : Session().players) {
     if (!p || p->control == game::PlayerControlEnum::Barbarian) continue;
     const int v = measure(*p);
-    if (p->scoreHelper) p->scoreHelper->UpdateInfo(std::to_string(v), v);
+    if (CivilizationScoreHelper* row = RowOf(p.get())) row->UpdateInfo(std::to_string(v), v);
   }
   SortAndShow(Tr(titleKey));
 }

@@ -29,7 +29,6 @@ class UIPlayerInfoHelper : public engine::Component {
   void UpdateInfo();
   void SelectPlayer();
   void Spy();
-  void OnDestroy() override;
 };
 
 class UIPlayersHelper : public engine::Component {
@@ -46,6 +45,8 @@ class UIPlayersHelper : public engine::Component {
   void ShowDiplomacyBoard();
   void ShowSpyProtection();
   std::vector<UIPlayerInfoHelper*> rows() const;
+  // The player's row, while the list has one.
+  UIPlayerInfoHelper* RowOf(const game::Player* player) const;
   void Update() override;
 };
 
@@ -62,7 +63,6 @@ class CivilizationScoreHelper : public engine::Component {
   void UpdateInfo(const std::string& message, int value);
   // The row of a player the user has not met: a name that tells nothing and a neutral colour.
   void ShowUnknown(const std::string& name, const glm::vec4& colour);
-  void OnDestroy() override;
 };
 
 // The rankings window and the end-of-game table share their rows and their ordering.
@@ -78,6 +78,8 @@ class UIScoreTable : public engine::Component {
   void RemovePlayer(game::Player* player);
   // The rows in their order on screen.
   std::vector<CivilizationScoreHelper*> rows() const;
+  // The player's row in this table, while it has one.
+  CivilizationScoreHelper* RowOf(const game::Player* player) const;
 
  protected:
   static engine::GameObject* Build(engine::GameObject& canvas, const char* name, glm::vec2 size);

@@ -339,7 +339,8 @@ void InterfaceRulesHooks::UnitInfoChanged(Unit* unit) {
 }
 
 void InterfaceRulesHooks::PlayerInfoChanged(game::Player* player) {
-  if (player->playerInfoHelper) player->playerInfoHelper->UpdateInfo();
+  if (UIPlayersHelper* list = WorldUi().uiPlayersHelper)
+    if (UIPlayerInfoHelper* row = list->RowOf(player)) row->UpdateInfo();
 }
 
 }  // namespace tarnwick::shared::ui

@@ -247,7 +247,7 @@ class OnlinePartyServer : private net::IMessageSink {
         std::string entry;
         xml::Element(entry, "Id", seat->user ? seat->user->id : 0);
         xml::Element(entry, "Status", seat->status);
-        xml::Element(entry, "IsConnected", xml::FormatBool(seat->cData != nullptr));
+        xml::Element(entry, "IsConnected", xml::FormatBool(game_.IsConnected(*seat)));
         xml::ElementRaw(body, "Player", entry);
       }
       return Reply(c, code, body);
@@ -280,13 +280,13 @@ class OnlinePartyServer : private net::IMessageSink {
       std::string message42 = "<S42 fromPlayer=\"" + std::to_string(user) + "\">";
       xml::ElementCData(message42, "Message", xml::Text(root.child("Message")));
       message42 += "</S42>";
-      std::vector<Connection> others;
+      std::vector<int32_t> others;
       {
         std::lock_guard seats(running->lockObject);
         for (const auto& seat : running->players)
-          if (seat && seat->cData && seat != c->player) others.push_back(seat->cData->shared_from_this());
+          if (seat && seat != c->player && game_.IsConnected(*seat)) others.push_back(seat->UserId());
       }
-      for (const Connection& other : others) transport_.SendData(message42, other);
+      for (const int32_t other : others) SendTo(other, message42);
       return;
     }
     game_.Server_DataReceived(message, c);

@@ -207,10 +207,6 @@ TEST(layout, LowerLayersDeclareNoTypeOfAHigherOne) {
       {"src/rules/City.h", "UICityInfoHelper"},
       {"src/rules/City.h", "CityUIHelper"},
       {"src/rules/CommercialExchange.h", "UICommInfoHelper"},
-      {"src/rules/Player.h", "UIPlayerInfoHelper"},
-      {"src/rules/Player.h", "CivilizationScoreHelper"},
-      {"src/rules/Player.h", "Party"},
-      {"src/rules/Player.h", "ClientData"},
       {"src/rules/Unit.h", "UITroopInfoHelper"},
       {"src/rules/Unit.h", "UnitController"},
   };

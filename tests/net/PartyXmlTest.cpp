@@ -13,7 +13,6 @@
 #include "rules/Spy.h"
 
 namespace nu = tarnwick::shared::net::Utils;
-using tarnwick::shared::net::ClientData;
 using tarnwick::shared::net::FormatError;
 using tarnwick::shared::net::Party;
 using tarnwick::shared::net::PartyStatusEnum;
@@ -216,11 +215,9 @@ TEST_F(net, PartyFormsCarryTheirOwnElements) {
   party.size = WorldSizeEnum::Small;
   party.turnTime = 90;
   party.worldParam = std::make_shared<HexWorldParam>(SampleWorldParam());
-  ClientData connectionA, connectionB;
   auto first = LobbyPlayer(11, "Ann", PlayerControlEnum::Human);
   auto second = LobbyPlayer(22, "Bob", PlayerControlEnum::Human);
-  first->cData = &connectionA;
-  second->cData = &connectionB;
+  const auto connected = [&](const Player& p) { return &p == first.get() || &p == second.get(); };
   party.players = {first,
                    second,
                    LobbyPlayer(33, "", PlayerControlEnum::Human),
@@ -238,7 +235,7 @@ TEST_F(net, PartyFormsCarryTheirOwnElements) {
   EXPECT_EQ(nu::GenerateFullPartyDetails(party),
             head + kSampleWorldParam + "<Players>" + players +
                 "</Players><NumAIPlayers>2</NumAIPlayers><NumHumanPlayers>3</NumHumanPlayers>");
-  EXPECT_EQ(nu::GenerateLitePartyDetails(party), head + kSampleWorldParam +
+  EXPECT_EQ(nu::GenerateLitePartyDetails(party, connected), head + kSampleWorldParam +
                                                      "<NumAIPlayers>2</NumAIPlayers><NumHumanPlayers>3</"
                                                      "NumHumanPlayers><NumFreePlayers>1</NumFreePlayers>");
 
@@ -253,7 +250,7 @@ TEST_F(net, PartyFormsCarryTheirOwnElements) {
       std::string::npos);
   EXPECT_TRUE(client.ends_with(
       "<PlayerTurn>22</PlayerTurn><HackProduction>2</HackProduction><HackWar>True</HackWar>"));
-  EXPECT_TRUE(nu::GenerateLitePartyDetails(party).ends_with(
+  EXPECT_TRUE(nu::GenerateLitePartyDetails(party, connected).ends_with(
       "<HackProduction>2</HackProduction><HackWar>True</HackWar>"));
 
   // Read back: the world takes the size of the party, and the turn holder is not read.

@@ -206,7 +206,7 @@ class PartyDevice {
 struct StandInDevice : PartyDevice {
   explicit StandInDevice(PartyMode mode, NetGameLocationEnum location = NetGameLocationEnum::Lan)
       : PartyDevice(mode, location) {
-    client.player->party = party;
+    client.SetParty(party);
     Connect(server->port());
     EXPECT_TRUE(server->WaitForClient());
     server->received.TakeOrFail("<C06");

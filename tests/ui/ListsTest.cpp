@@ -34,6 +34,7 @@ struct Screen : GameScreen {
   Screen() {
     game.calls.spyHelper = spies;
     game.calls.uiScoreHelper = score;
+    game.calls.uiPlayersHelper = players;
   }
   template <typename Row>
   static std::vector<std::string> Names(const std::vector<Row*>& rows) {
@@ -54,7 +55,7 @@ TEST_F(ui, PlayersListRowsFollowDiplomacyAndOpenTheirPanels) {
   s.players->AddPlayerHelper(cai);
   auto rows = s.players->rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(bors->playerInfoHelper, rows[0]);
+  EXPECT_EQ(s.players->RowOf(bors), rows[0]);
   EXPECT_EQ(rows[0]->txtPlayerName->text, "Bors");
   EXPECT_EQ(rows[0]->txtPlayerDiplomacy->text, Tr("War"));
   EXPECT_EQ(rows[1]->txtPlayerDiplomacy->text, Tr("None"));
@@ -77,13 +78,16 @@ TEST_F(ui, PlayersListRowsFollowDiplomacyAndOpenTheirPanels) {
   s.players->ShowSpyProtection();
   EXPECT_EQ(s.spies->player, s.user);
 
-  // A player gone from the game loses its row at the next frame, and no link to it is kept.
+  // A player gone from the game loses its row at the next frame, and a late refresh of his
+  // record reaches no row.
   auto gone = s.game.RemovePlayer(cai);
   s.scene.RunFrame();
   ASSERT_EQ(s.players->rows().size(), 1u);
+  EXPECT_EQ(s.players->RowOf(cai), nullptr);
+  hooks.PlayerInfoChanged(cai);
   s.players->RemovePlayer(bors);
   EXPECT_TRUE(s.players->rows().empty());
-  EXPECT_EQ(bors->playerInfoHelper, nullptr);
+  EXPECT_EQ(s.players->RowOf(bors), nullptr);
 }
 
 TEST_F(ui, RankingsMeasureEveryCivilizationAndSortHighestFirst) {
@@ -130,7 +134,7 @@ TEST_F(ui, RankingsMeasureEveryCivilizationAndSortHighestFirst) {
   s.score->ShowMostIntelligentScore();
   EXPECT_EQ(Screen::Names(s.score->rows()),
             ordered({{"Ada", agriculture}, {"Bors", agriculture + writing}, {"Cai", 0}}));
-  EXPECT_EQ(wild->scoreHelper, nullptr);  // barbarians have no row
+  EXPECT_EQ(s.score->RowOf(wild), nullptr);  // barbarians have no row
 
   // A civilization that leaves the game is not ranked any more.
   auto gone = s.game.RemovePlayer(cai);
@@ -142,17 +146,25 @@ TEST_F(ui, EndOfGameTableSortsWhateverTheOrderAndItsButtonLeaves) {
   Screen s;
   Player* bors = s.game.AddPlayer("Bors", {1, 0.3f, 0.2f, 1});
   Player* cai = s.game.AddPlayer("Cai", {0.9f, 0.9f, 0.2f, 1});
-  s.score->AddHelper(bors, "", 0);
+  auto* ranked = s.score->AddHelper(bors, "", 0);
   s.endGame->AddHelper(cai, "120", 120);
   s.endGame->AddHelper(s.user, "45", 45);
   auto* top = s.endGame->AddHelper(bors, "300", 300);
-  EXPECT_EQ(bors->scoreHelper, top);  // re-pointed to the final table
+  EXPECT_EQ(s.endGame->RowOf(bors), top);
+  EXPECT_EQ(s.score->RowOf(bors), ranked);
   s.endGame->SortAndShow(Tr("WonByScore"));
   EXPECT_TRUE(s.endGame->gameObject().activeSelf());
   EXPECT_EQ(s.endGame->txtTitle->text, Tr("WonByScore"));
   EXPECT_EQ(Screen::Names(s.endGame->rows()), (std::vector<std::string>{"Bors=300", "Cai=120", "Ada=45"}));
   engine::ui::Find<engine::ui::Button>(s.endGame->gameObject(), "btnClose")->Click();
   EXPECT_EQ(s.game.calls.calls, (Calls{"QuitGame"}));
+
+  // The rankings measured after the end fill their own rows and leave the final table as it was.
+  s.game.AddCity(bors, "Tintagel", 8, 2, 4, 0);
+  s.score->ShowBiggestScore();
+  EXPECT_EQ(ranked->txtMessage->text, "4");
+  EXPECT_EQ(top->txtMessage->text, "300");
+  EXPECT_EQ(top->value, 300);
 }
 
 // Light colours (the neutral one of players not met among them) made the rows' texts hard to read.

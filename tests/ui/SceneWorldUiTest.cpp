@@ -78,16 +78,16 @@ TEST_F(ui, ScenePlayersGetRankingsAndRowsWhenMet) {
   Wired w;
   w.ui->PlayerAdded(w.user);
   w.ui->PlayerAdded(w.bors);
-  ASSERT_TRUE(w.bors->scoreHelper);
-  EXPECT_NE(w.bors->scoreHelper->txtLeaderName->text, "Bors") << "unknown until met";
-  EXPECT_EQ(w.user->scoreHelper->txtLeaderName->text, "Ada");
+  ASSERT_TRUE(w.ui->uiScoreHelper->RowOf(w.bors));
+  EXPECT_NE(w.ui->uiScoreHelper->RowOf(w.bors)->txtLeaderName->text, "Bors") << "unknown until met";
+  EXPECT_EQ(w.ui->uiScoreHelper->RowOf(w.user)->txtLeaderName->text, "Ada");
 
   // Met twice (both sides of the treaty report it): one row, and the ranking names him.
   shared::game::RulesHooks().PlayerMet(w.user, w.bors);
   shared::game::RulesHooks().PlayerMet(w.user, w.bors);
   ASSERT_EQ(w.ui->uiPlayersHelper->rows().size(), 1u);
   EXPECT_EQ(w.ui->uiPlayersHelper->rows()[0]->player, w.bors);
-  EXPECT_EQ(w.bors->scoreHelper->txtLeaderName->text, "Bors");
+  EXPECT_EQ(w.ui->uiScoreHelper->RowOf(w.bors)->txtLeaderName->text, "Bors");
   EXPECT_EQ(w.ui->uiScoreHelper->rows().size(), 2u);
   // Two computer players meeting are none of the user's business.
   Player* cai = w.game.AddPlayer("Cai", {0.9f, 0.9f, 0.2f, 1});

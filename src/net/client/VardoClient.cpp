@@ -104,9 +104,20 @@ void VardoClient::SendHandshakeOnce() {
   handshakeSent_ = client_->SendData(Wrap(fc_InitPlayer, body));
 }
 
+std::shared_ptr<Party> VardoClient::PartyLocked() const {
+  // Owner order compares the records themselves, not addresses a later record may reuse.
+  const bool holder = player && !partyHolder_.owner_before(player) && !player.owner_before(partyHolder_);
+  return holder ? party_ : nullptr;
+}
+
 std::shared_ptr<Party> VardoClient::CurrentParty() const {
   std::lock_guard lock(partyMutex_);
-  return player ? player->party : nullptr;
+  return PartyLocked();
+}
+
+std::shared_ptr<Party> VardoClient::PartyOf(const Player& p) const {
+  std::lock_guard lock(partyMutex_);
+  return player.get() == &p ? PartyLocked() : nullptr;
 }
 
 bool VardoClient::Send(const std::string& message) { return client_ && client_->SendData(message); }

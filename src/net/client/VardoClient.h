@@ -161,8 +161,8 @@ class VardoClient {
   // The server's port, given to each new transport (tests use an ephemeral one).
   int port = kGamePort;
   Hooks hooks;
-  // The local user: user.id goes into the commands, user.name into the hand-shake, party is
-  // the current party (none outside one), status what C19 sends.
+  // The local user: user.id goes into the commands, user.name into the hand-shake, status what
+  // C19 sends.
   std::shared_ptr<Player> player;
 
   // A new transport in place of the old one, its events bound to this client.
@@ -173,11 +173,14 @@ class VardoClient {
   void Disconnect();
   bool IsConnected() const;
   Client* client() const { return client_.get(); }
-  // The current party of `player` (none outside one); safe from any thread.
+  // The current party of `player` (none outside one, none for a player put in its place);
+  // safe from any thread.
   std::shared_ptr<Party> CurrentParty() const;
-  // Sets it, from any thread; never called while holding Global::lockObject (the party's lock
-  // comes first).
+  // Sets it for the present `player` (with none, nothing), from any thread; never called while
+  // holding Global::lockObject (the party's lock comes first).
   void SetParty(std::shared_ptr<Party> party);
+  // The party `p` sits in, when it is this device's `player`.
+  std::shared_ptr<Party> PartyOf(const Player& p) const;
 
   // ---- Lobby and party commands ----
   bool GetOpenParties();
@@ -309,8 +312,12 @@ class VardoClient {
   // The hand-shake of the current connection has been queued.
   std::mutex handshakeMutex_;
   bool handshakeSent_ = false;
-  // Guards player->party against the reader thread.
+  // Guards the party against the reader thread.
   mutable std::mutex partyMutex_;
+  std::shared_ptr<Party> party_;
+  // The player record the party was set for: a new record is in no party.
+  std::weak_ptr<Player> partyHolder_;
+  std::shared_ptr<Party> PartyLocked() const;
 };
 
 }  // namespace tarnwick::shared::net

@@ -662,7 +662,9 @@ void VardoClient::Client_ConnectionClosed() { ClientDisconnected.Raise(); }
 
 void VardoClient::SetParty(std::shared_ptr<Party> party) {
   std::lock_guard lock(partyMutex_);
-  if (player) player->party = std::move(party);
+  if (!player) return;
+  party_ = std::move(party);
+  partyHolder_ = player;
 }
 
 void VardoClient::ResetEvents(bool withError) {

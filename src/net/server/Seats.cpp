@@ -76,7 +76,9 @@ void ReadWorldParam(Party& party, const pugi::xml_node& node) {
 
 std::string FullDetails(const Party& party) { return Utils::GenerateFullPartyDetails(party); }
 
-std::string LiteDetails(Party& party) { return Utils::GenerateLitePartyDetails(party); }
+std::string LiteDetails(const Party& party, const Utils::ConnectedSeat& isConnected) {
+  return Utils::GenerateLitePartyDetails(party, isConnected);
+}
 
 WorldSizeEnum RequiredSize(std::string_view text) { return xml::ParseEnum<WorldSizeEnum>(text, "Size"); }
 

@@ -82,7 +82,7 @@ std::string WriteLobbyPlayer(const game::Player& p);
 std::shared_ptr<Party> NewParty();
 void ReadWorldParam(Party& party, const pugi::xml_node& node);
 std::string FullDetails(const Party& party);
-std::string LiteDetails(Party& party);
+std::string LiteDetails(const Party& party, const Utils::ConnectedSeat& isConnected);
 WorldSizeEnum RequiredSize(std::string_view text);
 
 }  // namespace seats

@@ -85,10 +85,18 @@ VardoServer::PlayerPtr VardoServer::PlayerOf(const Connection& cData) const {
   return cData ? cData->player : nullptr;
 }
 
-// The player's connection is set and cleared under the lock of the party it sits
-// in (or before it sits in one), so a party's lock is enough to read it.
+// A player keeps its connection until its disconnect holds the lock of the party it sat in,
+// so the members seen under a party's lock keep theirs while that lock is held.
 VardoServer::Connection VardoServer::ConnectionOf(const Player& player) const {
-  return player.cData ? player.cData->weak_from_this().lock() : nullptr;
+  std::lock_guard lock(bindingsMutex_);
+  const auto it = bindings_.find(&player);
+  return it == bindings_.end() ? nullptr : it->second.cData.lock();
+}
+
+bool VardoServer::IsConnected(const Player& player) const { return ConnectionOf(player) != nullptr; }
+
+std::string VardoServer::LiteDetails(const Party& party) const {
+  return seats::LiteDetails(party, [this](const Player& p) { return IsConnected(p); });
 }
 
 bool VardoServer::IsEliminated(const Player& player) const {
@@ -114,14 +122,14 @@ void VardoServer::SetParty(const Player& player, const PartyPtr& party) {
 
 void VardoServer::Bind(const Connection& cData, const PlayerPtr& player) {
   std::lock_guard lock(bindingsMutex_);
-  if (cData->player) {
-    bindings_.erase(cData->player.get());
-    cData->player->cData = nullptr;
-  }
+  if (cData->player) bindings_.erase(cData->player.get());
   cData->player = player;
-  // The records count a seat with a connection as taken.
-  player->cData = cData.get();
   bindings_[player.get()] = Binding{cData, nullptr, false};
+}
+
+void VardoServer::Unbind(const Player& player) {
+  std::lock_guard lock(bindingsMutex_);
+  bindings_.erase(&player);
 }
 
 bool VardoServer::Send(const Connection& cData, std::string_view message) {
@@ -158,14 +166,15 @@ void VardoServer::Server_ClientDisconnected(const Connection& cData) {
     if (!player) return;
     const auto it = bindings_.find(player.get());
     if (it != bindings_.end()) {
-      party = it->second.party;
-      bindings_.erase(it);
+      // Out of its party at once; its connection goes under the party's lock.
+      party = std::exchange(it->second.party, nullptr);
+      it->second.eliminated = false;
     }
     cData->player.reset();
   }
   seats::RemoveIfSame(players_, seats::UserId(*player), player);
   if (!party) {
-    player->cData = nullptr;
+    Unbind(*player);
     seats::SetStatus(*player, PlayerStatusEnum::None);
     return;
   }
@@ -173,7 +182,7 @@ void VardoServer::Server_ClientDisconnected(const Connection& cData) {
   bool creator = false;
   {
     PartyRoom room(*this, party);
-    player->cData = nullptr;
+    Unbind(*player);
     seats::SetStatus(*player, PlayerStatusEnum::None);
     creator = party->creator == player;
     if (!creator && party->status == PartyStatusEnum::WaitingOnPlayers) {

@@ -102,6 +102,8 @@ class VardoServer : private PartyRoom::Members {
   PlayerPtr FindPlayer(int userId) const;
   std::size_t PartyCount() const;
   std::size_t PlayerCount() const;
+  // The player has a connection: a human seat without one is free.
+  bool IsConnected(const game::Player& player) const;
 
  private:
   struct Binding;
@@ -132,6 +134,8 @@ class VardoServer : private PartyRoom::Members {
   PartyPtr PartyOf(const game::Player& player) const;
   void SetParty(const game::Player& player, const PartyPtr& party);
   void Bind(const Connection& cData, const PlayerPtr& player);
+  // Drops the player's binding, its connection with it.
+  void Unbind(const game::Player& player);
   bool Send(const Connection& cData, std::string_view message);
   bool Send(const Connection& cData, const Frame& frame) override;
   void Reply(Context& ctx, std::string_view message);
@@ -151,6 +155,9 @@ class VardoServer : private PartyRoom::Members {
   static bool MayActForLocked(const game::Player& sender, const Party& party, int actorId);
   // ` Sender="{user id}"` for a command whose relay names its sender, else nothing.
   static std::string SenderAttribute(const Command& command, const PlayerPtr& sender);
+
+  // The party as the lists of parties show it, its seats without a connection counted free.
+  std::string LiteDetails(const Party& party) const;
 
   // Tells every member that the party is gone and clears its slots.
   void DeleteParty(const PartyPtr& party);
@@ -208,7 +215,8 @@ class VardoServer : private PartyRoom::Members {
   PartyTable parties_;
   PlayerTable players_;
 
-  // Leaf lock: never held while a party lock is taken.
+  // Leaf lock: never held while a party lock is taken. A player sits here from its connection
+  // to its disconnect; only its own connection's thread adds or drops it.
   mutable std::mutex bindingsMutex_;
   std::unordered_map<const game::Player*, Binding> bindings_;
 };

@@ -100,7 +100,7 @@ void VardoServer::FC_GetOpenParties(Context& ctx) {
       return p && seats::IsHuman(*p) && seats::UserId(*p) == 0;
     });
     if (!freeSeat) return;
-    reply += "<Party>" + seats::LiteDetails(*party) + "</Party>";
+    reply += "<Party>" + LiteDetails(*party) + "</Party>";
     ++listed;
   });
   reply += "</C00>";
@@ -116,7 +116,7 @@ void VardoServer::FC_GetLostParties(Context& ctx) {
     if (found) return;
     std::lock_guard lock(party->lockObject);
     if (!PartyRoom::SeatOf(*party, senderId)) return;
-    reply += "<Party>" + seats::LiteDetails(*party) + "</Party>";
+    reply += "<Party>" + LiteDetails(*party) + "</Party>";
     found = true;
   });
   reply += "</C33>";

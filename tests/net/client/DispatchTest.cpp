@@ -185,6 +185,13 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
   EXPECT_EQ(events.Drain(), Events{"PartyCreated C04"});
   ASSERT_TRUE(PartyOfSession().party);
   EXPECT_EQ(PartyOfSession().party, c.CurrentParty());
+  // The party is the user record's: a record put in its place (a name entered anew) sits in none.
+  const auto user = c.player;
+  c.player = std::make_shared<tarnwick::shared::game::Player>();
+  EXPECT_FALSE(c.CurrentParty());
+  EXPECT_FALSE(c.PartyOf(*user));
+  c.player = user;
+  EXPECT_EQ(c.PartyOf(*user), PartyOfSession().party);
 
   // A rejected seat loses its user; statuses land on the game's players.
   c.Client_DataReceived("<C08 Status=\"OK\"><Id>22</Id></C08>");

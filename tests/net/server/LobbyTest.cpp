@@ -368,10 +368,15 @@ TEST_F(net, LostPartyAndReconnect) {
   Say(lobby.creator, "<C25 Player=\"1\" />");  // player 2 in action
   Drop(lobby.guests[2]);
   TakeAll();
+  const auto party = vardo.FindParty("P1");
+  // The seat keeps the dropped record until someone comes back, but not its connection.
+  const auto dropped = party->players[1];
+  EXPECT_FALSE(vardo.IsConnected(*dropped));
   Conn back = Login(2);
   const std::string lost = Ask(back, "<C33/>");
   EXPECT_TRUE(StartsWith(lost, "<C33 Status=\"OK\"><Party><Id>P1</Id>")) << lost;
   EXPECT_EQ(CountOf(lost, "<Party>"), 1);
+  EXPECT_NE(lost.find("<NumFreePlayers>1</NumFreePlayers>"), std::string::npos) << lost;
   EXPECT_EQ(Ask(back, "<C34 Id=\"Nope\" />"), Err("C34", "Syntax error"));
   Conn stranger = Login(8);
   EXPECT_EQ(Ask(stranger, "<C33/>"), "<C33 Status=\"OK\"></C33>");
@@ -380,8 +385,8 @@ TEST_F(net, LostPartyAndReconnect) {
   EXPECT_EQ(Ask(back, "<C34 Id=\"P1\" />"), "<C34 Status=\"OK\" />");
   EXPECT_EQ(One(lobby.creator), "<S34 UserId=\"2\" />");
   EXPECT_EQ(One(lobby.guests[3]), "<S34 UserId=\"2\" />");
-  const auto party = vardo.FindParty("P1");
   EXPECT_EQ(party->players[1], vardo.FindPlayer(2));
+  EXPECT_TRUE(vardo.IsConnected(*party->players[1]));
   EXPECT_EQ(party->playerInAction, vardo.FindPlayer(2));
   EXPECT_EQ(party->status, PartyStatusEnum::Paused);
   Say(back, "<C19><Status>Ready</Status></C19>");

@@ -65,7 +65,7 @@ TEST_F(ui, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   EXPECT_EQ(ui.uiTroopsHelper->rows().size(), user->units.size());
   EXPECT_GE(user->units.size(), 2u);
   ASSERT_EQ(ui.uiScoreHelper->rows().size(), 3u);
-  EXPECT_EQ(ai->scoreHelper->txtLeaderName->text, ai->name) << "met at the start, so named";
+  EXPECT_EQ(ui.uiScoreHelper->RowOf(ai)->txtLeaderName->text, ai->name) << "met at the start, so named";
   ASSERT_EQ(ui.uiPlayersHelper->rows().size(), 2u);
   EXPECT_EQ(ui.uiPlayersHelper->rows()[0]->player, ai);
 
@@ -115,7 +115,7 @@ TEST_F(ui, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   r.Shot("game-players");
   r.Click(*eui::Find<eui::Button>(ui.uiPlayersHelper->gameObject(), "btnScore"));
   EXPECT_TRUE(Shown(ui.uiScoreHelper));
-  EXPECT_EQ(user->scoreHelper->txtLeaderName->text, "Ada") << "the user's row bears the name given";
+  EXPECT_EQ(ui.uiScoreHelper->RowOf(user)->txtLeaderName->text, "Ada") << "the user's row bears the name given";
   r.Shot("game-rankings");
   r.Click(*eui::Find<eui::Button>(ui.uiScoreHelper->gameObject(), "btnClose"));
 
