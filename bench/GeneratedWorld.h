@@ -10,6 +10,7 @@
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 
 namespace vardo_bench {
 
@@ -21,7 +22,7 @@ inline tarnwick::vardo::HexWorld* GenerateWorld(tarnwick::engine::Scene& scene, 
   tarnwick::vardo::Session().worldParam = std::move(param);
   tarnwick::engine::PlatformRandom::Seed(seed);
   auto* world = scene.CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
-  world->worldSeed = seed;
+  world->builder().worldSeed = seed;
   scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 100000);
   if (!world->isInitialized) throw std::runtime_error("the world could not be generated");
   return world;

@@ -16,6 +16,7 @@
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 
 using namespace tarnwick;
 using shared::hex::BiomeEnum;
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     engine::GameObject* camera = scene.CreateGameObject("WorldCamera");
     camera->transform().SetRotation(engine::Euler(kCameraPitch, 0, 0));
     auto* world = scene.CreateGameObject("World")->AddComponent<HexWorld>();
-    world->worldSeed = seed;
+    world->builder().worldSeed = seed;
     const bool started = scene.RunUntil(
         [world] {
           return (world->isInitialized && Session().userPlayer) || world->generationFailed ||

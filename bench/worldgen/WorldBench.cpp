@@ -10,6 +10,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "worldgen/IslandPool.h"
 
 using tarnwick::vardo::Global;
@@ -28,13 +29,13 @@ void GenerateWorld(benchmark::State& state) {
     Session().worldParam->worldWidth = Session().worldParam->worldHeight = cells;
     auto scene = std::make_unique<tarnwick::engine::Scene>();
     auto* world = scene->CreateGameObject("World")->AddComponent<tarnwick::vardo::HexWorld>();
-    world->worldSeed = seed++;
+    world->builder().worldSeed = seed++;
     scene->RunUntil([&] { return world->isInitialized || world->generationFailed; }, 100000);
     if (!world->isInitialized) {
       state.SkipWithError(world->generationError.c_str());
       break;
     }
-    islands += static_cast<int>(world->islands().size());
+    islands += static_cast<int>(world->builder().islands().size());
     prebuilt += tarnwick::shared::hex::IslandPool::Shared().taken();
     // Tearing the world down is not part of making it.
     state.PauseTiming();

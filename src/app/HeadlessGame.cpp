@@ -18,6 +18,7 @@
 #include "saves/WorldLoader.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "turn/ComputerTurn.h"
 #include "turn/LocalTurn.h"
 #include "turn/Reachability.h"
@@ -161,7 +162,7 @@ bool HeadlessGame::StartNew(std::string& error) {
   const uint32_t seed = options_.world.seed.value_or(kHeadlessSeed);
   engine::PlatformRandom::Seed(seed);
   world_ = scene_.CreateGameObject("World")->AddComponent<HexWorld>();
-  world_->worldSeed = seed;
+  world_->builder().worldSeed = seed;
   return Build(error);
 }
 

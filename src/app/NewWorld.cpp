@@ -10,6 +10,7 @@
 #include "model/Global.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldPlay.h"
 #include "worldgen/IslandPool.h"
 
@@ -51,7 +52,7 @@ int RunHeadlessNewWorld(const WorldOptions& options) {
   engine::PlatformRandom::Seed(seed);
   engine::Scene scene;
   auto* world = scene.CreateGameObject("World")->AddComponent<HexWorld>();
-  world->worldSeed = seed;
+  world->builder().worldSeed = seed;
   // The world alone: no game is started on it, so nothing changes it after generation.
   world->play = &WorldAlone();
   const bool finished =

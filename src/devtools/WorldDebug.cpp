@@ -10,6 +10,7 @@
 #include "rules/Player.h"
 #include "rules/PlayerDiplomacy.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldSources.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/TurnQueues.h"
@@ -99,7 +100,7 @@ void ShowHideDebugWindow(shared::ui::UIDebugHelper* debugHelper) {
   if (debugHelper) Flip(&debugHelper->gameObject());
 }
 
-void Debug_Water(HexWorld& world) { Flip(world._waterObj); }
+void Debug_Water(HexWorld& world) { Flip(world.builder()._waterObj); }
 void Debug_Cities(HexWorld& world) { Flip(world.allCitiesObj); }
 void Debug_Fog(HexWorld& world) { Flip(world._fogObj); }
 void Debug_Units(HexWorld& world) { Flip(world.allUnitsObj); }

@@ -16,6 +16,7 @@
 #include "saves/SaveText.h"
 #include "scene/HexWorld.h"
 #include "scene/TerrainChanges.h"
+#include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/IslandLine.h"
 

@@ -30,6 +30,7 @@
 #include "scene/CustomMapWorld.h"
 #include "scene/HexWorld.h"
 #include "scene/TerrainChanges.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldPlay.h"
 #include "scene/WorldSources.h"
 #include "worldgen/CustomTiles.h"
@@ -128,17 +129,17 @@ void ApplyHead(LoadState& s) {
   vardo::HexWorld& w = s.world;
   const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
       engine::WallClock::Now().time_since_epoch());
-  w._random.seed = static_cast<uint32_t>(static_cast<uint64_t>(ticks.count()));
+  w.builder()._random.seed = static_cast<uint32_t>(static_cast<uint64_t>(ticks.count()));
   w.InitGrid(g.width, g.height);
   // Wanted only once the hexes are linked, so it is built while the islands are.
-  w.StartHexGridAhead();
-  w.StartFoamPainter();
+  w.builder().StartHexGridAhead();
+  w.builder().StartFoamPainter();
   w.worldWidth = w.worldHeight = g.width / 8;
   w.maps.clear();
-  w.InitWater();
-  if (!g.network) w.SetMinMaxCamera();
+  w.builder().InitWater();
+  if (!g.network) w.builder().SetMinMaxCamera();
   w.HideEverything();
-  w.PrepareForestAndJungleTextures();
+  w.builder().PrepareForestAndJungleTextures();
 }
 
 void RestorePlayer(LoadState& s, int m) {
@@ -572,7 +573,8 @@ engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
   std::vector<engine::GameObject*> objects;
   for (size_t i = 0; i < count; ++i) {
     std::string error;
-    if (!world.AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error)) throw SaveFormatError(0, error);
+    if (!world.builder().AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error))
+      throw SaveFormatError(0, error);
     objects.push_back(&world.transform().children().back()->gameObject());
     objects.back()->SetActive(false);
   }
@@ -606,7 +608,7 @@ engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
     for (size_t n = 0; n < batch.size(); ++n) s.Advance();
     for (; taken < count && started[taken]; ++taken) {
       auto* island = objects[taken]->GetComponent<shared::hex::HexIsland>();
-      if (!island || !world.TakeIsland(*island))
+      if (!island || !world.builder().TakeIsland(*island))
         engine::Log::Warning("Saved game: the island " + std::to_string(s.g.islands[taken].id) +
                              " has no terrain");
       if (island && island->rivers) island->rivers->Clean();
@@ -637,13 +639,14 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     // Islands, one per frame; each rebuilds its hexes from its line (or a drawn map's tiles)
     // when its object starts.
     for (const CustomIslandRecord& record : s.g.customIslands) {
-      auto* island =
-          world.AddCustomIsland(record.tiles, record.seed, record.islandSeed)->GetComponent<HexIsland>();
+      auto* island = world.builder()
+                         .AddCustomIsland(record.tiles, record.seed, record.islandSeed)
+                         ->GetComponent<HexIsland>();
       island->hexMap = std::make_unique<shared::hex::HexMap>();
       island->hexMap->id = record.id;
       island->hexMap->_mapSize = shared::hex::HexMapSizeEnum::Small;
       co_await engine::NextFrame();
-      if (!world.TakeCustomIsland(*island))
+      if (!world.builder().TakeCustomIsland(*island))
         throw SaveFormatError(0, "the custom island " + std::to_string(record.id) + " could not be built");
       s.Advance();
     }
@@ -657,7 +660,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     pool.Start(&world, keys, world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
     co_await BuildIslands(s, pool, keys);
     vardo::BuildPacer pacer;
-    world.FillOcean();
+    world.builder().FillOcean();
     const int w = s.g.width;
     if (s.g.useFogOfWar) {
       world.CreateFogOfWar();
@@ -677,7 +680,7 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
       for (auto& column : world._hexes)
         for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
     }
-    co_await world.LinkRiversAndFoam([&s] { s.Advance(); });
+    co_await world.builder().LinkRiversAndFoam([&s] { s.Advance(); });
     // What the game changed of the terrain since the islands were made, before the cities.
     vardo::ApplyTerrainChanges(world, {s.g.clearedToPlain, s.g.resourcesRemoved});
     for (int m = 0; m < static_cast<int>(s.g.players.size()); ++m) {

@@ -9,6 +9,7 @@
 #include "model/Global.h"
 #include "scene/HexWorld.h"
 #include "scene/OneFingerCamera.h"
+#include "scene/WorldBuilder.h"
 
 namespace tarnwick::vardo {
 
@@ -87,11 +88,12 @@ void CameraHelper::ZoomStep(float direction) {
 
 void CameraHelper::PullBounds() {
   if (!_hexWorld) return;
-  _hexWorld->UpdateCameraMinMax();
-  minX = _hexWorld->cameraBounds.minX;
-  maxX = _hexWorld->cameraBounds.maxX;
-  minZ = _hexWorld->cameraBounds.minZ;
-  maxZ = _hexWorld->cameraBounds.maxZ;
+  WorldBuilder& builder = _hexWorld->builder();
+  builder.UpdateCameraMinMax();
+  minX = builder.cameraBounds.minX;
+  maxX = builder.cameraBounds.maxX;
+  minZ = builder.cameraBounds.minZ;
+  maxZ = builder.cameraBounds.maxZ;
 }
 
 void CameraHelper::Update() {

@@ -9,6 +9,8 @@
 #include "render/IslandTerrain.h"
 #include "scene/CameraHelper.h"
 #include "scene/CustomMapFile.h"
+#include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 
 namespace tarnwick::vardo {
 
@@ -18,8 +20,8 @@ using shared::hex::HexIsland;
 using shared::hex::HexMap;
 using shared::hex::HexPoint;
 
-GameObject* HexWorld::AddCustomIsland(const std::vector<std::string>& tiles, uint32_t seed,
-                                      uint32_t islandSeed) {
+GameObject* WorldBuilder::AddCustomIsland(const std::vector<std::string>& tiles, uint32_t seed,
+                                          uint32_t islandSeed) {
   GameObject* object = NewIslandObject(0.0f, 0.0f);
   auto* island = object->GetComponent<HexIsland>();
   island->offset = glm::vec2(0.0f);
@@ -30,23 +32,23 @@ GameObject* HexWorld::AddCustomIsland(const std::vector<std::string>& tiles, uin
   return object;
 }
 
-std::shared_ptr<engine::Mesh> HexWorld::BuildCustomTerrain(HexIsland& island) {
+std::shared_ptr<engine::Mesh> WorldBuilder::BuildCustomTerrain(HexIsland& island) {
   FillTerrainWorld();
-  return shared::hex::GenerateCustomMap(island, _tile_s, terrainWorld);
+  return shared::hex::GenerateCustomMap(island, world_._tile_s, terrainWorld);
 }
 
-bool HexWorld::TakeCustomIsland(HexIsland& island) {
+bool WorldBuilder::TakeCustomIsland(HexIsland& island) {
   if (!island.built || !island.hexMap) return false;
   HexMap& map = *island.hexMap;
   islands_.push_back(&island);
-  maps.push_back(&map);
+  world_.maps.push_back(&map);
   if (foamPainter_) foamPainter_->Add(map);
   if (island.rivers) island.rivers->Clean();
   for (const auto& hex : map.lstHexes) {
     hex->map = &map;
     const HexPoint p = hex->worldPosition;
-    if (p.x < 0 || p.y < 0 || p.x >= worldHexWidth() || p.y >= worldHexHeight()) continue;
-    auto& place = _hexes[static_cast<size_t>(p.x)][static_cast<size_t>(p.y)];
+    if (p.x < 0 || p.y < 0 || p.x >= world_.worldHexWidth() || p.y >= world_.worldHexHeight()) continue;
+    auto& place = world_._hexes[static_cast<size_t>(p.x)][static_cast<size_t>(p.y)];
     if (!place || hex->biome != BiomeEnum::Ocean)
       place = hex;
     else if (hex->resourceType != shared::game::ResourceTypeEnum::None)
@@ -78,10 +80,10 @@ engine::Task LoadCustomMap(HexWorld& world) {
   const int cells = shared::net::CellsOfWorldSize(map.size);
   world.worldWidth = world.worldHeight = cells;
   world.InitGrid(8 * cells, 8 * cells);
-  world.InitWater();
-  world.SetMinMaxCamera();
+  world.builder().InitWater();
+  world.builder().SetMinMaxCamera();
   world.HideEverything();
-  world.PrepareForestAndJungleTextures();
+  world.builder().PrepareForestAndJungleTextures();
   const int n = static_cast<int>(map.islands.size());
   const bool fog = world.worldParam->useFogOfWar;
   const float step = 100.0f / static_cast<float>(n + 2 * world.worldHexHeight() + 5);
@@ -95,7 +97,8 @@ engine::Task LoadCustomMap(HexWorld& world) {
       // The seeds drive resources and relief only; a saved game keeps them.
       const auto seed = static_cast<uint32_t>(engine::PlatformRandom::Range(0, 2147483647));
       const auto islandSeed = static_cast<uint32_t>(engine::PlatformRandom::Range(0, 2147483647));
-      GameObject* object = world.AddCustomIsland(map.islands[static_cast<size_t>(i)].tiles, seed, islandSeed);
+      GameObject* object =
+          world.builder().AddCustomIsland(map.islands[static_cast<size_t>(i)].tiles, seed, islandSeed);
       auto* island = object->GetComponent<HexIsland>();
       island->hexMap = std::make_unique<HexMap>();
       island->hexMap->id = i;
@@ -104,11 +107,11 @@ engine::Task LoadCustomMap(HexWorld& world) {
       island->hexMap->_islandSeed = islandSeed;
       advance();
       co_await engine::NextFrame();
-      if (!world.TakeCustomIsland(*island))
+      if (!world.builder().TakeCustomIsland(*island))
         throw shared::hex::CustomMapError("island " + std::to_string(i + 1) + " could not be built");
     }
-    world.StartMapFoam();
-    world.FillOcean();
+    world.builder().StartMapFoam();
+    world.builder().FillOcean();
     if (fog) {
       world.CreateFogOfWar();
       advance();
@@ -117,7 +120,7 @@ engine::Task LoadCustomMap(HexWorld& world) {
       for (auto& column : world._hexes)
         for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
     }
-    co_await world.LinkRiversAndFoam(advance);
+    co_await world.builder().LinkRiversAndFoam(advance);
     advance();
     co_await engine::NextFrame();
   } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 
 #include "engine/Hash.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "worldgen/IslandLine.h"
 
 namespace tarnwick::vardo {
@@ -60,8 +61,8 @@ std::string SummarizeWorld(const HexWorld& world) {
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashWorld(world)));
   return "size " + std::to_string(world.worldHexWidth()) + "x" + std::to_string(world.worldHexHeight()) +
-         " islands " + std::to_string(world.islands().size()) + " land " + land + " rivers " +
-         std::to_string(world.riverCount()) + " hash " + hash;
+         " islands " + std::to_string(world.builder().islands().size()) + " land " + land + " rivers " +
+         std::to_string(world.builder().riverCount()) + " hash " + hash;
 }
 
 }  // namespace tarnwick::vardo

@@ -1,10 +1,8 @@
 #pragma once
-// The controller of the world scene: it brings the scene up step by step, builds a new world
-// island by island, dresses it (ocean, foam, camera bounds) and starts the game.
+// The controller of the world scene: it brings the scene up step by step, has its world built
+// and dressed (WorldBuilder), and plays the game on it: players, map objects, fog, selection.
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,18 +14,12 @@
 #include "engine/Mesh.h"
 #include "engine/Task.h"
 #include "model/HexWorld.h"
-#include "render/HexGrid.h"
-#include "render/IslandTerrain.h"
 #include "scene/LoadingDisplay.h"
 #include "scene/SceneHooks.h"
 #include "scene/SceneInterface.h"
 #include "scene/WorldEvents.h"
 #include "scene/WorldSelection.h"
-#include "worldgen/HexIsland.h"
-#include "worldgen/HexMap.h"
-#include "worldgen/Random.h"
 #include "worldgen/Water.h"
-#include "worldgen/WorldLayout.h"
 
 namespace tarnwick::shared::game {
 class City;
@@ -39,19 +31,13 @@ struct AdvisorEventType;
 
 namespace tarnwick::vardo {
 
-using shared::hex::HexMapSizeEnum;
 class CameraHelper;
 class UrbanHelper;
 class HexZoneHelper;
+class WorldBuilder;
 struct WorldPlay;
 
-// Where a sprite lies in its 1024-pixel atlas.
-struct IconAtlas {
-  virtual ~IconAtlas() = default;
-  virtual shared::hex::generator::Rect Place(const shared::game::Sprite& sprite) const = 0;
-};
-
-class HexWorld : public engine::Component, public shared::hex::HexWorld, public shared::hex::IIslandBuilders {
+class HexWorld : public engine::Component, public shared::hex::HexWorld {
  public:
   HexWorld();
   ~HexWorld() override;
@@ -62,49 +48,30 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // account's on an online server), else the local network's.
   static int32_t PartyUserId();
 
-  // World and layout.
-  bool randomBiome = false;
-  int nbExtraLarge = 0, nbLarge = 0, nbMedium = 0, nbSmall = 0;
+  // The building and dressing of the world.
+  WorldBuilder& builder() { return *builder_; }
+  const WorldBuilder& builder() const { return *builder_; }
+
+  // The world's parameters.
   int worldWidth = 0, worldHeight = 0;  // in cells
-  shared::utils::Random _random;
-  std::vector<std::vector<HexMapSizeEnum>> _mapSizes;  // [column][row] of cells
-  std::vector<std::vector<bool>> _mapDone;
-  bool isRandom = false;
-  bool isGrid = false;
   bool isDebug = false;
-  int nbRetry = 100;
   int tessellationLevel = 0;
   int numVerticesPerMountain = 0;
   float _unitMovingSpeed = 50;
   float _flyingUnitMovingSpeed = 80;
   float onlyAIStartTime = 0;
   bool isInitialized = false;
-  // Seeds the world stream instead of the clock, so a world can be made again (headless runs, tests).
-  std::optional<uint32_t> worldSeed;
 
   // Templates the scene gives; plain objects stand in when they are missing.
-  const engine::GameObject* islandObject = nullptr;
-  const engine::GameObject* islandBumpObject = nullptr;
-  const engine::GameObject* coast = nullptr;
-  const engine::GameObject* lowQualityOcean = nullptr;
   const engine::GameObject* selectorTemplate = nullptr;
   const engine::GameObject* progressLoading = nullptr;
 
   // Scene objects made here.
-  engine::GameObject* _waterObj = nullptr;
   engine::GameObject* selectorObject = nullptr;
   engine::GameObject* _camObj = nullptr;
-  engine::GameObject* coastObject = nullptr;  // the resized coast piece
   LoadingDisplay* _progress = nullptr;
-  std::shared_ptr<engine::Texture2D> foamMask;
 
-  // Tree art and its atlases, and the island builders' view of the scene.
-  std::vector<std::shared_ptr<engine::Texture2D>> forests, jungles;
-  std::shared_ptr<engine::Texture2D> treeShadowTexture;
-  shared::hex::TerrainWorld terrainWorld;
-
-  // The map camera's box, and the columns and rows the user has explored.
-  shared::hex::CameraBounds cameraBounds;
+  // The columns and rows the user has explored.
   shared::hex::ExploredArea explored;
 
   // The outcome of building the world: set once, when it is complete or has failed.
@@ -385,98 +352,17 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld, public 
   // The hexes a radius visits, in the fog's order, clipped to the world.
   std::vector<shared::hex::HexPoint> VisibilityRange(int xPos, int yPos, int radius) const;
 
-  // The new world.
-  engine::Task GenerateWorld();
-  engine::GameObject* AddIsland(float x, float z, int xStart, int yStart, HexMapSizeEnum size);
-  void ResizeCoast();
+  // The camera off the world while it is built.
   void HideEverything();
   // The fog mesh over the whole world: one hexagon per hex, alpha 1 (hidden) everywhere.
   void CreateFogOfWar();
-  // The world's outline grid, 15 % inside the hexes.
-  void BuildHexGrid();
-  // The same grid on a worker, from the world's size alone; BuildHexGrid takes it.
-  void StartHexGridAhead();
 
-  // Dressing.
-  void InitWater();
-  void SetMinMaxCamera();
-  void UpdateCameraMinMax();
-  void PrepareForestAndJungleTextures();
-  // The foam drawn on a worker island by island as each is taken, from the first on.
-  void StartFoamPainter();
-  void StartMapFoam();
-  void GenerateMapFoam();
-  // The edges between two land hexes, each once, at the height they are drawn.
-  std::vector<std::pair<glm::vec3, glm::vec3>> LandHexEdges() const;
-  // Draws them in `hexEdgeMaterial` (a scene value; none, no lines) once the world is built.
-  void CreateHexEdges();
-  std::shared_ptr<engine::Material> hexEdgeMaterial;
-  engine::GameObject* hexEdgesObj = nullptr;
-  // The resource icons over the map: a backdrop and an icon quad per hex with a resource.
-  void LoadAllUIResources();
-  engine::GameObject* allUIResources = nullptr;
-  bool showUIResources = false;
-  void ShowUIResources();
-  void HideUIResources();
-  shared::game::Sprite resourceUIBackground;
-  // The interface's atlas of the icons; none: each icon spans the whole atlas.
-  const IconAtlas* iconAtlas = nullptr;
-
-  // Island objects for the lines of a saved or received world, each with its map made from its
-  // line; nothing is made when any line is refused (the reason is logged and returned).
-  bool AddIslandsFromLines(const std::vector<std::string>& section, std::string& error);
-
-  // The passes that finish every world, for the loaders that rebuild islands too.
-  // Adds a built island's map to `maps` and its hexes to the grid; false when it has none.
-  bool TakeIsland(shared::hex::HexIsland& island);
-  // An island of a custom map: its hexes are listed in world coordinates, so its object stands at
-  // the origin. Draws nothing from the world's stream.
-  engine::GameObject* AddCustomIsland(const std::vector<std::string>& tiles, uint32_t seed,
-                                      uint32_t islandSeed);
-  // Adds a built custom island's map to `maps` and merges its hexes: a land hex of a later island
-  // replaces what is there; a later ocean hex only hands on its resource. False when it has none.
-  bool TakeCustomIsland(shared::hex::HexIsland& island);
-  // Every empty place of the grid becomes an ocean hex of the ocean map.
-  void FillOcean();
-  void LinkRow(int y);
-  // Lakes beside the ocean drain; a lake drained earlier in the scan counts as ocean.
-  void DrainLakesRow(int y);
-  // The passes after the ocean and the fog: neighbours and drained lakes one row per frame, the
-  // rivers one island per frame, the outline grid and the foam; `advance` moves the display on
-  // after each row and after the grid and the foam.
-  engine::Task LinkRiversAndFoam(std::function<void()> advance);
-
-  // The islands in creation order, and the ocean map around them.
-  const std::vector<shared::hex::HexIsland*>& islands() const { return islands_; }
-  const shared::hex::HexMap* oceanMap() const { return oceanMap_.get(); }
-  int riverCount() const;
-
-  // Island builders.
-  std::shared_ptr<engine::Mesh> BuildTerrain(shared::hex::HexIsland& island) override;
-  std::shared_ptr<engine::Mesh> BuildCustomTerrain(shared::hex::HexIsland& island) override;
-  void BuildRiverRibbon(engine::GameObject& river, const std::vector<glm::vec3>& points,
-                        const std::vector<float>& widths) override;
-  void FreezeRiverRibbon(engine::GameObject& river) override;
+ protected:
+  // A world of a kind of its own may be built by a builder of its own.
+  std::unique_ptr<WorldBuilder> builder_;
 
  private:
-  engine::GameObject* NewIslandObject(float x, float z);
-  void FillTerrainWorld();
   void Fail(std::string reason);
-  void Advance();
-
-  float step_ = 0;
-  float current_ = 0;
-  bool completed_ = false;
-  std::vector<shared::hex::HexIsland*> islands_;
-  std::unique_ptr<shared::hex::HexMap> oceanMap_;
-  std::shared_ptr<shared::hex::HexGrid> hexGrid_;
-  // The outline grid of a new world, built on a worker while the islands are made: it depends on
-  // the world's size and hex size alone.
-  std::future<std::shared_ptr<shared::hex::HexGrid>> hexGridAhead_;
-  // The coast foam, drawn on a worker from the coast loops as they are when the last island is
-  // built (nothing after changes them).
-  std::future<std::shared_ptr<engine::Texture2D>> foamAhead_;
-  std::unique_ptr<shared::hex::FoamPainter> foamPainter_;
   engine::Task NoPlaceAfterMessage();
   // The two kinds of new game's players; false when a start place is not found.
   bool InitLocalPlayers(std::vector<std::shared_ptr<shared::game::Civilization>>& civs,

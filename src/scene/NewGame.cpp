@@ -16,6 +16,7 @@
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldPlay.h"
 #include "scene/WorldSources.h"
 
@@ -260,7 +261,7 @@ void HexWorld::FinishPlayers(bool network) {
 
   if (network) {
     // The party's server hands the game to the others and reports when everyone is ready.
-    UpdateCameraMinMax();
+    builder().UpdateCameraMinMax();
     if (_camHelper && Session().userPlayer)
       _camHelper->transform().SetPosition(Session().userPlayer->cameraPosition);
     isEndOfTurn = true;
@@ -288,7 +289,7 @@ bool HexWorld::UserNameEntered(const std::string& text) {
   const auto last = text.find_last_not_of(" \t\r\n");
   if (Session().userPlayer) Session().userPlayer->name = text.substr(first, last - first + 1);
   LookAtFirstUnit();
-  UpdateCameraMinMax();
+  builder().UpdateCameraMinMax();
   if (worldParam->onlyAI) onlyAIStartTime = engine::Time::time();
   return true;
 }

@@ -1,4 +1,5 @@
-// The ocean plane, selector, camera bounds, tree atlases and foam of the world scene.
+// The dressing of the world: the ocean plane, camera bounds, tree atlases, foam, hex edges and
+// resource icons; and the world scene's selector.
 #include <algorithm>
 
 #include "engine/Scene.h"
@@ -7,6 +8,7 @@
 #include "model/Utils.h"
 #include "render/HexEdges.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "worldgen/IslandPool.h"
 
 namespace tarnwick::vardo {
@@ -91,12 +93,12 @@ std::vector<generator::Rect> PackTextures(const std::vector<std::shared_ptr<engi
 
 }  // namespace
 
-void HexWorld::InitWater() {
+void WorldBuilder::InitWater() {
   _waterObj = lowQualityOcean
-                  ? scene().Instantiate(*lowQualityOcean, {0.0f, -2.0f, 0.0f}, glm::quat(1, 0, 0, 0))
-                  : PlainOcean(scene());
+                  ? world_.scene().Instantiate(*lowQualityOcean, {0.0f, -2.0f, 0.0f}, glm::quat(1, 0, 0, 0))
+                  : PlainOcean(world_.scene());
   if (!lowQualityOcean) _waterObj->transform().SetPosition({0.0f, -2.0f, 0.0f});
-  const glm::vec2 extent = WorldExtent(*this);
+  const glm::vec2 extent = WorldExtent(world_);
   if (auto* filter = _waterObj->GetComponent<MeshFilter>(); filter && filter->mesh) {
     const glm::vec3 S = filter->mesh->bounds().size();
     if (S.x > 0 && S.z > 0) ScaleMesh(*_waterObj, {extent.x / S.x, 1.0f, extent.y / S.z});
@@ -104,7 +106,7 @@ void HexWorld::InitWater() {
   if (auto material = SharedMaterial(_waterObj)) {
     material->SetFloat("_OceanWidth", 1.0f / extent.x);
     material->SetFloat("_OceanHeight", 1.0f / extent.y);
-    material->SetFloat("_WaveSpeed", worldParam->waterAnimated ? 0.36f : 0.0f);
+    material->SetFloat("_WaveSpeed", world_.worldParam->waterAnimated ? 0.36f : 0.0f);
   }
 }
 
@@ -134,16 +136,17 @@ constexpr float kEdgeWidth = 0.5f;
 
 }  // namespace
 
-std::vector<std::pair<glm::vec3, glm::vec3>> HexWorld::LandHexEdges() const {
+std::vector<std::pair<glm::vec3, glm::vec3>> WorldBuilder::LandHexEdges() const {
   std::vector<std::pair<glm::vec3, glm::vec3>> out;
-  for (int y = 0; y < worldHexHeight(); ++y)
-    for (int x = 0; x < worldHexWidth(); ++x) {
-      const HexData* hex = GetHexData(x, y);
+  for (int y = 0; y < world_.worldHexHeight(); ++y)
+    for (int x = 0; x < world_.worldHexWidth(); ++x) {
+      const HexData* hex = world_.GetHexData(x, y);
       if (!IsLand(hex)) continue;
       for (const HexData* n : hex->neighbors) {
         // Each edge from the hex that comes first, row by row.
         if (!IsLand(n) || std::pair(n->worldPosition.y, n->worldPosition.x) < std::pair(y, x)) continue;
-        auto edge = SharedEdge(HexToPixel3(x, y), HexToPixel3(n->worldPosition), hexSize);
+        auto edge =
+            SharedEdge(world_.HexToPixel3(x, y), world_.HexToPixel3(n->worldPosition), world_.hexSize);
         edge.first.y = edge.second.y = kEdgeLift;
         out.push_back(edge);
       }
@@ -151,9 +154,9 @@ std::vector<std::pair<glm::vec3, glm::vec3>> HexWorld::LandHexEdges() const {
   return out;
 }
 
-void HexWorld::CreateHexEdges() {
+void WorldBuilder::CreateHexEdges() {
   if (!hexEdgeMaterial || hexEdgesObj) return;
-  hexEdgesObj = scene().CreateGameObject("HexEdges", &transform());
+  hexEdgesObj = world_.scene().CreateGameObject("HexEdges", &world_.transform());
   hexEdgesObj->AddComponent<MeshFilter>()->mesh = EdgeStrips(LandHexEdges(), kEdgeWidth);
   auto* renderer = hexEdgesObj->AddComponent<MeshRenderer>();
   renderer->SetMaterial(hexEdgeMaterial);
@@ -161,22 +164,22 @@ void HexWorld::CreateHexEdges() {
   renderer->receiveShadows = false;
 }
 
-void HexWorld::SetMinMaxCamera() { shared::hex::SetMinMaxCamera(*this, cameraBounds); }
+void WorldBuilder::SetMinMaxCamera() { shared::hex::SetMinMaxCamera(world_, cameraBounds); }
 
-void HexWorld::UpdateCameraMinMax() {
-  const float height = _camObj ? _camObj->transform().position().y : 0.0f;
+void WorldBuilder::UpdateCameraMinMax() {
+  const float height = world_._camObj ? world_._camObj->transform().position().y : 0.0f;
   const float w = static_cast<float>(std::max(1, engine::Screen::width()));
   const float h = static_cast<float>(std::max(1, engine::Screen::height()));
-  cameraBounds = shared::hex::UpdateCameraMinMax(*this, height, w, h, explored);
+  cameraBounds = shared::hex::UpdateCameraMinMax(world_, height, w, h, world_.explored);
 }
 
-void HexWorld::PrepareForestAndJungleTextures() {
+void WorldBuilder::PrepareForestAndJungleTextures() {
   std::vector<std::shared_ptr<engine::Texture2D>> forestList = forests, jungleList = jungles;
-  if (worldParam->shadow && treeShadowTexture) {
+  if (world_.worldParam->shadow && treeShadowTexture) {
     forestList.push_back(treeShadowTexture);
     jungleList.push_back(treeShadowTexture);
   } else {
-    worldParam->shadow = false;
+    world_.worldParam->shadow = false;
   }
   terrainWorld.forests = forests;
   terrainWorld.jungles = jungles;
@@ -185,44 +188,46 @@ void HexWorld::PrepareForestAndJungleTextures() {
   terrainWorld.jungleRects = PackTextures(jungleList, terrainWorld.jungleTexture, 2048);
 }
 
-void HexWorld::StartFoamPainter() {
+void WorldBuilder::StartFoamPainter() {
   if (shared::hex::IslandPool::Threads() <= 0 || foamPainter_ || foamAhead_.valid()) return;
-  foamPainter_ = std::make_unique<shared::hex::FoamPainter>(worldHexWidth(), worldHexHeight());
+  foamPainter_ = std::make_unique<shared::hex::FoamPainter>(world_.worldHexWidth(), world_.worldHexHeight());
 }
 
-void HexWorld::StartMapFoam() {
+void WorldBuilder::StartMapFoam() {
   // The painter has them all already.
   if (shared::hex::IslandPool::Threads() <= 0 || foamPainter_) return;
-  foamAhead_ =
-      std::async(std::launch::async, [loops = shared::hex::FoamLoops(maps), w = worldHexWidth(),
-                                      h = worldHexHeight()] { return shared::hex::DrawFoam(loops, w, h); });
+  foamAhead_ = std::async(std::launch::async,
+                          [loops = shared::hex::FoamLoops(world_.maps), w = world_.worldHexWidth(),
+                           h = world_.worldHexHeight()] { return shared::hex::DrawFoam(loops, w, h); });
 }
 
-void HexWorld::GenerateMapFoam() {
+void WorldBuilder::GenerateMapFoam() {
   if (foamPainter_) {
     foamMask = foamPainter_->Finish();
     foamPainter_.reset();
   } else {
     foamMask = foamAhead_.valid() ? foamAhead_.get()
-                                  : shared::hex::GenerateMapFoam(maps, worldHexWidth(), worldHexHeight());
+                                  : shared::hex::GenerateMapFoam(world_.maps, world_.worldHexWidth(),
+                                                                 world_.worldHexHeight());
   }
   if (auto material = SharedMaterial(_waterObj)) material->SetTexture("_ShoreGray", foamMask);
 }
 
-void HexWorld::ShowUIResources() {
+void WorldBuilder::ShowUIResources() {
   // Built when shown, so it holds the resources of the map as it is now.
   LoadAllUIResources();
   allUIResources->SetActive(true);
   showUIResources = true;
 }
 
-void HexWorld::HideUIResources() {
+void WorldBuilder::HideUIResources() {
   if (allUIResources) allUIResources->SetActive(false);
   showUIResources = false;
 }
 
-void HexWorld::LoadAllUIResources() {
-  if (!allUIResources) allUIResources = scene().CreateGameObject("AllUIResources", &transform());
+void WorldBuilder::LoadAllUIResources() {
+  if (!allUIResources)
+    allUIResources = world_.scene().CreateGameObject("AllUIResources", &world_.transform());
   const auto* data = shared::game::GameData::instance;
   std::vector<glm::vec3> vertices, normals;
   std::vector<glm::vec2> uv;
@@ -244,13 +249,13 @@ void HexWorld::LoadAllUIResources() {
   const auto rectOf = [&](const shared::game::Sprite& sprite) {
     return iconAtlas ? iconAtlas->Place(sprite) : generator::Rect{0, 0, 1024, 1024};
   };
-  for (int y = 0; y < worldHexHeight(); ++y)
-    for (int x = 0; x < worldHexWidth(); ++x) {
-      const HexData* hex = GetHexData(x, y);
+  for (int y = 0; y < world_.worldHexHeight(); ++y)
+    for (int x = 0; x < world_.worldHexWidth(); ++x) {
+      const HexData* hex = world_.GetHexData(x, y);
       if (!hex || hex->resourceType == shared::game::ResourceTypeEnum::None || !data) continue;
       const shared::game::Sprite icon = data->GetResourceIcon(hex->resourceType);
       if (icon.empty()) continue;
-      const glm::vec3 p = HexToPixel3(x, y, 20.0f);
+      const glm::vec3 p = world_.HexToPixel3(x, y, 20.0f);
       quad(p + glm::vec3(0, 0, 0.1f), 10.0f, rectOf(resourceUIBackground));
       quad(p + glm::vec3(0, 3, 0), 4.0f, rectOf(icon));
     }

@@ -13,6 +13,7 @@
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -97,7 +98,7 @@ UIMiniMapHelper* UIMiniMapHelper::Create(engine::GameObject& canvas) {
     if (vardo::CameraHelper* camera = vardo::CameraHelper::instance)
       camera->PullBounds();
     else
-      world->UpdateCameraMinMax();
+      world->builder().UpdateCameraMinMax();
   };
   map->moveCamera = [](const glm::vec3& point) {
     if (vardo::CameraHelper* camera = vardo::CameraHelper::instance) camera->MoveToPosition(point);

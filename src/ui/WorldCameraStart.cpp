@@ -9,6 +9,7 @@
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 
 namespace tarnwick::vardo {
 
@@ -39,7 +40,8 @@ void StartMapCamera(HexWorld& world, CameraHelper& camera) {
   world.explored = {0.0f, 0.0f, static_cast<float>(world.worldHexWidth() - 1),
                     static_cast<float>(world.worldHexHeight() - 1)};
   // The sea is ground a finger can drag too.
-  if (engine::GameObject* water = world._waterObj; water && !water->GetComponent<engine::MeshCollider>())
+  if (engine::GameObject* water = world.builder()._waterObj;
+      water && !water->GetComponent<engine::MeshCollider>())
     if (auto* filter = water->GetComponent<engine::MeshFilter>(); filter && filter->mesh)
       water->AddComponent<engine::MeshCollider>(filter->mesh);
   camera._hexWorld = &world;

@@ -7,6 +7,7 @@
 #include "model/HexWorld.h"
 #include "rules/Player.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "turn/LocalTurn.h"
 #include "turn/TurnQueues.h"
 #include "ui/SoundManager.h"
@@ -198,15 +199,15 @@ void WorldHud::CloseTechnologyUI() {
 }
 
 void WorldHud::ShowUIResources() {
-  if (world_) world_->ShowUIResources();
+  if (world_) world_->builder().ShowUIResources();
 }
 
 void WorldHud::HideUIResources() {
-  if (world_) world_->HideUIResources();
+  if (world_) world_->builder().HideUIResources();
 }
 
 void WorldHud::SwitchUIResources() {
-  if (world_ && world_->showUIResources)
+  if (world_ && world_->builder().showUIResources)
     HideUIResources();
   else
     ShowUIResources();

@@ -62,7 +62,7 @@ TEST(app, DeveloperStripSwitchesWorldLayersAndShowsTheDebugText) {
   for (auto* map : world.maps)
     if (map && map->parent) islands.push_back(&map->parent->gameObject());
   ASSERT_FALSE(islands.empty());
-  const std::vector<Press> presses = {{strip->btnWater, {world._waterObj}},
+  const std::vector<Press> presses = {{strip->btnWater, {world.builder()._waterObj}},
                                       {strip->btnUnits, {world.allUnitsObj}},
                                       {strip->btnCities, {world.allCitiesObj}},
                                       {strip->btnFog, {world._fogObj}},

@@ -10,6 +10,7 @@
 #include "GameRig.h"
 #include "engine/Physics.h"
 #include "scene/CameraHelper.h"
+#include "scene/WorldBuilder.h"
 
 using namespace tarnwick;
 using app_test::Rig;
@@ -52,7 +53,7 @@ TEST(app, NewGameOpensOverItsWholeStartArea) {
   // The edges between land hexes are drawn darker than the ground on either side of them.
   float onEdges = 0, beside = 0;
   int edges = 0;
-  for (const auto& [a, b] : world->LandHexEdges()) {
+  for (const auto& [a, b] : world->builder().LandHexEdges()) {
     const glm::vec3 middle = (a + b) * 0.5f, across = glm::vec3(b.z - a.z, 0, a.x - b.x) * 0.3f;
     const auto on = OnScreen(middle), left = OnScreen(middle + across), right = OnScreen(middle - across);
     if (!on || !left || !right || on->y < 60 || on->y > 640) continue;

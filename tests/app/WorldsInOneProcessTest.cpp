@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldPlay.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string BuildHere(const app::WorldOptions& options) {
   tarnwick::engine::PlatformRandom::Seed(*options.seed);
   tarnwick::engine::Scene scene;
   auto* world = scene.CreateGameObject("World")->AddComponent<HexWorld>();
-  world->worldSeed = *options.seed;
+  world->builder().worldSeed = *options.seed;
   world->play = &tarnwick::vardo::WorldAlone();
   scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 1000000);
   return world->isInitialized ? tarnwick::vardo::SummarizeWorld(*world) : "failed: " + world->generationError;

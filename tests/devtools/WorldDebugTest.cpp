@@ -238,7 +238,7 @@ TEST_F(devtools, IrrigationDrawsOncePerBuildableHexAndFarmsAboveFifty) {
 TEST_F(devtools, LayerSwitchesFlipTheirObjectsAndUndoOnTheSecondPress) {
   Scene stage;
   World* w = Make(stage, 8, 8, [](int, int) { return BiomeEnum::Grassland; });
-  if (!w->_waterObj) w->_waterObj = stage.CreateGameObject("Water");
+  if (!w->builder()._waterObj) w->builder()._waterObj = stage.CreateGameObject("Water");
   // Two islands, one hidden already: each turns over by its own flag.
   std::vector<std::unique_ptr<HexMap>> maps;
   std::vector<tarnwick::engine::GameObject*> islands;
@@ -261,7 +261,7 @@ TEST_F(devtools, LayerSwitchesFlipTheirObjectsAndUndoOnTheSecondPress) {
     std::vector<tarnwick::engine::GameObject*> objects;
   };
   const std::vector<Switch> switches = {
-      {"water", [&] { dev::Debug_Water(*w); }, {w->_waterObj}},
+      {"water", [&] { dev::Debug_Water(*w); }, {w->builder()._waterObj}},
       {"cities", [&] { dev::Debug_Cities(*w); }, {w->allCitiesObj}},
       {"fog", [&] { dev::Debug_Fog(*w); }, {w->_fogObj}},
       {"units", [&] { dev::Debug_Units(*w); }, {w->allUnitsObj}},

@@ -111,7 +111,7 @@ TEST_F(saves, DamagedCustomMapsEndTheStartUpWithAReason) {
     EXPECT_TRUE(world->generationFailed);
     EXPECT_FALSE(world->isInitialized);
     EXPECT_NE(world->generationError.find("cannot be played"), std::string::npos) << world->generationError;
-    EXPECT_TRUE(world->islands().empty());
+    EXPECT_TRUE(world->builder().islands().empty());
     EXPECT_EQ(world->_progress, nullptr);
   }
   // A saved game whose custom island lists a hex outside its world is refused before it is built.

@@ -25,11 +25,12 @@
 #include "rules/Unit.h"
 #include "saves/SaveFiles.h"
 #include "saves/SaveState.h"
-#include "saves/WorldLoader.h"
 #include "saves/SavedGameFormat.h"
+#include "saves/WorldLoader.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
 #include "scene/UnitNet.h"
+#include "scene/WorldBuilder.h"
 #include "worldgen/IslandPool.h"
 
 using namespace saves_test;
@@ -248,8 +249,8 @@ struct Trees {
 
 void GiveTreePictures(World& world) {
   auto picture = [](int w, int h) { return std::make_shared<tarnwick::engine::Texture2D>(w, h); };
-  world.forests = {picture(32, 64), picture(48, 96), picture(32, 32)};
-  world.jungles = {picture(16, 32), picture(32, 32)};
+  world.builder().forests = {picture(32, 64), picture(48, 96), picture(32, 32)};
+  world.builder().jungles = {picture(16, 32), picture(32, 32)};
 }
 
 std::map<std::pair<int, int>, Trees> TreesOf(World& world) {
@@ -281,7 +282,7 @@ TEST_F(saves, LoadedGameHasTheTreesItWasSavedWith) {
     tarnwick::engine::PlatformRandom::Seed(1);
     Scene stage;
     World* world = stage.CreateGameObject("World")->AddComponent<World>();
-    world->worldSeed = 77;
+    world->builder().worldSeed = 77;
     GiveTreePictures(*world);
     world->play = &tarnwick::vardo::WorldAlone();
     stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000);
@@ -659,7 +660,7 @@ uint64_t RiversFoamAndGrid(const World& world) {
   const auto mix = [&h](const void* bytes, size_t size) {
     tarnwick::engine::fnv::Mix(h, std::string_view(static_cast<const char*>(bytes), size));
   };
-  for (const auto* island : world.islands()) {
+  for (const auto* island : world.builder().islands()) {
     for (const auto& hexes : island->riverHexes)
       for (const HexData* hex : hexes) mix(&hex->worldPosition, sizeof hex->worldPosition);
     for (const auto* child : island->rivers->transform().children()) {
@@ -672,7 +673,8 @@ uint64_t RiversFoamAndGrid(const World& world) {
       if (filter && filter->mesh) mix(filter->mesh->vertices().data(), filter->mesh->vertices().size() * sizeof(glm::vec3));
     }
   }
-  if (world.foamMask) mix(world.foamMask->pixels32().data(), world.foamMask->pixels32().size() * 4);
+  if (world.builder().foamMask)
+    mix(world.builder().foamMask->pixels32().data(), world.builder().foamMask->pixels32().size() * 4);
   // The resource models, which the islands place as they build, in whatever order they come.
   for (const auto& column : world._hexes)
     for (const auto& hex : column)
@@ -720,8 +722,8 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     const uint64_t hash = tarnwick::vardo::HashWorld(*world);
     if (!alone) alone = hash;
     EXPECT_EQ(hash, *alone);
-    ASSERT_GT(world->riverCount(), 0);
-    ASSERT_NE(world->foamMask, nullptr);
+    ASSERT_GT(world->builder().riverCount(), 0);
+    ASSERT_NE(world->builder().foamMask, nullptr);
     ASSERT_NE(world->hexGrid(), nullptr);
     const uint64_t rivers = RiversFoamAndGrid(*world);
     if (!aloneRivers) aloneRivers = rivers;

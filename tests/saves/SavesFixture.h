@@ -15,6 +15,7 @@
 #include "saves/SavedGameFormat.h"
 #include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldPlay.h"
 #include "scene/WorldSources.h"
 
@@ -240,7 +241,7 @@ struct saves : ::testing::Test {
 
   World* Run(Scene& stage, std::optional<uint32_t> seed) {
     World* world = stage.CreateGameObject("World")->AddComponent<World>();
-    if (seed) world->worldSeed = *seed;
+    if (seed) world->builder().worldSeed = *seed;
     world->play = &tarnwick::vardo::WorldAlone();  // the tests set up their own players
     stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000);
     return world;

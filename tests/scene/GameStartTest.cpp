@@ -15,7 +15,7 @@ TEST_F(scene, StartUpStepsRunOneFrameApart) {
   param().worldWidth = param().worldHeight = 8;
   Scene stage;
   World* w = stage.CreateGameObject("World")->AddComponent<World>();
-  w->worldSeed = 5;
+  w->builder().worldSeed = 5;
   w->play = &tarnwick::vardo::WorldAlone();
   w->hexSize = 10;  // so the metrics step shows
   // What each step leaves behind, in step order; each is first seen in its own frame.
@@ -25,7 +25,7 @@ TEST_F(scene, StartUpStepsRunOneFrameApart) {
       {"world parameters", [&] { return w->worldHexWidth() == 64; }},
       {"scene objects", [&] { return w->allUnitsObj != nullptr; }},
       {"vertices per mountain", [&] { return w->numVerticesPerMountain > 0; }},
-      {"world source", [&] { return w->_waterObj != nullptr; }},
+      {"world source", [&] { return w->builder()._waterObj != nullptr; }},
   };
   const std::vector<int> frameOfStep = {1, 2, 3, 4, 6, 8};
   for (int frame = 1; frame <= 8; ++frame) {
@@ -89,7 +89,7 @@ TEST_F(scene, WorldSourcesInOrder) {
     } else {
       EXPECT_EQ(Session().savedGameToLoad, c.saved);
     }
-    EXPECT_TRUE(w->islands().empty());
+    EXPECT_TRUE(w->builder().islands().empty());
   }
   Session().netFileGame.reset();
   Session().savedGameToLoad.clear();

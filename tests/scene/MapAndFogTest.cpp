@@ -719,7 +719,7 @@ TEST_F(scene, LandHexEdgesRunBetweenLandHexesOnly) {
   for (int x = 0; x < 6; ++x)
     for (int y = 0; y < 5; ++y)
       for (const HexData* n : w->GetHexData(x, y)->neighbors) pairs += land(w->GetHexData(x, y)) && land(n);
-  const auto edges = w->LandHexEdges();
+  const auto edges = w->builder().LandHexEdges();
   EXPECT_EQ(edges.size() * 2, pairs);
   // A corner of a hex lies one hex size from its centre.
   auto corner = [&](const glm::vec3& p, const HexData* h) {
@@ -741,6 +741,6 @@ TEST_F(scene, LandHexEdgesRunBetweenLandHexesOnly) {
   }
   EXPECT_EQ(middles.size(), edges.size()) << "an edge drawn twice";
   // No material, no lines: the headless world draws nothing.
-  w->CreateHexEdges();
-  EXPECT_EQ(w->hexEdgesObj, nullptr);
+  w->builder().CreateHexEdges();
+  EXPECT_EQ(w->builder().hexEdgesObj, nullptr);
 }

@@ -18,6 +18,7 @@
 #include "scene/CameraHelper.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "worldgen/IslandLine.h"
 #include "worldgen/IslandPool.h"
 
@@ -35,7 +36,7 @@ namespace {
 // Starts the world scene and runs it until the world is complete or has failed.
 World* RunWorld(Scene& stage, uint32_t seed, int maxFrames = 20000) {
   World* world = stage.CreateGameObject("World")->AddComponent<World>();
-  world->worldSeed = seed;
+  world->builder().worldSeed = seed;
   world->play = &tarnwick::vardo::WorldAlone();  // the generated world alone
   stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, maxFrames);
   return world;
@@ -55,7 +56,7 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
   param.numSmallIslands = 1;
   Scene stage;
   World* world = stage.CreateGameObject("World")->AddComponent<World>();
-  world->worldSeed = 2024;
+  world->builder().worldSeed = 2024;
   struct Players : tarnwick::vardo::WorldPlay {
     int placed = 0;
     void PlacePlayers(World& w) override {
@@ -91,9 +92,9 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
   EXPECT_EQ(Session().worldParam->numBigIslands, 1);
   EXPECT_EQ(Session().worldParam->numMedIslands, 2);
   EXPECT_EQ(Session().worldParam->numSmallIslands, 5);
-  EXPECT_EQ(world->nbSmall, 5);
+  EXPECT_EQ(world->builder().nbSmall, 5);
   ASSERT_FALSE(world->maps.empty());
-  EXPECT_EQ(world->maps.size(), world->islands().size());
+  EXPECT_EQ(world->maps.size(), world->builder().islands().size());
 
   // Every place of the grid holds a linked hex; hexes outside the islands belong to the ocean map.
   ASSERT_EQ(world->worldHexWidth(), 64);
@@ -106,7 +107,7 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
       if (x > 0 && x < 63 && y > 0 && y < 63) {
         for (const HexData* n : hex->neighbors) EXPECT_NE(n, nullptr);
       }
-      if (hex->map == world->oceanMap()) {
+      if (hex->map == world->builder().oceanMap()) {
         EXPECT_EQ(hex->biome, BiomeEnum::Ocean);
       }
       // A lake is only left where the scan reached it before the ocean did.
@@ -119,7 +120,7 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
     }
   // Each river keeps its ribbon mesh, without its builder or control points.
   int rivers = 0;
-  for (const HexIsland* island : world->islands())
+  for (const HexIsland* island : world->builder().islands())
     for (const auto* child : island->rivers->transform().children()) {
       const auto& river = child->gameObject();
       ++rivers;
@@ -131,22 +132,22 @@ TEST_F(scene, CompletesOnceAndStartsTheGame) {
       for (const auto* part : river.transform().children())
         EXPECT_EQ(part->gameObject().name().rfind("Nav Point", 0), std::string::npos);
     }
-  EXPECT_EQ(rivers, world->riverCount());
+  EXPECT_EQ(rivers, world->builder().riverCount());
   EXPECT_GT(rivers, 0);
   ASSERT_NE(world->hexGrid(), nullptr);
   EXPECT_EQ(world->hexGrid()->width(), 64);
 
   // The world is dressed: ocean plane with its foam, camera box.
-  ASSERT_NE(world->_waterObj, nullptr);
-  auto material = world->_waterObj->GetComponent<tarnwick::engine::MeshRenderer>()->material();
-  EXPECT_EQ(material->GetTexture("_ShoreGray"), world->foamMask);
+  ASSERT_NE(world->builder()._waterObj, nullptr);
+  auto material = world->builder()._waterObj->GetComponent<tarnwick::engine::MeshRenderer>()->material();
+  EXPECT_EQ(material->GetTexture("_ShoreGray"), world->builder().foamMask);
   EXPECT_FLOAT_EQ(material->GetFloat("_WaveSpeed"), 0.36f);
   const glm::vec2 last = world->HexToPixel(63, 63);
   EXPECT_FLOAT_EQ(material->GetFloat("_OceanWidth"), 1.0f / (last.x + world->_tile_w_med));
   EXPECT_FLOAT_EQ(material->GetFloat("_OceanHeight"), 1.0f / (last.y + world->_tile_s));
-  const auto& ocean = *world->_waterObj->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
+  const auto& ocean = *world->builder()._waterObj->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
   EXPECT_NEAR(ocean.bounds().size().x, last.x + world->_tile_w_med, 1e-2f);
-  EXPECT_FLOAT_EQ(world->cameraBounds.maxX, world->_tile_w * 64);
+  EXPECT_FLOAT_EQ(world->builder().cameraBounds.maxX, world->_tile_w * 64);
   EXPECT_EQ(HexWorld::instance, world);
 }
 
@@ -160,9 +161,9 @@ TEST_F(scene, IslandLinesRebuildTheSameWorld) {
   Scene stage;
   World* world = RunWorld(stage, 77);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
-  ASSERT_GT(world->riverCount(), 0);
+  ASSERT_GT(world->builder().riverCount(), 0);
   const std::vector<std::string> section = WriteIslandSection(*world);
-  ASSERT_EQ(section.front(), std::to_string(world->islands().size()));
+  ASSERT_EQ(section.front(), std::to_string(world->builder().islands().size()));
 
   // A reader that knows only the lines.
   Scene other;
@@ -171,25 +172,25 @@ TEST_F(scene, IslandLinesRebuildTheSameWorld) {
   loader->worldParam = std::make_unique<HexWorldParam>(*world->worldParam);
   loader->InitGrid(world->worldHexWidth(), world->worldHexHeight());
   tarnwick::shared::game::GameData::instance->InitResourceRarity(*loader->worldParam);
-  loader->PrepareForestAndJungleTextures();
+  loader->builder().PrepareForestAndJungleTextures();
   Session().savedGameToLoad = "reload";
   std::string error;
   // One bad number refuses the whole section before any island exists.
   std::vector<std::string> corrupt = section;
   corrupt.back().replace(corrupt.back().find(';'), 1, ";1e30;");
-  EXPECT_FALSE(loader->AddIslandsFromLines(corrupt, error));
+  EXPECT_FALSE(loader->builder().AddIslandsFromLines(corrupt, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(loader->transform().childCount(), 0);
-  ASSERT_TRUE(loader->AddIslandsFromLines(section, error)) << error;
+  ASSERT_TRUE(loader->builder().AddIslandsFromLines(section, error)) << error;
   std::vector<HexIsland*> islands;
   for (auto* child : loader->transform().children())
     if (auto* island = child->gameObject().GetComponent<HexIsland>()) islands.push_back(island);
   ASSERT_EQ(islands.size(), section.size() - 1);
   other.RunFrame();
-  for (HexIsland* island : islands) ASSERT_TRUE(loader->TakeIsland(*island));
-  loader->FillOcean();
-  for (int y = 0; y < loader->worldHexHeight(); ++y) loader->LinkRow(y);
-  for (int y = 0; y < loader->worldHexHeight(); ++y) loader->DrainLakesRow(y);
+  for (HexIsland* island : islands) ASSERT_TRUE(loader->builder().TakeIsland(*island));
+  loader->builder().FillOcean();
+  for (int y = 0; y < loader->worldHexHeight(); ++y) loader->builder().LinkRow(y);
+  for (int y = 0; y < loader->worldHexHeight(); ++y) loader->builder().DrainLakesRow(y);
   for (HexIsland* island : islands) island->CreateRivers();
 
   int differences = 0;
@@ -200,10 +201,10 @@ TEST_F(scene, IslandLinesRebuildTheSameWorld) {
       differences += a->biome != b->biome || a->resourceType != b->resourceType || a->hasRiver != b->hasRiver;
     }
   EXPECT_EQ(differences, 0);
-  EXPECT_EQ(loader->riverCount(), world->riverCount());
+  EXPECT_EQ(loader->builder().riverCount(), world->builder().riverCount());
   // The same mountains are sources in both.
   std::map<std::pair<int, int>, int> mountains;
-  for (const HexIsland* island : world->islands())
+  for (const HexIsland* island : world->builder().islands())
     for (const HexData* m : island->hexMap->hexMountains)
       ++mountains[{m->worldPosition.x, m->worldPosition.y}];
   for (const HexIsland* island : islands)
@@ -237,7 +238,7 @@ TEST_F(scene, FailuresEndWithAReason) {
     }
     Scene stage;
     World* world = stage.CreateGameObject("World")->AddComponent<World>();
-    world->worldSeed = seed;
+    world->builder().worldSeed = seed;
     std::string heard;
     world->GenerationFailed.AddListener([&](const std::string& why) { heard = why; });
     EXPECT_TRUE(stage.RunUntil([&] { return world->generationFailed || world->isInitialized; }, 200));
@@ -285,8 +286,9 @@ TEST_F(scene, SameSeedSameWorld) {
       World* world = RunWorld(stage, 31337);
       ASSERT_TRUE(world->isInitialized) << world->generationError;
       EXPECT_EQ(tarnwick::vardo::SummarizeWorld(*world), c.summary) << "run " << run;
-      ASSERT_TRUE(world->foamMask);
-      EXPECT_EQ(foamHash(*world->foamMask), c.foam) << std::hex << foamHash(*world->foamMask);
+      ASSERT_TRUE(world->builder().foamMask);
+      EXPECT_EQ(foamHash(*world->builder().foamMask), c.foam)
+          << std::hex << foamHash(*world->builder().foamMask);
     }
 }
 
@@ -300,15 +302,15 @@ TEST_F(scene, ResourceOverlayQuads) {
       world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, BiomeEnum::Plain));
   world->GetHexData(2, 0)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Wheat;
   world->GetHexData(0, 1)->resourceType = tarnwick::shared::game::ResourceTypeEnum::Milk;
-  world->resourceUIBackground = "Backdrop";
+  world->builder().resourceUIBackground = "Backdrop";
   struct Atlas : tarnwick::vardo::IconAtlas {
     generator::Rect Place(const std::string& sprite) const override {
       return sprite == "Backdrop" ? generator::Rect{0, 0, 512, 256} : generator::Rect{512, 512, 256, 256};
     }
   } atlas;
-  world->iconAtlas = &atlas;
-  world->LoadAllUIResources();
-  const auto& mesh = *world->allUIResources->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
+  world->builder().iconAtlas = &atlas;
+  world->builder().LoadAllUIResources();
+  const auto& mesh = *world->builder().allUIResources->GetComponent<tarnwick::engine::MeshFilter>()->mesh;
   // Row 0 before row 1: the wheat of (2, 0) comes first.
   ASSERT_EQ(mesh.vertexCount(), 16);
   ASSERT_EQ(mesh.triangles().size(), 24u);
@@ -329,12 +331,12 @@ TEST_F(scene, ResourceOverlayQuads) {
   EXPECT_EQ(mesh.uv()[4], glm::vec2(0.5f, 0.5f));
   for (const glm::vec3& n : mesh.normals()) EXPECT_EQ(n, glm::vec3(0, 1, 0));
 
-  world->HideUIResources();
-  EXPECT_FALSE(world->allUIResources->activeSelf());
-  EXPECT_FALSE(world->showUIResources);
-  world->ShowUIResources();
-  EXPECT_TRUE(world->allUIResources->activeSelf());
-  EXPECT_TRUE(world->showUIResources);
+  world->builder().HideUIResources();
+  EXPECT_FALSE(world->builder().allUIResources->activeSelf());
+  EXPECT_FALSE(world->builder().showUIResources);
+  world->builder().ShowUIResources();
+  EXPECT_TRUE(world->builder().allUIResources->activeSelf());
+  EXPECT_TRUE(world->builder().showUIResources);
 }
 
 TEST_F(scene, NetworkGameTakesThePartyParameters) {
@@ -355,7 +357,7 @@ TEST_F(scene, NetworkGameTakesThePartyParameters) {
   EXPECT_EQ(world->worldHexWidth(), 96);
   // The raised counts are the party's; the stored parameters keep theirs.
   EXPECT_EQ(party->worldParam->numSmallIslands, 6);
-  EXPECT_EQ(world->nbSmall, 6);
+  EXPECT_EQ(world->builder().nbSmall, 6);
   EXPECT_EQ(Session().worldParam->numSmallIslands, HexWorldParam(false).numSmallIslands);
 }
 
@@ -372,12 +374,12 @@ TEST_F(scene, LakesDrainInScanOrder) {
     for (int x = 0; x < 3; ++x)
       world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices,
                                                   rows[y][x] == 'o' ? BiomeEnum::Ocean : BiomeEnum::Lake));
-  for (int y = 0; y < 2; ++y) world->LinkRow(y);
+  for (int y = 0; y < 2; ++y) world->builder().LinkRow(y);
   // Keep row 1 apart from row 0 so that only the row's own order counts.
   for (int x = 0; x < 3; ++x)
     for (HexData*& n : world->GetHexData(x, 1)->neighbors)
       if (n && n->worldPosition.y != 1) n = nullptr;
-  for (int y = 0; y < 2; ++y) world->DrainLakesRow(y);
+  for (int y = 0; y < 2; ++y) world->builder().DrainLakesRow(y);
   EXPECT_EQ(world->GetHexData(1, 0)->biome, BiomeEnum::Ocean);
   EXPECT_EQ(world->GetHexData(2, 0)->biome, BiomeEnum::Ocean);
   EXPECT_EQ(world->GetHexData(0, 1)->biome, BiomeEnum::Lake);
@@ -394,18 +396,18 @@ TEST_F(scene, TreeAtlasesTakeTheShadowOnlyWhenItExists) {
     t->Fill(tarnwick::engine::Color32{shade, shade, shade, 255}.ToColor());
     return t;
   };
-  world->forests = {picture(32, 64, 10), picture(32, 64, 20)};
-  world->jungles = {picture(16, 16, 30)};
+  world->builder().forests = {picture(32, 64, 10), picture(32, 64, 20)};
+  world->builder().jungles = {picture(16, 16, 30)};
 
   // No shadow picture: the setting is switched off and the atlases hold the trees only.
-  world->PrepareForestAndJungleTextures();
+  world->builder().PrepareForestAndJungleTextures();
   EXPECT_FALSE(world->worldParam->shadow);
-  ASSERT_EQ(world->terrainWorld.forestRects.size(), 2u);
-  ASSERT_EQ(world->terrainWorld.jungleRects.size(), 1u);
-  const auto& atlas = *world->terrainWorld.forestTexture;
+  ASSERT_EQ(world->builder().terrainWorld.forestRects.size(), 2u);
+  ASSERT_EQ(world->builder().terrainWorld.jungleRects.size(), 1u);
+  const auto& atlas = *world->builder().terrainWorld.forestTexture;
   EXPECT_EQ(atlas.width(), 64);
   EXPECT_EQ(atlas.height(), 64);
-  const auto& second = world->terrainWorld.forestRects[1];
+  const auto& second = world->builder().terrainWorld.forestRects[1];
   EXPECT_FLOAT_EQ(second.x, 0.5f);
   EXPECT_FLOAT_EQ(second.width, 0.5f);
   EXPECT_EQ(atlas.GetPixel32(40, 10).r, 20);
@@ -413,13 +415,13 @@ TEST_F(scene, TreeAtlasesTakeTheShadowOnlyWhenItExists) {
 
   // With a shadow picture the last place of each atlas is the shadow's.
   world->worldParam->shadow = true;
-  world->treeShadowTexture = picture(8, 8, 99);
-  world->PrepareForestAndJungleTextures();
+  world->builder().treeShadowTexture = picture(8, 8, 99);
+  world->builder().PrepareForestAndJungleTextures();
   EXPECT_TRUE(world->worldParam->shadow);
-  ASSERT_EQ(world->terrainWorld.forestRects.size(), 3u);
-  ASSERT_EQ(world->terrainWorld.jungleRects.size(), 2u);
-  const auto& shadow = world->terrainWorld.jungleRects[1];
-  const auto& jungle = *world->terrainWorld.jungleTexture;
+  ASSERT_EQ(world->builder().terrainWorld.forestRects.size(), 3u);
+  ASSERT_EQ(world->builder().terrainWorld.jungleRects.size(), 2u);
+  const auto& shadow = world->builder().terrainWorld.jungleRects[1];
+  const auto& jungle = *world->builder().terrainWorld.jungleTexture;
   const int sx = static_cast<int>(shadow.x * static_cast<float>(jungle.width()));
   const int sy = static_cast<int>(shadow.y * static_cast<float>(jungle.height()));
   EXPECT_EQ(jungle.GetPixel32(sx, sy).r, 99);
@@ -440,7 +442,7 @@ TEST_F(scene, RiversFromATemplateLeaveItUntouched) {
 
   auto* rivers = stage.CreateGameObject("Rivers")->AddComponent<tarnwick::shared::geom::Rivers>();
   rivers->riverTemplate = templ;
-  rivers->builders = world;
+  rivers->builders = &world->builder();
   auto* river = rivers->Generate({{100, 0.5f, 40}, {120, 0.5f, 40}, {130, 0.5f, 57.32f}});
   EXPECT_EQ(first->transform().position(), templatePoint);
   ASSERT_NE(river->GetComponent<tarnwick::vardo::WaterFlow>(), nullptr);
@@ -467,8 +469,8 @@ TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
     EXPECT_EQ(world->isInitialized, registered);
     EXPECT_EQ(world->generationFailed, !registered);
     // A loaded game is not new: no players are placed, no new world is laid out.
-    EXPECT_TRUE(world->islands().empty());
-    EXPECT_EQ(world->_waterObj, nullptr);
+    EXPECT_TRUE(world->builder().islands().empty());
+    EXPECT_EQ(world->builder()._waterObj, nullptr);
   }
   EXPECT_EQ(loaders.ran, "world");
 }
@@ -476,11 +478,15 @@ TEST_F(scene, SavedWorldsGoToTheRegisteredLoader) {
 namespace {
 // A world whose terrain builder breaks on its first island.
 struct BrokenFirstIsland : World {
-  int built = 0;
-  std::shared_ptr<tarnwick::engine::Mesh> BuildTerrain(HexIsland& island) override {
-    if (built++ == 0) throw std::runtime_error("relief texture missing");
-    return World::BuildTerrain(island);
-  }
+  struct Builder : tarnwick::vardo::WorldBuilder {
+    using WorldBuilder::WorldBuilder;
+    int built = 0;
+    std::shared_ptr<tarnwick::engine::Mesh> BuildTerrain(HexIsland& island) override {
+      if (built++ == 0) throw std::runtime_error("relief texture missing");
+      return WorldBuilder::BuildTerrain(island);
+    }
+  };
+  BrokenFirstIsland() { builder_ = std::make_unique<Builder>(*this); }
 };
 }  // namespace
 
@@ -496,17 +502,17 @@ TEST_F(scene, BrokenIslandIsLoggedAndTheWorldGoesOn) {
   param.numSmallIslands = 40;
   Scene stage;
   auto* world = stage.CreateGameObject("World")->AddComponent<BrokenFirstIsland>();
-  world->worldSeed = 5;
+  world->builder().worldSeed = 5;
   stage.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 5000);
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   // 40 Small islands were laid out; the broken one is left out and its cell is open sea.
-  EXPECT_EQ(world->islands().size(), 39u);
+  EXPECT_EQ(world->builder().islands().size(), 39u);
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("HexIsland - GenerateIsland : relief texture missing"), std::string::npos) << text;
   int ocean = 0;
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) ocean += world->GetHexData(x, y)->map == world->oceanMap();
+    for (int x = 0; x < 64; ++x) ocean += world->GetHexData(x, y)->map == world->builder().oceanMap();
   EXPECT_GE(ocean, 64);
 }
 
@@ -584,7 +590,7 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
     World* world = RunWorld(stage, 4242);
     ASSERT_TRUE(world->isInitialized) << world->generationError;
     const std::string summary = tarnwick::vardo::SummarizeWorld(*world);
-    ASSERT_TRUE(world->foamMask && world->_hexGrid);
+    ASSERT_TRUE(world->builder().foamMask && world->_hexGrid);
     std::vector<glm::vec3> grid;
     for (const auto& column : world->_hexGrid->hexes())
       for (const auto& hex : column) grid.push_back(hex->vertices[2]->position);
@@ -601,7 +607,7 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
           if (v) records.insert(records.end(), {v->position.x, v->position.y, v->position.z});
         }
       }
-    for (const auto* island : world->islands()) {
+    for (const auto* island : world->builder().islands()) {
       const auto* filter = island->gameObject().GetComponent<tarnwick::engine::MeshFilter>();
       records.push_back(filter && filter->mesh ? static_cast<float>(filter->mesh->vertexCount()) : -1.0f);
       // The beach strips, their places and their blend weights.
@@ -616,15 +622,16 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
     }
     if (first.empty()) {
       first = summary;
-      firstFoam = world->foamMask->pixels32();
+      firstFoam = world->builder().foamMask->pixels32();
       firstGrid = grid;
       firstRecords = records;
     }
     EXPECT_EQ(summary, first) << threads << " threads";
     EXPECT_TRUE(records == firstRecords) << threads << " threads";
-    EXPECT_TRUE(world->foamMask->pixels32() == firstFoam) << threads << " threads";
+    EXPECT_TRUE(world->builder().foamMask->pixels32() == firstFoam) << threads << " threads";
     EXPECT_EQ(grid, firstGrid) << threads << " threads";
-    EXPECT_EQ(IslandPool::Shared().taken(), threads == 0 ? 0 : static_cast<int>(world->islands().size()))
+    EXPECT_EQ(IslandPool::Shared().taken(),
+              threads == 0 ? 0 : static_cast<int>(world->builder().islands().size()))
         << threads << " threads";
   }
   IslandPool::SetThreads(-1);

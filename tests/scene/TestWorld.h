@@ -16,6 +16,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldPlay.h"
 #include "scene/WorldSources.h"
 #include "worldgen/HexMap.h"
@@ -125,10 +126,10 @@ struct GameFixture : ::testing::Test {
     for (int x = 0; x < W; ++x)
       for (int y = 0; y < H; ++y)
         w->SetHexData(std::make_shared<HexData>(x, y, map.get(), HexTypeEnum::SevenVertices, biome(x, y)));
-    for (int y = 0; y < H; ++y) w->LinkRow(y);
+    for (int y = 0; y < H; ++y) w->builder().LinkRow(y);
     w->InitObjects();
     w->InstallHooks();
-    w->BuildHexGrid();
+    w->builder().BuildHexGrid();
     if (w->worldParam->useFogOfWar) {
       w->CreateFogOfWar();
     } else {

@@ -17,6 +17,7 @@
 #include "engine/Paths.h"
 #include "engine/Scene.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "turn/LocalTurn.h"
 #include "ui/SceneWorldUi.h"
 
@@ -185,7 +186,7 @@ TEST_F(ui, ShortGameWritesItsUsageEvents) {
   {
     engine::Scene scene;
     auto* world = scene.CreateGameObject("World")->AddComponent<vardo::HexWorld>();
-    world->worldSeed = 3;
+    world->builder().worldSeed = 3;
     // The world screen's interface is what the turn reports through.
     shared::ui::SceneWorldUi* ui = shared::ui::SceneWorldUi::Install(*world);
     ASSERT_TRUE(scene.RunUntil([&] { return world->isInitialized || world->generationFailed; }, 20000));

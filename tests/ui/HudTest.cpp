@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "ui/SceneWorldUi.h"
 
 using namespace tarnwick;
@@ -114,7 +115,7 @@ TEST_F(ui, PanelSwitchesKeepTheListsApartAndSetTheirGameStates) {
   s.ui->inputBoxHelper->btnNo->OnPointerClick();
   EXPECT_EQ(vardo::Session().gameState, vardo::Global::GameStateEnum::UnitSelected);
   s.hud->SwitchUIResources();
-  EXPECT_TRUE(s.world->showUIResources);
+  EXPECT_TRUE(s.world->builder().showUIResources);
   EXPECT_EQ(vardo::Session().gameState, vardo::Global::GameStateEnum::UnitSelected);
 
   // The bar's controls click.

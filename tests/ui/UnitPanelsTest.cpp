@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "rules/Building.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UICombatPreview.h"
 #include "ui/UIUnitPanel.h"
@@ -307,7 +308,7 @@ struct Front {
       for (int y = 0; y < 6; ++y)
         world->SetHexData(std::make_shared<HexData>(x, y, map.get(), shared::hex::HexTypeEnum::SevenVertices,
                                                     shared::hex::BiomeEnum::Grassland));
-    for (int y = 0; y < 6; ++y) world->LinkRow(y);
+    for (int y = 0; y < 6; ++y) world->builder().LinkRow(y);
     for (auto& column : world->_hexes)
       for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
     world->InitObjects();

@@ -5,6 +5,7 @@
 #include "model/GameData.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "ui/WorldCameraStart.h"
 
 using namespace tarnwick;
@@ -45,7 +46,7 @@ TEST_F(ui, CameraStartsOverLandWithinTheWorldsBounds) {
   auto* camera = cameraObject->AddComponent<CameraHelper>();
   camera->SetEnabled(false);
   auto* world = scene.CreateGameObject("World")->AddComponent<vardo::HexWorld>();
-  world->worldSeed = 11;
+  world->builder().worldSeed = 11;
   auto* start = cameraObject->AddComponent<vardo::WorldCameraStart>();
   start->world = world;
   start->camera = camera;
@@ -66,8 +67,8 @@ TEST_F(ui, CameraStartsOverLandWithinTheWorldsBounds) {
   const glm::vec3 p = camera->transform().position();
   // A new game starts at the top of the camera's range, over the whole start area.
   EXPECT_FLOAT_EQ(p.y, static_cast<float>(camera->maximumHeight));
-  EXPECT_EQ(camera->minX, world->cameraBounds.minX);
-  EXPECT_EQ(camera->maxZ, world->cameraBounds.maxZ);
+  EXPECT_EQ(camera->minX, world->builder().cameraBounds.minX);
+  EXPECT_EQ(camera->maxZ, world->builder().cameraBounds.maxZ);
   EXPECT_GE(p.x, camera->minX);
   EXPECT_LE(p.x, camera->maxX);
   EXPECT_GE(p.z, camera->minZ);
@@ -78,11 +79,11 @@ TEST_F(ui, CameraStartsOverLandWithinTheWorldsBounds) {
   ASSERT_NE(hex, nullptr);
   EXPECT_NE(hex->biome, BiomeEnum::Ocean);
   EXPECT_NE(hex->biome, BiomeEnum::Lake);
-  EXPECT_NE(world->_waterObj->GetComponent<engine::MeshCollider>(), nullptr);
+  EXPECT_NE(world->builder()._waterObj->GetComponent<engine::MeshCollider>(), nullptr);
 
   // A step down widens the pan bounds for the lower height at once.
   const float minX = camera->minX;
   camera->ZoomStep(1);
   EXPECT_LT(camera->minX, minX);
-  EXPECT_EQ(camera->minX, world->cameraBounds.minX);
+  EXPECT_EQ(camera->minX, world->builder().cameraBounds.minX);
 }

@@ -261,11 +261,12 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
 
   GameObject* worldObject = scene.CreateGameObject("World");
   HexWorld* world = out.world = worldObject->AddComponent<HexWorld>();
-  world->worldSeed = seed;
+  WorldBuilder& builder = world->builder();
+  builder.worldSeed = seed;
   // A seeded world starts the same game on it too: start places and villages are platform draws.
   if (seed) engine::PlatformRandom::Seed(*seed);
-  world->islandObject = templates.island;
-  world->lowQualityOcean = templates.ocean;
+  builder.islandObject = templates.island;
+  builder.lowQualityOcean = templates.ocean;
   world->progressLoading = templates.loading;
   // The cloud styles' fog: the picture repeats about every twelve hexes of the world.
   world->fogMaterial = std::make_shared<Material>("Fog");
@@ -277,23 +278,23 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   }
   world->selectorTemplate = templates.selector;
   // The hexes' edges over the land: dark and half see-through, so the ground shows beside them.
-  world->hexEdgeMaterial = std::make_shared<Material>("UnlitTransparent");
-  world->hexEdgeMaterial->SetColor(Color(0.12f, 0.1f, 0.05f, 0.45f));
-  world->forests = templates.forests;
-  world->jungles = templates.jungles;
-  world->terrainWorld.forestObject = templates.forest;
-  world->terrainWorld.jungleObject = templates.jungle;
-  world->terrainWorld.mountainObject = templates.mountain;
-  world->terrainWorld.islandMaterial = templates.terrain;
-  world->terrainWorld.mountainHeight = templates.mountainHeight;
-  world->terrainWorld.hillHeight = templates.hillHeight;
+  builder.hexEdgeMaterial = std::make_shared<Material>("UnlitTransparent");
+  builder.hexEdgeMaterial->SetColor(Color(0.12f, 0.1f, 0.05f, 0.45f));
+  builder.forests = templates.forests;
+  builder.jungles = templates.jungles;
+  builder.terrainWorld.forestObject = templates.forest;
+  builder.terrainWorld.jungleObject = templates.jungle;
+  builder.terrainWorld.mountainObject = templates.mountain;
+  builder.terrainWorld.islandMaterial = templates.terrain;
+  builder.terrainWorld.mountainHeight = templates.mountainHeight;
+  builder.terrainWorld.hillHeight = templates.hillHeight;
   // The resource icons: hidden until the player shows them.
-  world->allUIResources = scene.CreateGameObject("AllUIResources", &worldObject->transform());
-  world->allUIResources->AddComponent<MeshFilter>();
-  world->allUIResources->AddComponent<MeshRenderer>()->SetMaterial(templates.resourceIcons);
-  world->allUIResources->SetActive(false);
-  world->resourceUIBackground = art::kResourceBackdrop;
-  world->iconAtlas = &templates;
+  builder.allUIResources = scene.CreateGameObject("AllUIResources", &worldObject->transform());
+  builder.allUIResources->AddComponent<MeshFilter>();
+  builder.allUIResources->AddComponent<MeshRenderer>()->SetMaterial(templates.resourceIcons);
+  builder.allUIResources->SetActive(false);
+  builder.resourceUIBackground = art::kResourceBackdrop;
+  builder.iconAtlas = &templates;
   out.cameraHelper->_hexWorld = world;
 
   auto* start = cameraObject->AddComponent<WorldCameraStart>();

@@ -11,6 +11,7 @@
 #include "render/TreeCreator.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "ui/ProgressLoading.h"
 
 namespace tarnwick::vardo::window {

@@ -55,6 +55,7 @@
 #include "saves/WorldLoader.h"
 #include "scene/HeadlessNewWorld.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "turn/LocalTurn.h"
 #include "turn/NetParty.h"
 #include "turn/SceneTurnWorld.h"
@@ -321,7 +322,7 @@ class Device {
     client_.StartParty();
     tarnwick::engine::PlatformRandom::Seed(s_.seed);
     MakeWorld();
-    world_->worldSeed = s_.seed;
+    world_->builder().worldSeed = s_.seed;
     return true;
   }
 

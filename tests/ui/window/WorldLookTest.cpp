@@ -120,8 +120,8 @@ TEST_F(ui, GeneratedWorldFromAboveAndAtAnAngle) {
     return h->resourceType != shared::game::ResourceTypeEnum::None;
   });
   ASSERT_GT(resourceHexes, 0);
-  world.ShowUIResources();
-  const auto overlay = world.allUIResources->GetComponent<engine::MeshFilter>()->mesh;
+  world.builder().ShowUIResources();
+  const auto overlay = world.builder().allUIResources->GetComponent<engine::MeshFilter>()->mesh;
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->vertices().size(), static_cast<size_t>(8 * resourceHexes));
   std::set<std::pair<float, float>> places;
