@@ -15,11 +15,6 @@
 #include "rules/CommercialExchange.h"
 #include "rules/Spy.h"
 
-namespace tarnwick::shared::ui {
-class UICityInfoHelper;
-class CityUIHelper;
-}  // namespace tarnwick::shared::ui
-
 namespace tarnwick::shared::game {
 
 using hex::HexData;
@@ -77,7 +72,6 @@ class City {
   int production = 0;
   int gold = 0;
   int search = 0;
-  ui::UICityInfoHelper* cityInfoHelper = nullptr;
   int distanceToOcean = 100;
   int bonusProductionUnitLand = 0;
   int bonusProductionUnitNaval = 0;
@@ -86,7 +80,6 @@ class City {
   int culture = 0;
   int happy = 0;
   int goldMaintenance = 0;
-  ui::CityUIHelper* cityUIHelper = nullptr;
   HexData* cityHexData = nullptr;
   bool alreadyBought = false;
   std::vector<std::shared_ptr<Building>> buildings;

@@ -89,10 +89,9 @@ void WorldTrade::RemoveCommercialExchange(CommercialExchange* comm, bool fromNet
   if (comm->fromCity.city) comm->fromCity.city->RemoveCommercialExchange(comm);
   TradeBonus(*comm, -1);
 
-  if (comm->infoHelper) {
+  if (DiplomacyHooks().ShowsCommInfo(comm)) {
     if (IsNetworkGame() && !fromNet) SendUserCities(*comm);
     DiplomacyHooks().DestroyCommInfo(comm);
-    comm->infoHelper = nullptr;
   }
 
   auto& owned = Owned();
@@ -109,7 +108,7 @@ void WorldTrade::CheckCommercialExchanges() {
     comm->nbTurns -= 1;
     if (comm->nbTurns <= 0)
       RemoveCommercialExchange(comm, false);
-    else if (comm->infoHelper)
+    else if (DiplomacyHooks().ShowsCommInfo(comm))
       DiplomacyHooks().UpdateCommInfo(comm);
   }
 }

@@ -5,10 +5,6 @@
 
 #include "model/GameEnums.h"
 
-namespace tarnwick::shared::ui {
-class UICommInfoHelper;
-}
-
 namespace tarnwick::shared::game {
 
 class City;
@@ -29,7 +25,6 @@ class CommercialExchange {
  public:
   Unit* withUnit = nullptr;  // used up when the route starts here
   int nbTurns = 0;
-  ui::UICommInfoHelper* infoHelper = nullptr;
   CommercialExchangeSide fromCity;
   CommercialExchangeSide toCity;
 };

@@ -21,8 +21,9 @@ struct IDiplomacyHooks {
   virtual void RefuseProposition() {}
   virtual void ClearSelectedUnit() {}
 
-  // The user's trade board; AddCommercial sets the route's infoHelper.
+  // The user's trade board, which keeps its own row of each route it shows.
   virtual void AddCommercial(CommercialExchange*) {}
+  virtual bool ShowsCommInfo(const CommercialExchange*) { return false; }
   virtual void UpdateCommInfo(CommercialExchange*) {}
   virtual void DestroyCommInfo(CommercialExchange*) {}
 

@@ -11,10 +11,6 @@
 #include "model/SceneHandles.h"
 #include "rules/CombatInfo.h"
 
-namespace tarnwick::shared::ui {
-class UITroopInfoHelper;
-}
-
 namespace tarnwick::shared::game {
 
 using hex::HexData;
@@ -23,7 +19,6 @@ using hex::HexPoint;
 class Player;
 class City;
 class Tactical;
-class UnitController;
 
 class Unit {
  public:
@@ -70,12 +65,10 @@ class Unit {
   std::vector<Unit*> transportedUnits;
   Unit* transportedInUnit = nullptr;
   int id = 0;
-  ui::UITroopInfoHelper* troopInfoHelper = nullptr;
   int nbTurnDefending = 0;
   HexData* unitHexData = nullptr;
   Tactical* tactical = nullptr;
   int nbTimesFindingNoPlace = 0;
-  UnitController* unitController = nullptr;
   UrbanImprovementTypeEnum urbanImprovement = UrbanImprovementTypeEnum::None;
 
   int GetUnitPoints() const { return attack + rangedAttack; }

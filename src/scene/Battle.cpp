@@ -301,8 +301,9 @@ void Battle::FinishAttack(bool animated) {
     PlayUnitAnimation(
         d, d->currentAction() == UnitActionEnum::Defend ? UnitActionEnum::Defend : UnitActionEnum::None);
   // An embarked land unit fought in its own shape; it boards again unless it walked ashore.
+  const shared::game::UnitController* walker = a ? world().WalkerOf(a) : nullptr;
   if (alive && DimensionOf(a) == UnitDimensionEnum::Land && OnWater(world().GetHexData(a->position)) &&
-      !(a->unitController && a->unitController->isMoving))
+      !(walker && walker->isMoving))
     world().ChangeLandUnitToNavalUnit(a);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Mesh.h"
+#include "engine/ObjectTable.h"
 #include "engine/Task.h"
 #include "model/HexWorld.h"
 #include "scene/LoadingDisplay.h"
@@ -189,6 +190,10 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   void ChangeNavalUnitToLandUnit(shared::game::Unit* unit);
   // The unit's walker, made on its model when it has none.
   shared::game::UnitController* ControllerOf(shared::game::Unit* unit);
+  // The unit's walker if it has one; a unit that has never walked has none.
+  shared::game::UnitController* WalkerOf(const shared::game::Unit* unit) const { return walkers.Find(unit); }
+  // The walkers by unit: a removed unit's entry goes at once, as a new unit may take its address.
+  engine::ObjectTable<shared::game::Unit, shared::game::UnitController> walkers;
   void FastMove(shared::game::Unit* unit, const std::vector<shared::hex::HexData*>& path);
   // The path mesh of hexes: six vertices and four triangles each, at height 0.1.
   std::shared_ptr<engine::Mesh> BuildHexTargetMesh(const std::vector<shared::hex::HexData*>& hexes) const;

@@ -94,6 +94,7 @@ void WorldSceneHooks::UnitRemoved(Unit* unit) {
   if (auto* p = Panels()) p->UnitRemoved(unit);
   if (unit->mainObject) world_.scene().Destroy(unit->mainObject);
   unit->mainObject = unit->sceneObject = unit->unitSymbolObject = nullptr;
+  world_.walkers.Forget(unit);
   std::erase(world_.lstUnitsNoAction, unit);
   std::erase(world_._attackedUnits, unit);
   if (auto* battle = world_.gameObject().GetComponent<Battle>()) battle->Forget(unit);
@@ -183,6 +184,10 @@ void WorldSceneHooks::RefuseProposition() {
 }
 void WorldSceneHooks::AddCommercial(CommercialExchange* comm) {
   if (auto* d = world_.diplomacyInterface) d->AddCommercial(comm);
+}
+bool WorldSceneHooks::ShowsCommInfo(const CommercialExchange* comm) {
+  auto* d = world_.diplomacyInterface;
+  return d && d->ShowsCommInfo(comm);
 }
 void WorldSceneHooks::UpdateCommInfo(CommercialExchange* comm) {
   if (auto* d = world_.diplomacyInterface) d->UpdateCommInfo(comm);

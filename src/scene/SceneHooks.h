@@ -74,6 +74,7 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void HideDiplomacyPanel() override;
   void RefuseProposition() override;
   void AddCommercial(shared::game::CommercialExchange* comm) override;
+  bool ShowsCommInfo(const shared::game::CommercialExchange* comm) override;
   void UpdateCommInfo(shared::game::CommercialExchange* comm) override;
   void DestroyCommInfo(shared::game::CommercialExchange* comm) override;
 

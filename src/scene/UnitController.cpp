@@ -53,10 +53,10 @@ bool HasRoom(const Unit& carrier, const Unit& unit, bool byKind) {
 
 vardo::HexWorld& UnitController::world() const { return *vardo::HexWorld::instance; }
 
-void UnitController::Attach(Unit* u) {
+void UnitController::Attach(Unit* u, vardo::HexWorld& w) {
   unit = u;
   alive_ = WorldRules::Shared(u);
-  if (u) u->unitController = this;
+  world_ = &w;
 }
 
 bool UnitController::Alive() const {
@@ -68,7 +68,7 @@ void UnitController::OnDestroy() {
   // The walk dies with the model; the scene must not wait for it.
   if (isMoving && vardo::HexWorld::instance) vardo::HexWorld::instance->unitIsMoving = false;
   isMoving = false;
-  if (auto u = alive_.lock(); u && u->unitController == this) u->unitController = nullptr;
+  if (vardo::HexWorld* w = world_.get()) w->walkers.Forget(unit, this);
 }
 
 UnitController::Cut UnitController::CutPath(const std::vector<HexData*>& hexes) {

@@ -21,8 +21,9 @@ class Unit;
 
 class UnitController : public engine::Component {
  public:
-  // Links the controller and the unit both ways; a deleted unit is noticed through the weak link.
-  void Attach(Unit* unit);
+  // Links the controller to the unit; the world's table links the unit to it, and a deleted
+  // unit is noticed through the weak link.
+  void Attach(Unit* unit, vardo::HexWorld& world);
   Unit* unit = nullptr;
   // Read by the network reader thread before it queues a received walk; written here only.
   std::atomic<bool> isMoving{false};
@@ -75,6 +76,7 @@ class UnitController : public engine::Component {
   void Reveal(hex::HexPoint around);
   void Play(UnitActionEnum action);
   std::weak_ptr<Unit> alive_;
+  engine::ObjectRef<vardo::HexWorld> world_;
 };
 
 }  // namespace tarnwick::shared::game

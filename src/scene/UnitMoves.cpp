@@ -414,11 +414,12 @@ void HexWorld::ChangeNavalUnitToLandUnit(Unit* unit) {
 
 UnitController* HexWorld::ControllerOf(Unit* unit) {
   if (!unit) return nullptr;
-  if (unit->unitController) return unit->unitController;
+  if (UnitController* c = walkers.Find(unit)) return c;
   engine::GameObject* host = unit->mainObject;
   if (!host) host = scene().CreateGameObject("Walker", &transform());
   auto* c = host->AddComponent<UnitController>();
-  c->Attach(unit);
+  c->Attach(unit, *this);
+  walkers.Set(unit, c);
   return c;
 }
 

@@ -59,11 +59,16 @@ PartyStatusEnum CurrentStatus() {
   return PartyOfSession().party ? PartyOfSession().party->status : PartyStatusEnum::WaitingOnPlayers;
 }
 
+bool Walking(const HexWorld& world, const Unit* unit) {
+  const UnitController* walker = world.WalkerOf(unit);
+  return walker && walker->isMoving.load();
+}
+
 // A unit of the game whose walk goes on, or none.
-Unit* AnyWalkingUnit() {
+Unit* AnyWalkingUnit(const HexWorld& world) {
   for (const auto& p : Session().players)
     for (const auto& u : p->units)
-      if (u && u->unitController && u->unitController->isMoving.load()) return u.get();
+      if (u && Walking(world, u.get())) return u.get();
   return nullptr;
 }
 
@@ -196,7 +201,7 @@ void NetParty::RunQueue() {
         // The look-up walks the players' units, which the reader thread changes under this lock.
         std::lock_guard lock(Global::lockObject);
         Unit* walker = head.walker();
-        moving = InGame(walker) && walker->unitController && walker->unitController->isMoving.load();
+        moving = InGame(walker) && Walking(world(), walker);
       }
       if (moving && now - head.since < kWalkWaitSeconds) return;
     }
@@ -552,7 +557,10 @@ void NetPartyEvents::VardoClient_PartyStatusChanged(PartyStatusEnum old, PartySt
 void NetPartyEvents::VardoClient_NextPlayerTurn(Player* player) {
   // The next turn waits for the walks of the one that ended: what it decides must see every unit
   // where the other devices see it.
-  Post([player](NetParty& p) { p.NextPlayerTurn(player); }, [] { return AnyWalkingUnit(); });
+  Post([player](NetParty& p) { p.NextPlayerTurn(player); },
+       [s = shared_from_this()]() -> Unit* {
+         return s->party_ ? AnyWalkingUnit(s->party_->world()) : nullptr;
+       });
 }
 void NetPartyEvents::VardoClient_PlayerDisconnected(Player* player) {
   Post([player](NetParty& p) {

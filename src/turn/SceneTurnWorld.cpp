@@ -68,8 +68,8 @@ void SceneTurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovem
 }
 
 bool SceneTurnWorld::IsMoving(Unit* unit) {
-  return unit && unit->unitController &&
-         (unit->unitController->isMoving || unit->unitController->showingStep());
+  const UnitController* walker = world_.WalkerOf(unit);
+  return walker && (walker->isMoving || walker->showingStep());
 }
 
 void SceneTurnWorld::LookAt(const hex::HexPoint& pt) {

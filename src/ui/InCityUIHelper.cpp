@@ -66,8 +66,8 @@ void InCityUIHelper::InitFromCity(City* city) {
   // Opened over a city already shown (its banner pressed meanwhile): that city is left first,
   // as moving to the next city does.
   if (City* shown = citySelected; shown && IsLiveCity(shown)) {
-    if (shown->cityUIHelper) shown->cityUIHelper->ShowCityInfo();
-    if (shown->cityInfoHelper) shown->cityInfoHelper->UpdateInfo();
+    if (CityUIHelper* banner = BannerOf(shown)) banner->ShowCityInfo();
+    if (UICityInfoHelper* row = CityRowOf(shown)) row->UpdateInfo();
   }
   LeaveCity();
   citySelected = city;
@@ -201,7 +201,7 @@ void InCityUIHelper::GoOut() {
   gameObject().SetActive(false);
   citySelected = nullptr;
   Session().gameState = Global::GameStateEnum::World;
-  if (city && IsLiveCity(city) && city->cityUIHelper) city->cityUIHelper->ShowCityInfo();
+  if (CityUIHelper* banner = IsLiveCity(city) ? BannerOf(city) : nullptr) banner->ShowCityInfo();
   World().CityScreenClosed(city);
 }
 
@@ -218,10 +218,10 @@ void InCityUIHelper::Update() {
 void InCityUIHelper::Close() {
   City* city = citySelected;
   LeaveCity();
-  if (city && city->cityInfoHelper) city->cityInfoHelper->UpdateInfo();
+  if (UICityInfoHelper* row = CityRowOf(city)) row->UpdateInfo();
   gameObject().SetActive(false);
   Session().gameState = Global::GameStateEnum::World;
-  if (city && city->cityUIHelper) city->cityUIHelper->ShowCityInfo();
+  if (CityUIHelper* banner = BannerOf(city)) banner->ShowCityInfo();
   citySelected = nullptr;
   World().CityScreenClosed(city);
   if (World().TakeFirstCityScreenClose())
@@ -245,18 +245,18 @@ City* Neighbour(City* city, int step) {
 void InCityUIHelper::GoNextCity() {
   City* other = Neighbour(citySelected, 1);
   if (!other) return;
-  if (citySelected->cityUIHelper) citySelected->cityUIHelper->ShowCityInfo();
+  if (CityUIHelper* banner = BannerOf(citySelected)) banner->ShowCityInfo();
   LeaveCity();
-  if (citySelected->cityInfoHelper) citySelected->cityInfoHelper->UpdateInfo();
+  if (UICityInfoHelper* row = CityRowOf(citySelected)) row->UpdateInfo();
   WorldUi().SelectCity(other);
 }
 
 void InCityUIHelper::GoPrevCity() {
   City* other = Neighbour(citySelected, -1);
   if (!other) return;
-  if (citySelected->cityUIHelper) citySelected->cityUIHelper->ShowCityInfo();
+  if (CityUIHelper* banner = BannerOf(citySelected)) banner->ShowCityInfo();
   LeaveCity();
-  if (citySelected->cityInfoHelper) citySelected->cityInfoHelper->UpdateInfo();
+  if (UICityInfoHelper* row = CityRowOf(citySelected)) row->UpdateInfo();
   WorldUi().SelectCity(other);
 }
 

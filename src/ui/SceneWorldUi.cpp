@@ -360,7 +360,7 @@ void SceneWorldUi::OpenCityScreen(City* city) {
   miniMapHelper->Hide();
   inCityUIHelper->InitFromCity(city);
   inCityUIHelper->gameObject().SetActive(true);
-  if (city->cityUIHelper) city->cityUIHelper->HideCityInfo();
+  if (CityUIHelper* banner = cityBanners->byCity.Find(city)) banner->HideCityInfo();
 }
 
 void SceneWorldUi::CityWorld::CityScreenClosed(City*) {
@@ -416,7 +416,8 @@ void SceneWorldUi::PlayerMet(Player* user, Player* other) {
 }
 
 void SceneWorldUi::UnitPlaced(Unit* unit, bool) {
-  if (unit && IsUser(unit->owner) && !unit->troopInfoHelper) uiTroopsHelper->AddUnitHelper(unit);
+  if (unit && IsUser(unit->owner) && !uiTroopsHelper->rowsByUnit.Find(unit))
+    uiTroopsHelper->AddUnitHelper(unit);
 }
 
 void SceneWorldUi::UnitRemoved(Unit* unit) { uiTroopsHelper->RemoveUnit(unit); }
@@ -425,14 +426,14 @@ void SceneWorldUi::UnitOwnerChanged(Unit* unit, Player*) {
   if (!unit) return;
   if (!IsUser(unit->owner))
     uiTroopsHelper->RemoveUnit(unit);
-  else if (!unit->troopInfoHelper)
+  else if (!uiTroopsHelper->rowsByUnit.Find(unit))
     uiTroopsHelper->AddUnitHelper(unit);
 }
 
 void SceneWorldUi::CityPlaced(City* city) {
   if (!city || IsBarbarian(city->owner)) return;
-  if (!city->cityUIHelper) AddCityBanner(city);
-  if (IsUser(city->owner) && !city->cityInfoHelper) uiCitiesHelper->AddCityHelper(city);
+  if (!cityBanners->byCity.Find(city)) AddCityBanner(city);
+  if (IsUser(city->owner) && !uiCitiesHelper->rowsByCity.Find(city)) uiCitiesHelper->AddCityHelper(city);
 }
 
 void SceneWorldUi::CityRemoved(City* city) {
@@ -440,11 +441,8 @@ void SceneWorldUi::CityRemoved(City* city) {
   if (city && inCityUIHelper->citySelected == city) inCityUIHelper->GoOut();
   uiCitiesHelper->RemoveCity(city);
   notificationHelper->RemoveNotificationForCity(city);
-  if (city && city->cityUIHelper) {
-    CityUIHelper* banner = city->cityUIHelper;
-    city->cityUIHelper = nullptr;
+  if (CityUIHelper* banner = cityBanners->byCity.Find(city))
     banner->gameObject().scene().DestroyImmediate(&banner->gameObject());
-  }
 }
 
 void SceneWorldUi::CityOwnerChanged(City* city, Player*) {
@@ -452,13 +450,13 @@ void SceneWorldUi::CityOwnerChanged(City* city, Player*) {
   if (inCityUIHelper->citySelected == city) inCityUIHelper->GoOut();
   if (!IsUser(city->owner))
     uiCitiesHelper->RemoveCity(city);
-  else if (!city->cityInfoHelper)
+  else if (!uiCitiesHelper->rowsByCity.Find(city))
     uiCitiesHelper->AddCityHelper(city);
   // A captured village becomes a city with a banner; a city's banner takes its new colour.
-  if (!city->cityUIHelper)
+  if (CityUIHelper* banner = cityBanners->byCity.Find(city); !banner)
     CityPlaced(city);
   else if (city->owner)
-    city->cityUIHelper->SetColor({city->owner->color.r, city->owner->color.g, city->owner->color.b, 1});
+    banner->SetColor({city->owner->color.r, city->owner->color.g, city->owner->color.b, 1});
 }
 
 void SceneWorldUi::Notify(game::NotificationTypeEnum type, Unit* unit, City* city, Player* from, Player* to,
@@ -513,22 +511,23 @@ void SceneWorldUi::HideDiplomacyPanel() { uiDiplomacyHelper->Hide(); }
 void SceneWorldUi::RefuseProposition() { uiDiplomacyHelper->RefuseProposition(); }
 void SceneWorldUi::AddCommercial(game::CommercialExchange* comm) { uiCommBoardHelper->AddCommercial(comm); }
 
+bool SceneWorldUi::ShowsCommInfo(const game::CommercialExchange* comm) {
+  return uiCommBoardHelper->rowsByRoute.Find(comm) != nullptr;
+}
+
 void SceneWorldUi::UpdateCommInfo(game::CommercialExchange* comm) {
-  if (comm && comm->infoHelper) comm->infoHelper->UpdateInfo();
+  if (UICommInfoHelper* row = uiCommBoardHelper->rowsByRoute.Find(comm)) row->UpdateInfo();
 }
 
 void SceneWorldUi::DestroyCommInfo(game::CommercialExchange* comm) {
-  if (!comm || !comm->infoHelper) return;
-  UICommInfoHelper* row = comm->infoHelper;
-  comm->infoHelper = nullptr;
-  row->gameObject().scene().DestroyImmediate(&row->gameObject());
+  if (UICommInfoHelper* row = uiCommBoardHelper->rowsByRoute.Find(comm))
+    row->gameObject().scene().DestroyImmediate(&row->gameObject());
 }
 
 void SceneWorldUi::CityNameChanged(City* city) {
   rows_.CityNameChanged(city);
   if (city)
-    for (game::CommercialExchange* comm : city->commExchanges)
-      if (comm && comm->infoHelper) comm->infoHelper->UpdateInfo();
+    for (game::CommercialExchange* comm : city->commExchanges) UpdateCommInfo(comm);
 }
 
 }  // namespace tarnwick::shared::ui

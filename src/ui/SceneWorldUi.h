@@ -101,6 +101,7 @@ class SceneWorldUi : public WorldInterface,
   void HideDiplomacyPanel() override;
   void RefuseProposition() override;
   void AddCommercial(game::CommercialExchange* comm) override;
+  bool ShowsCommInfo(const game::CommercialExchange* comm) override;
   void UpdateCommInfo(game::CommercialExchange* comm) override;
   void DestroyCommInfo(game::CommercialExchange* comm) override;
 

@@ -664,13 +664,6 @@ constexpr glm::vec2 kBoard{800, 560};
 constexpr engine::Color kGoldColor{1.0f, 0.85f, 0.3f, 1}, kProductionColor{0.95f, 0.6f, 0.35f, 1},
     kFoodColor{0.5f, 0.9f, 0.45f, 1}, kSearchColor{0.5f, 0.75f, 1.0f, 1};
 
-bool RouteRuns(const CommercialExchange* comm) {
-  const hex::HexWorld* world = hex::HexWorld::instance;
-  return comm && world &&
-         std::find(world->allCommExchanges.begin(), world->allCommExchanges.end(), comm) !=
-             world->allCommExchanges.end();
-}
-
 }  // namespace
 
 engine::GameObject* UICommInfoHelper::MakeTemplate(engine::GameObject& holder) {
@@ -754,9 +747,9 @@ void UICommInfoHelper::UpdateInfo() {
   txtNbTurns->text = std::to_string(comm->nbTurns);
 }
 
-// The route never keeps a link to a row that is gone; a route already over is not touched.
+// The board never keeps a link to a row that is gone.
 void UICommInfoHelper::OnDestroy() {
-  if (RouteRuns(commExchange) && commExchange->infoHelper == this) commExchange->infoHelper = nullptr;
+  if (UICommBoardHelper* b = board.get()) b->rowsByRoute.Forget(commExchange, this);
 }
 
 UICommBoardHelper* UICommBoardHelper::Create(engine::GameObject& canvas) {
@@ -793,7 +786,8 @@ void UICommBoardHelper::AddCommercial(CommercialExchange* comm) {
   auto* helper = row->GetComponent<UICommInfoHelper>();
   helper->Bind();
   helper->Init(comm);
-  comm->infoHelper = helper;
+  helper->board = this;
+  rowsByRoute.Set(comm, helper);
 }
 
 std::vector<UICommInfoHelper*> UICommBoardHelper::rows() const { return RowsOf<UICommInfoHelper>(gridComm); }

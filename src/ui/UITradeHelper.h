@@ -8,6 +8,7 @@
 
 #include "engine/Color.h"
 #include "engine/GameObject.h"
+#include "engine/ObjectTable.h"
 #include "engine/UI.h"
 #include "model/EnumNames.h"
 #include "model/GameEnums.h"
@@ -158,9 +159,12 @@ class UITradeHelper : public engine::Component {
 };
 
 // One trade route: its two cities, the turns left and what each city gives.
+class UICommBoardHelper;
+
 class UICommInfoHelper : public engine::Component {
  public:
   game::CommercialExchange* commExchange = nullptr;
+  engine::ObjectRef<UICommBoardHelper> board;  // none on the city screen's rows
   engine::ui::Label *txtFrom = nullptr, *txtTo = nullptr, *txtFromCity = nullptr, *txtToCity = nullptr,
                     *txtTurns = nullptr, *txtNbTurns = nullptr;
   engine::ui::Label *txtGold = nullptr, *txtProduction = nullptr, *txtFood = nullptr, *txtSearch = nullptr;
@@ -186,6 +190,8 @@ class UICommBoardHelper : public engine::Component {
   static UICommBoardHelper* Create(engine::GameObject& canvas);
   void AddCommercial(game::CommercialExchange* comm);
   std::vector<UICommInfoHelper*> rows() const;
+  // The board's row of each route it shows; a row that goes takes its entry.
+  engine::ObjectTable<game::CommercialExchange, UICommInfoHelper> rowsByRoute;
 };
 
 // The map resources' pictures for the interface, under the data's icon names.

@@ -100,7 +100,8 @@ UITroopInfoHelper* UITroopsHelper::AddUnitHelper(Unit* unit) {
   helper->unit = unit;
   helper->txtName->text = unit->type ? unit->type->name : unit->name;
   helper->UpdateInfo();
-  unit->troopInfoHelper = helper;
+  helper->list = this;
+  rowsByUnit.Set(unit, helper);
   helper->buttonSelectUnit->onClick.AddListener([] { WorldUi().HideUITroops(); });
   return helper;
 }
@@ -110,9 +111,9 @@ void UITroopsHelper::RemoveUnit(Unit* unit) {
     if (row->unit == unit) gameObject().scene().DestroyImmediate(&row->gameObject());
 }
 
-// The model never keeps a link to a row that is gone.
+// The list never keeps a link to a row that is gone.
 void UITroopInfoHelper::OnDestroy() {
-  if (IsLiveUnit(unit) && unit->troopInfoHelper == this) unit->troopInfoHelper = nullptr;
+  if (UITroopsHelper* l = list.get()) l->rowsByUnit.Forget(unit, this);
 }
 
 std::vector<UITroopInfoHelper*> UITroopsHelper::rows() const { return RowsOf<UITroopInfoHelper>(gridTroops); }
@@ -182,7 +183,8 @@ UICityInfoHelper* UICitiesHelper::AddCityHelper(City* city) {
   helper->Bind();
   helper->city = city;
   helper->UpdateInfo();
-  city->cityInfoHelper = helper;
+  helper->list = this;
+  rowsByCity.Set(city, helper);
   helper->btnSelectCity->onClick.AddListener([] {
     WorldUi().HideUICities();
     WorldUi().HideUITroops();
@@ -196,7 +198,7 @@ void UICitiesHelper::RemoveCity(City* city) {
 }
 
 void UICityInfoHelper::OnDestroy() {
-  if (IsLiveCity(city) && city->cityInfoHelper == this) city->cityInfoHelper = nullptr;
+  if (UICitiesHelper* l = list.get()) l->rowsByCity.Forget(city, this);
 }
 
 std::vector<UICityInfoHelper*> UICitiesHelper::rows() const { return RowsOf<UICityInfoHelper>(gridCities); }
@@ -212,34 +214,27 @@ void UICitiesHelper::Update() {
 
 // ---- Banners ----
 
-namespace {
+CityBanners& CityBanners::On(engine::GameObject& canvas) {
+  if (auto* banners = canvas.GetComponent<CityBanners>()) return *banners;
+  return *canvas.AddComponent<CityBanners>();
+}
 
-// One per canvas of banners: a city gone from the game takes its banner with it. The banners
-// themselves cost the frame nothing.
-class CityBannerSweep : public engine::Component {
- public:
-  void Update() override {
-    const uint64_t stamp = GameListsStamp();
-    if (stamp == checkedAt_) return;
-    checkedAt_ = stamp;
-    engine::Transform& canvas = transform();
-    for (int i = 0; i < canvas.childCount(); ++i)
-      if (auto* banner = canvas.GetChild(i)->gameObject().GetComponent<CityUIHelper>())
-        if (!IsLiveCity(banner->city)) gameObject().scene().Destroy(&banner->gameObject());
-  }
-
- private:
-  uint64_t checkedAt_ = 0;
-};
-
-}  // namespace
+void CityBanners::Update() {
+  const uint64_t stamp = GameListsStamp();
+  if (stamp == checkedAt_) return;
+  checkedAt_ = stamp;
+  engine::Transform& canvas = transform();
+  for (int i = 0; i < canvas.childCount(); ++i)
+    if (auto* banner = canvas.GetChild(i)->gameObject().GetComponent<CityUIHelper>())
+      if (!IsLiveCity(banner->city)) gameObject().scene().Destroy(&banner->gameObject());
+}
 
 std::string CityUIHelper::ShortName(const std::string& name) {
   return CharacterCount(name) > 10 ? FirstCharacters(name, 8) + "..." : name;
 }
 
 CityUIHelper* CityUIHelper::Create(engine::GameObject& canvas, City* city) {
-  if (!canvas.GetComponent<CityBannerSweep>()) canvas.AddComponent<CityBannerSweep>();
+  CityBanners& banners = CityBanners::On(canvas);
   auto* root = Add<eui::Widget>(canvas, "CityBanner", {0, 0}, kBanner);
   root->pivot = {0.5f, 1};
   root->raycastTarget = false;
@@ -272,7 +267,8 @@ CityUIHelper* CityUIHelper::Create(engine::GameObject& canvas, City* city) {
   if (city) {
     if (hex::HexWorld::instance)
       anchor->SetWorldPosition(hex::HexWorld::instance->HexToPixel3(city->position, kBannerHeight));
-    city->cityUIHelper = self;
+    self->banners = &banners;
+    banners.byCity.Set(city, self);
     if (city->owner) self->SetColor({city->owner->color.r, city->owner->color.g, city->owner->color.b, 1});
     self->SetCityName(city->name());
     self->SetCitySize(city->size);
@@ -293,7 +289,7 @@ void CityUIHelper::Start() {
 }
 
 void CityUIHelper::OnDestroy() {
-  if (IsLiveCity(city) && city->cityUIHelper == this) city->cityUIHelper = nullptr;
+  if (CityBanners* b = banners.get()) b->byCity.Forget(city, this);
 }
 
 void CityUIHelper::SetColor(const engine::Color& color) {
@@ -317,25 +313,40 @@ void CityUIHelper::UpdateDefense() {
 
 // ---- Refreshes asked for by the rules ----
 
+UITroopInfoHelper* TroopRowOf(const Unit* unit) {
+  UITroopsHelper* troops = WorldUi().uiTroopsHelper;
+  return troops ? troops->rowsByUnit.Find(unit) : nullptr;
+}
+
+UICityInfoHelper* CityRowOf(const City* city) {
+  UICitiesHelper* cities = WorldUi().uiCitiesHelper;
+  return cities ? cities->rowsByCity.Find(city) : nullptr;
+}
+
+CityUIHelper* BannerOf(const City* city) {
+  CityBanners* banners = WorldUi().cityBanners;
+  return banners ? banners->byCity.Find(city) : nullptr;
+}
+
 void InterfaceRulesHooks::CityNameChanged(City* city) {
-  if (city->cityInfoHelper) city->cityInfoHelper->UpdateInfo();
-  if (city->cityUIHelper) city->cityUIHelper->SetCityName(city->name());
+  if (UICityInfoHelper* row = CityRowOf(city)) row->UpdateInfo();
+  if (CityUIHelper* banner = BannerOf(city)) banner->SetCityName(city->name());
 }
 
 void InterfaceRulesHooks::CityDefenseChanged(City* city) {
-  if (city->cityUIHelper) city->cityUIHelper->UpdateDefense();
+  if (CityUIHelper* banner = BannerOf(city)) banner->UpdateDefense();
 }
 
 void InterfaceRulesHooks::CityHealthChanged(City* city) {
-  if (city->cityUIHelper) city->cityUIHelper->UpdateHealthBar();
+  if (CityUIHelper* banner = BannerOf(city)) banner->UpdateHealthBar();
 }
 
 void InterfaceRulesHooks::CityInfoChanged(City* city) {
-  if (city->cityInfoHelper) city->cityInfoHelper->UpdateInfo();
+  if (UICityInfoHelper* row = CityRowOf(city)) row->UpdateInfo();
 }
 
 void InterfaceRulesHooks::UnitInfoChanged(Unit* unit) {
-  if (unit->troopInfoHelper) unit->troopInfoHelper->UpdateInfo();
+  if (UITroopInfoHelper* row = TroopRowOf(unit)) row->UpdateInfo();
 }
 
 void InterfaceRulesHooks::PlayerInfoChanged(game::Player* player) {

@@ -5,15 +5,21 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ObjectTable.h"
 #include "engine/UI.h"
 #include "model/SceneHandles.h"
 #include "rules/RulesHooks.h"
 
 namespace tarnwick::shared::ui {
 
+class UITroopsHelper;
+class UICitiesHelper;
+class CityBanners;
+
 class UITroopInfoHelper : public engine::Component {
  public:
   game::Unit* unit = nullptr;
+  engine::ObjectRef<UITroopsHelper> list;
   engine::ui::Label* txtHealth = nullptr;
   engine::ui::Label* txtName = nullptr;
   engine::ui::Label* txtAction = nullptr;
@@ -36,6 +42,8 @@ class UITroopsHelper : public engine::Component {
   void RemoveUnit(game::Unit* unit);
   std::vector<UITroopInfoHelper*> rows() const;
   void Update() override;
+  // The row of each unit listed; a row that goes takes its entry.
+  engine::ObjectTable<game::Unit, UITroopInfoHelper> rowsByUnit;
 
  private:
   uint64_t checkedAt_ = 0;
@@ -44,6 +52,7 @@ class UITroopsHelper : public engine::Component {
 class UICityInfoHelper : public engine::Component {
  public:
   game::City* city = nullptr;
+  engine::ObjectRef<UICitiesHelper> list;
   engine::ui::Label* txtName = nullptr;
   engine::ui::Label* txtConstruction = nullptr;
   engine::ui::Label* txtNbTurns = nullptr;
@@ -65,6 +74,8 @@ class UICitiesHelper : public engine::Component {
   void RemoveCity(game::City* city);
   std::vector<UICityInfoHelper*> rows() const;
   void Update() override;
+  // The row of each city listed; a row that goes takes its entry.
+  engine::ObjectTable<game::City, UICityInfoHelper> rowsByCity;
 
  private:
   uint64_t checkedAt_ = 0;
@@ -83,6 +94,7 @@ class CityUIHelper : public engine::Component {
   engine::ui::Button* btnCity = nullptr;
   engine::ui::Image* healthScroll = nullptr;
   engine::ui::Label* txtCityDefense = nullptr;
+  engine::ObjectRef<CityBanners> banners;
 
   // A banner for the city under the canvas of world widgets, filled and standing over its hex.
   static CityUIHelper* Create(engine::GameObject& canvas, game::City* city);
@@ -103,8 +115,26 @@ class CityUIHelper : public engine::Component {
   bool bound_ = false;
 };
 
-// The interface refreshes the rules ask for, forwarded to the rows and banners the model
-// objects link to. The world scene's hooks derive from it.
+// The banners of one canvas by city. A city gone from the game takes its banner with it; the
+// banners themselves cost the frame nothing.
+class CityBanners : public engine::Component {
+ public:
+  // The canvas's table, made with its first banner.
+  static CityBanners& On(engine::GameObject& canvas);
+  engine::ObjectTable<game::City, CityUIHelper> byCity;
+  void Update() override;
+
+ private:
+  uint64_t checkedAt_ = 0;
+};
+
+// The world interface's row and banner of a record (WorldUi's lists), or null.
+UITroopInfoHelper* TroopRowOf(const game::Unit* unit);
+UICityInfoHelper* CityRowOf(const game::City* city);
+CityUIHelper* BannerOf(const game::City* city);
+
+// The interface refreshes the rules ask for, forwarded to the rows and banners of the world
+// interface's lists; the world interface hands the scene's refreshes to it.
 class InterfaceRulesHooks : public game::IRulesHooks {
  public:
   void CityNameChanged(game::City*) override;

@@ -11,6 +11,7 @@ namespace tarnwick::shared::ui {
 
 WorldInterface::WorldInterface(engine::Scene& scene) {
   bannerCanvas = &build::AddCanvas(scene, "BannerCanvas", 0)->gameObject();
+  cityBanners = &CityBanners::On(*bannerCanvas);
   panelCanvas = &build::AddCanvas(scene, "PanelCanvas", 10)->gameObject();
   screenCanvas = &build::AddCanvas(scene, "ScreenCanvas", 15)->gameObject();
   boxCanvas = &build::AddCanvas(scene, "BoxCanvas", 20)->gameObject();

@@ -37,8 +37,6 @@ class WorldInterface : public IWorldUi {
   WaitingHelper* waitingHelper = nullptr;
   UINotificationHelper* notificationHelper = nullptr;
   UIEndGameHelper* endGameHelper = nullptr;
-  UITroopsHelper* uiTroopsHelper = nullptr;
-  UICitiesHelper* uiCitiesHelper = nullptr;
   InCityUIHelper* inCityUIHelper = nullptr;
   TechnologyUIHelper* technologyUIHelper = nullptr;
   UIMiniMapHelper* miniMapHelper = nullptr;

@@ -19,6 +19,9 @@ class UIInputBoxHelper;
 class UISpyHelper;
 class UIPlayersHelper;
 class UIScoreHelper;
+class UITroopsHelper;
+class UICitiesHelper;
+class CityBanners;
 
 struct IWorldUi {
   virtual ~IWorldUi() = default;
@@ -57,6 +60,9 @@ struct IWorldUi {
   UISpyHelper* spyHelper = nullptr;
   UIPlayersHelper* uiPlayersHelper = nullptr;
   UIScoreHelper* uiScoreHelper = nullptr;
+  UITroopsHelper* uiTroopsHelper = nullptr;
+  UICitiesHelper* uiCitiesHelper = nullptr;
+  CityBanners* cityBanners = nullptr;
   // The advisor's spy event has been shown in this game (kept in saved games).
   bool firstTimePlaceSpy = false;
 };

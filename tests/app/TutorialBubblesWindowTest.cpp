@@ -118,7 +118,7 @@ TEST(app, TutorialBubblesPointAtTheirControls) {
   // A Monument: the city opened from its banner, the building list, the row, Construct.
   shared::game::City* city = Session().userPlayer->cities.front().get();
   ASSERT_EQ(t.currentTutorialId, 18);
-  player.ClickAt(Centre(city->cityUIHelper->btnCity->screenRect()));
+  player.ClickAt(Centre(shared::ui::BannerOf(city)->btnCity->screenRect()));
   auto& screen = *rig.ui(*world).inCityUIHelper;
   ASSERT_TRUE(screen.IsOpen());
   ExpectBubbleOnItsControl(player, t);

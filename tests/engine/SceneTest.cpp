@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/ObjectTable.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -558,6 +559,34 @@ TEST(engine, ReferencesTurnNullWhenDestroyed) {
   EXPECT_EQ(object->GetComponent<Label>(), nullptr);
   scene.Destroy(object);  // outside a frame: at once
   EXPECT_FALSE(objectRef);
+}
+
+// A record's row that leaves its table as it goes, as the interface's rows do.
+struct Row : Component {
+  ObjectTable<int, Row>* table = nullptr;
+  const int* record = nullptr;
+  void OnDestroy() override { table->Forget(record, this); }
+};
+
+TEST(engine, TableEntriesLeaveWithTheirObjectButNotWithAnOlderOne) {
+  Harness h;
+  ObjectTable<int, Row> table;
+  const int record = 7;
+  auto makeRow = [&] {
+    auto* row = h.scene.CreateGameObject("row")->AddComponent<Row>();
+    row->table = &table;
+    row->record = &record;
+    table.Set(&record, row);
+    return row;
+  };
+  Row* first = makeRow();
+  Row* second = makeRow();  // the record's row made again
+  EXPECT_EQ(table.Find(&record), second);
+  h.scene.DestroyImmediate(&first->gameObject());
+  EXPECT_EQ(table.Find(&record), second) << "the older row took the newer one's entry with it";
+  h.scene.DestroyImmediate(&second->gameObject());
+  EXPECT_EQ(table.Find(&record), nullptr);
+  EXPECT_EQ(table.size(), 0u);
 }
 
 struct MessageTarget : Component {

@@ -204,11 +204,6 @@ TEST(layout, LowerLayersDeclareNoTypeOfAHigherOne) {
       {"src/model/SceneHandles.h", "HexMap"},
       {"src/model/SceneHandles.h", "HexIsland"},
       {"src/model/SceneHandles.h", "HexGrid"},
-      {"src/rules/City.h", "UICityInfoHelper"},
-      {"src/rules/City.h", "CityUIHelper"},
-      {"src/rules/CommercialExchange.h", "UICommInfoHelper"},
-      {"src/rules/Unit.h", "UITroopInfoHelper"},
-      {"src/rules/Unit.h", "UnitController"},
   };
   std::string added;
   auto gone = stillHeld;

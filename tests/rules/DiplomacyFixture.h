@@ -1,6 +1,7 @@
 #pragma once
 // Hooks for diplomacy and trade tests: what the screens, the client and the turn engine are
 // asked is recorded.
+#include <set>
 #include <vector>
 
 #include "RulesFixture.h"
@@ -30,6 +31,7 @@ struct RecordingDiplomacyHooks : IDiplomacyHooks {
   std::vector<Tactical*> cancelled;
   std::vector<Unit*> deleted;
   std::vector<CommercialExchange*> rowsAdded, rowsUpdated, rowsDestroyed;
+  std::set<const CommercialExchange*> onBoard;  // the routes with a row on the board
   int refused = 0, shown = 0, hidden = 0, initialised = 0;
   void CancelTactic(Player* p, Tactical* t) override {
     cancelled.push_back(t);
@@ -40,10 +42,14 @@ struct RecordingDiplomacyHooks : IDiplomacyHooks {
   void DeleteUnit(Unit* u, bool) override { deleted.push_back(u); }
   void AddCommercial(CommercialExchange* c) override {
     rowsAdded.push_back(c);
-    c->infoHelper = reinterpret_cast<tarnwick::shared::ui::UICommInfoHelper*>(c);  // any non-null row
+    onBoard.insert(c);
   }
+  bool ShowsCommInfo(const CommercialExchange* c) override { return onBoard.contains(c); }
   void UpdateCommInfo(CommercialExchange* c) override { rowsUpdated.push_back(c); }
-  void DestroyCommInfo(CommercialExchange* c) override { rowsDestroyed.push_back(c); }
+  void DestroyCommInfo(CommercialExchange* c) override {
+    rowsDestroyed.push_back(c);
+    onBoard.erase(c);
+  }
   void RefuseProposition() override { ++refused; }
   void ShowDiplomacyPanel() override { ++shown; }
   void HideDiplomacyPanel() override { ++hidden; }

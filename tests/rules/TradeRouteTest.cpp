@@ -28,7 +28,7 @@ TEST_F(rules, CountdownEndsRoutesAndRefreshesTheOthers) {
   EXPECT_EQ(home->commExchanges, std::vector<CommercialExchange*>{longer.get()});
   EXPECT_EQ(scope.diplomacyHooks.rowsDestroyed,
             (std::vector<CommercialExchange*>{first.get(), second.get()}));
-  EXPECT_EQ(first->infoHelper, nullptr);
+  EXPECT_FALSE(scope.diplomacyHooks.ShowsCommInfo(first.get()));
 
   WorldTrade::CheckCommercialExchanges();
   EXPECT_EQ(longer->nbTurns, 1);

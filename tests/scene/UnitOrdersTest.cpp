@@ -87,6 +87,14 @@ struct ListedPanel : tarnwick::vardo::IUnitActionPanel {
 };
 
 // A world with the user and a neighbour; the walk messages are recorded in a network game.
+// Runs its work once, inside the next frame.
+struct InFrame : tarnwick::engine::Component {
+  std::function<void()> run;
+  void Update() override {
+    if (run) std::exchange(run, {})();
+  }
+};
+
 struct Orders {
   scene_test::GameFixture& f;
   explicit Orders(scene_test::GameFixture& fixture) : f(fixture) {}
@@ -389,8 +397,8 @@ void Orders::MoveByTwoClicksWalksAndSendsOneMessage() {
   EXPECT_TRUE(w->ClickAt(HexPoint(5, 2)));
   EXPECT_EQ(Session().gameState, State::World);
   EXPECT_EQ(w->selection().unitSelected, nullptr);
-  ASSERT_NE(u->unitController, nullptr);
-  EXPECT_TRUE(u->unitController->isMoving);
+  ASSERT_NE(w->WalkerOf(u), nullptr);
+  EXPECT_TRUE(w->WalkerOf(u)->isMoving);
   EXPECT_TRUE(At(2, 2)->units.empty()) << "a walking unit belongs to no hex";
   Settle();
   EXPECT_EQ(u->position, HexPoint(5, 2));
@@ -529,12 +537,25 @@ void Orders::AWalkWhoseUnitIsDeletedOnTheWayStops() {
   Unit* v = Put(UnitTypeEnum::Scout, {2, 6}, user);
   v->currentMovePoints = 5;
   w->ControllerOf(v)->MoveUnitToHex({At(3, 6), At(4, 6), At(5, 6)});
-  stage->RunUntil([&] { return v->unitController->unitMovingNextIndexPath == 1; }, 200);
+  stage->RunUntil([&] { return w->WalkerOf(v)->unitMovingNextIndexPath == 1; }, 200);
   v->currentHitPoints(0);
   Settle();
-  EXPECT_FALSE(v->unitController && v->unitController->isMoving);
+  const UnitController* walker = w->WalkerOf(v);
+  EXPECT_FALSE(walker && walker->isMoving);
   EXPECT_EQ(v->position, HexPoint(3, 6));
   EXPECT_NE(std::find(At(3, 6)->units.begin(), At(3, 6)->units.end(), v), At(3, 6)->units.end());
+
+  // Deleted within a frame, as the turn deletes units: its model goes at the frame's end, but its
+  // walker is no longer found at once, for the next unit made may take the gone one's address.
+  Unit* x = Put(UnitTypeEnum::Scout, {2, 9}, user);
+  ASSERT_TRUE(w->ControllerOf(x));
+  bool walkerFound = true;
+  stage->CreateGameObject("Turn")->AddComponent<InFrame>()->run = [&] {
+    w->DeleteUnit(x, nullptr, false);
+    walkerFound = w->WalkerOf(x) != nullptr;
+  };
+  stage->RunFrames(1);
+  EXPECT_FALSE(walkerFound);
 }
 
 void Orders::DeletingACarrierDeletesItsCargoFirstAndPaysTheKiller() {

@@ -20,6 +20,7 @@
 #include "net/client/VardoClient.h"
 #include "rules/PlayerDiplomacy.h"
 #include "scene/SceneInterface.h"
+#include "scene/UnitController.h"
 #include "turn/NetParty.h"
 #include "turn/SceneTurnWorld.h"
 #include "turn/TurnDisplay.h"
@@ -230,5 +231,11 @@ struct StandInDevice : PartyDevice {
   }
   std::unique_ptr<client_test::StandInServer> server = std::make_unique<client_test::StandInServer>();
 };
+
+// Whether the unit's walk on this device goes on.
+inline bool Walking(const HexWorld& world, const Unit* unit) {
+  const UnitController* walker = world.WalkerOf(unit);
+  return walker && walker->isMoving;
+}
 
 }  // namespace party_test

@@ -372,10 +372,9 @@ TEST_F(turn, ReceivedChangesApplyInMessageOrder) {
                  "</Id><Owner>11</Owner></ToUnit><Action>Attack</Action></S29>");
   ASSERT_TRUE(d.RunUntil([&] { return d.netParty->Waiting() > 0; })) << "the second walk did not wait";
   // The first walk is under way; the second and everything after it wait.
-  EXPECT_TRUE(scout->unitController->isMoving);
+  EXPECT_TRUE(Walking(*d.world, scout));
   EXPECT_EQ(scout->currentHitPoints(), hp);
-  ASSERT_TRUE(
-      d.RunUntil([&] { return d.netParty->Waiting() == 0 && !scout->unitController->isMoving; }, 20s));
+  ASSERT_TRUE(d.RunUntil([&] { return d.netParty->Waiting() == 0 && !Walking(*d.world, scout); }, 20s));
   EXPECT_EQ(scout->position, HexPoint(4, 4));
   EXPECT_EQ(scout->currentHitPoints(), hp - 3);
   EXPECT_EQ(d.ann->units.size(), 1u);
@@ -574,8 +573,7 @@ TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
   EXPECT_TRUE(d.world->isEndOfTurn);  // Ann's turn
 
   host.MoveUnit(*scout, std::vector<HexPoint>{{3, 2}, {4, 2}});
-  ASSERT_TRUE(
-      d.RunUntil([&] { return scout->position == HexPoint(4, 2) && !scout->unitController->isMoving; }));
+  ASSERT_TRUE(d.RunUntil([&] { return scout->position == HexPoint(4, 2) && !Walking(*d.world, scout); }));
 
   auto lyon = std::make_shared<City>();
   lyon->id = 77;

@@ -295,7 +295,7 @@ TEST_F(turn, ImprovementsOnlyWhereTheSendersUnitsOrCitiesAre) {
     if (h && h->units.empty() && !h->city) next = h->worldPosition;
   ASSERT_NE(next, HexPoint(-1, -1));
   t.d.Hear(Walk(*t.siege, {left, next}));
-  ASSERT_TRUE(t.d.RunUntil([&] { return !t.siege->unitController || !t.siege->unitController->isMoving; }));
+  ASSERT_TRUE(t.d.RunUntil([&] { return !Walking(*t.d.world, t.siege); }));
   ASSERT_EQ(t.siege->position, next);
   t.d.Hear(road(33, left));
   EXPECT_TRUE(paved(left));
@@ -352,7 +352,7 @@ TEST_F(turn, WalksAndFightsOutOfReachClaimNothing) {
   };
   for (const auto& path : refused) {
     t.d.Hear(Walk(*far, path));
-    ASSERT_TRUE(t.d.RunUntil([&] { return !far->unitController || !far->unitController->isMoving; }));
+    ASSERT_TRUE(t.d.RunUntil([&] { return !Walking(*t.d.world, far); }));
     EXPECT_EQ(far->position, start);
   }
   // Through Ann's unit to her city.

@@ -683,7 +683,7 @@ TEST_F(ui, CityScreenOpensAlliesReadOnlyAndMovesBetweenTheUsersCities) {
   ASSERT_EQ(trades.size(), 1u);
   EXPECT_EQ(trades[0]->commExchange, &route);
   EXPECT_EQ(trades[0]->txtToCity->text, "Tintagel");
-  EXPECT_EQ(route.infoHelper, nullptr) << "the board's row keeps the route's link";
+  EXPECT_FALSE(trades[0]->board) << "only the board's own rows enter its table";
   s.screen->HideTrade();
   EXPECT_TRUE(RowsOf<shared::ui::UICommInfoHelper>(s.screen->tradeHelper->lstTrades).empty());
   s.city->commExchanges.clear();

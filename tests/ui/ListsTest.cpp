@@ -35,6 +35,8 @@ struct Screen : GameScreen {
     game.calls.spyHelper = spies;
     game.calls.uiScoreHelper = score;
     game.calls.uiPlayersHelper = players;
+    game.calls.uiTroopsHelper = troops;
+    game.calls.uiCitiesHelper = citiesList;
   }
   template <typename Row>
   static std::vector<std::string> Names(const std::vector<Row*>& rows) {
@@ -215,7 +217,7 @@ TEST_F(ui, TroopAndCityRowsShowTheModelAndFollowItsChanges) {
   warrior->currentHitPoints(7);
   warrior->currentAction(UnitActionEnum::Sentry);
   auto* row = s.troops->AddUnitHelper(warrior);
-  EXPECT_EQ(warrior->troopInfoHelper, row);
+  EXPECT_EQ(shared::ui::TroopRowOf(warrior), row);
   EXPECT_EQ(row->txtName->text, s.game.data->GetUnitType(UnitTypeEnum::Warrior)->name);
   EXPECT_EQ(row->txtHealth->text, "7 / 10");
   EXPECT_EQ(row->txtAction->text, "Sentry");
@@ -264,7 +266,8 @@ TEST_F(ui, TroopAndCityRowsShowTheModelAndFollowItsChanges) {
   s.scene.RunFrame();
   EXPECT_TRUE(s.troops->rows().empty());
   ASSERT_EQ(s.citiesList->rows().size(), 2u);
-  EXPECT_EQ(taken->cityInfoHelper, nullptr);
+  EXPECT_EQ(shared::ui::CityRowOf(taken), nullptr);
+  EXPECT_EQ(s.troops->rowsByUnit.size(), 0u) << "no entry outlives its row";
   shared::game::SetRulesHooks(nullptr);
 }
 
@@ -292,7 +295,7 @@ TEST_F(ui, CityBannersCutLongNamesShowHealthAndOpenTheirCity) {
   shared::ui::InterfaceRulesHooks hooks;
   shared::game::SetRulesHooks(&hooks);
   auto* banner = shared::ui::CityUIHelper::Create(*s.canvas, city);
-  EXPECT_EQ(city->cityUIHelper, banner);
+  EXPECT_EQ(shared::ui::BannerOf(city), banner);
   EXPECT_EQ(banner->txtCityName->text, "Constant...");
   EXPECT_EQ(banner->txtCitySize->text, "4");
   EXPECT_FLOAT_EQ(banner->healthScroll->fillAmount, 1);
@@ -313,5 +316,6 @@ TEST_F(ui, CityBannersCutLongNamesShowHealthAndOpenTheirCity) {
   auto kept = s.game.RemoveCity(city);
   s.scene.RunFrame();
   EXPECT_FALSE(ref);
+  EXPECT_EQ(s.game.calls.cityBanners->byCity.size(), 0u);
   shared::game::SetRulesHooks(nullptr);
 }

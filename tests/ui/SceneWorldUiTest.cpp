@@ -46,7 +46,7 @@ TEST_F(ui, SceneNewsKeepsTheUsersRowsWithTheirOwner) {
   Unit* unit = w.game.AddUnit(w.bors, UnitTypeEnum::Warrior, 2, 2);
   City* city = w.game.AddCity(w.bors, "Tintagel", 5, 3, 2);
   w.ui->CityPlaced(city);
-  ASSERT_TRUE(city->cityUIHelper) << "every city has its banner";
+  ASSERT_TRUE(shared::ui::BannerOf(city)) << "every city has its banner";
   EXPECT_TRUE(w.ui->uiCitiesHelper->rows().empty()) << "only the user's cities are listed";
 
   // Captured by the user, then taken back: the rows come and go, the banner stays.
@@ -62,8 +62,9 @@ TEST_F(ui, SceneNewsKeepsTheUsersRowsWithTheirOwner) {
     shared::game::RulesHooks().CityOwnerChanged(city, s.previous);
     EXPECT_EQ(w.ui->uiTroopsHelper->rows().size(), s.rows) << s.owner->name;
     EXPECT_EQ(w.ui->uiCitiesHelper->rows().size(), s.rows) << s.owner->name;
-    EXPECT_EQ(unit->troopInfoHelper != nullptr, s.rows == 1);
-    EXPECT_TRUE(city->cityUIHelper);
+    EXPECT_EQ(shared::ui::TroopRowOf(unit) != nullptr, s.rows == 1);
+    EXPECT_EQ(shared::ui::CityRowOf(city) != nullptr, s.rows == 1);
+    EXPECT_TRUE(shared::ui::BannerOf(city));
   }
 
   // Gone from the game: its rows and its banner go at once, before the record does.
@@ -71,7 +72,11 @@ TEST_F(ui, SceneNewsKeepsTheUsersRowsWithTheirOwner) {
   shared::game::RulesHooks().CityRemoved(city);
   EXPECT_TRUE(w.ui->uiTroopsHelper->rows().empty());
   EXPECT_TRUE(w.ui->uiCitiesHelper->rows().empty());
-  EXPECT_FALSE(city->cityUIHelper);
+  EXPECT_FALSE(shared::ui::BannerOf(city));
+  // Nor is an entry left for a record whose address a new one may take.
+  EXPECT_EQ(w.ui->uiTroopsHelper->rowsByUnit.size(), 0u);
+  EXPECT_EQ(w.ui->uiCitiesHelper->rowsByCity.size(), 0u);
+  EXPECT_EQ(w.ui->cityBanners->byCity.size(), 0u);
 }
 
 TEST_F(ui, ScenePlayersGetRankingsAndRowsWhenMet) {
@@ -170,11 +175,11 @@ TEST_F(ui, SceneCityScreenStaysShutWhileTheTurnEnds) {
   City* city = w.game.AddCity(w.user, "Ostia", 2, 3, 2);
   w.ui->CityPlaced(city);
   w.scene.RunFrame();  // the banner binds its button when it starts
-  ASSERT_TRUE(city->cityUIHelper);
+  ASSERT_TRUE(shared::ui::BannerOf(city));
   ASSERT_EQ(w.ui->uiCitiesHelper->rows().size(), 1u);
   const std::pair<const char*, std::function<void()>> ways[] = {
       // The banner and the list stand hidden here: their buttons' actions run as a tap would.
-      {"banner", [&] { city->cityUIHelper->btnCity->onClick.Invoke(); }},
+      {"banner", [&] { shared::ui::BannerOf(city)->btnCity->onClick.Invoke(); }},
       {"city list", [&] { w.ui->uiCitiesHelper->rows()[0]->btnSelectCity->onClick.Invoke(); }},
       {"interface", [&] { w.ui->SelectCity(city); }},
   };

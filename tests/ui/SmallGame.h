@@ -14,6 +14,7 @@
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/Unit.h"
+#include "ui/UITroopsHelper.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldUi.h"
 
@@ -161,6 +162,8 @@ struct GameScreen {
   SmallGame game;
   engine::Scene scene;
   engine::GameObject* canvas = &shared::ui::build::AddCanvas(scene, "Canvas", 0)->gameObject();
+  // Banners made on the canvas are the world's, as the world interface's are.
+  GameScreen() { game.calls.cityBanners = &shared::ui::CityBanners::On(*canvas); }
 };
 
 }  // namespace tarnwick::vardo::testing

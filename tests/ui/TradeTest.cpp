@@ -329,7 +329,7 @@ TEST_F(ui, TradeRouteRowsShowBothSidesAndFollowTheRoute) {
   board->AddCommercial(comm.get());
   ASSERT_EQ(board->rows().size(), 1u);
   auto* row = board->rows()[0];
-  EXPECT_EQ(comm->infoHelper, row);
+  EXPECT_EQ(board->rowsByRoute.Find(comm.get()), row);
   EXPECT_EQ(row->txtFrom->text, "From :");
   EXPECT_EQ(row->txtFromCity->text, "Home");
   EXPECT_EQ(row->txtToCity->text, "Away");
@@ -347,5 +347,5 @@ TEST_F(ui, TradeRouteRowsShowBothSidesAndFollowTheRoute) {
   EXPECT_EQ(row->txtFromCity->text, "Harbour");
   EXPECT_EQ(row->txtNbTurns->text, "11");
   s.scene.DestroyImmediate(&row->gameObject());
-  EXPECT_EQ(comm->infoHelper, nullptr) << "a route never points at a row that is gone";
+  EXPECT_EQ(board->rowsByRoute.size(), 0u) << "the board never names a row that is gone";
 }

@@ -43,18 +43,18 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   const HexPoint home = user->units.front()->position;
   City* town =
       world.PlaceCity(world.HexToPixel3(home), home, CivilizationAgeEnum::Ancient, 3, "Adaville", user);
-  ASSERT_TRUE(town && town->cityUIHelper);
+  ASSERT_TRUE(town && shared::ui::BannerOf(town));
   user->gold = 600;
   r.LookAt(home);
   r.Frame();
 
   // The banner's tap opens the screen over the map.
-  r.Click(*town->cityUIHelper->btnCity);
+  r.Click(*shared::ui::BannerOf(town)->btnCity);
   InCityUIHelper& screen = *ui.inCityUIHelper;
   ASSERT_TRUE(Shown(&screen));
   EXPECT_EQ(screen.citySelected, town);
   EXPECT_EQ(Session().gameState, Global::GameStateEnum::InCity);
-  EXPECT_FALSE(town->cityUIHelper->cityInfoObject->activeSelf());
+  EXPECT_FALSE(shared::ui::BannerOf(town)->cityInfoObject->activeSelf());
   r.LookAt(home);
   EXPECT_EQ(screen.txtCityName->text, "Adaville");
   EXPECT_FALSE(screen.workingMarkers().empty());
@@ -74,7 +74,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_EQ(town->constructType(), ConstructTypeEnum::Unit);
   ASSERT_TRUE(town->unitInConstruction);
   EXPECT_EQ(town->unitInConstruction->type, UnitTypeEnum::Warrior);
-  EXPECT_EQ(town->cityInfoHelper->txtConstruction->text, town->unitInConstruction->name);
+  EXPECT_EQ(shared::ui::CityRowOf(town)->txtConstruction->text, town->unitInConstruction->name);
   r.Shot("city-production");
 
   // The card of the unit picked, over the screen.
@@ -198,7 +198,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   EXPECT_FALSE(Shown(&screen));
   EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   EXPECT_TRUE(screen.workingMarkers().empty());
-  EXPECT_TRUE(town->cityUIHelper->cityInfoObject->activeSelf());
+  EXPECT_TRUE(shared::ui::BannerOf(town)->cityInfoObject->activeSelf());
   for (const eui::Button* b : {ui.btnPlayers, ui.btnTechnology, ui.btnMiniMap}) EXPECT_TRUE(Shown(b));
 
   // The same screen built in German, as a game started in German has it: its texts fit.
@@ -219,7 +219,7 @@ TEST_F(ui, ACityOpensFromItsBannerAndItsProductionAndHexesAreBought) {
   ai->GetPlayerDiplomacy(user)->diplomacy = DiplomacyTypeEnum::Ally;
   r.LookAt(away);
   r.Frame();
-  r.Click(*theirs->cityUIHelper->btnCity);
+  r.Click(*shared::ui::BannerOf(theirs)->btnCity);
   ASSERT_TRUE(Shown(&screen));
   EXPECT_EQ(screen.citySelected, theirs);
   EXPECT_FALSE(eui::Find<eui::Widget>(screen.gameObject(), "panelConstruction")->active());

@@ -78,16 +78,17 @@ TEST_F(ui, AStartedGameFillsThePanelsThatItsSwitchesOpen) {
   City* theirs =
       world.PlaceCity(world.HexToPixel3(away), away, CivilizationAgeEnum::Ancient, 1, "Tintagel", ai);
   ASSERT_TRUE(theirs);
-  ASSERT_TRUE(town->cityUIHelper);
-  ASSERT_TRUE(theirs->cityUIHelper);
+  ASSERT_TRUE(shared::ui::BannerOf(town));
+  ASSERT_TRUE(shared::ui::BannerOf(theirs));
   ASSERT_EQ(ui.uiCitiesHelper->rows().size(), 1u);
   EXPECT_EQ(ui.uiCitiesHelper->rows()[0]->city, town);
   // A renamed city: its banner follows through the rules' refresh.
   world.CityAction_ChangeCityName(town, "Ada Harbour");
-  EXPECT_EQ(town->cityUIHelper->txtCityName->text, shared::ui::CityUIHelper::ShortName("Ada Harbour"));
+  EXPECT_EQ(shared::ui::BannerOf(town)->txtCityName->text,
+            shared::ui::CityUIHelper::ShortName("Ada Harbour"));
   r.LookAt(home);
   r.Shot("game-banners");
-  EXPECT_TRUE(town->cityUIHelper->GetComponent<eui::WorldAnchor>()->onScreen());
+  EXPECT_TRUE(shared::ui::BannerOf(town)->GetComponent<eui::WorldAnchor>()->onScreen());
 
   // A notification from the turn's path; its tap glides the camera to the city.
   world.sceneInterface->Notify(NotificationTypeEnum::CityAttacked, nullptr, theirs, ai, user, "",

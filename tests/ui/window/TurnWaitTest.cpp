@@ -42,11 +42,11 @@ struct Waits {
   int shownSteps = 0;           // frames in which a computer unit's model glided
 };
 
-bool ComputerUnitGliding() {
+bool ComputerUnitGliding(const vardo::HexWorld& world) {
   for (const auto& p : Session().players)
     if (p.get() != Session().userPlayer)
       for (const auto& u : p->units)
-        if (u->unitController && u->unitController->showingStep()) return true;
+        if (const auto* walker = world.WalkerOf(u.get()); walker && walker->showingStep()) return true;
   return false;
 }
 
@@ -109,7 +109,7 @@ Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std:
       while ((Session().turnNumber < turn || world.isEndOfTurn) && frames < 20000) {
         frame();
         ++frames;
-        if (ComputerUnitGliding()) ++out.shownSteps;
+        if (ComputerUnitGliding(world)) ++out.shownSteps;
       }
       EXPECT_EQ(Session().turnNumber, turn);
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
