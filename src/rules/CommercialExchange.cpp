@@ -10,6 +10,7 @@
 #include "rules/Player.h"
 #include "rules/RulesHooks.h"
 #include "rules/RulesMath.h"
+#include "rules/Unit.h"
 
 namespace tarnwick::shared::game {
 
@@ -69,11 +70,16 @@ void WorldTrade::AddCommercialExchange(CommercialExchange* comm, bool fromNet) {
     Unit* unit = comm->withUnit;
     // The unit is gone once deleted; the route must not point at it any more.
     comm->withUnit = nullptr;
+    // The user's own caravan lets go of the selection while it still lives, which then goes to
+    // the next unit waiting; another player's leaves the user's selection alone.
+    const bool users = unit->owner && unit->owner == Session().userPlayer;
+    if (users) {
+      world->sceneHooks()->HideUnitActionPanel(true, true, true, true, true);
+      world->sceneHooks()->HideUnitInfo();
+      DiplomacyHooks().ClearSelectedUnit();
+    }
     DiplomacyHooks().DeleteUnit(unit, false);
-    world->sceneHooks()->HideUnitActionPanel(true, true, true, true, true);
-    world->sceneHooks()->HideUnitInfo();
-    DiplomacyHooks().ClearSelectedUnit();
-    world->sceneHooks()->GoToNextUnitWithoutAction();
+    if (users) world->sceneHooks()->GoToNextUnitWithoutAction();
   }
 }
 

@@ -60,6 +60,17 @@ void WorldSceneHooks::PlayUnitAnimation(Unit* unit, UnitActionEnum action, Unit*
   Battle::Of(world_).PlayUnitAnimation(unit, action, targetUnit, targetCity);
 }
 
+void WorldSceneHooks::HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget, bool hexZone,
+                                          bool unitPath) {
+  world_.HideUnitActionPanel(selector, unitInfo, hexTarget, hexZone, unitPath);
+}
+void WorldSceneHooks::HideUnitInfo() {
+  if (world_.events) world_.events->UnitInfoHidden();
+}
+void WorldSceneHooks::GoToNextUnitWithoutAction() { world_.GoToNextUnitWithoutAction(); }
+void WorldSceneHooks::ShowUIResources() { world_.ShowUIResources(); }
+void WorldSceneHooks::HideUIResources() { world_.HideUIResources(); }
+
 shared::game::IRulesHooks* WorldSceneHooks::Panels() const { return world_.sceneInterface; }
 
 void WorldSceneHooks::CityNameChanged(City* city) {
@@ -182,6 +193,8 @@ void WorldSceneHooks::HideDiplomacyPanel() {
 void WorldSceneHooks::RefuseProposition() {
   if (auto* d = world_.diplomacyInterface) d->RefuseProposition();
 }
+// A carried unit's model goes back aboard as it lets go.
+void WorldSceneHooks::ClearSelectedUnit() { world_.UnSelectUnit(); }
 void WorldSceneHooks::AddCommercial(CommercialExchange* comm) {
   if (auto* d = world_.diplomacyInterface) d->AddCommercial(comm);
 }

@@ -34,6 +34,12 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void UpdateResources() override;
   void PlayUnitAnimation(shared::game::Unit* unit, shared::game::UnitActionEnum action,
                          shared::game::Unit* targetUnit, shared::game::City* targetCity) override;
+  // The selection's panels, and the resource icons over the map.
+  void HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget, bool hexZone, bool unitPath) override;
+  void HideUnitInfo() override;
+  void GoToNextUnitWithoutAction() override;
+  void ShowUIResources() override;
+  void HideUIResources() override;
 
   // The rules' hooks; the interface's refreshes go on to the scene's panels, when there are any.
   void CityNameChanged(shared::game::City* city) override;
@@ -73,6 +79,7 @@ class WorldSceneHooks : public shared::hex::IWorldSceneHooks,
   void ShowDiplomacyPanel() override;
   void HideDiplomacyPanel() override;
   void RefuseProposition() override;
+  void ClearSelectedUnit() override;
   void AddCommercial(shared::game::CommercialExchange* comm) override;
   bool ShowsCommInfo(const shared::game::CommercialExchange* comm) override;
   void UpdateCommInfo(shared::game::CommercialExchange* comm) override;

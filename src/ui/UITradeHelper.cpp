@@ -572,9 +572,7 @@ void UITradeHelper::SendProposition() {
   }
   const bool sameOwner = OwnerOf(comm->fromCity) == OwnerOf(comm->toCity);
   if (network) {
-    if (sameOwner) {
-      game::RulesHooks().AddCommercialExchange(comm, false);
-    } else {
+    if (!sameOwner) {
       world.SendTradeProposition(*comm);
       const float seconds = PartyOfSession().party ? static_cast<float>(PartyOfSession().party->turnTime) : 60.0f;
       ShowMessageBox("Waiting on player", seconds, true);
@@ -582,6 +580,8 @@ void UITradeHelper::SendProposition() {
     ClearLists();
     Hide();
     Session().gameState = Global::GameStateEnum::World;
+    // After the dialog has gone: the used-up unit hands the selection on to the next one.
+    if (sameOwner) game::RulesHooks().AddCommercialExchange(comm, false);
     return;
   }
   if (!sameOwner) {
@@ -593,10 +593,10 @@ void UITradeHelper::SendProposition() {
     }
     ShowMessageBox(Tr("Accepted"), kMessageSeconds);
   }
-  // The route uses the trade unit up.
+  // The route uses the trade unit up, once the dialog has gone (as above).
   fromUnit = nullptr;
-  game::RulesHooks().AddCommercialExchange(comm, false);
   Close();
+  game::RulesHooks().AddCommercialExchange(comm, false);
 }
 
 void UITradeHelper::Close() {

@@ -1,6 +1,7 @@
 // The unit panels: the card's texts, the selected unit's numbers, the upgrade price and its
 // refusals, and the combat preview's numbers; then, on a small world scene, an attack order
-// that opens the preview through the world's hooks and whose fight button plays the battle.
+// that opens the preview through the world's hooks and whose fight button plays the battle, and
+// the selected unit's panel when a caravan founds a route or the diplomacy screen opens.
 #include <memory>
 #include <string>
 
@@ -9,11 +10,15 @@
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "rules/Building.h"
+#include "rules/CommercialExchange.h"
+#include "rules/Diplomacy.h"
 #include "scene/HexWorld.h"
 #include "scene/WorldBuilder.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UICombatPreview.h"
+#include "ui/UITradeHelper.h"
 #include "ui/UIUnitPanel.h"
+#include "ui/UnitActionPanel.h"
 #include "worldgen/HexMap.h"
 
 using namespace tarnwick;
@@ -333,6 +338,8 @@ struct Front {
     u->currentMovePoints = static_cast<float>(u->movePoints);
     return u;
   }
+  bool PanelUp() const { return panels->unitActionPanel->gameObject().activeSelf(); }
+  UIUnitInfoHelper& Info() const { return *panels->unitPanels.unitInfoHelper; }
 };
 
 }  // namespace
@@ -380,5 +387,98 @@ TEST_F(ui, AttackOrderOpensThePreviewWhoseButtonsFightOrCancel) {
     EXPECT_EQ(f.world->selection().unitSelected, nullptr);
     EXPECT_FALSE(f.panels->unitPanels.unitInfoHelper->gameObject().activeSelf());
     EXPECT_EQ(f.world->_attackedUnits, std::vector<Unit*>{enemy});
+  }
+}
+
+// A route founded with a caravan uses it up: the user's own hands the panel, the information and
+// the selection on to the next unit waiting for orders, ready for its next order; another
+// player's caravan leaves the user's selection as it was.
+TEST_F(ui, ACaravansRouteHandsTheSelectionToTheNextWaitingUnit) {
+  for (bool users : {true, false}) {
+    SCOPED_TRACE(users ? "the user's caravan" : "another player's caravan");
+    Front f;
+    City* home = f.world->PlaceCity(f.world->HexToPixel3(HexPoint(1, 1)), {1, 1},
+                                    CivilizationAgeEnum::Ancient, 1, "Home", f.user);
+    City* port = f.world->PlaceCity(f.world->HexToPixel3(HexPoint(6, 4)), {6, 4},
+                                    CivilizationAgeEnum::Ancient, 1, "Port", f.user);
+    ASSERT_TRUE(home && port);
+    Unit* guard = f.Put(UnitTypeEnum::Warrior, {2, 3}, f.user);
+    guard->currentAction(UnitActionEnum::Defend);
+    Unit* caravan = f.Put(UnitTypeEnum::Caravan, {1, 1}, f.user);
+    Unit* waiting = f.Put(UnitTypeEnum::Warrior, {4, 2}, f.user);
+    if (users) {
+      f.world->SelectUnit(caravan);
+      ASSERT_TRUE(f.PanelUp());
+      f.panels->unitActionPanel->ButtonNamed("Trade")->Click();
+      shared::ui::UITradeHelper& trade = *f.panels->uiTrade;
+      ASSERT_TRUE(trade.IsOpen());
+      trade.btnSend->Click();
+      ASSERT_EQ(f.world->allCommExchanges.size(), 1u);
+      EXPECT_FALSE(trade.IsOpen());
+      EXPECT_EQ(f.user->units.size(), 2u) << "the caravan is used up";
+      EXPECT_EQ(f.world->selection().unitSelected, waiting);
+      EXPECT_EQ(Session().gameState, Global::GameStateEnum::UnitSelected);
+      EXPECT_TRUE(f.PanelUp());
+      EXPECT_TRUE(f.Info().gameObject().activeSelf());
+      EXPECT_EQ(f.Info()._unit, waiting);
+      // The next order is the waiting unit's: a move by two clicks.
+      f.world->ApplyUnitAction("Move");
+      f.world->ClickAt(HexPoint(5, 2));
+      f.world->ClickAt(HexPoint(5, 2));
+      f.scene.RunUntil([&] { return !f.world->unitIsMoving; }, 500);
+      EXPECT_EQ(waiting->position, HexPoint(5, 2));
+    } else {
+      City* away = f.world->PlaceCity(f.world->HexToPixel3(HexPoint(6, 1)), {6, 1},
+                                      CivilizationAgeEnum::Ancient, 1, "Away", f.enemy);
+      Unit* theirs = f.Put(UnitTypeEnum::Caravan, {6, 1}, f.enemy);
+      // The user looks at a unit that is not the next waiting one.
+      f.world->SelectUnit(guard);
+      auto route = std::make_shared<CommercialExchange>();
+      route->fromCity.city = away;
+      route->toCity.city = home;
+      route->nbTurns = 10;
+      route->withUnit = theirs;
+      shared::game::RulesHooks().AddCommercialExchange(route, false);
+      EXPECT_TRUE(f.enemy->units.empty()) << "their caravan is used up";
+      EXPECT_EQ(f.world->selection().unitSelected, guard);
+      EXPECT_EQ(Session().gameState, Global::GameStateEnum::UnitSelected);
+      EXPECT_TRUE(f.PanelUp());
+      EXPECT_EQ(f.Info()._unit, guard);
+    }
+    EXPECT_EQ(guard->currentAction(), UnitActionEnum::Defend);
+  }
+}
+
+// The diplomacy screen takes the map's selection away: the panel and the information go, and a unit shown aboard its ship gives the ship's model back.
+TEST_F(ui, DiplomacyScreenTakesTheSelectedUnitsPanelAway) {
+  for (bool aboard : {false, true}) {
+    SCOPED_TRACE(aboard ? "aboard a ship" : "on land");
+    Front f;
+    Unit* unit = f.Put(UnitTypeEnum::Warrior, {2, 2}, f.user);
+    Unit* ship = nullptr;
+    if (aboard) {
+      ship = f.Put(UnitTypeEnum::Trireme, {3, 3}, f.user);
+      f.world->GetHexData(2, 2)->RemoveUnit(unit);
+      ship->transportedUnits.push_back(unit);
+      unit->transportedInUnit = ship;
+      unit->position = ship->position;
+    }
+    f.world->SelectUnit(unit);
+    ASSERT_TRUE(f.PanelUp());
+    ASSERT_TRUE(f.Info().gameObject().activeSelf());
+    if (ship) {
+      ASSERT_FALSE(ship->mainObject->activeSelf()) << "the carried unit is shown instead";
+    }
+    f.panels->ShowDiplomacy(f.user, f.enemy);
+    EXPECT_TRUE(f.panels->DiplomacyWindowOpen());
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::Diplomacy);
+    EXPECT_FALSE(f.PanelUp());
+    EXPECT_FALSE(f.Info().gameObject().activeSelf());
+    EXPECT_EQ(f.world->selection().unitSelected, nullptr);
+    if (ship) {
+      EXPECT_TRUE(ship->mainObject->activeSelf());
+    }
+    shared::game::WorldDiplomacy::HideDiplomacy();
+    EXPECT_EQ(Session().gameState, Global::GameStateEnum::World);
   }
 }
