@@ -164,8 +164,10 @@ TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
   rig.Key(engine::KeyCode::Escape);
   EXPECT_FALSE(diplomacy.activeInHierarchy());
 
-  // The lists and maps lie over the unit's panel; the end-of-game table over everything.
-  world->selection().unitSelected = settler;
+  // The diplomacy window took the selection away; selected again, the lists and maps lie over
+  // the unit's panel; the end-of-game table over everything.
+  EXPECT_FALSE(unitPanel.activeInHierarchy());
+  rig.SelectOnTheMap(*world, *settler);
   struct Case {
     const char* name;
     std::function<engine::GameObject*()> open;
