@@ -10,6 +10,7 @@
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
+#include "scene/WorldBuilder.h"
 #include "scene/WorldSources.h"
 
 namespace tarnwick::vardo {
@@ -68,8 +69,8 @@ void WorldSceneHooks::HideUnitInfo() {
   if (world_.events) world_.events->UnitInfoHidden();
 }
 void WorldSceneHooks::GoToNextUnitWithoutAction() { world_.GoToNextUnitWithoutAction(); }
-void WorldSceneHooks::ShowUIResources() { world_.ShowUIResources(); }
-void WorldSceneHooks::HideUIResources() { world_.HideUIResources(); }
+void WorldSceneHooks::ShowUIResources() { world_.builder().ShowUIResources(); }
+void WorldSceneHooks::HideUIResources() { world_.builder().HideUIResources(); }
 
 shared::game::IRulesHooks* WorldSceneHooks::Panels() const { return world_.sceneInterface; }
 
