@@ -79,7 +79,7 @@ function(vardo_test_area name)
 endfunction()
 
 # The layers whose process-wide state the tests put back (tests/<layer>/support/).
-set(VARDO_TEST_STATE_LAYERS engine model online menu)
+set(VARDO_TEST_STATE_LAYERS engine model client online menu)
 set(VARDO_TEST_SHUFFLE_SEED 39)
 
 # Every target of ours that the given ones link, directly or through others.

@@ -7,19 +7,19 @@
 namespace tarnwick::vardo::app {
 
 bool LanServerHost::Start(std::function<void()> started) {
-  Global::vardoServer = &server_;
+  running_ = true;
   server_.ResetEvents();
   if (started) server_.ServerStarted.Subscribe(std::move(started));
   if (server_.StartServer()) return true;
   // A server that did not start is not this device's: the next party starts one again.
-  Global::vardoServer = nullptr;
+  running_ = false;
   return false;
 }
 
 void LanServerHost::Stop() {
   server_.ResetEvents();
   server_.StopServer();
-  if (Global::vardoServer == &server_) Global::vardoServer = nullptr;
+  running_ = false;
 }
 
 std::optional<std::string> LanServerHost::Address() const {
@@ -37,7 +37,10 @@ void InstallLanServer() {
   static LanServerHost host(shared::net::VardoServer::Instance());
   shared::ui::ILanServer::instance = &host;
   auto& network = shared::utils::MainThreadDispatcher::network;
-  if (!network.stopServer) network.stopServer = [] { host.Stop(); };
+  if (!network.stopServer)
+    network.stopServer = [] {
+      if (host.Running()) host.Stop();
+    };
 }
 
 }  // namespace tarnwick::vardo::app

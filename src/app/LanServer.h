@@ -20,9 +20,11 @@ class LanServerHost : public shared::ui::ILanServer {
   void Stop() override;
   std::optional<std::string> Address() const override;
   int Port() const override;
+  bool Running() const override { return running_; }
 
  private:
   shared::net::VardoServer& server_;
+  bool running_ = false;
 };
 
 // Makes the process's server the one the lobby hosts with, and the one that stops when the

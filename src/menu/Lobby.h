@@ -34,10 +34,11 @@ class ILanServer {
  public:
   virtual ~ILanServer() = default;
   // Starts the server; `started` runs, on the starting thread, once its listeners are open.
-  // False when no listener could be opened. Sets Global::vardoServer, and clears it on failure.
+  // False when no listener could be opened; it runs from the call on, and not after a failure.
   virtual bool Start(std::function<void()> started) = 0;
-  // Stops the server and clears Global::vardoServer.
   virtual void Stop() = 0;
+  // Between a Start that did not fail and the Stop.
+  virtual bool Running() const = 0;
   // Where this device's own client reaches the server: its preferred address and its port.
   virtual std::optional<std::string> Address() const = 0;
   virtual int Port() const = 0;

@@ -45,7 +45,7 @@ void Show(engine::ui::Button* button, bool shown) {
 }
 
 int32_t LocalUserId() {
-  const net::VardoClient* client = Global::vardoClient;
+  const net::VardoClient* client = net::VardoClient::current;
   return client && client->player && client->player->user ? client->player->user->id : 0;
 }
 
@@ -128,15 +128,15 @@ void UIOnlinePartyHelper::Invite() {
   }
   if (mainMenu->messageBoxHelper)
     mainMenu->messageBoxHelper->ShowMessage(Tr("Loading ..."), 20, true, nullptr);
-  if (Global::vardoClient) Global::vardoClient->GetPartyInvitation(party->id);
+  if (net::VardoClient::current) net::VardoClient::current->GetPartyInvitation(party->id);
 }
 
 void UIOnlinePartyHelper::Accept() {
-  if (party && Global::vardoClient) Global::vardoClient->SetPartyInvitation(party->id, std::nullopt, true);
+  if (party && net::VardoClient::current) net::VardoClient::current->SetPartyInvitation(party->id, std::nullopt, true);
 }
 
 void UIOnlinePartyHelper::Reject() {
-  if (party && Global::vardoClient) Global::vardoClient->SetPartyInvitation(party->id, std::nullopt, false);
+  if (party && net::VardoClient::current) net::VardoClient::current->SetPartyInvitation(party->id, std::nullopt, false);
 }
 
 void UIOnlinePartyHelper::UpdateInvitation(std::optional<TimePoint> invitationDate,

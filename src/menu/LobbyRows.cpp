@@ -64,7 +64,7 @@ void UIPartyInfoHelper::Join() {
     mainMenu->JoinPlayingParty();
     return;
   }
-  if (Global::vardoClient) Global::vardoClient->JoinParty(party->id);
+  if (net::VardoClient::current) net::VardoClient::current->JoinParty(party->id);
   mainMenu->joinedParty = this;
 }
 
@@ -88,7 +88,7 @@ void UIPartyPlayerHelper::Start() {
 }
 
 void UIPartyPlayerHelper::Remove() {
-  net::VardoClient* client = Global::vardoClient;
+  net::VardoClient* client = net::VardoClient::current;
   if (!player || !client || !PartyOfSession().party) return;
   if (player->control != PlayerControlEnum::Human || !player->user || player->user->id == 0) return;
   const std::shared_ptr<game::Player> removed = player;
@@ -104,7 +104,7 @@ void UIPartyPlayerHelper::Remove() {
     std::lock_guard confirmedLock(confirmed->lockObject);
     std::erase(confirmed->players, removed);
   }
-  auto* list = Global::mainMenu ? Global::mainMenu->uiCreateParty : nullptr;
+  auto* list = UIMainMenu::current ? UIMainMenu::current->uiCreateParty : nullptr;
   if (list) std::erase(list->players, this);
   scene().DestroyImmediate(&gameObject());
   auto freeSeat = std::make_shared<game::Player>();
@@ -130,7 +130,7 @@ UIPartyPlayerHelper* UICreateParty::AddPlayer(PlayerControlEnum, std::shared_ptr
 
 void UICreateParty::InitFromParty(const net::Party& party) {
   ClearPlayers();
-  net::VardoClient* client = Global::vardoClient;
+  net::VardoClient* client = net::VardoClient::current;
   const auto local = client ? client->player : nullptr;
   if (UIPartyPlayerHelper* first = AddPlayer(PlayerControlEnum::Human, local); first && first->btnDelete)
     first->btnDelete->interactable = false;

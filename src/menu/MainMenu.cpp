@@ -17,6 +17,7 @@
 #include "model/HexWorldParam.h"
 #include "model/TranslationManager.h"
 #include "model/Utils.h"
+#include "net/client/VardoClient.h"
 #include "online/DropBoxClient.h"
 #include "online/OnlineSettings.h"
 #include "scene/WorldSources.h"
@@ -88,7 +89,7 @@ void UIMainMenu::Start() {
   Step("ClearVariables");
   Global::ClearVariables();
   Step("MainMenu");
-  Global::mainMenu = this;
+  SetCurrent(this);
   if (Global::civilizations.empty()) {
     Step("LoadCitiesName");
     Global::LoadCitiesName();
@@ -167,8 +168,13 @@ void UIQEL2::Start() {
 
 void UIQEL2::Download() { gameObject().SetActive(false); }
 
+void UIMainMenu::SetCurrent(UIMainMenu* menu) {
+  current = menu;
+  net::VardoClient::menuShowing = menu != nullptr;
+}
+
 void UIMainMenu::OnDestroy() {
-  if (Global::mainMenu == this) Global::mainMenu = nullptr;
+  if (current == this) SetCurrent(nullptr);
 }
 
 void UIMainMenu::SetSettings() {
@@ -229,7 +235,7 @@ void UIMainMenu::UpdateVictoryConditionsTranslation() {
 }
 
 void UIVictoryConditionHelper::UpdateTranslation() {
-  if (!Global::mainMenu) return;
+  if (!UIMainMenu::current) return;
   const std::string name(ToString(victory));
   if (txtVictory) txtVictory->text = Tr(name);
   if (txtVictoryDescription) txtVictoryDescription->text = Tr(name + "Description");
@@ -459,14 +465,13 @@ void UIMainMenu::LoadWorld() {
       messageBoxHelper->ShowMessage("Error : " + std::string(e.what()), 5, false, nullptr);
     return;
   }
-  Global::mainMenu = nullptr;
+  SetCurrent(nullptr);
   scene().LoadScene("World");
 }
 
 void UIMainMenu::QuitGame() {
   // A network game's client, server and discovery are stopped by the world's network hook.
-  if ((Global::vardoClient || Global::vardoServer) && vardo::Sources().network)
-    vardo::Sources().network->StopNetwork();
+  if (vardo::Sources().network) vardo::Sources().network->StopNetwork();
   engine::Application::Quit();
 }
 

@@ -182,6 +182,8 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
 
   // Shown once by the next main menu to start: why the world it asked for could not be built.
   static inline std::string pendingMessage;
+  // The menu scene's interface while it is open.
+  static inline UIMainMenu* current = nullptr;
 
   // The promotion panel's template, and the panel once made; the device's memory in MB.
   std::function<UIQEL2*(engine::GameObject& root)> makePromotion;
@@ -561,6 +563,8 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void SelectFreeMap(const vardoapi::Map& map);
 
  private:
+  // The open menu, and the client told whether a menu is up.
+  static void SetCurrent(UIMainMenu* menu);
   void Step(std::string_view name);
   // Writes the settings file; a failure is shown and the menu goes on.
   void SaveSettings();

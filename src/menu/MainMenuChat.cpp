@@ -32,7 +32,7 @@ template <class... Args>
 auto ToLiveMenu(void (UIMainMenuChat::*handler)(Args...)) {
   return [handler](Args... args) {
     utils::MainThreadDispatcher::Enqueue([handler, args...] {
-      if (UIMainMenu* menu = Global::mainMenu) (menu->*handler)(args...);
+      if (UIMainMenu* menu = UIMainMenu::current) (menu->*handler)(args...);
     });
   };
 }
@@ -52,14 +52,14 @@ std::string MemberNames(const net::ChatRoom& room) {
 
 UIMainMenu& UIMainMenuChat::Menu() { return static_cast<UIMainMenu&>(*this); }
 
-net::VardoChatClient* UIMainMenuChat::ChatClient() { return Global::vardoChatClient; }
+net::VardoChatClient* UIMainMenuChat::ChatClient() { return net::VardoChatClient::current; }
 
 void UIMainMenuChat::DropChatClient() {
-  net::VardoChatClient* chat = Global::vardoChatClient;
+  net::VardoChatClient* chat = net::VardoChatClient::current;
   if (!chat) return;
   chat->ResetEvents();
   chat->Disconnect();
-  Global::vardoChatClient = nullptr;
+  net::VardoChatClient::current = nullptr;
 }
 
 void UIMainMenuChat::ShowChatMessage(const std::string& text, float seconds) {
@@ -72,18 +72,18 @@ void UIMainMenuChat::ShowChat() {
     ShowChatMessage(build::Tr("Please login"), 2);
     return;
   }
-  if (Global::vardoChatClient) {
+  if (net::VardoChatClient::current) {
     ShowChatFriends();
     if (panChat) panChat->SetActive(true);
     if (Menu().panMain) Menu().panMain->SetActive(false);
     return;
   }
   net::VardoChatClient& chat = net::VardoChatClient::Instance();
-  Global::vardoChatClient = &chat;
+  net::VardoChatClient::current = &chat;
   auto& hooks = utils::MainThreadDispatcher::network;
   if (!hooks.disconnectChatClient)
     hooks.disconnectChatClient = [] {
-      if (Global::vardoChatClient) Global::vardoChatClient->Disconnect();
+      if (net::VardoChatClient::current) net::VardoChatClient::current->Disconnect();
     };
   if (!hooks.dropChatClient) hooks.dropChatClient = &UIMainMenuChat::DropChatClient;
   chat.serverIpV4 = vardo::OnlineSettings::Current().chatServerAddress;

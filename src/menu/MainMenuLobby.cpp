@@ -68,11 +68,11 @@ std::string Caption(const engine::ui::Dropdown* dropdown) {
 
 }  // namespace
 
-net::VardoClient* UIMainMenu::Client() const { return Global::vardoClient; }
+net::VardoClient* UIMainMenu::Client() const { return net::VardoClient::current; }
 
 void UIMainMenu::Post(std::function<void()> action) {
   utils::MainThreadDispatcher::Enqueue([this, action = std::move(action)] {
-    if (Global::mainMenu == this) action();
+    if (UIMainMenu::current == this) action();
   });
 }
 
@@ -89,10 +89,10 @@ void UIMainMenu::SwitchPage(engine::GameObject* shown, engine::GameObject* hidde
 
 void UIMainMenu::ShowMultiPlayerMenu() {
   SwitchPage(panMultiPlayer, panMain);
-  if (Global::vardoClient)
-    Global::vardoClient->Disconnect();
+  if (net::VardoClient::current)
+    net::VardoClient::current->Disconnect();
   else
-    Global::vardoClient = &net::VardoClient::Instance();
+    net::VardoClient::current = &net::VardoClient::Instance();
 }
 
 void UIMainMenu::ReturnFromMultiPlayer() { SwitchPage(panMain, panMultiPlayer); }
@@ -132,7 +132,7 @@ void UIMainMenu::UserNameEntered() {
       });
   // The client's own main-menu actions find the live menu when they run.
   Client()->hooks.civilizationAccepted = [] {
-    if (Global::mainMenu) Global::mainMenu->CivilizationAccepted();
+    if (UIMainMenu::current) UIMainMenu::current->CivilizationAccepted();
   };
   SwitchPage(panCreateJoinParty, panMultiPlayer);
 }
@@ -188,7 +188,7 @@ void UIMainMenu::ShowCreateParty() {
   if (Session().netGameLocation != NetGameLocationEnum::Lan) return;
   if (dropDownVisibility) dropDownVisibility->interactable = false;
   if (txtVisibility) txtVisibility->color = disableGrayColor;
-  if (Global::vardoServer) {
+  if (ILanServer::instance && ILanServer::instance->Running()) {
     SwitchPage(panCreateParty, panCreateJoinParty);
     return;
   }
@@ -392,8 +392,7 @@ void UIMainMenu::ReturnFromWaitOnPlayers() {
 void UIMainMenu::ReturnFromCreateParty() {
   SwitchPage(panCreateJoinParty, panCreateParty);
   if (Client()) Client()->Disconnect();
-  if (Global::vardoServer && ILanServer::instance) ILanServer::instance->Stop();
-  Global::vardoServer = nullptr;
+  if (ILanServer::instance && ILanServer::instance->Running()) ILanServer::instance->Stop();
   if (Session().netGameLocation == NetGameLocationEnum::Lan && networkDiscovery) networkDiscovery->Stop();
 }
 

@@ -74,7 +74,7 @@ void UIMainMenu::ShowCreateJoinPartyWan() {
     ShowLobbyMessage("Select a Server", 2, false);
     return;
   }
-  if (!Global::vardoClient) Global::vardoClient = &net::VardoClient::Instance();
+  if (!net::VardoClient::current) net::VardoClient::current = &net::VardoClient::Instance();
   net::VardoClient* client = Client();
   if (!client->client()) client->StartClient();
   client->ResetEvents(true);
@@ -88,7 +88,7 @@ void UIMainMenu::ShowCreateJoinPartyWan() {
         VardoClient_ErrorReceived(function, message);
       });
   client->hooks.civilizationAccepted = [] {
-    if (Global::mainMenu) Global::mainMenu->CivilizationAccepted();
+    if (UIMainMenu::current) UIMainMenu::current->CivilizationAccepted();
   };
   client->ClientConnected.Subscribe([this] { VardoClient_ClientConnectedFromWan(); });
   // Only an address is taken: a host name would be looked up by nobody.

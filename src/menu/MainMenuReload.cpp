@@ -86,7 +86,7 @@ bool UIMainMenu::LoadNetworkGame() {
     return true;
   }
   ShowLobbyMessage(Tr("Starting Server ..."), 3, true);
-  if (!Global::vardoClient) Global::vardoClient = &net::VardoClient::Instance();
+  if (!net::VardoClient::current) net::VardoClient::current = &net::VardoClient::Instance();
   if (!server->Start([this] { VardoServer_ServerStarted_LoadLan(); }))
     ShowLobbyMessage(Tr("Error Connecting Server"), 2, false);
   return true;

@@ -20,15 +20,6 @@
 #include "model/SceneHandles.h"
 #include "model/Translation.h"
 
-namespace tarnwick::shared::net {
-class VardoServer;
-class VardoClient;
-class VardoChatClient;
-}  // namespace tarnwick::shared::net
-namespace tarnwick::shared::ui {
-class UIMainMenu;
-}
-
 namespace tarnwick::vardo {
 
 using Color = glm::vec4;
@@ -119,13 +110,6 @@ class Global {
   static inline std::string deviceId;
   // Held by the network threads and the main thread over any game, also between two.
   static inline std::recursive_mutex lockObject;
-  // The network layer's connections: the chat one stays while the user is logged in; the game
-  // server and client are made by the menu before a party's game and let go when it is quit.
-  static inline shared::net::VardoServer* vardoServer = nullptr;
-  static inline shared::net::VardoClient* vardoClient = nullptr;
-  static inline shared::net::VardoChatClient* vardoChatClient = nullptr;
-  // The menu scene's interface while it is open.
-  static inline shared::ui::UIMainMenu* mainMenu = nullptr;
 
   static inline IGlobalHooks* hooks = nullptr;
 

@@ -79,17 +79,14 @@ void MainThreadDispatcher::OnDestroy() {
 }
 
 void MainThreadDispatcher::OnApplicationQuit() {
-  using vardo::Global;
-  using vardo::Session;
-  if (Global::vardoChatClient && network.disconnectChatClient) network.disconnectChatClient();
-  if (Global::vardoClient && network.disconnectClient) network.disconnectClient();
-  if (Global::vardoServer && network.stopServer) network.stopServer();
+  if (network.disconnectChatClient) network.disconnectChatClient();
+  if (network.disconnectClient) network.disconnectClient();
+  if (network.stopServer) network.stopServer();
 }
 
 void MainThreadDispatcher::OnApplicationPause(bool paused) {
-  using vardo::Global;
   using vardo::Session;
-  if (Session().netGameLocation == net::NetGameLocationEnum::Standalone || !Global::vardoClient) return;
+  if (Session().netGameLocation == net::NetGameLocationEnum::Standalone) return;
   if (network.sendPlayerStatus)
     network.sendPlayerStatus(paused ? game::PlayerStatusEnum::None : game::PlayerStatusEnum::Ready);
 }

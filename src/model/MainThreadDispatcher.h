@@ -35,7 +35,8 @@ class MainThreadDispatcher : public engine::Component {
   // Actions waiting (for tests and diagnostics).
   static size_t Pending();
 
-  // Network shutdown and presence, set by the network layer.
+  // Network shutdown and presence, set by the network layer; each does nothing when its
+  // connection is not up.
   struct NetworkHooks {
     std::function<void()> disconnectChatClient;
     // Ends the chat without anyone hearing of it (the world scene's start).

@@ -61,6 +61,8 @@ class VardoChatClient {
 
   // The process's client, made on first use (main thread).
   static VardoChatClient& Instance();
+  // The chat the menu opened; it stays while the user is logged in, none before.
+  static inline VardoChatClient* current = nullptr;
 
   std::unique_ptr<Client> client;
   // The logged-in user as the chat server describes him; none until a login is accepted.

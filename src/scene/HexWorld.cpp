@@ -13,6 +13,7 @@
 #include "model/MainThreadDispatcher.h"
 #include "net/GameParty.h"
 #include "net/Party.h"
+#include "net/client/VardoClient.h"
 #include "render/art/MapModels.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
@@ -60,8 +61,8 @@ engine::Task HexWorld::Init() {
   co_await engine::WaitForEndOfFrame();
   // 1
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
-  Global::mainMenu = nullptr;
-  if (Global::vardoChatClient && shared::utils::MainThreadDispatcher::network.dropChatClient)
+  shared::net::VardoClient::menuShowing = false;
+  if (shared::utils::MainThreadDispatcher::network.dropChatClient)
     shared::utils::MainThreadDispatcher::network.dropChatClient();
   onlyAIStartTime = engine::Time::time() + 60.0f;
   instance = this;
@@ -158,9 +159,8 @@ WorldPlay& HexWorld::Play() {
 
 void HexWorld::QuitGame() {
   if (_camHelper) _camHelper->ReleaseTouchGestures();
-  if ((Global::vardoClient || Global::vardoServer) && Sources().network) Sources().network->StopNetwork();
-  Global::vardoClient = nullptr;
-  Global::vardoServer = nullptr;
+  if (Sources().network) Sources().network->StopNetwork();
+  shared::net::VardoClient::current = nullptr;
   engine::Screen::SetSleepTimeout(engine::Screen::kSystemSetting);
   Global::ClearVariables();
   scene().LoadScene(Global::mainMenuScene);

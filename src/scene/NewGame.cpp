@@ -308,7 +308,7 @@ void HexWorld::PreparePartyPlayer(Player& p, int slot) {
 }
 
 int32_t HexWorld::PartyUserId() {
-  const auto* client = Global::vardoClient;
+  const auto* client = shared::net::VardoClient::current;
   return client && client->player && client->player->user ? client->player->user->id : Global::playerId;
 }
 

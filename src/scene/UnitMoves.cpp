@@ -317,7 +317,7 @@ void HexWorld::MoveUnitToHex(Unit* unit, HexData* direction, bool fastMovement) 
   if (unit->owner == Session().userPlayer)
     SetMapVisibility(pt.x, pt.y, HexVisibility::Visible, unit->distanceVisibility);
   // A party is set only for this device's own record of its user.
-  const shared::net::VardoClient* client = Global::vardoClient;
+  const shared::net::VardoClient* client = shared::net::VardoClient::current;
   if (unit->owner && client && client->PartyOf(*unit->owner))
     SetMapVisibilityForParty(pt.x, pt.y, true, unit->distanceVisibility, unit->owner);
   auto meet = [&](Player* other) {

@@ -19,7 +19,7 @@ UnitSends& NetUnitSends() {
 }
 
 shared::net::VardoClient* NetClient() {
-  return shared::game::IsNetworkGame() ? Global::vardoClient : nullptr;
+  return shared::game::IsNetworkGame() ? shared::net::VardoClient::current : nullptr;
 }
 
 void SendMoveUnit(shared::game::Unit* unit, const std::vector<shared::hex::HexPoint>& points) {

@@ -95,8 +95,8 @@ NetParty* NetParty::Attach(HexWorld& world) {
       }
     };
   // Whatever the menu subscribed is gone with the menu's scene.
-  if (IsNetworkGame() && Global::vardoClient) {
-    net::VardoClient& client = *Global::vardoClient;
+  if (IsNetworkGame() && net::VardoClient::current) {
+    net::VardoClient& client = *net::VardoClient::current;
     client.ResetEvents(true);
     client.hooks.saveNetGame = [&world] {
       vardo::GameWriters* writers = vardo::Sources().writers;
@@ -106,20 +106,18 @@ NetParty* NetParty::Attach(HexWorld& world) {
   return party;
 }
 
-net::VardoClient* NetParty::Client() { return IsNetworkGame() ? Global::vardoClient : nullptr; }
+net::VardoClient* NetParty::Client() { return IsNetworkGame() ? net::VardoClient::current : nullptr; }
 
 void NetParty::StopNetwork() {
   // Subscribers first, so the end of the connection reaches nobody.
-  if (net::VardoClient* client = Global::vardoClient) {
+  if (net::VardoClient* client = net::VardoClient::current) {
     client->ResetEvents(true);
     client->hooks.saveNetGame = nullptr;
     client->Disconnect();
   }
-  Global::vardoClient = nullptr;
-  // The program registers how this device's server stops.
-  if (Global::vardoServer && utils::MainThreadDispatcher::network.stopServer)
-    utils::MainThreadDispatcher::network.stopServer();
-  Global::vardoServer = nullptr;
+  net::VardoClient::current = nullptr;
+  // The program registers how this device's server stops (when it runs one).
+  if (utils::MainThreadDispatcher::network.stopServer) utils::MainThreadDispatcher::network.stopServer();
 }
 
 void NetParty::InitVardoClientEvents(bool partyStatus) {

@@ -79,8 +79,8 @@ void UIMessageToAllHelper::SendMessageToAll() {
   const std::string name(ToString(customMessage));
   if (sendToAll)
     sendToAll(name);
-  else if (Global::vardoClient)
-    Global::vardoClient->SendMessageToAllPlayers(name);
+  else if (net::VardoClient::current)
+    net::VardoClient::current->SendMessageToAllPlayers(name);
   if (panel) panel->SetActive(false);
 }
 
@@ -223,7 +223,7 @@ engine::ui::SpriteFrame NothingPicture(int size) {
 
 void ConnectionWatch::Update() {
   if (!indicator) return;
-  if (connected ? connected() : Global::vardoClient && Global::vardoClient->IsConnected())
+  if (connected ? connected() : net::VardoClient::current && net::VardoClient::current->IsConnected())
     indicator->ShowConnected();
   else
     indicator->PlayAnimation();

@@ -52,7 +52,7 @@ struct ChatWindow : WindowRig {
     Scene::RegisterScene("MainMenu", [](Scene& s) { tarnwick::vardo::menu::BuildMainMenu(s); });
   }
   ~ChatWindow() {
-    Global::mainMenu = nullptr;
+    UIMainMenu::current = nullptr;
     Session().worldParam.reset();
     Scene::UnregisterScene("MainMenu");
     std::error_code ignored;

@@ -68,7 +68,7 @@ struct FriendsRig : WindowRig {
   ~FriendsRig() {
     API::Reset();
     Session().customMapSelected.reset();
-    Global::mainMenu = nullptr;
+    UIMainMenu::current = nullptr;
     Session().worldParam.reset();
     Scene::UnregisterScene("MainMenu");
     std::error_code ignored;

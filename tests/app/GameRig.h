@@ -16,6 +16,7 @@
 #include "engine/Screen.h"
 #include "engine/UI.h"
 #include "engine/window/Window.h"
+#include "menu/MainMenu.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorldParam.h"
@@ -63,7 +64,7 @@ class Rig {
     Session().worldParam.reset();
     Session().players.clear();
     Session().userPlayer = nullptr;
-    Global::mainMenu = nullptr;
+    tarnwick::shared::ui::UIMainMenu::current = nullptr;
     Session().gameState = Global::GameStateEnum::Nothing;
     if (!data.empty()) std::filesystem::remove_all(data);
   }

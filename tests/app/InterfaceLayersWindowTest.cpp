@@ -71,7 +71,7 @@ TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
   ASSERT_TRUE(rig.scene);
   rig.scene->LoadScene("MainMenu");
   rig.player->Frame();
-  ASSERT_NE(Global::mainMenu, nullptr);
+  ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
   // What the settings under the chooser hold.
   auto settings = [] {
     const auto& p = *Session().worldParam;
@@ -85,24 +85,24 @@ TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
   for (const Case& c : {Case{"btnLanguage_de", "de"}, Case{"btnLanguage_en", "en"}}) {
     SCOPED_TRACE(c.button);
     // Leaving German starts the menu again.
-    if (!Global::mainMenu->panSettings->activeSelf()) rig.player->Click("btnSettings");
+    if (!tarnwick::shared::ui::UIMainMenu::current->panSettings->activeSelf()) rig.player->Click("btnSettings");
     rig.player->Click("btnLanguage");
-    ASSERT_TRUE(Global::mainMenu->uiLanguageObj->activeSelf());
+    ASSERT_TRUE(tarnwick::shared::ui::UIMainMenu::current->uiLanguageObj->activeSelf());
     const std::vector<int> before = settings();
     if (std::string(c.language) == "en") rig.player->Picture("language-chooser");
     rig.player->Click(c.button);
     rig.player->Frame();
     EXPECT_EQ(shared::ui::TranslationManager::CurrentLanguage(), c.language);
-    ASSERT_NE(Global::mainMenu, nullptr);
-    EXPECT_FALSE(Global::mainMenu->uiLanguageObj->activeSelf());
+    ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
+    EXPECT_FALSE(tarnwick::shared::ui::UIMainMenu::current->uiLanguageObj->activeSelf());
     EXPECT_EQ(settings(), before) << "the click went through to a slider or a switch";
   }
 
   // The settings' language box shows the language's flag before its code, which stays the text
   // a new account's language is read from.
-  if (!Global::mainMenu->panSettings->activeSelf()) rig.player->Click("btnSettings");
+  if (!tarnwick::shared::ui::UIMainMenu::current->panSettings->activeSelf()) rig.player->Click("btnSettings");
   rig.player->Frame();
-  eui::Dropdown* languages = Global::mainMenu->cboLanguages;
+  eui::Dropdown* languages = tarnwick::shared::ui::UIMainMenu::current->cboLanguages;
   ASSERT_NE(languages, nullptr);
   const auto& shown = languages->options[static_cast<size_t>(languages->value())];
   EXPECT_EQ(shown.text, "en");
@@ -384,13 +384,13 @@ TEST(app, VolumesReadAlikeInTheMenuAndTheGame) {
   ASSERT_TRUE(rig.scene);
   rig.scene->LoadScene("MainMenu");
   rig.player->Frame();
-  ASSERT_NE(Global::mainMenu, nullptr);
+  ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
   ASSERT_EQ(Session().worldParam->soundVolume, 70.0f);
   rig.player->Click("btnSettings");
   auto* menuText = dynamic_cast<eui::Label*>(ShownNamed(*rig.scene, "sliderSoundValue"));
   ASSERT_NE(menuText, nullptr);
   EXPECT_EQ(menuText->text, "100%");
-  EXPECT_EQ(Global::mainMenu->sliderSound->value(), 1.0f);
+  EXPECT_EQ(tarnwick::shared::ui::UIMainMenu::current->sliderSound->value(), 1.0f);
   EXPECT_EQ(Session().worldParam->soundVolume, 70.0f) << "showing the volume stored it again";
   rig.player->Picture("settings-volume");
 
@@ -459,7 +459,7 @@ TEST(app, AllTechnologiesWinByDiscoveryOnlyWhenDiscoveryIsAVictory) {
     SCOPED_TRACE(discovery ? "with Discovery" : "without Discovery");
     rig.scene->LoadScene("MainMenu");
     player.Frame();
-    ASSERT_NE(Global::mainMenu, nullptr);
+    ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
     player.Click("btnNewGame");
     player.Click("sliderWorldSize", /*left=*/true);
     player.Click("sliderNumAI", /*left=*/true);

@@ -99,7 +99,7 @@ class LobbyRig {
     server.Transport()->port = 0;
     server.Transport()->bindAddresses = {"127.0.0.1"};
     tarnwick::shared::ui::ILanServer::instance = &host;
-    Global::vardoClient = &lobbyClient;
+    VardoClient::current = &lobbyClient;
   }
 
   ~LobbyRig() {
@@ -108,11 +108,10 @@ class LobbyRig {
       c->Disconnect();
     }
     host.Stop();
-    Global::mainMenu = nullptr;
+    UIMainMenu::current = nullptr;
     if (auto* dispatcher = tarnwick::shared::utils::MainThreadDispatcher::Instance()) dispatcher->Drain();
     tarnwick::shared::ui::ILanServer::instance = nullptr;
-    Global::vardoClient = nullptr;
-    Global::vardoServer = nullptr;
+    VardoClient::current = nullptr;
     PartyOfSession().party.reset();
     Session().netFileGame.reset();
     PartyOfSession().partyMode = PartyMode::Created;

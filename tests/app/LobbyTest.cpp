@@ -14,7 +14,7 @@ TEST(app, LobbyHostsAPartyUntilItStarts) {
   UIMainMenu& menu = t.StartLobby(11, "Ann");
   menu.ShowCreateParty();
   ASSERT_TRUE(t.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
-  EXPECT_EQ(Global::vardoServer, &t.server);
+  EXPECT_TRUE(t.host.Running());
   menu.dropDownNumAI->SetValue(1);
   menu.ShowWaitOnPlayers();
   ASSERT_TRUE(t.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
@@ -234,7 +234,7 @@ void ContinueParty(LobbyRig& t, UIMainMenu& menu) {
   tarnwick::engine::ui::Find<eui::Button>(rows[0]->gameObject(), "btnSavedGame")->onClick.Invoke();
   EXPECT_EQ(menu.dropBoxLog->text, "Harbour party");
   menu.LoadGame();
-  EXPECT_TRUE(Global::vardoServer) << t.Message(menu);
+  EXPECT_TRUE(t.host.Running()) << t.Message(menu);
 }
 
 TEST(app, LobbyContinuesAPartyOfOneHumanAtOnce) {
@@ -294,7 +294,7 @@ TEST(app, LobbyRefusesToContinueAPartyWithoutItsSeat) {
   ContinueParty(t, menu);
   EXPECT_TRUE(t.Until([&] { return t.Message(menu) == Tr("This party has no seat for you"); }));
   // Nothing is left running for a party that never comes.
-  EXPECT_TRUE(t.Until([&] { return !Global::vardoServer && !t.server.Transport()->IsUp(); }));
+  EXPECT_TRUE(t.Until([&] { return !t.host.Running() && !t.server.Transport()->IsUp(); }));
   EXPECT_FALSE(t.lobbyClient.IsConnected());
   EXPECT_EQ(t.server.PartyCount(), 0u);
   EXPECT_EQ(t.worldLoads, 0);
@@ -309,24 +309,30 @@ TEST(app, LobbyHostsAgainAfterTheServerFailedToStart) {
   EXPECT_EQ(t.Message(menu), Tr("Error Connecting Server")) << "said at once, not after the box's 100 s";
   EXPECT_FALSE(menu.networkDiscovery->running()) << "nothing is announced";
   t.scene.RunFrame();
-  EXPECT_EQ(Global::vardoServer, nullptr) << "no server runs";
+  EXPECT_FALSE(t.host.Running()) << "no server runs";
   EXPECT_FALSE(menu.panCreateParty->activeSelf());
   menu.messageBoxHelper->Hide();
   t.server.Transport()->bindAddresses = {"127.0.0.1"};
   menu.ShowCreateParty();
   EXPECT_TRUE(t.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
-  EXPECT_EQ(Global::vardoServer, &t.server);
+  EXPECT_TRUE(t.host.Running());
 }
 
 // A server that listens where no other device can reach it: the host says so and announces nothing.
 TEST(app, LobbyHostWithoutAnAddressAnnouncesNothing) {
   struct Unreachable : tarnwick::shared::ui::ILanServer {
     int stops = 0;
+    bool running = false;
     bool Start(std::function<void()> started) override {
+      running = true;
       started();
       return true;
     }
-    void Stop() override { ++stops; }
+    void Stop() override {
+      ++stops;
+      running = false;
+    }
+    bool Running() const override { return running; }
     std::optional<std::string> Address() const override { return std::nullopt; }
     int Port() const override { return 0; }
   } unreachable;

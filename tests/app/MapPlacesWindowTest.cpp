@@ -17,6 +17,7 @@
 #include "app/window/GameWindow.h"
 #include "editor/UIMapEditorLoadSave.h"
 #include "engine/PlayerPrefs.h"
+#include "menu/MainMenu.h"
 #include "menu/OnlinePlaces.h"
 #include "model/Global.h"
 #include "online/API.h"
@@ -65,7 +66,7 @@ class EditorSession {
     player.reset();
     scene.reset();
     for (const char* name : {"MainMenu", "World", "MapEditor"}) engine::Scene::UnregisterScene(name);
-    Global::mainMenu = nullptr;
+    tarnwick::shared::ui::UIMainMenu::current = nullptr;
     Session().savedGameSelected.reset();
     fs::remove_all(data_);
   }

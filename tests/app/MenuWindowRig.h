@@ -39,7 +39,7 @@ struct MenuWindowRig {
     tarnwick::vardoapi::API::Reset();
     tarnwick::vardo::OnlineSettings::Use({});
     tarnwick::vardo::Session().worldParam.reset();
-    tarnwick::vardo::Global::mainMenu = nullptr;
+    tarnwick::shared::ui::UIMainMenu::current = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }

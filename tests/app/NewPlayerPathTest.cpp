@@ -69,28 +69,28 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     Player player(*window, scene);
     scene.LoadScene("MainMenu");
     player.Frame();
-    ASSERT_NE(Global::mainMenu, nullptr);
+    ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
     player.Picture("main");
 
     // The donation store: no store on this platform, so a donation says so.
     player.Click("btnDonate");
     player.Picture("store");
     player.Click("btnPurchase");
-    EXPECT_EQ(Global::mainMenu->messageBoxHelper->txtMessage->text, "Error: Purchasing Unavailable");
+    EXPECT_EQ(tarnwick::shared::ui::UIMainMenu::current->messageBoxHelper->txtMessage->text, "Error: Purchasing Unavailable");
     player.Picture("store-unavailable");
     player.Click("btnCloseStore");
     // The message goes by after its 2 seconds.
     for (int frame = 0; frame < 70; ++frame) player.Frame();
-    EXPECT_FALSE(Global::mainMenu->messageBoxHelper->gameObject().activeSelf());
+    EXPECT_FALSE(tarnwick::shared::ui::UIMainMenu::current->messageBoxHelper->gameObject().activeSelf());
 
     player.Click("btnSettings");
-    ASSERT_TRUE(engine::ui::Find<eui::Image>(*Global::mainMenu->uiObject, "panSettings")->active());
+    ASSERT_TRUE(engine::ui::Find<eui::Image>(*tarnwick::shared::ui::UIMainMenu::current->uiObject, "panSettings")->active());
     player.Picture("settings");
     // The language chooser: each language by its flag and name.
     player.Click("btnLanguage");
-    ASSERT_TRUE(Global::mainMenu->uiLanguageObj->activeSelf());
+    ASSERT_TRUE(tarnwick::shared::ui::UIMainMenu::current->uiLanguageObj->activeSelf());
     for (const char* language : {"btnLanguage_en", "btnLanguage_fr", "btnLanguage_de"}) {
-      auto* button = engine::ui::Find<eui::Button>(*Global::mainMenu->uiLanguageObj, language);
+      auto* button = engine::ui::Find<eui::Button>(*tarnwick::shared::ui::UIMainMenu::current->uiLanguageObj, language);
       ASSERT_NE(button, nullptr) << language;
       auto* flag = engine::ui::Find<eui::Image>(button->gameObject(), "imgFlag");
       ASSERT_NE(flag, nullptr) << language;
@@ -101,7 +101,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Click("btnReturnFromSettings");
 
     player.Click("btnNewGame");
-    ASSERT_TRUE(Global::mainMenu->panWorldConfig->activeSelf());
+    ASSERT_TRUE(tarnwick::shared::ui::UIMainMenu::current->panWorldConfig->activeSelf());
     // The smallest world, and one computer player, keep the test short.
     player.Click("sliderWorldSize", /*left=*/true);
     player.Click("sliderNumAI", /*left=*/true);
@@ -126,7 +126,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Picture("victory");
 
     player.Click("btnWorldConfig5Next");
-    ASSERT_TRUE(Global::mainMenu->panCivConfig->activeSelf());
+    ASSERT_TRUE(tarnwick::shared::ui::UIMainMenu::current->panCivConfig->activeSelf());
     player.Click("civCard");
     ASSERT_NE(Session().civSelected, nullptr);
     // Points on the worker ability: the user's player starts with them, then with the
@@ -229,7 +229,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     player.Click("btnQuitToMainMenu");
     player.Frame();
     ASSERT_EQ(scene.activeSceneName(), "MainMenu");
-    ASSERT_NE(Global::mainMenu, nullptr);
+    ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
     EXPECT_TRUE(Session().players.empty()) << "the game was let go";
     player.Picture("main-again");
     // The next game's set-up starts from this one's.
@@ -237,11 +237,11 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     EXPECT_EQ(Session().worldParam->nbAI, 1);
     EXPECT_EQ(Session().worldParam->victories.size(), 3u);
     EXPECT_EQ(Session().playerColor, glm::vec4(1, 0.5f, 0, 1));
-    EXPECT_TRUE(Global::mainMenu->btnStartGame->interactable) << "the civilization is chosen again";
+    EXPECT_TRUE(tarnwick::shared::ui::UIMainMenu::current->btnStartGame->interactable) << "the civilization is chosen again";
 
     // The autosave of the last turn is listed first, and loads the game where it was left.
     player.Click("btnContinue");
-    ASSERT_TRUE(Global::mainMenu->panContinue->activeSelf());
+    ASSERT_TRUE(tarnwick::shared::ui::UIMainMenu::current->panContinue->activeSelf());
     ASSERT_FALSE(Global::savedGames.empty());
     EXPECT_EQ(Global::savedGames.front()->title.rfind("Autosave", 0), 0u);
     EXPECT_TRUE(std::any_of(Global::savedGames.begin(), Global::savedGames.end(), [&](const auto& info) {
@@ -256,7 +256,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
       }
     EXPECT_EQ(details, Global::savedGames.size());
     player.Click("btnSavedGame", /*left=*/false, /*first=*/true);
-    EXPECT_TRUE(Global::mainMenu->buttonLoadGame->interactable);
+    EXPECT_TRUE(tarnwick::shared::ui::UIMainMenu::current->buttonLoadGame->interactable);
     player.Picture("saved-games");
     player.Click("buttonLoadGame");
     ASSERT_EQ(scene.activeSceneName(), "World");
@@ -276,7 +276,7 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
   }
   for (const char* name : {"MainMenu", "World"}) engine::Scene::UnregisterScene(name);
   Session().worldParam.reset();
-  Global::mainMenu = nullptr;
+  tarnwick::shared::ui::UIMainMenu::current = nullptr;
   std::filesystem::remove_all(data);
 }
 #endif

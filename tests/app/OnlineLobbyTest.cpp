@@ -140,7 +140,7 @@ TEST(app, OnlineHostedPartyIsNamedAndHasNoBarbarians) {
   menu.ShowCreateParty();
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
   EXPECT_TRUE(menu.dropDownVisibility->interactable);
-  EXPECT_EQ(Global::vardoServer, nullptr) << "no server of this device's";
+  EXPECT_FALSE(t.host.Running()) << "no server of this device's";
   PartyOfSession().party->worldParam->withBarbarians = true;
   menu.dropDownNumAI->SetValue(1);
   menu.ShowWaitOnPlayers();

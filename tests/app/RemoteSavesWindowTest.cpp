@@ -95,7 +95,7 @@ class SaveRounds {
     player_.Frame();
     player_.Frame();  // the automatic login, once the menu is drawn
     EXPECT_EQ(scene_.activeSceneName(), "MainMenu");
-    return *Global::mainMenu;
+    return *tarnwick::shared::ui::UIMainMenu::current;
   }
 
  private:
@@ -146,8 +146,8 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
     scene.LoadScene("MainMenu");
     player.Frame();
     player.Frame();
-    ASSERT_NE(Global::mainMenu, nullptr);
-    ASSERT_TRUE(Global::mainMenu->btnTarnwickSavedGames->interactable) << "logged in";
+    ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
+    ASSERT_TRUE(tarnwick::shared::ui::UIMainMenu::current->btnTarnwickSavedGames->interactable) << "logged in";
     player.Picture("main");
 
     // A game under way, loaded from a saved game of this device.
@@ -155,7 +155,7 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
     fs::create_directories(Global::savedGameFolder);
     fs::copy_file(std::string(VARDO_FIXTURES_DIR) + "/saves/sample.vardo", local);
     Session().savedGameToLoad = local;
-    Global::mainMenu->LoadWorld();
+    tarnwick::shared::ui::UIMainMenu::current->LoadWorld();
     vardo::HexWorld* world = &session.WaitForWorld();
     const size_t playing = StateHash(*world);
     const std::string localBytes = ReadAll(local);
@@ -247,7 +247,7 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
   shared::ui::RemotePlaces::current = nullptr;
   vardo::Sources().errorReports = nullptr;
   Session().worldParam.reset();
-  Global::mainMenu = nullptr;
+  tarnwick::shared::ui::UIMainMenu::current = nullptr;
   Session().savedGameToLoad.clear();
   fs::remove_all(data);
 }

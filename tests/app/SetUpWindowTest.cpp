@@ -233,7 +233,7 @@ TEST(app, MenuTextsFollowTheLanguageChosen) {
     player.Click(std::string("btnLanguage_") + lang);
     player.Frame();
     ASSERT_EQ(Session().worldParam->language, lang);
-    UIMainMenu& menu = *Global::mainMenu;
+    UIMainMenu& menu = *UIMainMenu::current;
     const auto credit = translations.GetTranslation(lang, "IconCopyright");
     const auto generated = translations.GetTranslation(lang, "Generated world");
     ASSERT_TRUE(credit && generated) << "both texts have their translation";

@@ -109,15 +109,15 @@ TEST(app, StartAndLoadOfAMediumWorldReachPlayInSeconds) {
     for (int run = 0; run < kRuns; ++run) {
       scene.LoadScene("MainMenu");
       scene.RunFrame(1.0 / 30);
-      ASSERT_NE(Global::mainMenu, nullptr);
+      ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
       // A Medium world with 7 computer players, as the set-up's sliders choose them.
-      Global::mainMenu->SetWorldSize(1);
+      tarnwick::shared::ui::UIMainMenu::current->SetWorldSize(1);
       Session().worldParam->nbAI = 7;
       ASSERT_EQ(Session().worldParam->worldWidth, 12);
 
       // Start, as the civilization page's button calls it.
       auto start = Clock::now();
-      Global::mainMenu->StartGame();
+      tarnwick::shared::ui::UIMainMenu::current->StartGame();
       Timing t = RunUntilPlayable(
           scene, *window, painter,
           [&scene] {
@@ -141,12 +141,12 @@ TEST(app, StartAndLoadOfAMediumWorldReachPlayInSeconds) {
       saves::SaveGame(*world, saved, "Pacing", shared::game::FilePlaceEnum::Local);
       world->QuitGame();
       scene.RunFrame(1.0 / 30);
-      ASSERT_NE(Global::mainMenu, nullptr);
+      ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
 
       // Load of that game, as the saved games' list calls it.
       Session().savedGameToLoad = saved;
       start = Clock::now();
-      Global::mainMenu->LoadWorld();
+      tarnwick::shared::ui::UIMainMenu::current->LoadWorld();
       t = RunUntilPlayable(
           scene, *window, painter,
           [] {
@@ -170,7 +170,7 @@ TEST(app, StartAndLoadOfAMediumWorldReachPlayInSeconds) {
   }
   for (const auto& name : {"MainMenu", "World", "MapEditor"}) engine::Scene::UnregisterScene(name);
   Session().worldParam.reset();
-  Global::mainMenu = nullptr;
+  tarnwick::shared::ui::UIMainMenu::current = nullptr;
   engine::Input::Reset();
   std::filesystem::remove_all(data);
 }

@@ -191,10 +191,6 @@ TEST(layout, CheckRefusesIncludesAgainstTheTable) {
 // be added, and one that went must leave this list.
 TEST(layout, LowerLayersDeclareNoTypeOfAHigherOne) {
   const std::set<std::pair<std::string, std::string>> stillHeld = {
-      {"src/model/Global.h", "VardoServer"},
-      {"src/model/Global.h", "VardoClient"},
-      {"src/model/Global.h", "VardoChatClient"},
-      {"src/model/Global.h", "UIMainMenu"},
       {"src/model/SceneHandles.h", "City"},
       {"src/model/SceneHandles.h", "Unit"},
       {"src/model/SceneHandles.h", "Player"},

@@ -98,7 +98,7 @@ TEST_F(menu, ChatOpensOnlyWithTheWebLoginAndConnectsOnce) {
   UIMainMenu& menu = StartMenu();
   menu.ShowChat();
   EXPECT_EQ(t.Message(menu), Tr("Please login"));
-  EXPECT_EQ(Global::vardoChatClient, nullptr);
+  EXPECT_EQ(VardoChatClient::current, nullptr);
 
   // A login that the chat server refuses: the panel stays shut.
   t.LogIn(1, "expired");
@@ -113,7 +113,7 @@ TEST_F(menu, ChatOpensOnlyWithTheWebLoginAndConnectsOnce) {
   t.LogIn(1, "t-ann");
   menu.ShowChat();
   EXPECT_EQ(t.Message(menu), "Error Connecting Chat Server");
-  ASSERT_NE(Global::vardoChatClient, nullptr);
+  ASSERT_NE(VardoChatClient::current, nullptr);
   const std::size_t read = t.server.Received().size();
   menu.ShowChat();
   EXPECT_TRUE(menu.panChat->activeSelf());
@@ -283,12 +283,12 @@ TEST_F(menu, ChatEndsSilentlyWhenTheGameStartsAndLoudlyWhenTheServerGoes) {
   UIMainMenu& menu = t.OpenChat();
   ASSERT_TRUE(tarnwick::shared::utils::MainThreadDispatcher::network.dropChatClient);
   tarnwick::shared::utils::MainThreadDispatcher::network.dropChatClient();
-  EXPECT_EQ(Global::vardoChatClient, nullptr);
+  EXPECT_EQ(VardoChatClient::current, nullptr);
   t.Settle();
   EXPECT_EQ(t.Message(menu), "");
 
   menu.ShowChat();
-  ASSERT_TRUE(t.Until([&] { return Global::vardoChatClient->user != nullptr; }));
+  ASSERT_TRUE(t.Until([&] { return VardoChatClient::current->user != nullptr; }));
   t.server.Stop();
   ASSERT_TRUE(
       t.Until([&] { return t.Message(menu) == "Error: You have been disconnected from the Chat Server"; }));

@@ -113,26 +113,29 @@ TEST_F(menu, LobbyWhyAPartyCannotStart) {
 class Lobby : public tarnwick::shared::ui::ILanServer {
  public:
   Lobby() {
-    Global::vardoClient = &client;
+    tarnwick::shared::net::VardoClient::current = &client;
     client.player = Seat(11, PlayerControlEnum::Human, CivilizationEnum::French, "Ann");
     instance = this;
   }
   ~Lobby() override {
     instance = nullptr;
-    Global::vardoClient = nullptr;
+    tarnwick::shared::net::VardoClient::current = nullptr;
     PartyOfSession().party.reset();
     Session().netGameLocation = NetGameLocationEnum::Standalone;
   }
   bool Start(std::function<void()> started) override {
+    running = true;
     started();
     return true;
   }
-  void Stop() override {}
+  void Stop() override { running = false; }
+  bool Running() const override { return running; }
   // Listening, but not for this client: its connection is refused.
   std::optional<std::string> Address() const override { return "127.0.0.1"; }
   int Port() const override { return 0; }
 
   tarnwick::shared::net::VardoClient client;
+  bool running = false;
 };
 
 // The host's set-up page, its party new.

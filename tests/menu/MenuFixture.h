@@ -41,7 +41,7 @@ class MenuFixture : public ::testing::Test {
     engine::Scene::UnregisterScene("World");
     Session().worldParam.reset();
     Global::playerId = 0;
-    Global::mainMenu = nullptr;
+    tarnwick::shared::ui::UIMainMenu::current = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }

@@ -79,7 +79,7 @@ TEST_F(menu, OnlinePartyRowInvitationButtons) {
   tarnwick::shared::net::VardoClient client;
   client.player = std::make_shared<Player>();
   client.player->user->id = 11;
-  Global::vardoClient = &client;
+  tarnwick::shared::net::VardoClient::current = &client;
   UIMainMenu& menu = StartMenu();
   for (const Case& c : cases) {
     auto party = std::make_shared<Party>();
@@ -101,7 +101,7 @@ TEST_F(menu, OnlinePartyRowInvitationButtons) {
               Tr("Invited the :") + (c.dated ? std::string(" 2026-12-23 14:00") : std::string()))
         << c.what;
   }
-  Global::vardoClient = nullptr;
+  tarnwick::shared::net::VardoClient::current = nullptr;
 }
 
 TEST_F(menu, OnlineDatePickerMonths) {

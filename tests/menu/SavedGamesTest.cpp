@@ -109,7 +109,7 @@ TEST_F(menu, ASavedGameIsLoadedUnlessItsVersionIsNewerOrItCannotBeRead) {
     SCOPED_TRACE(cases[i - 1].title);
     worldLoads = 0;
     StartMenu().ShowContinueMenu();
-    auto& menu = *Global::mainMenu;
+    auto& menu = *tarnwick::shared::ui::UIMainMenu::current;
     eui::Find<eui::Button>(menu.lstSavedGamesObject->transform().children()[i]->gameObject(), "btnSavedGame")
         ->Click();
     menu.buttonLoadGame->Click();

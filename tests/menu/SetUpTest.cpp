@@ -86,7 +86,7 @@ TEST_F(menu, StartHandsTheChosenWorldToTheWorldScene) {
   EXPECT_EQ(worldLoads, 0);
   Widget<eui::Button>("civCard").Click();
   Widget<eui::Button>("btnStartGame").Click();
-  EXPECT_EQ(Global::mainMenu, nullptr);
+  EXPECT_EQ(tarnwick::shared::ui::UIMainMenu::current, nullptr);
   EXPECT_TRUE(Session().savedGameToLoad.empty());
   EXPECT_FALSE(Session().netFileGame.has_value());
   scene.RunFrame();

@@ -35,7 +35,7 @@ TEST_F(menu, StartUpRunsInOrderAndKeepsThePlayerIdOfTheFirstStart) {
   if (steps.size() == expected.size() - 1) steps.insert(steps.begin() + 5, "LoadCitiesName");
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(engine::Time::targetFrameRate(), 30);
-  EXPECT_EQ(Global::mainMenu, scene.FindObjectOfType<shared::ui::UIMainMenu>());
+  EXPECT_EQ(tarnwick::shared::ui::UIMainMenu::current, scene.FindObjectOfType<shared::ui::UIMainMenu>());
   EXPECT_TRUE(std::filesystem::is_directory(Global::mapsFolder));
   EXPECT_EQ(Widget<eui::Label>("txtVersion").text, "v" + Global::ApplicationVersion());
 

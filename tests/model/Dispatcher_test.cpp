@@ -108,7 +108,6 @@ TEST(model, DispatcherFrameSemantics) {
 
 TEST(model, DispatcherPauseAndQuitReachTheNetwork) {
   using tarnwick::shared::game::PlayerStatusEnum;
-  using tarnwick::vardo::Global;
   using tarnwick::vardo::Session;
   std::vector<std::string> calls;
   MainThreadDispatcher::network.disconnectChatClient = [&] { calls.push_back("chat"); };
@@ -119,17 +118,13 @@ TEST(model, DispatcherPauseAndQuitReachTheNetwork) {
   };
   Scene scene;
   auto* d = scene.CreateGameObject("dispatcher")->AddComponent<MainThreadDispatcher>();
-  int token = 0;
-  Global::vardoClient = reinterpret_cast<tarnwick::shared::net::VardoClient*>(&token);
-  Global::vardoServer = reinterpret_cast<tarnwick::shared::net::VardoServer*>(&token);
   d->OnApplicationPause(true);  // a game on this device: nothing is sent
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Lan;
   d->OnApplicationPause(true);
   d->OnApplicationPause(false);
-  d->OnApplicationQuit();  // no chat client
-  EXPECT_EQ(calls, (std::vector<std::string>{"None", "Ready", "client", "server"}));
-  Global::vardoClient = nullptr;
-  Global::vardoServer = nullptr;
+  // Each hook knows whether its connection is up; the quit asks every one.
+  d->OnApplicationQuit();
+  EXPECT_EQ(calls, (std::vector<std::string>{"None", "Ready", "chat", "client", "server"}));
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
   MainThreadDispatcher::network = {};
 }

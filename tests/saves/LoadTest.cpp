@@ -554,7 +554,7 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
   tarnwick::shared::net::VardoClient online;
   online.player = std::make_shared<Player>();
   online.player->user->id = 41;
-  Global::vardoClient = &online;
+  tarnwick::shared::net::VardoClient::current = &online;
   Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Wan;
   Session().savedGameToLoad = file.string();
   SetSaveHooks(&client);
@@ -562,7 +562,7 @@ TEST_F(saves, NetworkGameLoadsForTheLocalUser) {
     Scene other;
     World* seated = Run(other, std::nullopt);
     SetSaveHooks(nullptr);
-    Global::vardoClient = nullptr;
+    tarnwick::shared::net::VardoClient::current = nullptr;
     Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
     ASSERT_TRUE(seated->isInitialized) << seated->generationError;
     ASSERT_EQ(Session().players.size(), 2u);

@@ -6,6 +6,7 @@
 #include "model/MainThreadDispatcher.h"
 #include "net/GameParty.h"
 #include "net/Party.h"
+#include "net/client/VardoClient.h"
 #include "scene/CameraHelper.h"
 
 using namespace scene_test;
@@ -453,23 +454,20 @@ TEST_F(scene, NetworkGamePlayersComeFromTheParty) {
   ExpectConsistent(*w);
 }
 
-TEST_F(scene, StartUpEndsTheMainMenuChat) {
+TEST_F(scene, StartUpEndsTheMainMenuAndItsChat) {
   param().worldWidth = param().worldHeight = 8;
   auto& hooks = tarnwick::shared::utils::MainThreadDispatcher::network;
   const auto kept = hooks.dropChatClient;
   int drops = 0;
-  hooks.dropChatClient = [&drops] {
-    ++drops;
-    Global::vardoChatClient = nullptr;
-  };
-  int chat = 0;  // stands for the client: the scene only hands it to the hook
-  Global::vardoChatClient = reinterpret_cast<tarnwick::shared::net::VardoChatClient*>(&chat);
+  hooks.dropChatClient = [&drops] { ++drops; };  // the menu's: it ends the chat when there is one
+  tarnwick::shared::net::VardoClient::menuShowing = true;
   Scene stage;
   World* w = stage.CreateGameObject("World")->AddComponent<World>();
   w->play = &tarnwick::vardo::WorldAlone();
   stage.RunFrame();
   EXPECT_EQ(drops, 1);
-  EXPECT_EQ(Global::vardoChatClient, nullptr);
+  // Replies no longer bring the menu's actions to a menu that is gone.
+  EXPECT_FALSE(tarnwick::shared::net::VardoClient::menuShowing);
   hooks.dropChatClient = kept;
 }
 

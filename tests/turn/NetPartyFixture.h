@@ -109,7 +109,7 @@ class PartyDevice {
     client.player = std::make_shared<Player>();
     client.player->user->id = 22;
     client.player->user->name = "Bob";
-    Global::vardoClient = &client;
+    VardoClient::current = &client;
     world = fixture.Land(*stage, 12, 12);
     stage->CreateGameObject("Dispatcher")->AddComponent<tarnwick::shared::utils::MainThreadDispatcher>();
     ann = AddPlayer("Ann", 11, PlayerControlEnum::Human);
@@ -126,7 +126,7 @@ class PartyDevice {
     SetTurnDisplay(nullptr);
     client.ResetEvents(true);
     client.Disconnect();
-    Global::vardoClient = nullptr;
+    VardoClient::current = nullptr;
     PartyOfSession().party.reset();
     Session().playerTurn = nullptr;
     Session().netGameLocation = NetGameLocationEnum::Standalone;

@@ -321,7 +321,7 @@ TEST_F(turn, LostServerConnectionLeavesTheGame) {
   EXPECT_EQ(d->screen.lines.back(), "ask " + Translate("DisconnectedServer") + " ok");
   ASSERT_TRUE(d->screen.yes);
   d->screen.yes();
-  EXPECT_EQ(Global::vardoClient, nullptr);
+  EXPECT_EQ(tarnwick::shared::net::VardoClient::current, nullptr);
   EXPECT_FALSE(d->client.IsConnected());
 }
 

@@ -156,6 +156,11 @@ class VardoClient {
 
   // The process's client, made on first use; from the main thread only.
   static VardoClient& Instance();
+  // The client the menu set up a party with, until the party is quit; none between games.
+  static inline VardoClient* current = nullptr;
+  // Whether the main menu is up: the menu's actions that replies bring are queued only then.
+  // Set by the menu; cleared by the world as it starts.
+  static inline std::atomic<bool> menuShowing = false;
 
   // ---- Connection ----
   // The server's port, given to each new transport (tests use an ephemeral one).

@@ -88,7 +88,7 @@ game::Player* SeatOf(const Party& party, int32_t userId) {
 
 // Queues a main-menu action when there is a main menu and the menu installed it.
 void OnMainMenu(const std::function<void()>& action) {
-  if (Global::mainMenu && action) utils::MainThreadDispatcher::Enqueue(action);
+  if (VardoClient::menuShowing && action) utils::MainThreadDispatcher::Enqueue(action);
 }
 
 }  // namespace

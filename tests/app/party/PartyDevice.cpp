@@ -211,7 +211,7 @@ class Device {
     client_.StartClient();
     Subscribe();
     if (!client_.Connect("127.0.0.1")) return Fail("cannot connect");
-    Global::vardoClient = &client_;
+    VardoClient::current = &client_;
     if (!Until([&] { return connected_.load(); })) return Fail("no hand-shake");
 
     if (s_.host ? !Host() : !Join()) return 1;

@@ -39,10 +39,6 @@ const BeforeEveryTest modelState([] {
   Global::errorLog.reset();
   Global::civilizations.clear();
   Global::advisorsDisabled = false;
-  Global::vardoServer = nullptr;
-  Global::vardoClient = nullptr;
-  Global::vardoChatClient = nullptr;
-  Global::mainMenu = nullptr;
   Global::qel2AdId = defaults.qel2AdId;
   // A party's start picks this device's seat by it.
   Global::playerId = defaults.playerId;

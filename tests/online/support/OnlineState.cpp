@@ -1,8 +1,9 @@
 // The online clients' process-wide state as a fresh process has it: nobody logged in, no
-// storage token, no browser stand-in.
+// storage token, no browser stand-in, no chat open.
 #include "../../engine/support/ProcessState.h"
 #include "online/API.h"
 #include "online/DropBoxClient.h"
+#include "online/VardoChatClient.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -11,6 +12,7 @@ const BeforeEveryTest onlineState([] {
   vardoapi::API::Reset();
   shared::net::dropbox::DropBoxClient::token.clear();
   shared::net::dropbox::DropBoxClient::openBrowser = {};
+  shared::net::VardoChatClient::current = nullptr;
 });
 
 }  // namespace
