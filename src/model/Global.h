@@ -52,6 +52,24 @@ struct IGlobalHooks {
   virtual void ClearSceneInstances() {}
 };
 
+// The values of the process that change while it runs, as a fresh process has them.
+struct ProcessValues {
+  // The saved games in the data folder: the menu lists them between games.
+  std::vector<std::shared_ptr<shared::game::SaveGameInfo>> savedGames;
+  // The debug switch and the cost of buying a construction.
+  bool isDebug = false;
+  int constructionCostRatio = 4;
+  // The scene the menu was opened from.
+  std::string mainMenuScene = "MainMenu";
+  // The crash report: filled when a game fails and sent after that game is gone.
+  std::unique_ptr<ErrorLogAPI> errorLog;
+  // The civilizations' names, cities and leaders, read from the resources once.
+  std::vector<std::shared_ptr<shared::game::Civilization>> civilizations;
+  // Values of the settings file: this device's local-network id and the advisors switch.
+  int32_t playerId = 0;
+  bool advisorsDisabled = false;
+};
+
 // What belongs to the whole process and outlives every game: the build's constants, the data
 // folder's paths, the settings file's own values, the service keys, the saved-games index, the
 // error report and the tables read once. The running game's state is in GameSession (Session()).
@@ -83,30 +101,33 @@ class Global {
   static inline std::string dropBoxAppKey;
   static inline std::string dropBoxAppSecret;
   // The id under which the "once per installation" notice is stored.
-  static inline std::string qel2AdId = "qel2ad";
-  // The saved games in the data folder: the menu lists them between games.
-  static inline std::vector<std::shared_ptr<shared::game::SaveGameInfo>> savedGames;
-  // Fixed for the program: the units' render layer, the debug switch, the cost of buying a
-  // construction, the autosave name, the players' colours and the menu scene's name.
-  static inline int unitLayer = 9;
-  static inline bool isDebug = false;
-  static inline int constructionCostRatio = 4;
-  static inline std::string autoSavePattern = "Autosave {0} Turn {1}";
-  static inline std::vector<Color> playerColors = {{0, 1, 0, 1},        {0, 1, 1, 1},
-                                                   {1, 0, 1, 1},        {1, 235.0f / 255, 4.0f / 255, 1},
-                                                   {0, 0, 1, 1},        {0.5f, 0.5f, 0.5f, 1},
-                                                   {1, 1, 1, 1},        {1, 0.5f, 0, 1},
-                                                   {0, 0.5f, 0, 1},     {1, 0.62f, 1, 1},
-                                                   {0, 0.5f, 0.5f, 1},  {0.5f, 0.5f, 1, 1},
-                                                   {0.5f, 0.25f, 0, 1}, {0.77f, 0.77f, 0.77f, 1}};
-  static inline std::string mainMenuScene = "MainMenu";
-  // The crash report: filled when a game fails and sent after that game is gone.
-  static inline std::unique_ptr<ErrorLogAPI> errorLog;
-  // The civilizations' names, cities and leaders, read from the resources once.
-  static inline std::vector<std::shared_ptr<shared::game::Civilization>> civilizations;
-  // Values of the settings file: this device's local-network id and the advisors switch.
-  static inline int32_t playerId = 0;
-  static inline bool advisorsDisabled = false;
+  static inline const std::string qel2AdId = "qel2ad";
+  // Constants of the program: the units' render layer, the autosave name and the players'
+  // colours.
+  static constexpr int unitLayer = 9;
+  static inline const std::string autoSavePattern = "Autosave {0} Turn {1}";
+  static inline const std::vector<Color> playerColors = {
+      {0, 1, 0, 1},        {0, 1, 1, 1},
+      {1, 0, 1, 1},        {1, 235.0f / 255, 4.0f / 255, 1},
+      {0, 0, 1, 1},        {0.5f, 0.5f, 0.5f, 1},
+      {1, 1, 1, 1},        {1, 0.5f, 0, 1},
+      {0, 0.5f, 0, 1},     {1, 0.62f, 1, 1},
+      {0, 0.5f, 0.5f, 1},  {0.5f, 0.5f, 1, 1},
+      {0.5f, 0.25f, 0, 1}, {0.77f, 0.77f, 0.77f, 1}};
+  // What the process changes as it runs, kept in one record so that assigning a default one
+  // gives a fresh process's values and a value added there is never left out; each is also
+  // reached by its own name.
+  static inline ProcessValues process;
+  static inline std::vector<std::shared_ptr<shared::game::SaveGameInfo>>& savedGames = process.savedGames;
+  static inline bool& isDebug = process.isDebug;
+  static inline int& constructionCostRatio = process.constructionCostRatio;
+  static inline std::string& mainMenuScene = process.mainMenuScene;
+  static inline std::unique_ptr<ErrorLogAPI>& errorLog = process.errorLog;
+  static inline std::vector<std::shared_ptr<shared::game::Civilization>>& civilizations =
+      process.civilizations;
+  static inline int32_t& playerId = process.playerId;
+  static inline bool& advisorsDisabled = process.advisorsDisabled;
+  // The device's id, from the settings file.
   static inline std::string deviceId;
   // Held by the network threads and the main thread over any game, also between two.
   static inline std::recursive_mutex lockObject;

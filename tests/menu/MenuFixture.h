@@ -30,7 +30,6 @@ class MenuFixture : public ::testing::Test {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     Global::InitPaths(folder);
-    Global::playerId = 0;
     engine::Time::Reset();
     engine::Screen::SetSize(1280, 720);
     engine::Scene::RegisterScene("MainMenu", [](engine::Scene& s) { menu::BuildMainMenu(s); });
@@ -40,7 +39,6 @@ class MenuFixture : public ::testing::Test {
     engine::Scene::UnregisterScene("MainMenu");
     engine::Scene::UnregisterScene("World");
     Session().worldParam.reset();
-    Global::playerId = 0;
     tarnwick::shared::ui::UIMainMenu::current = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -46,8 +46,6 @@ class GlobalScope {
     fs::create_directories(dir);
     Global::InitPaths(dir);
     Session().worldParam = std::make_unique<HexWorldParam>(false);
-    Global::playerId = 0;
-    Global::advisorsDisabled = false;
   }
   ~GlobalScope() {
     tarnwick::engine::WallClock::Reset();

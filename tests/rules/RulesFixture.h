@@ -74,16 +74,8 @@ struct RecordingHooks : IRulesHooks {
 // Named after the area so the tests read rules.Behaviour.
 class rules : public ::testing::Test {
  protected:
+  // The session and the process's values are a fresh process's already (tests/model/support).
   void SetUp() override {
-    Session().players.clear();
-    Session().userPlayer = nullptr;
-    Session().uniqueBuildings.clear();
-    Session().currentCityId = 0;
-    Session().currentUnitId = 0;
-    Session().turnNumber = 1;
-    Session().hackProduction = 1;
-    Global::constructionCostRatio = 4;
-    Session().netGameLocation = tarnwick::shared::net::NetGameLocationEnum::Standalone;
     Session().worldParam = std::make_unique<HexWorldParam>(false);
     HexWorld::instance = &world;
     GameData::instance = &data;
