@@ -121,7 +121,7 @@ std::size_t SendPastTheLimit(int port, unsigned seed) {
 void HostileRounds(benchmark::State& state) {
   for (auto _ : state) {
     tarnwick::shared::net::testing::ServerProcess program;
-    const int port = program.ReadPort();
+    const int port = program.port();
     if (port == 0) {
       state.SkipWithError("the server program did not start");
       return;

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,10 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "../engine/support/ChildProcess.h"
 #include "net/server/VardoServer.h"
 #include "party/Lines.h"
-
-extern char** environ;
 
 namespace party_devices {
 
@@ -34,49 +30,23 @@ using namespace std::chrono_literals;
 // One device's process, its standard input and output as pipes.
 class DeviceProcess {
  public:
-  DeviceProcess(std::string name, const std::vector<std::string>& extra) : name_(std::move(name)) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args{VARDO_PARTY_DEVICE};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
+  DeviceProcess(std::string name, const std::vector<std::string>& extra)
+      : name_(std::move(name)), process_(Arguments(extra), Child::kInput | Child::kOutput) {}
   ~DeviceProcess() {
-    if (to_ >= 0) close(to_);
-    if (pid_ > 0) {
-      // A device that has not quit by now is stuck.
-      for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) usleep(20000);
-      if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (from_ >= 0) close(from_);
+    process_.CloseInput();
+    // A device that has not quit by now is stuck.
+    if (!process_.EndsWithin(2s)) process_.Signal(SIGKILL);
   }
   const std::string& name() const { return name_; }
-  int fd() const { return from_; }
+  int fd() const { return process_.output(); }
   void Tell(const std::string& line) {
     const std::string text = line + "\n";
-    if (write(to_, text.data(), text.size()) < 0) ADD_FAILURE() << name_ << " does not listen";
+    if (write(process_.input(), text.data(), text.size()) < 0) ADD_FAILURE() << name_ << " does not listen";
   }
   // What has come in, line by line; false once the device has closed its output.
   bool Read() {
     char chunk[4096];
-    const ssize_t n = read(from_, chunk, sizeof chunk);
+    const ssize_t n = read(process_.output(), chunk, sizeof chunk);
     if (n <= 0) return false;
     buffer_.append(chunk, static_cast<size_t>(n));
     return true;
@@ -84,9 +54,15 @@ class DeviceProcess {
   std::optional<std::string> Take() { return TakeLine(buffer_); }
 
  private:
+  using Child = tarnwick::testing::ChildProcess;
+  static std::vector<std::string> Arguments(const std::vector<std::string>& extra) {
+    std::vector<std::string> args{VARDO_PARTY_DEVICE};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
   std::string name_;
-  pid_t pid_ = 0;
-  int to_ = -1, from_ = -1;
+  Child process_;
   std::string buffer_;
 };
 
@@ -102,8 +78,9 @@ class Party {
  public:
   // The first device hosts.
   explicit Party(std::vector<DeviceSpec> specs) : specs_(std::move(specs)) {
-    folder_ = std::filesystem::temp_directory_path() / ("vardo-party-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vardo-party-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     server_.Transport()->port = 0;
     server_.Transport()->bindAddresses = {"127.0.0.1"};
@@ -126,8 +103,8 @@ class Party {
     const int port = server_.Transport()->LocalPort();
     for (size_t i = 0; i < specs_.size(); ++i) {
       const DeviceSpec& s = specs_[i];
-      std::vector<std::string> args{"--user", std::to_string(s.userId), "--name", s.name,  "--civ",
-                                    s.civ,    "--folder",            Folder(s.name).string()};
+      std::vector<std::string> args{"--user",   std::to_string(s.userId), "--name", s.name, "--civ", s.civ,
+                                    "--folder", Folder(s.name).string()};
       if (i == 0) args.push_back("--host");
       args.insert(args.end(), s.extra.begin(), s.extra.end());
       devices_.push_back(std::make_unique<DeviceProcess>(s.name, args));
@@ -169,7 +146,8 @@ class Party {
         }
         // A named turn every device has reported goes on.
         for (const auto& [seq, reports] : turns_)
-          if (seq > released_ && std::none_of(reports.begin(), reports.end(), [](const auto& r) { return r.empty(); })) {
+          if (seq > released_ &&
+              std::none_of(reports.begin(), reports.end(), [](const auto& r) { return r.empty(); })) {
             released_ = seq;
             for (auto& d : devices_) d->Tell("go " + std::to_string(seq));
           }
@@ -203,8 +181,8 @@ class Party {
     for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
       const std::string l = i < x.size() ? x[i] : "(none)", r = i < y.size() ? y[i] : "(none)";
       if (l != r)
-        return "line " + std::to_string(i + 1) + "\n  " + devices_[a]->name() + ": " + l.substr(0, 300) + "\n  " +
-               devices_[b]->name() + ": " + r.substr(0, 300);
+        return "line " + std::to_string(i + 1) + "\n  " + devices_[a]->name() + ": " + l.substr(0, 300) +
+               "\n  " + devices_[b]->name() + ": " + r.substr(0, 300);
     }
     return "the same saved game (the hexes differ)";
   }

@@ -1,13 +1,5 @@
 #include "ClientFixture.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "../TestUnitTypes.h"
 #include "model/HexData.h"
 #include "model/HexWorldParam.h"
@@ -16,8 +8,6 @@
 #include "rules/CommercialExchange.h"
 #include "rules/DiplomacyProposition.h"
 #include "rules/SpyResult.h"
-
-extern char** environ;
 
 namespace client_test {
 
@@ -159,48 +149,6 @@ void RecordEvents(VardoClient& c, Lines& lines) {
     l->Add("SpyResultReceived " + std::string(ToString(result->result)) + " " + Who(result->fromPlayer) +
            " " + Named(result->city));
   });
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ServerProcess::ServerProcess() {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::vector<std::string> args = {VARDO_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  log_ = fdopen(pipeFds[0], "r");
-  const char* marker = "listening on 127.0.0.1:";
-  char line[512];
-  while (log_ && std::fgets(line, sizeof line, log_)) {
-    if (const char* at = std::strstr(line, marker)) {
-      port_ = std::atoi(at + std::strlen(marker));
-      break;
-    }
-  }
-  // The rest of the log is read away, so that the program never blocks on it.
-  drain_ = std::thread([log = log_] {
-    char rest[512];
-    while (log && std::fgets(rest, sizeof rest, log)) {
-    }
-  });
-}
-
-ServerProcess::~ServerProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (drain_.joinable()) drain_.join();
-  if (log_) fclose(log_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "rules/User.h"
+#include "../support/ServerProcess.h"
 
 namespace client_test {
 
@@ -97,19 +98,7 @@ std::shared_ptr<tarnwick::shared::net::Party> AnnsParty();
 // Subscribes a line per event of `client`: the event's name, then its arguments.
 void RecordEvents(VardoClient& client, Lines& lines);
 
-// The server program on a free port of 127.0.0.1; killed with the object.
-class ServerProcess {
- public:
-  ServerProcess();
-  ~ServerProcess();
-  int port() const { return port_; }
-
- private:
-  int pid_ = 0;
-  int port_ = 0;
-  FILE* log_ = nullptr;
-  std::thread drain_;
-};
+using tarnwick::shared::net::testing::ServerProcess;
 
 // A server of our transport that keeps what its one client sends and sends what the test says.
 class StandInServer {

@@ -19,15 +19,15 @@
 
 #include "LoopbackClient.h"
 #include "ServerHarness.h"
-#include "ServerProcess.h"
 #include "SocketPlayer.h"
+#include "../support/ServerProcess.h"
 
 namespace tarnwick::shared::net::testing {
 namespace {
 
 TEST_F(net, ProgramServesAScriptedSession) {
   ServerProcess program;
-  const int port = program.ReadPort();
+  const int port = program.port();
   ASSERT_GT(port, 0);
 
   LoopbackClient host, guest;
@@ -78,7 +78,7 @@ TEST_F(net, ProgramServesAgainAfterRunningOutOfDescriptors) {
   for (const auto& extra : cases) {
     SCOPED_TRACE(::testing::PrintToString(extra));
     ServerProcess program(extra, kFileLimit);
-    const int port = program.ReadPort();
+    const int port = program.port();
     ASSERT_GT(port, 0);
     std::vector<std::unique_ptr<SocketPlayer>> crowd;
     for (int i = 0; i < kCrowd; ++i) {
