@@ -41,7 +41,7 @@ TEST(app, TypedTextShowsInTheFrameAfterTheKeys) {
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
-  app_test::Player player(*window, t.scene, "pictures/typing-");
+  app_test::Player player(*window, t.scene, "typing-");
   UIMainMenu& menu = t.Menu();
   player.Frame();
   player.Click("btnLogin");
@@ -71,7 +71,7 @@ TEST(app, StartWaitsForACivilizationAndSaysSo) {
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
-  app_test::Player player(*window, t.scene, "pictures/start-");
+  app_test::Player player(*window, t.scene, "start-");
   UIMainMenu& menu = t.Menu();
   player.Frame();
   ToCivilizationPage(player, menu);
@@ -99,7 +99,7 @@ TEST(app, TheLastGamesSetUpComesBackInTheNextMenu) {
   using tarnwick::shared::game::VictoryConditionEnum;
   std::string civilization;
   {
-    app_test::Player player(*window, t.scene, "pictures/setup-kept-");
+    app_test::Player player(*window, t.scene, "setup-kept-");
     UIMainMenu& menu = t.Menu();
     player.Frame();
     player.Click("btnNewGame");
@@ -134,7 +134,7 @@ TEST(app, TheLastGamesSetUpComesBackInTheNextMenu) {
 
   // The next visit of the menu, as after the game: everything reset, then shown as it was.
   Session().civSelected.reset();
-  app_test::Player player(*window, t.scene, "pictures/setup-kept-");
+  app_test::Player player(*window, t.scene, "setup-kept-");
   UIMainMenu& menu = t.Menu();
   player.Frame();
   const P& again = *Session().worldParam;
@@ -187,7 +187,7 @@ TEST(app, SavedGameRowsShowTheTurnCivilizationAndDate) {
   fs::create_directories(Global::savedGameFolder);
   const fs::path file = SampleSave(Global::savedGameFolder, "sample");
   std::ofstream(fs::path(Global::savedGameFolder) / "broken.vardo") << "A broken save\n0.38\n";
-  app_test::Player player(*window, t.scene, "pictures/saved-rows-");
+  app_test::Player player(*window, t.scene, "saved-rows-");
   UIMainMenu& menu = t.Menu();
   player.Frame();
   player.Click("btnContinue");
@@ -221,7 +221,7 @@ TEST(app, MenuTextsFollowTheLanguageChosen) {
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   app_test::MenuWindowRig t("setup-window");
-  app_test::Player player(*window, t.scene, "pictures/language-");
+  app_test::Player player(*window, t.scene, "language-");
   t.Menu();
   player.Frame();
   const tarnwick::shared::ui::TranslationManager translations;

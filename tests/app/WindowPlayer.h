@@ -1,20 +1,19 @@
 #pragma once
-// A player at the offscreen window: frames, clicks through the window's own mouse events, and
-// pictures saved beside the test.
+// A player at the offscreen window: the window rig's frames and pictures, and clicks through the
+// window's own mouse events.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "../engine/window/support/WindowRig.h"
 #include "../ui/window/WindowFixture.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/UI.h"
-#include "engine/window/FramePainter.h"
 #include "engine/window/Image.h"
 #include "engine/window/PointerInput.h"
 #include "engine/window/Window.h"
@@ -28,7 +27,8 @@ namespace engine = tarnwick::engine;
 class Player {
  public:
   Player(win::Window& window, engine::Scene& scene, std::string prefix = "menu-")
-      : window_(window), scene_(scene), painter_(window), prefix_(std::move(prefix)) {
+      : window_(window), scene_(scene), rig_(window, scene), prefix_(std::move(prefix)) {
+    rig_.frameTime = 1.0 / 30;
     window_.SetEventListener([this](const win::WindowEvent& event, bool overUi) {
       if (event.kind == win::WindowEvent::Kind::Pointer)
         input_.Feed(event.pointer, window_.logicalWidth(), window_.logicalHeight(), overUi);
@@ -40,12 +40,8 @@ class Player {
     engine::Input::Reset();
   }
 
-  void Frame() {
-    window_.PollEvents();
-    engine::Screen::SetSize(window_.logicalWidth(), window_.logicalHeight());
-    scene_.RunFrame(1.0 / 30);
-    painter_.Paint(scene_);
-  }
+  // A frame that the window's ReadPixels reads.
+  void Frame() { rig_.FrameToRead(); }
 
   // Moves the mouse to the point, presses and releases it, a frame apart as a hand would.
   void ClickAt(glm::vec2 at) {
@@ -80,14 +76,8 @@ class Player {
   // Types the text through the platform's keyboard events (read by the next frame).
   void Type(std::string_view text) { window_.PostTyping(text); }
 
-  // Saves the frame and gives it back, rows from the top.
-  win::Image Picture(const std::string& name) {
-    Frame();
-    const auto file = std::filesystem::current_path() / (prefix_ + name + ".png");
-    win::Image frame = window_.ReadPixels();
-    EXPECT_TRUE(win::WritePng(file, frame)) << file;
-    return frame;
-  }
+  // Saves the frame as pictures/<prefix><name>.png and gives it back, rows from the top.
+  win::Image Picture(const std::string& name) { return rig_.Shot(prefix_ + name); }
 
   // Turns the mouse wheel by that many notches over a point, one notch a frame.
   void Wheel(glm::vec2 at, int notches) {
@@ -104,7 +94,7 @@ class Player {
  private:
   win::Window& window_;
   engine::Scene& scene_;
-  win::FramePainter painter_;
+  WindowRig rig_;
   win::PointerInput input_;
   std::string prefix_;
 };

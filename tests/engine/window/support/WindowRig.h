@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -73,12 +74,17 @@ class WindowRig {
   }
   void Show(tarnwick::engine::Scene& scene) { scene_ = &scene; }
 
-  // A frame as the program makes it: events, the scene's step, its picture.
+  // A frame as the program makes it: events, the screen's size, the scene's step, its picture.
   void Frame() {
     window.PollEvents();
-    scene_->RunFrame();
-    painter.Paint(*scene_);
+    Step();
     window.Present();
+  }
+
+  // The same frame left unshown: the window's ReadPixels draws it and reads it back.
+  void FrameToRead() {
+    window.PollEvents();
+    Step();
   }
 
   // The frame after two more, in which lists scroll to what code asked for, saved as
@@ -86,8 +92,7 @@ class WindowRig {
   tarnwick::engine::window::Image Shot(const std::string& name) {
     Frame();
     Frame();
-    scene_->RunFrame();
-    painter.Paint(*scene_);
+    Step();
     tarnwick::engine::window::Image frame = window.ReadPixels();
     EXPECT_TRUE(tarnwick::engine::window::WritePng("pictures/" + name + ".png", frame)) << name;
     window.Present();
@@ -129,7 +134,15 @@ class WindowRig {
 
   tarnwick::engine::window::Window& window;
   tarnwick::engine::window::FramePainter painter;
+  // The scene's time a frame takes; unset, a step of its target frame rate.
+  std::optional<double> frameTime;
 
  private:
+  void Step() {
+    tarnwick::engine::Screen::SetSize(window.logicalWidth(), window.logicalHeight());
+    scene_->RunFrame(frameTime);
+    painter.Paint(*scene_);
+  }
+
   tarnwick::engine::Scene* scene_ = nullptr;
 };
