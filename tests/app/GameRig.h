@@ -69,6 +69,26 @@ class Rig {
     if (!data.empty()) std::filesystem::remove_all(data);
   }
 
+  // Whether the window and the game's scenes are there; without an OpenGL 3.3 context the test
+  // is skipped.
+  bool Opened() {
+    if (!window) {
+      [] { GTEST_SKIP() << "no OpenGL 3.3 context"; }();
+      return false;
+    }
+    EXPECT_TRUE(scene) << "the game's scenes were not made";
+    return scene != nullptr;
+  }
+  // StartGame in an opened rig; null when the test is skipped or has failed.
+  vardo::HexWorld* Started(bool fogOfWar = false,
+                           shared::hex::HexWorldParam::FogOfWarEnum fogStyle =
+                               shared::hex::HexWorldParam::FogOfWarEnum::AnimatedCloud) {
+    if (!Opened()) return nullptr;
+    vardo::HexWorld* world = StartGame(fogOfWar, fogStyle);
+    EXPECT_NE(world, nullptr) << "the game did not start";
+    return world;
+  }
+
   // A small world of one island with two computer players, named and ready to play.
   vardo::HexWorld* StartGame(bool fogOfWar = false,
                              shared::hex::HexWorldParam::FogOfWarEnum fogStyle =

@@ -67,8 +67,7 @@ bool Within(const engine::GameObject* object, const engine::GameObject& window) 
 // buttons changes the language and nothing under it; the settings' language box shows its flag.
 TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
   Rig rig("layers-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
+  if (!rig.Opened()) return;
   rig.scene->LoadScene("MainMenu");
   rig.player->Frame();
   ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
@@ -122,10 +121,8 @@ TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
 // and it is drawn over the unit's panel.
 TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
   Rig rig("layers-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
-  vardo::HexWorld* world = rig.StartGame();
-  ASSERT_NE(world, nullptr);
+  vardo::HexWorld* world = rig.Started();
+  if (!world) return;
   auto& ui = rig.ui(*world);
   app_test::Player& player = *rig.player;
 
@@ -227,10 +224,8 @@ TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
 // the tree.
 TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
   Rig rig("layers-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
-  vardo::HexWorld* world = rig.StartGame();
-  ASSERT_NE(world, nullptr);
+  vardo::HexWorld* world = rig.Started();
+  if (!world) return;
   auto& ui = rig.ui(*world);
   app_test::Player& player = *rig.player;
 
@@ -263,10 +258,8 @@ TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
 // nothing is left holding the input.
 TEST(app, EscapeClosesTheTopWindowDownToTheMap) {
   Rig rig("layers-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
-  vardo::HexWorld* world = rig.StartGame();
-  ASSERT_NE(world, nullptr);
+  vardo::HexWorld* world = rig.Started();
+  if (!world) return;
   auto& ui = rig.ui(*world);
   app_test::Player& player = *rig.player;
   auto* gameMenu = rig.scene->FindObjectOfType<shared::ui::GameMenu>();
@@ -317,10 +310,8 @@ TEST(app, EscapeClosesTheTopWindowDownToTheMap) {
 // click. Once the screen closes, the Map button brings it back.
 TEST(app, CityScreenClosesTheOpenMiniMap) {
   Rig rig("layers-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
-  vardo::HexWorld* world = rig.StartGame();
-  ASSERT_NE(world, nullptr);
+  vardo::HexWorld* world = rig.Started();
+  if (!world) return;
   auto& ui = rig.ui(*world);
   app_test::Player& player = *rig.player;
   player.Click("btnMiniMap");
@@ -380,8 +371,7 @@ TEST(app, CityScreenClosesTheOpenMiniMap) {
 // plays at full volume, and both say so.
 TEST(app, VolumesReadAlikeInTheMenuAndTheGame) {
   Rig rig("layers-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
+  if (!rig.Opened()) return;
   rig.scene->LoadScene("MainMenu");
   rig.player->Frame();
   ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
@@ -411,10 +401,8 @@ TEST(app, VolumesReadAlikeInTheMenuAndTheGame) {
 // that tells why the settler cannot found its city takes no click from the map.
 TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
   Rig rig("layers-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
-  vardo::HexWorld* world = rig.StartGame();
-  ASSERT_NE(world, nullptr);
+  vardo::HexWorld* world = rig.Started();
+  if (!world) return;
   world->worldParam->oneClickUnitMovement = true;
   shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
   shared::game::Unit* warrior = UserUnit(shared::game::UnitTypeEnum::Warrior);
@@ -451,8 +439,7 @@ TEST(app, ClickOnOwnUnitSelectsItWhileAUnitWithoutMovesIsSelected) {
 // then holds the input. Without Discovery the game goes on.
 TEST(app, AllTechnologiesWinByDiscoveryOnlyWhenDiscoveryIsAVictory) {
   Rig rig("layers-hack-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
+  if (!rig.Opened()) return;
   if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
   app_test::Player& player = *rig.player;
   for (const bool discovery : {true, false}) {

@@ -43,10 +43,8 @@ float Brightness(const engine::Rgba8& c) { return (c.r + c.g + c.b) / 3.0f; }
 // every hex they see on the screen; the wheel then runs the whole range and no further.
 TEST(app, NewGameOpensOverItsWholeStartArea) {
   Rig rig("glance-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
-  vardo::HexWorld* world = rig.StartGame(true);
-  ASSERT_NE(world, nullptr);
+  vardo::HexWorld* world = rig.Started(true);
+  if (!world) return;
   vardo::CameraHelper& camera = *world->_camHelper;
   const engine::Image start = rig.player->Picture("start-view");
   EXPECT_FLOAT_EQ(camera.transform().position().y, static_cast<float>(camera.maximumHeight));
@@ -92,10 +90,8 @@ TEST(app, FogDarkensUnseenHexesAndDimsTheOnesSeenBefore) {
                         Case{Style::Simple, "fog-simple"}}) {
     SCOPED_TRACE(c.picture);
     Rig rig("glance-");
-    if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-    ASSERT_TRUE(rig.scene);
-    vardo::HexWorld* world = rig.StartGame(true, c.style);
-    ASSERT_NE(world, nullptr);
+    vardo::HexWorld* world = rig.Started(true, c.style);
+    if (!world) return;
     ASSERT_TRUE(world->_fogObj);
     // A band of the hexes not yet seen around the seen ones, as a saved game's fogged hexes
     // come back, with never-seen hexes beyond it.
@@ -156,10 +152,8 @@ TEST(app, FogDarkensUnseenHexesAndDimsTheOnesSeenBefore) {
 // selects it.
 TEST(app, UnitsStandClearOfTheResourcesUnderThem) {
   Rig rig("glance-");
-  if (!rig.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_TRUE(rig.scene);
-  vardo::HexWorld* world = rig.StartGame();
-  ASSERT_NE(world, nullptr);
+  vardo::HexWorld* world = rig.Started();
+  if (!world) return;
   app_test::Player& player = *rig.player;
   player.Wheel({640, 360}, 10);
   shared::game::Unit* warrior = app_test::UserUnit(shared::game::UnitTypeEnum::Warrior);
