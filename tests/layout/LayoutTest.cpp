@@ -186,9 +186,9 @@ TEST(layout, CheckRefusesIncludesAgainstTheTable) {
       layout::Violation("tests/model/HexTest.cpp", "../ui/UiFixture.h", false, "tests/ui/UiFixture.h"));
 }
 
-// Lower layers that still declare a higher layer's type ahead, to hold its objects by pointer;
-// each goes when the higher layer keeps those rows in tables of its own, keyed by id. None may
-// be added, and one that went must leave this list.
+// No lower layer declares a higher layer's type ahead: a higher layer keeps its rows in tables of
+// its own. The one exception: the model's records (hexes, the session's players) point at the
+// record classes of the rules and of world generation, named in model/SceneHandles.h alone.
 TEST(layout, LowerLayersDeclareNoTypeOfAHigherOne) {
   const std::set<std::pair<std::string, std::string>> stillHeld = {
       {"src/model/SceneHandles.h", "City"},
