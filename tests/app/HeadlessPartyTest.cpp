@@ -48,7 +48,9 @@ World PlayHonestly(Party& party) {
   EXPECT_EQ(party.worlds()[2], party.worlds()[0]);
   EXPECT_TRUE(party.SameGames({0, 1, 2}));
   EXPECT_FALSE(party.turns().empty());
-  if (!party.turns().empty()) EXPECT_GE(std::stoi(party.turns().rbegin()->second[0]), kTurns);
+  if (!party.turns().empty()) {
+    EXPECT_GE(std::stoi(party.turns().rbegin()->second[0]), kTurns);
+  }
   for (size_t d = 0; d < 3; ++d) EXPECT_EQ(party.DoneOf(d).refused, 0) << d;
   std::istringstream line(party.worlds()[0]);
   std::string hash;
@@ -71,7 +73,7 @@ TEST(app, PartyDevicesPlayOneGameTurnAfterTurn) {
 std::filesystem::path DrawnMap(const std::filesystem::path& folder) {
   using tarnwick::shared::hex::CustomMapHex;
   std::vector<std::vector<CustomMapHex>> islands;
-  for (const auto [left, top] : {std::pair{6, 6}, {40, 8}, {8, 40}, {42, 44}}) {
+  for (const auto& [left, top] : {std::pair{6, 6}, {40, 8}, {8, 40}, {42, 44}}) {
     std::vector<CustomMapHex>& island = islands.emplace_back();
     for (int y = top; y < top + 8; ++y)
       for (int x = left; x < left + 10; ++x)

@@ -100,7 +100,7 @@ TEST(app, TheLastGamesSetUpComesBackInTheNextMenu) {
   std::string civilization;
   {
     app_test::Player player(*window, t.scene, "setup-kept-");
-    UIMainMenu& menu = t.Menu();
+    t.Menu();
     player.Frame();
     player.Click("btnNewGame");
     player.Click("sliderWorldSize", /*left=*/true);

@@ -83,7 +83,10 @@ TEST_F(online, RefusedTokenLoginLogsOutButKeepsTheStoredEntries) {
   }
   // No reply at all logs out too.
   API::tokenId = {4, "old"};
-  tarnwick::vardo::OnlineSettings::Use({"http://127.0.0.1:1", "k"});
+  tarnwick::vardo::OnlineSettings unreachable;
+  unreachable.webApiAddress = "http://127.0.0.1:1";
+  unreachable.webApiKey = "k";
+  tarnwick::vardo::OnlineSettings::Use(unreachable);
   EXPECT_EQ(API::ConnectWithToken().status, 503);
   EXPECT_FALSE(API::IsConnected());
   EXPECT_EQ(PlayerPrefs::GetInt(API::storedKey_VardoApi_Id), 4);

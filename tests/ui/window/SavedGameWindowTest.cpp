@@ -65,7 +65,6 @@ TEST_F(ui, ALoadedGameListsTheUsersTroopsAndCities) {
 
   Session().savedGameToLoad = file;
   Running r(*window);
-  vardo::HexWorld& world = *r.objects.world;
   ASSERT_TRUE(Loaded(r));
   ASSERT_TRUE(Session().userPlayer);
   EXPECT_EQ(Session().userPlayer->name, "Ada");
