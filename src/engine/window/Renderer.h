@@ -49,8 +49,11 @@ struct DrawMaterial {
   bool transparent = false;
   // Fragments less opaque than this are dropped (cut-out leaves and road pieces).
   float alphaCutoff = 0.003f;
-  // Layered only: one texture per layer.
+  // Layered only: one texture per layer; with flatLayers each layer is its texture's mean colour
+  // instead (no texture read: the cheapest ground a software renderer can shade).
   TextureId layers[kBlendLayerCount] = {};
+  bool flatLayers = false;
+  glm::vec3 layerColors[kBlendLayerCount] = {};
   // Lit by each triangle's own slope instead of the mesh's normals, turned towards the eye: for
   // reliefs whose stored normals all point up.
   bool faceNormals = false;
@@ -58,6 +61,8 @@ struct DrawMaterial {
   // overlayColor in, softened at its edges (foam along coasts). With waves, bands run through
   // the masked zone and the surface ripples; wavePhase is their progress in cycles.
   TextureId overlayMask = 0;
+  // The mask blurred over a few texels (soft edges) rather than read once.
+  bool softOverlay = true;
   glm::vec2 overlayScale{0};
   glm::vec4 overlayColor{1};
   bool waves = false;
@@ -106,6 +111,11 @@ class Renderer {
 
   // Queues a draw for the next Render.
   void Submit(MeshId mesh, const DrawMaterial& material, const glm::mat4& model);
+  // A frame's cameras drawn at `scale` of the viewport (below one: into a smaller picture, for a
+  // renderer that shades on the CPU); the size they draw at. EndFrame stretches that picture
+  // over the viewport; between the two every Render draws at that size.
+  glm::ivec2 BeginFrame(int width, int height, float scale);
+  void EndFrame(int width, int height);
   // Clears the viewport, draws the queue (opaque, then transparent far to near) and empties it.
   // A camera drawn over another keeps the colours and clears only the depth.
   enum class Clear { ColorAndDepth, DepthOnly };

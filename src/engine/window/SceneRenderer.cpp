@@ -41,17 +41,36 @@ CameraView ViewOf(const Camera& camera, float screenAspect, float drawDistance) 
 QualityDetail DetailOfQuality(int level) {
   switch (level) {
     case 0:
-      return {0.35f, false};
+      return {0.35f, false, false, 0.5f, false};
     case 1:
-      return {0.5f, false};
+      return {0.5f, false, false, 0.75f, true};
     case 2:
-      return {0.75f, true};
+      return {0.75f, true, true, 1.0f};
     default:
-      return {1.0f, true};
+      return {1.0f, true, true, 1.0f};
   }
 }
 
 namespace {
+
+// Whether a box of the mesh's space lies wholly outside one side of the view (it draws nothing
+// then): the drawing's vertex work is the main thread's on a software renderer.
+bool OutsideView(const Bounds& local, const glm::mat4& modelViewProjection) {
+  unsigned outsideAll = 0x3f;
+  for (int corner = 0; corner < 8 && outsideAll; ++corner) {
+    const glm::vec3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+    const glm::vec4 p = modelViewProjection * glm::vec4(local.center + local.extents * sign, 1.0f);
+    unsigned outside = 0;
+    if (p.x < -p.w) outside |= 1;
+    if (p.x > p.w) outside |= 2;
+    if (p.y < -p.w) outside |= 4;
+    if (p.y > p.w) outside |= 8;
+    if (p.z < -p.w) outside |= 16;
+    if (p.z > p.w) outside |= 32;
+    outsideAll &= outside;
+  }
+  return outsideAll != 0;
+}
 
 template <typename Resource, typename Id>
 struct Cached {
@@ -67,8 +86,29 @@ struct SceneRenderer::Impl {
   // Keyed by address; the weak pointer tells a dead resource from a new one at the same address.
   std::map<const Mesh*, Cached<Mesh, MeshId>> meshes;
   std::map<const Texture2D*, Cached<Texture2D, TextureId>> textures;
-  // Water waves move at the frame's quality level.
+  // Water waves move, shores are soft and ground layers textured at the frame's quality level.
   bool waves = true;
+  bool softShore = true;
+  bool texturedGround = true;
+  // Mean colours of the ground layers, for the flat ground.
+  struct Mean {
+    std::weak_ptr<const Texture2D> source;
+    uint64_t version = 0;
+    glm::vec3 colour{1};
+  };
+  std::map<const Texture2D*, Mean> means;
+
+  glm::vec3 MeanOf(const std::shared_ptr<Texture2D>& texture) {
+    if (!texture) return glm::vec3(1);
+    Mean& m = means[texture.get()];
+    if (m.source.expired() || m.source.lock() != texture || m.version != texture->version()) {
+      glm::dvec3 sum(0);
+      for (const Color32& p : texture->pixels32()) sum += glm::dvec3(p.r, p.g, p.b);
+      const double n = std::max<double>(1.0, static_cast<double>(texture->pixels32().size()));
+      m = {texture, texture->version(), glm::vec3(sum / (n * 255.0))};
+    }
+    return m.colour;
+  }
 
   MeshId MeshOf(const std::shared_ptr<Mesh>& mesh) {
     auto& entry = meshes[mesh.get()];
@@ -127,12 +167,18 @@ struct SceneRenderer::Impl {
     out.mainTextureScale = material.GetTextureScale("_MainTex");
     out.mainTextureOffset = material.GetTextureOffset("_MainTex");
     out.useVertexColor = look.shading != Shading::Layered;
-    if (look.shading == Shading::Layered)
-      for (int i = 0; i < kBlendLayerCount; ++i)
-        out.layers[i] = TextureOf(material.GetTexture(kBlendLayerProperties[i]));
+    if (look.shading == Shading::Layered) {
+      out.flatLayers = !texturedGround;
+      for (int i = 0; i < kBlendLayerCount; ++i) {
+        const auto layer = material.GetTexture(kBlendLayerProperties[i]);
+        out.layers[i] = TextureOf(layer);
+        if (out.flatLayers) out.layerColors[i] = MeanOf(layer);
+      }
+    }
     out.faceNormals = material.GetFloat("_FaceNormals") > 0;
     if (material.shader == "Water") {
       out.overlayMask = TextureOf(material.GetTexture("_ShoreGray"));
+      out.softOverlay = softShore;
       out.overlayScale = {material.GetFloat("_OceanWidth"), material.GetFloat("_OceanHeight")};
       const Color foam = material.HasProperty("_ShoreColor") ? material.GetColor("_ShoreColor")
                                                              : Color(0.96f, 0.98f, 1.0f, 0.9f);
@@ -167,6 +213,7 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
   Renderer& gpu = r.renderer;
   r.Sweep(r.meshes, [&](MeshId id) { gpu.DestroyMesh(id); });
   r.Sweep(r.textures, [&](TextureId id) { gpu.DestroyTexture(id); });
+  std::erase_if(r.means, [](const auto& entry) { return entry.second.source.expired(); });
 
   std::vector<Camera*> cameras;
   if (Scene::CurrentOrNull() == &scene)
@@ -181,9 +228,14 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
   const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
   const QualityDetail detail = DetailOfQuality(QualitySettings::GetQualityLevel());
   r.waves = detail.waves;
+  r.softShore = detail.softShore;
+  r.texturedGround = detail.texturedGround;
+  gpu.BeginFrame(width, height, detail.resolutionScale);
   const std::vector<MeshRenderer*> drawers = scene.FindObjectsOfType<MeshRenderer>();
   for (size_t i = 0; i < cameras.size(); ++i) {
     const Camera* camera = cameras[i];
+    const CameraView view = ViewOf(*camera, aspect, detail.drawDistance);
+    const glm::mat4 viewProjection = view.projection * view.view;
     for (MeshRenderer* drawer : drawers) {
       if (!drawer->enabled()) continue;
       GameObject& object = drawer->gameObject();
@@ -195,12 +247,14 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
       const Transform& t = object.transform();
       const glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
                               glm::scale(glm::mat4(1), glm::vec3(t.lossyScale()));
+      if (OutsideView(filter->mesh->bounds(), viewProjection * model)) continue;
       const auto material = drawer->material();
       gpu.Submit(mesh, material ? r.Translate(*material) : DrawMaterial{}, model);
     }
-    gpu.Render(width, height, clearColor, ViewOf(*camera, aspect, detail.drawDistance), light,
+    gpu.Render(width, height, clearColor, view, light,
                i == 0 ? Renderer::Clear::ColorAndDepth : Renderer::Clear::DepthOnly);
   }
+  gpu.EndFrame(width, height);
 }
 
 }  // namespace tarnwick::engine::window

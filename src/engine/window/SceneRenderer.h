@@ -37,10 +37,15 @@ MaterialLook LookOfShader(std::string_view shader);
 CameraView ViewOf(const Camera& camera, float screenAspect, float drawDistance = 1.0f);
 
 // What the graphics quality level (QualitySettings) leaves of the picture: the share of each
-// camera's far distance that is drawn, and whether water waves move. It never touches the game.
+// camera's far distance that is drawn, whether water waves move, whether the shore foam is
+// blurred, whether the ground is textured, and the share of the window's pixels that the 3-D view is drawn at (the interface
+// stays sharp). The lowest levels are for renderers that shade on the CPU. It never touches the game.
 struct QualityDetail {
   float drawDistance = 1.0f;
   bool waves = true;
+  bool softShore = true;
+  float resolutionScale = 1.0f;
+  bool texturedGround = true;  // else each ground layer in its mean colour
 };
 QualityDetail DetailOfQuality(int level);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "RunningGame.h"
 #include "WindowFixture.h"
@@ -14,6 +16,8 @@
 #include "engine/window/SceneRenderer.h"
 #include "model/Global.h"
 #include "model/QualityAdaption.h"
+#include "rules/Player.h"
+#include "rules/Unit.h"
 #include "scene/HeadlessNewWorld.h"
 #include "ui/window/WorldScene.h"
 
@@ -58,4 +62,45 @@ TEST_F(ui, QualityAndDragThresholdFollowTheMachine) {
   QualitySettings::SetQualityLevel(3);
   engine::Screen::SetDpi(dpi);
   engine::ui::EventSystem::SetPixelDragThreshold(threshold);
+}
+
+// A machine that draws 10 frames a second (a software renderer at the highest levels): the level
+// goes down one step per interval until the lowest, whose picture is the cheapest the renderer
+// draws (a smaller 3-D picture, flat ground, hard shores, no waves) and still shows the game;
+// the highest level's picture is taken beside it.
+TEST_F(ui, QualityStepsDownToTheLowestFromASlowStart) {
+  std::string error;
+  auto window = OpenTestWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  QualitySettings::SetQualityLevel(3);
+  {
+    vardo::testing::Running r(*window);
+    ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+    ASSERT_NE(Session().userPlayer, nullptr);
+    ASSERT_FALSE(Session().userPlayer->units.empty());
+    r.LookAt(Session().userPlayer->units.front()->position);
+    ASSERT_EQ(QualitySettings::GetQualityLevel(), 3);
+
+    r.frameTime = 0.1;
+    std::vector<int> levels{3};
+    for (int i = 0; i < 450; ++i) {
+      r.FrameToRead();
+      if (QualitySettings::GetQualityLevel() != levels.back()) levels.push_back(QualitySettings::GetQualityLevel());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{3, 2, 1, 0})) << "one step down per interval of 10 s";
+    const engine::window::QualityDetail lowest = engine::window::DetailOfQuality(0);
+    EXPECT_LT(lowest.resolutionScale, 1.0f);
+    EXPECT_FALSE(lowest.texturedGround);
+    EXPECT_FALSE(lowest.softShore);
+    EXPECT_FALSE(lowest.waves);
+    const engine::window::QualityDetail high = engine::window::DetailOfQuality(3);
+    EXPECT_EQ(high.resolutionScale, 1.0f);
+    EXPECT_TRUE(high.texturedGround && high.softShore && high.waves);
+    r.Shot("quality-lowest");
+
+    QualitySettings::SetQualityLevel(static_cast<int>(QualitySettings::names().size()) - 1);
+    r.frameTime = 1.0 / 60;
+    r.Shot("quality-highest");
+  }
+  QualitySettings::SetQualityLevel(3);
 }
