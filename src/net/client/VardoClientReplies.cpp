@@ -10,6 +10,7 @@
 #include "net/GameObjectXml.h"
 #include "net/GameParty.h"
 #include "net/PartyXml.h"
+#include "net/RecordShape.h"
 #include "net/XmlText.h"
 #include "net/client/VardoClient.h"
 #include "rules/City.h"
@@ -640,6 +641,14 @@ void VardoClient::Client_DataReceived(const std::string& message) {
     const auto& table = Handlers::Table();
     const auto entry = table.find(root.name());
     if (entry == table.end()) return;
+    // Whatever the server checked, this device takes only what every reader reads alike (the
+    // replies to its own commands carry no record).
+    if (const std::string_view fault = root.name()[0] == 'S' ? RecordFault(root) : std::string_view();
+        !fault.empty()) {
+      engine::Log::Warning("network: refused " + std::string(root.name()) + " from the server: " +
+                           std::string(fault));
+      return;
+    }
     const Handlers::Entry& handler = entry->second;
     Raise raise;
     if (handler.guard == Handlers::Guard::Game) {

@@ -1,5 +1,7 @@
 #include "net/server/PlainCommand.h"
 
+#include "net/RecordShape.h"
+
 namespace tarnwick::shared::net {
 
 namespace {
@@ -82,6 +84,24 @@ bool PlainCommand::Read(std::string_view text) {
     textBegin = p;
   }
   return false;  // the root is not closed
+}
+
+std::string_view PlainCommand::Shape(RecordShape& shape) const {
+  shape.Reset();
+  if (count_ == 0) return shape.Fault();
+  // Elements in document order, each closing where its descendants end.
+  std::array<std::int32_t, kMaxDepth> ends;
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < count_ && shape.Fault().empty(); ++i) {
+    while (depth && static_cast<std::size_t>(ends[depth - 1]) <= i) {
+      shape.Close();
+      --depth;
+    }
+    shape.Open(elements_[i].name);
+    ends[depth++] = elements_[i].end;
+  }
+  while (depth--) shape.Close();
+  return shape.Fault();
 }
 
 bool PlainCommand::Find(const char* path, std::string_view& text) const {

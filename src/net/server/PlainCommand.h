@@ -9,6 +9,8 @@
 
 namespace tarnwick::shared::net {
 
+class RecordShape;
+
 // Plain markup is one root element holding elements and white space (no text of its
 // own); every element below it holds either elements (and white space) or text. No attributes, declarations,
 // comments, CDATA or character references, and names of ASCII letters, digits and
@@ -26,6 +28,8 @@ class PlainCommand {
   // the first segment that has a match of the rest, as the full parser searches) exists,
   // and its text as the full parser gives it (white space alone gives nothing).
   bool Find(const char* path, std::string_view& text) const;
+  // Gives `shape` the elements read, as the full parser's document would, and its fault.
+  std::string_view Shape(RecordShape& shape) const;
 
  private:
   struct Element {

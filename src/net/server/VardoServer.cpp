@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "net/server/Commands.h"
+#include "net/RecordShape.h"
 #include "net/server/PlainCommand.h"
 
 namespace tarnwick::shared::net {
@@ -288,6 +289,22 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
   };
   PlainCommand plain;
   pugi::xml_document doc;
+  RecordShape shape;
+  // A message of a shape no reader may take is refused whole, after what came before it; a sender
+  // the guards refuse hears of them first.
+  const auto misshapen = [&](std::string_view code, std::string_view fault) {
+    if (!sender || seats::UserId(*sender) == 0 || !party) return false;
+    {
+      std::lock_guard lock(party->lockObject);
+      if (party->status == PartyStatusEnum::WaitingOnPlayers) return false;
+    }
+    SendRelays(run, cData, sender);
+    engine::Log::Warning("server: refused " + std::string(code) + " from " +
+                         (sender ? "user " + std::to_string(seats::UserId(*sender)) : std::string("?")) +
+                         ": " + std::string(fault));
+    Send(cData, ErrorReply(code, errors::SyntaxError));
+    return true;
+  };
   for (const std::string_view data : messages) {
     // Nothing a peer sends may take the server down: a message that cannot be
     // handled is dropped and the connection goes on with the next one.
@@ -298,6 +315,8 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
         if (!command) continue;
         if (command->Relayed()) {
           know();
+          if (const std::string_view fault = plain.Shape(shape); !fault.empty() && misshapen(command->code, fault))
+            continue;
           std::optional<int> actor;
           std::string_view actorText;
           if (command->actorPath && plain.Find(command->actorPath, actorText))
@@ -313,6 +332,10 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
       const pugi::xml_node root = doc.document_element();
       const Command* command = FindCommand(root.name());
       if (!command) continue;
+      if (const std::string_view fault = RecordFault(root, shape); !fault.empty()) {
+        know();
+        if (misshapen(command->code, fault)) continue;
+      }
       if (!command->Relayed()) {
         SendRelays(run, cData, sender);
         known = false;

@@ -86,9 +86,15 @@ TEST_F(net, RelaysCarryOnlyTheChildElements) {
 
 TEST_F(net, RelaysNeedARunningParty) {
   Lobby lobby = MakeLobby(kThreeHumans);
-  for (const char* code : {"C10", "C12", "C16", "C25", "C26", "C27", "C30", "C35", "C43", "C44"}) {
+  const std::pair<const char*, const char*> bodies[] = {
+      {"C10", "<Owner>1</Owner>"},           {"C12", "<Unit><Owner>1</Owner></Unit>"},
+      {"C16", "<Unit><Owner>1</Owner></Unit>"}, {"C25", ""},
+      {"C26", "<From>1</From>"},            {"C27", "<FromPlayer/>"},
+      {"C30", "<Player><Id>1</Id></Player>"}, {"C35", "<From>1</From>"},
+      {"C43", "<SpiesOwner>1</SpiesOwner>"}, {"C44", "<SpyResult><FromPlayer>1</FromPlayer></SpyResult>"}};
+  for (const auto& [code, body] : bodies) {
     const std::string command =
-        std::string("<") + code + " Player=\"1\" From=\"1\" To=\"2\"><Owner>1</Owner></" + code + ">";
+        std::string("<") + code + " Player=\"1\" From=\"1\" To=\"2\">" + body + "</" + code + ">";
     EXPECT_EQ(Ask(lobby.creator, command), Err(code, "Party is not running")) << code;
     EXPECT_TRUE(Take(lobby.guests[2]).empty());
   }
@@ -158,6 +164,48 @@ TEST_F(net, ActorsMustBeTheSender) {
     }
   }
   EXPECT_EQ(vardo.FindParty("P1")->players.size(), 5u);
+}
+
+// A record with a field given twice, or a root holding another record than its code names, is
+// read differently by the server's check (the first copy) and the devices (the last): it is refused
+// whole, however it is written (the quick reading or the full parser), and nobody hears of it.
+TEST_F(net, MisshapenRecordsAreRefusedWhole) {
+  Lobby game = MakeGame({{1}, {2}, {3}, {-1, "IA"}, {-100, "Barbarian"}});
+  const Conn& guest = game.guests[2];
+  const std::string forged[] = {
+      "<C30><Player><Id>2</Id><Gold>1</Gold><Id>3</Id><Gold>4242</Gold></Player></C30>",
+      "<C12><Unit><Id>4</Id><Owner>2</Owner><Owner>-100</Owner></Unit></C12>",
+      "<C13><City><Id>4</Id><Owner>2</Owner><Owner>-1</Owner></City></C13>",
+      "<C44><SpyResult><FromPlayer>2</FromPlayer><FromPlayer>3</FromPlayer></SpyResult></C44>",
+      "<C29><FromUnit><Id>4</Id><Owner>2</Owner><Owner>3</Owner></FromUnit><Action>Attack</Action></C29>",
+      "<C29><FromUnit><Id>4</Id><Owner>2</Owner></FromUnit><FromUnit><Id>5</Id><Owner>3</Owner></FromUnit>"
+      "<Action>Attack</Action></C29>",
+      "<C12><City><Id>4</Id><Owner>3</Owner></City><Unit><Id>4</Id><Owner>2</Owner></Unit></C12>",
+      "<C16><Unit><Id>4</Id><Owner>2</Owner></Unit><Unit><Id>5</Id><Owner>3</Owner></Unit></C16>",
+      "<C10><Id>4</Id><Owner>2</Owner><Owner>3</Owner><List><Point>1;1</Point></List></C10>",
+      "<C26><From>2</From><To>3</To><Diplomacy>War</Diplomacy><Diplomacy>Ally</Diplomacy></C26>",
+      "<C12></C12>",
+  };
+  for (const std::string& plain : forged) {
+    const std::string code = plain.substr(1, 3);
+    // A note after the root's tag sends it to the full parser.
+    const std::string noted = "<" + code + "><!-- n -->" + plain.substr(5);
+    for (const std::string& command : {plain, noted}) {
+      TakeAll();
+      Say(guest, command);
+      EXPECT_EQ(Take(guest), std::vector<std::string>{Err(code, "Syntax error")}) << command;
+      EXPECT_TRUE(Take(game.creator).empty()) << command;
+      EXPECT_TRUE(Take(game.guests[3]).empty()) << command;
+    }
+  }
+  // Lists repeat their items.
+  const std::string city = "<C15><City><Id>1</Id><Owner>2</Owner><Trades><Trade><Turns>1</Turns></Trade>"
+                           "<Trade><Turns>2</Turns></Trade></Trades><ConstructionQueue><Construction>"
+                           "<Type>Unit</Type></Construction><Construction><Type>Unit</Type></Construction>"
+                           "</ConstructionQueue></City></C15>";
+  TakeAll();
+  EXPECT_EQ(Ask(guest, city), Ok("C15"));
+  EXPECT_EQ(Take(game.guests[3]).size(), 1u);
 }
 
 // The commands of one read go out together, yet every member hears them in the order
