@@ -82,9 +82,6 @@ class UIPartyWorldConfigHelper : public engine::Component {
   engine::ui::Slider* sliderResourceAmount = nullptr;
   engine::ui::Toggle* toggleRandomBiome = nullptr;
   engine::ui::Label* txtClimat = nullptr;
-  // The party's rules: the computers' level, the start era, the victory conditions, the turn limit.
-  engine::ui::Label *txtDifficulty = nullptr, *txtStartEra = nullptr, *txtVictories = nullptr,
-                    *txtVictoryTurns = nullptr;
   engine::ui::Slider *sliderPlain = nullptr, *sliderGrass = nullptr, *sliderForest = nullptr,
                      *sliderJungle = nullptr, *sliderDesert = nullptr, *sliderTundra = nullptr,
                      *sliderLake = nullptr, *sliderMarsh = nullptr;

@@ -41,16 +41,6 @@ void UIPartyWorldConfigHelper::InitFromWorldConfig(const hex::HexWorldParam& par
   Show(sliderResourceAmount, static_cast<float>(param.resourcesAmount / 5));
   if (toggleRandomBiome) toggleRandomBiome->SetIsOnWithoutNotify(!param.isIsland);
   if (txtClimat) txtClimat->text = Tr(ToString(param.worldClimat()));
-  if (txtDifficulty) txtDifficulty->text = Tr(ToString(param.difficultyLevel));
-  if (txtStartEra) txtStartEra->text = Tr(ToString(param.startAge));
-  if (txtVictories) {
-    std::string names;
-    for (game::VictoryConditionEnum victory : param.victories)
-      names += (names.empty() ? "" : ", ") + Tr(ToString(victory));
-    txtVictories->text = names.empty() ? Tr("None") : names;
-  }
-  if (txtVictoryTurns)
-    txtVictoryTurns->text = param.victoryTurns == INT_MAX ? Tr("N/A") : std::to_string(param.victoryTurns);
   const std::pair<engine::ui::Slider*, int> terrains[] = {
       {sliderPlain, param.plainPercent},   {sliderGrass, param.grassPercent},   {sliderForest, param.forestPercent},
       {sliderJungle, param.junglePercent}, {sliderDesert, param.desertPercent}, {sliderTundra, param.tundraPercent},
@@ -149,22 +139,9 @@ void BuildPartyWorldView(shared::ui::UIMainMenu& menu, engine::GameObject& canva
   view->toggleRandomBiome->interactable = false;
   build::AddLabel(view->toggleRandomBiome->gameObject(), "partyToggleRandomBiomeKey", {40, 0}, {200, 30}, 16)
       ->text = Tr("Random biomes");
-  const std::tuple<const char*, const char*, eui::Label* V::*> texts[] = {
-      {"txtClimat", "Climate", &V::txtClimat},
-      {"txtPartyDifficulty", "Difficulty", &V::txtDifficulty},
-      {"txtPartyStartEra", "Start era", &V::txtStartEra},
-      {"txtPartyVictories", "Victory", &V::txtVictories},
-      {"txtPartyVictoryTurns", "Turn limit", &V::txtVictoryTurns}};
-  float y = 333;
-  for (auto [name, key, text] : texts) {
-    build::AddLabel(o, std::string(name) + "Key", {30, y}, {140, 26}, 16)->text = Tr(key);
-    // Below the terrain column the conditions have room for their list.
-    const float width = text == &V::txtVictories ? 450 : 150;
-    auto* value = build::AddLabel(o, name, {175, y}, {width, 26}, 16, build::kTitleColor);
-    value->shrinkToFit = true;  // four conditions in a long language
-    view->*text = value;
-    y += 34;
-  }
+  build::AddLabel(o, "txtClimatKey", {30, 333}, {140, 26}, 16)->text = Tr("Climate");
+  view->txtClimat = build::AddLabel(o, "txtClimat", {175, 333}, {150, 26}, 16, build::kTitleColor);
+  view->txtClimat->shrinkToFit = true;
   build::AddButton(o, "btnCloseWorldConfigParty", {kView.x - 230, kView.y - 70}, {200, 44}, Tr("Close"))
       ->onClick.AddListener([view] { view->Close(); });
   o.SetActive(false);

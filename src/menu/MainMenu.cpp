@@ -228,7 +228,7 @@ void UIMainMenu::ChangeUILanguage() {
 }
 
 void UIMainMenu::UpdateVictoryConditionsTranslation() {
-  for (engine::GameObject* page : {panWorldConfig5, panWorldConfigParty5})
+  for (engine::GameObject* page : {panWorldConfig5})
     if (page)
       for (UIVictoryConditionHelper* entry : page->GetComponentsInChildren<UIVictoryConditionHelper>(true))
         entry->UpdateTranslation();

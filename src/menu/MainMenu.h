@@ -154,11 +154,6 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   engine::ui::Label* txtHackProductionParty = nullptr;
   engine::ui::Dropdown* dropDownCustomMapParty = nullptr;
   engine::ui::Label* txtPartyTurnTime = nullptr;
-  engine::GameObject* panWorldConfigParty5 = nullptr;  // the party's rules: difficulty, era, victory
-  engine::ui::Label* txtAIDifficultyParty = nullptr;
-  engine::ui::Label* txtStartEraParty = nullptr;
-  engine::ui::Slider* sliderVictoryTurnsParty = nullptr;
-  engine::ui::Label* txtVictoryTurnsParty = nullptr;
 
   // The civilization choice.
   engine::GameObject* panCivConfig = nullptr;
@@ -273,10 +268,6 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
   void SetHackProductionParty(float value);
   void SetHackWarParty(bool on);
   void SelectCustomMapForParty(int index);
-  void SetPartyAIDifficulty(float value);
-  void SetPartyStartEra(float value);
-  void SetPartyVictory(game::VictoryConditionEnum victory, bool on);
-  void SetPartyVictoryTurns(float value);
 
   struct TerrainSlider {
     const char* name;

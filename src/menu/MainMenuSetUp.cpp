@@ -301,23 +301,6 @@ void UIMainMenu::SelectCustomMapForParty(int index) {
   Session().customMapSelected = CustomMapOf(dropDownCustomMapParty, index);
 }
 
-void UIMainMenu::SetPartyAIDifficulty(float value) {
-  if (HexWorldParam* param = PartyParam()) ApplyDifficulty(*param, value, txtAIDifficultyParty);
-}
-
-void UIMainMenu::SetPartyStartEra(float value) {
-  if (HexWorldParam* param = PartyParam()) ApplyStartEra(*param, value, txtStartEraParty);
-}
-
-void UIMainMenu::SetPartyVictory(game::VictoryConditionEnum victory, bool on) {
-  if (HexWorldParam* param = PartyParam())
-    ApplyVictory(*param, victory, on, sliderVictoryTurnsParty, txtVictoryTurnsParty);
-}
-
-void UIMainMenu::SetPartyVictoryTurns(float value) {
-  if (HexWorldParam* param = PartyParam()) ApplyVictoryTurns(*param, value, txtVictoryTurnsParty);
-}
-
 // ---------------------------------------------------------------- the party's pages
 
 namespace {
@@ -331,23 +314,24 @@ void UIMainMenu::ShowWorldConfigParty() { Swap(panWorldConfigParty, panCreatePar
 void UIMainMenu::ReturnFromWorldConfigParty() { Swap(panCreateParty, panWorldConfigParty); }
 
 void UIMainMenu::ShowWorldConfigPartyPage(int page) {
-  const std::array<engine::GameObject*, 5> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
-                                                 panWorldConfigParty4, panWorldConfigParty5};
-  if (page < 2 || page > 5) return;
+  const std::array<engine::GameObject*, 4> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
+                                                 panWorldConfigParty4};
+  if (page < 2 || page > 4) return;
   Swap(pages[static_cast<size_t>(page - 1)], pages[static_cast<size_t>(page - 2)]);
   if (page == 4 && dropDownNumAI) dropDownNumAI->interactable = true;
 }
 
 void UIMainMenu::ReturnFromWorldConfigPartyPage(int page) {
-  const std::array<engine::GameObject*, 5> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
-                                                 panWorldConfigParty4, panWorldConfigParty5};
-  if (page < 2 || page > 5) return;
+  const std::array<engine::GameObject*, 4> pages{panWorldConfigParty, panWorldConfigParty2, panWorldConfigParty3,
+                                                 panWorldConfigParty4};
+  if (page < 2 || page > 4) return;
   Swap(pages[static_cast<size_t>(page - 2)], pages[static_cast<size_t>(page - 1)]);
 }
 
-// The rules' page stands between the rarities and the hack options.
-void UIMainMenu::ShowHackModeParty() { Swap(panHackModeParty, panWorldConfigParty5); }
-void UIMainMenu::ReturnFromHackModeParty() { Swap(panWorldConfigParty5, panHackModeParty); }
+// The computers' level, the start era and the victory rules are each device's own: no party page
+// sets them, and the rarities lead to the hack options.
+void UIMainMenu::ShowHackModeParty() { Swap(panHackModeParty, panWorldConfigParty4); }
+void UIMainMenu::ReturnFromHackModeParty() { Swap(panWorldConfigParty4, panHackModeParty); }
 void UIMainMenu::FinishWorldConfigParty() { Swap(panCreateParty, panHackModeParty); }
 
 }  // namespace tarnwick::shared::ui

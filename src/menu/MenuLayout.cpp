@@ -467,7 +467,8 @@ void BuildHackPage(UIMainMenu& menu, engine::GameObject& canvas) {
 }
 
 // The party's world, opened from the host's page: the same controls as a local game's, bound to
-// the party's twins, with the turn time and no computer players (the lobby's seats).
+// the party's twins, with the turn time and no computer players (the lobby's seats); the computers'
+// level, the start era and the victory rules stay each device's own.
 void BuildPartyWorldPages(UIMainMenu& menu, engine::GameObject& canvas) {
   {
     engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty", "Party world");
@@ -485,8 +486,6 @@ void BuildPartyWorldPages(UIMainMenu& menu, engine::GameObject& canvas) {
     menu.dropDownCustomMapParty->onValueChanged.AddListener([&menu](int i) { menu.SelectCustomMapForParty(i); });
     AddToggle(page, "togglePartyFogOfWar", {30, y += kRowHeight + 10}, "Fog of war", true)
         ->onValueChanged.AddListener([&menu](bool on) { menu.UsePartyFogOfWar(on); });
-    AddLevelAndEraRows(page, y + kRowHeight + 10, menu, "Party", &UIMainMenu::SetPartyAIDifficulty,
-                       &UIMainMenu::SetPartyStartEra, menu.txtAIDifficultyParty, menu.txtStartEraParty);
     AddFoot(
         page, [&menu] { menu.ReturnFromWorldConfigParty(); }, "Next",
         [&menu] { menu.ShowWorldConfigPartyPage(2); }, "btnWorldConfigPartyNext");
@@ -522,20 +521,7 @@ void BuildPartyWorldPages(UIMainMenu& menu, engine::GameObject& canvas) {
     menu.panWorldConfigParty4 = &page;
     AddRarityRows(page, PartySetUp(menu));
     AddFoot(
-        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(4); }, "Next",
-        [&menu] { menu.ShowWorldConfigPartyPage(5); }, "btnWorldConfigParty4Next");
-  }
-  {
-    engine::GameObject& page = *AddPage(canvas, "panWorldConfigParty5", "Victory");
-    menu.panWorldConfigParty5 = &page;
-    float y = AddVictoryRows(page, 70, "Party", [&menu](auto victory, bool on) { menu.SetPartyVictory(victory, on); });
-    auto turns = Bind(AddSlider(page, "sliderVictoryTurnsParty", y += 10, "Turn limit", 0, 198, 198, true), menu,
-                      &UIMainMenu::SetPartyVictoryTurns);
-    menu.sliderVictoryTurnsParty = turns.slider;
-    menu.txtVictoryTurnsParty = turns.value;
-    turns.value->text = "N/A";
-    AddFoot(
-        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(5); }, "Hack mode",
+        page, [&menu] { menu.ReturnFromWorldConfigPartyPage(4); }, "Hack mode",
         [&menu] { menu.ShowHackModeParty(); }, "btnHackModeParty");
   }
   {

@@ -129,19 +129,13 @@ std::string GenerateXMLFromWorldParam(const HexWorldParam& param) {
   std::string rarities;
   for (const auto& [type, rarity] : param.resourceRarity) xml::Element(rarities, ToString(type), rarity);
   xml::ElementRaw(body, "ResourcesRarity", rarities);
-  // The game's rules of a party, after the world's: readers that do not know them skip them.
-  xml::Element(body, "Difficulty", param.difficultyLevel);
-  xml::Element(body, "StartAge", param.startAge);
-  std::string victories;
-  for (game::VictoryConditionEnum victory : param.victories)
-    victories += std::string(ToString(victory)) + ";";
-  xml::Element(body, "Victories", victories);
-  xml::Element(body, "VictoryTurns", param.victoryTurns);
   std::string out;
   xml::ElementRaw(out, "WorldParam", body);
   return out;
 }
 
+// Elements it does not name are skipped: older records also carried the computers' level, the start
+// era and the victory rules, which stay on each device.
 std::shared_ptr<HexWorldParam> GetWorldParamFromXMLNode(const pugi::xml_node& node) {
   auto param = std::make_shared<HexWorldParam>(false);
   for (pugi::xml_node child : node.children()) {
@@ -191,21 +185,6 @@ std::shared_ptr<HexWorldParam> GetWorldParamFromXMLNode(const pugi::xml_node& no
         const auto type = xml::ParseEnum<game::ResourceTypeEnum>(entry.name(), "resource type");
         param->resourceRarity[type] = Count(entry);
       }
-    } else if (name == "Difficulty") {
-      param->difficultyLevel = xml::ParseEnum<game::AIDifficultyLevelEnum>(child);
-    } else if (name == "StartAge") {
-      param->startAge = xml::ParseEnum<game::CivilizationAgeEnum>(child);
-    } else if (name == "Victories") {
-      // Present and empty: no condition at all, unlike a record without the element.
-      param->victories.clear();
-      const std::string list = xml::Text(child);
-      for (std::string_view victory : xml::SplitTerminated(list, ';')) {
-        const auto condition = xml::ParseEnum<game::VictoryConditionEnum>(victory, "victory condition");
-        if (std::ranges::find(param->victories, condition) == param->victories.end())
-          param->victories.push_back(condition);
-      }
-    } else if (name == "VictoryTurns") {
-      param->victoryTurns = Count(child);
     }
   }
   return param;

@@ -88,11 +88,7 @@ TEST(app, LobbyWindowJoinsAPartyAndPicksACivilization) {
   EXPECT_EQ(menu.worldConfigParty->sliderPlain->value(), static_cast<float>(party->worldParam->plainPercent));
   EXPECT_EQ(menu.worldConfigParty->sliderNbSmallIslands->value(),
             static_cast<float>(party->worldParam->numSmallIslands));
-  // Ann's rules, read before joining.
-  EXPECT_EQ(menu.worldConfigParty->txtDifficulty->text, Tr("Hard"));
-  EXPECT_EQ(menu.worldConfigParty->txtStartEra->text, Tr("Medieval"));
-  EXPECT_EQ(menu.worldConfigParty->txtVictories->text, Tr("Supremacy"));
-  EXPECT_EQ(menu.worldConfigParty->txtVictoryTurns->text, "300");
+  EXPECT_EQ(menu.worldConfigParty->txtClimat->text, Tr(ToString(party->worldParam->worldClimat())));
   d.Shot("lobby-party-world");
   d.Click("btnCloseWorldConfigParty");
   EXPECT_FALSE(menu.worldConfigParty->gameObject().activeSelf());
@@ -126,14 +122,6 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   ASSERT_TRUE(menu.panWorldConfigParty->activeSelf());
   d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty, "togglePartyFogOfWar"));
   EXPECT_FALSE(PartyOfSession().party->worldParam->useFogOfWar);
-  // The computers' level and the era, by the window's own mouse at the right end of their sliders.
-  app_test::Player hand(*window, t.scene);
-  for (const char* name : {"sliderAIDifficultyParty", "sliderStartEraParty"}) {
-    const auto r = eui::Find<eui::Slider>(*menu.panWorldConfigParty, name)->screenRect();
-    hand.ClickAt({r.x + r.width - 3, r.y + r.height / 2});
-  }
-  EXPECT_EQ(PartyOfSession().party->worldParam->difficultyLevel, AIDifficultyLevelEnum::VeryHard);
-  EXPECT_EQ(PartyOfSession().party->worldParam->startAge, CivilizationAgeEnum::Modern);
   d.Shot("party-world-1-turn-and-map");
   d.Click("btnWorldConfigPartyNext");
   d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty2, "togglePartyRandomBiome"));
@@ -143,16 +131,10 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   d.Shot("party-world-3-terrain");
   d.Click("btnWorldConfigParty3Next");
   d.Shot("party-world-4-rarities");
-  d.Click("btnWorldConfigParty4Next");
-  ASSERT_TRUE(menu.panWorldConfigParty5->activeSelf());
-  for (const char* name : {"toggleCulturalParty", "toggleScoreParty"}) hand.Click(name);
-  EXPECT_EQ(PartyOfSession().party->worldParam->victories,
-            (std::vector<VictoryConditionEnum>{VictoryConditionEnum::Supremacy, VictoryConditionEnum::Discovery}));
-  d.Shot("party-world-5-victory");
   d.Click("btnHackModeParty");
   d.Click(*eui::Find<eui::Toggle>(*menu.panHackModeParty, "toggleHackWarParty"));
   EXPECT_TRUE(PartyOfSession().party->hackWar);
-  d.Shot("party-world-6-hacks");
+  d.Shot("party-world-5-hacks");
   d.Click("btnFinishWorldConfigParty");
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
   d.Shot("party-world-back-on-the-party");

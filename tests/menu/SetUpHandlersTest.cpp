@@ -241,17 +241,11 @@ TEST_F(menu, PartyWorldPagesLeadBackToTheHostsPage) {
   click("panWorldConfigParty4Back");
   EXPECT_TRUE(menu.panWorldConfigParty3->activeSelf());
   click("btnWorldConfigParty3Next");
-  click("btnWorldConfigParty4Next");
-  EXPECT_TRUE(menu.panWorldConfigParty5->activeSelf());
-  EXPECT_FALSE(menu.panWorldConfigParty4->activeSelf());
   click("btnHackModeParty");
   EXPECT_TRUE(menu.panHackModeParty->activeSelf());
-  EXPECT_FALSE(menu.panWorldConfigParty5->activeSelf());
+  EXPECT_FALSE(menu.panWorldConfigParty4->activeSelf());
   click("panHackModePartyBack");
-  EXPECT_TRUE(menu.panWorldConfigParty5->activeSelf());
-  click("panWorldConfigParty5Back");
   EXPECT_TRUE(menu.panWorldConfigParty4->activeSelf());
-  click("btnWorldConfigParty4Next");
   click("btnHackModeParty");
   click("btnFinishWorldConfigParty");
   EXPECT_TRUE(menu.panCreateParty->activeSelf());
@@ -259,46 +253,23 @@ TEST_F(menu, PartyWorldPagesLeadBackToTheHostsPage) {
   PartyOfSession().party.reset();
 }
 
-// The party's rules: the computers' level, the start era and the victory conditions with their
-// turn limit, held by the same range rules as a local game's and kept apart from it.
-TEST_F(menu, PartyRulesControlsWriteThePartysRules) {
+// The computers' level, the start era and the victory rules are each device's own: no party page
+// sets them, and the local set-up's controls leave the party's world as it is.
+TEST_F(menu, PartyPagesSetNoRulesOfTheDevices) {
   using shared::game::AIDifficultyLevelEnum;
   using shared::game::CivilizationAgeEnum;
-  using shared::game::VictoryConditionEnum;
-  StartMenu();
+  auto& menu = StartMenu();
   const auto party = NewParty();
-  HexWorldParam& p = *party->worldParam;
-  Widget<eui::Slider>("sliderAIDifficultyParty").SetValue(3);
-  EXPECT_EQ(p.difficultyLevel, AIDifficultyLevelEnum::VeryHard);
-  EXPECT_EQ(Widget<eui::Label>("sliderAIDifficultyPartyValue").text, shared::ui::build::Tr("VeryHard"));
-  Widget<eui::Slider>("sliderStartEraParty").SetValue(2);
-  EXPECT_EQ(p.startAge, CivilizationAgeEnum::Industrial);
-  EXPECT_EQ(Widget<eui::Label>("sliderStartEraPartyValue").text, shared::ui::build::Tr("Industrial"));
-
-  auto& turns = Widget<eui::Slider>("sliderVictoryTurnsParty");
-  for (const char* name : {"toggleSupremacyParty", "toggleDiscoveryParty", "toggleCulturalParty"})
-    Widget<eui::Toggle>(name).SetIsOn(false);
-  EXPECT_EQ(p.victories, std::vector<VictoryConditionEnum>{VictoryConditionEnum::Score});
-  // Score alone could never end a game without a limit: the slider leaves "no limit".
-  EXPECT_EQ(turns.maxValue(), 197);
-  EXPECT_EQ(p.victoryTurns, 9950);
-  Widget<eui::Toggle>("toggleScoreParty").SetIsOn(false);
-  EXPECT_TRUE(p.victories.empty());
-  EXPECT_EQ(turns.minValue(), 198);
-  EXPECT_EQ(p.victoryTurns, INT_MAX);
-  EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsPartyValue").text, "N/A");
-  Widget<eui::Toggle>("toggleSupremacyParty").SetIsOn(true);
-  EXPECT_EQ(turns.minValue(), 0);
-  EXPECT_EQ(turns.maxValue(), 198);
-  turns.SetValue(4);
-  EXPECT_EQ(p.victoryTurns, 300);
-  EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsPartyValue").text, "300");
-
-  const HexWorldParam& local = *Session().worldParam;
-  EXPECT_EQ(local.difficultyLevel, AIDifficultyLevelEnum::Normal);
-  EXPECT_EQ(local.startAge, CivilizationAgeEnum::Ancient);
-  EXPECT_EQ(local.victories.size(), 4u);
-  EXPECT_EQ(local.victoryTurns, INT_MAX);
-  EXPECT_EQ(Widget<eui::Label>("sliderVictoryTurnsValue").text, "N/A");
+  for (engine::GameObject* page : {menu.panWorldConfigParty, menu.panWorldConfigParty2, menu.panWorldConfigParty3,
+                                   menu.panWorldConfigParty4, menu.panHackModeParty})
+    for (const char* name : {"sliderAIDifficultyParty", "sliderStartEraParty", "sliderVictoryTurnsParty",
+                             "toggleSupremacyParty", "toggleScoreParty"})
+      EXPECT_EQ(eui::Find<eui::Slider>(*page, name), nullptr) << page->name() << " " << name;
+  const HexWorldParam& p = *party->worldParam;
+  Widget<eui::Slider>("sliderAIDifficulty").SetValue(3);
+  Widget<eui::Slider>("sliderStartEra").SetValue(2);
+  EXPECT_EQ(p.difficultyLevel, AIDifficultyLevelEnum::Normal);
+  EXPECT_EQ(p.startAge, CivilizationAgeEnum::Ancient);
+  EXPECT_EQ(Session().worldParam->difficultyLevel, AIDifficultyLevelEnum::VeryHard);
   PartyOfSession().party.reset();
 }

@@ -52,9 +52,7 @@ const std::string kSampleWorldParam =
     "<VeryBigIslands>1</VeryBigIslands><BigIslands>2</BigIslands><MediumIslands>3</MediumIslands>"
     "<SmallIslands>4</SmallIslands><Island>True</Island><Random>True</Random><Plain>20</Plain>"
     "<ResourcesAmount>47</ResourcesAmount><FogOfWar>False</FogOfWar><Barbarians>True</Barbarians>"
-    "<ResourcesRarity><Wheat>100</Wheat><Gold>20</Gold></ResourcesRarity><Difficulty>Hard</Difficulty>"
-    "<StartAge>Medieval</StartAge><Victories>Score;Discovery;</Victories><VictoryTurns>600</VictoryTurns>"
-    "</WorldParam>";
+    "<ResourcesRarity><Wheat>100</Wheat><Gold>20</Gold></ResourcesRarity></WorldParam>";
 
 std::shared_ptr<Player> LobbyPlayer(int32_t id, const std::string& name, PlayerControlEnum control) {
   auto player = std::make_shared<Player>();
@@ -66,6 +64,8 @@ std::shared_ptr<Player> LobbyPlayer(int32_t id, const std::string& name, PlayerC
 
 }  // namespace
 
+// The record holds the world alone: the computers' level, the start era and the victory rules the
+// sample sets stay on the device.
 TEST_F(net, WorldParamRecordWritesAndReadsBack) {
   const std::string text = nu::GenerateXMLFromWorldParam(SampleWorldParam());
   EXPECT_EQ(text, kSampleWorldParam);
@@ -80,31 +80,23 @@ TEST_F(net, WorldParamRecordWritesAndReadsBack) {
   EXPECT_EQ(read->resourcesAmount, 47);
   EXPECT_EQ(read->resourceRarity.at(ResourceTypeEnum::Wheat), 100);
   EXPECT_EQ(read->resourceRarity.at(ResourceTypeEnum::Gold), 20);
-  EXPECT_EQ(read->difficultyLevel, tarnwick::shared::game::AIDifficultyLevelEnum::Hard);
-  EXPECT_EQ(read->startAge, tarnwick::shared::game::CivilizationAgeEnum::Medieval);
-  EXPECT_EQ(read->victories, SampleWorldParam().victories);
-  EXPECT_EQ(read->victoryTurns, 600);
-  EXPECT_EQ(nu::GenerateXMLFromWorldParam(*read).substr(0, 400), text.substr(0, 400));
+  // The reader starts from the default rarities: the rest of the record reads back as written.
+  const std::string again = nu::GenerateXMLFromWorldParam(*read);
+  EXPECT_EQ(again.substr(0, again.find("<ResourcesRarity>")), text.substr(0, text.find("<ResourcesRarity>")));
 }
 
-// A record from before the game's rules travelled keeps the defaults; an empty list is no condition.
-TEST_F(net, WorldParamRulesDefaultWhenMissingAndMayBeEmpty) {
+// Records of older parties carried the rules too, some with values no reader knows: they load, and
+// the rules keep the device's defaults.
+TEST_F(net, WorldParamSkipsTheRulesOlderRecordsCarried) {
   using namespace tarnwick::shared::game;
-  const auto older = nu::GetWorldParamFromXMLNode(Root("<WorldParam><Desert>3</Desert></WorldParam>"));
+  const auto older = nu::GetWorldParamFromXMLNode(
+      Root("<WorldParam><Desert>3</Desert><Difficulty>Hard</Difficulty><StartAge>Future</StartAge>"
+           "<Victories>Score;Glory;</Victories><VictoryTurns>-5</VictoryTurns></WorldParam>"));
+  EXPECT_EQ(older->desertPercent, 3);
   EXPECT_EQ(older->difficultyLevel, AIDifficultyLevelEnum::Normal);
   EXPECT_EQ(older->startAge, CivilizationAgeEnum::Ancient);
   EXPECT_EQ(older->victories, HexWorldParam(false).victories);
   EXPECT_EQ(older->victoryTurns, INT_MAX);
-
-  HexWorldParam none(false);
-  none.victories.clear();
-  const std::string text = nu::GenerateXMLFromWorldParam(none);
-  EXPECT_NE(text.find("<Victories></Victories>"), std::string::npos) << text;
-  EXPECT_TRUE(nu::GetWorldParamFromXMLNode(Root(text))->victories.empty());
-  // A repeated condition is taken once.
-  const auto twice =
-      nu::GetWorldParamFromXMLNode(Root("<WorldParam><Victories>Score;Score;</Victories></WorldParam>"));
-  EXPECT_EQ(twice->victories, std::vector<VictoryConditionEnum>{VictoryConditionEnum::Score});
 }
 
 TEST_F(net, RecordReadersRefuseBadValues) {
@@ -123,10 +115,6 @@ TEST_F(net, RecordReadersRefuseBadValues) {
       {"<WorldParam><FogOfWar>yes</FogOfWar></WorldParam>", worldParam},
       {"<WorldParam><ResourcesRarity><Diamonds>1</Diamonds></ResourcesRarity></WorldParam>", worldParam},
       {"<WorldParam><SmallIslands>-1</SmallIslands></WorldParam>", worldParam},
-      {"<WorldParam><Difficulty>Insane</Difficulty></WorldParam>", worldParam},
-      {"<WorldParam><StartAge>Future</StartAge></WorldParam>", worldParam},
-      {"<WorldParam><Victories>Supremacy;Glory;</Victories></WorldParam>", worldParam},
-      {"<WorldParam><VictoryTurns>-5</VictoryTurns></WorldParam>", worldParam},
       {"<Player><Id>99999999999</Id></Player>", player},
       {"<Player><Control>Robot</Control></Player>", player},
       {"<Player><Civilization>Atlantean</Civilization></Player>", player},
@@ -272,6 +260,37 @@ TEST_F(net, PartyFormsCarryTheirOwnElements) {
   // A party without anybody names no turn holder.
   Party empty;
   EXPECT_EQ(nu::GenerateXMLFromParty(empty).find("PlayerTurn"), std::string::npos);
+}
+
+// The party record of the lobby (client form), byte for byte; regenerated on request
+// (VARDO_WRITE_FIXTURES=1) and then reviewed.
+TEST_F(net, PartyRecordGolden) {
+  Party party;
+  party.id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  party.name = "Friday <night>";
+  party.size = WorldSizeEnum::Small;
+  party.turnTime = 90;
+  party.hackGold = 20000;
+  party.hackWar = true;
+  party.worldParam = std::make_shared<HexWorldParam>(SampleWorldParam());
+  auto ann = LobbyPlayer(11, "Ann", PlayerControlEnum::Human);
+  ann->civilization = std::make_shared<Civilization>();
+  ann->civilization->race = CivilizationEnum::French;
+  party.players = {ann, LobbyPlayer(0, "", PlayerControlEnum::Human), LobbyPlayer(-1, "AI", PlayerControlEnum::IA),
+                   LobbyPlayer(-100, "Barbarians", PlayerControlEnum::Barbarian)};
+  const std::string text = nu::GenerateXMLFromParty(party) + "\n";
+  const auto golden = std::filesystem::path(VARDO_FIXTURES_DIR) / "net" / "party-record.xml";
+  if (std::getenv("VARDO_WRITE_FIXTURES")) std::ofstream(golden, std::ios::binary) << text;
+  std::ifstream in(golden, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, kept);
+  // And read back as written.
+  const auto read = nu::GetPartyFromXMLNode(Wrapped(text.substr(0, text.size() - 1)));
+  ASSERT_TRUE(read->worldParam);
+  EXPECT_EQ(read->worldParam->desertPercent, 17);
+  EXPECT_EQ(read->worldParam->resourceRarity.at(ResourceTypeEnum::Gold), 20);
+  ASSERT_EQ(read->players.size(), 4u);
+  EXPECT_EQ(nu::GenerateXMLFromPlayer(*read->players[0]), nu::GenerateXMLFromPlayer(*ann));
 }
 
 TEST_F(net, PartyReaderTakesTheOnlineServerRecord) {
