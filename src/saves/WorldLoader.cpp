@@ -99,11 +99,11 @@ void ApplyHead(LoadState& s) {
       if (g.hackWar) PartyOfSession().party->hackWar = *g.hackWar;
     }
   }
-  // A party's world carries the rules its creator set, like a local game's; a party's saved game
-  // does not hold them, its party does.
-  if (g.network && PartyOfSession().party && PartyOfSession().party->worldParam) {
-    param.victories = PartyOfSession().party->worldParam->victories;
-    param.victoryTurns = PartyOfSession().party->worldParam->victoryTurns;
+  // A party's saved game does not hold the victory rules, nor does its party: they are this
+  // device's own set-up's.
+  if (g.network && Session().worldParam) {
+    param.victories = Session().worldParam->victories;
+    param.victoryTurns = Session().worldParam->victoryTurns;
   } else {
     param.victories = g.victories;
     param.victoryTurns = g.victoryTurns;

@@ -228,6 +228,15 @@ void HexWorld::InitWorldParam() {
   worldWidth = param.worldWidth;
   worldHeight = param.worldHeight;
   worldParam = std::make_unique<HexWorldParam>(param);
+  if (&param != Session().worldParam.get()) {
+    // The party's record carries the world alone: the computers' level, the start era and the
+    // victory rules are this device's own set-up's.
+    const HexWorldParam& own = *Session().worldParam;
+    worldParam->difficultyLevel = own.difficultyLevel;
+    worldParam->startAge = own.startAge;
+    worldParam->victories = own.victories;
+    worldParam->victoryTurns = own.victoryTurns;
+  }
   if (!param.isUnitsAnimated) _unitMovingSpeed *= 2.0f;
   _worldHexWidth = worldWidth * kCellHexes;
   _worldHexHeight = worldHeight * kCellHexes;

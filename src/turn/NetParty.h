@@ -144,8 +144,9 @@ class NetParty : public engine::Component {
   // Replication of the other devices' changes.
   void UnitCreated(Unit* unit);
   void UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points);
-  // `sender`: the user id of the device that sent the change. A change of an object that none of
-  // the sender's seats owns is applied only as far as the rules let that sender make it.
+  // `sender`: the user id of the device that sent the change, as our server names it; without it
+  // (a party server of the written form), the device whose turn it is. A change of an object that
+  // none of the sender's seats owns is applied only as far as the rules let that sender make it.
   void UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::optional<int32_t> sender);
   // A deletion of another's unit or city: only where the sender's units fought or walked this
   // turn, or from the creator for a player who has left the party.

@@ -143,6 +143,21 @@ bool ActsFor(std::optional<int32_t> sender, const Player* player) {
   return IsCreator(*sender);
 }
 
+// Who sent a change: the server's name of him when it gives one. A party server of the written form
+// names nobody; then it is the device whose turn it is, as every device knows from the server's
+// turn messages: the player in action's, or the creator's for a computer or the barbarians.
+std::optional<int32_t> SenderOf(std::optional<int32_t> named) {
+  if (named) return named;
+  const Player* inAction = Session().playerTurn;
+  if (!inAction) return std::nullopt;
+  if (inAction->control == PlayerControlEnum::Human) return inAction->UserId();
+  const auto& party = PartyOfSession().party;
+  if (party && party->creator) return party->creator->UserId();
+  for (const auto& p : Session().players)
+    if (p && p->control == PlayerControlEnum::Human) return p->UserId();
+  return std::nullopt;
+}
+
 bool Allied(const Player* a, const Player* b) { return a && b && a->GetDiplomacy(b) == DiplomacyTypeEnum::Ally; }
 
 // Why the rules do not allow the walk a device claims for its unit, or nothing: steps from
@@ -235,7 +250,8 @@ void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
   if (UnitController* walker = w.ControllerOf(unit)) walker->MoveUnitToHexFromNet(points, unit->owner);
 }
 
-void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::optional<int32_t> sender) {
+void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::optional<int32_t> named) {
+  const std::optional<int32_t> sender = SenderOf(named);
   Unit* unit = FindUpdated(record, lastOwner);
   if (!unit) return;
   // The record's owner and home were looked up when the message was read; one that has left the
@@ -274,7 +290,8 @@ bool NetParty::MayRemove(std::optional<int32_t> sender, const Player* owner, hex
          IsCreator(*sender);
 }
 
-void NetParty::UnitDeleted(Unit* unit, std::optional<int32_t> sender) {
+void NetParty::UnitDeleted(Unit* unit, std::optional<int32_t> named) {
+  const std::optional<int32_t> sender = SenderOf(named);
   if (!InGame(unit)) return;
   if (!MayRemove(sender, unit->owner, unit->position))
     return Refuse("unit", unit->id, sender, "none of the sender's units fought it");
@@ -359,7 +376,8 @@ void NetParty::CityCreated(City* city) {
   }
 }
 
-void NetParty::CityUpdated(City& record, std::optional<int32_t> sender) {
+void NetParty::CityUpdated(City& record, std::optional<int32_t> named) {
+  const std::optional<int32_t> sender = SenderOf(named);
   // Ids are counted by owner, and a capture keeps the id: the hex tells two cities of one id apart.
   City* city = nullptr;
   for (const auto& p : Session().players)
@@ -400,14 +418,16 @@ void NetParty::CityUpdated(City& record, std::optional<int32_t> sender) {
   if (record.hp() < city->hp()) city->hp(record.hp());
 }
 
-void NetParty::CityDeleted(City* city, std::optional<int32_t> sender) {
+void NetParty::CityDeleted(City* city, std::optional<int32_t> named) {
+  const std::optional<int32_t> sender = SenderOf(named);
   if (!InGame(city)) return;
   if (!MayRemove(sender, city->owner, city->position))
     return Refuse("city", city->id, sender, "none of the sender's units fought it");
   world().DestroyCity(city, true);
 }
 
-void NetParty::HexDataUpdated(const hex::HexData& record, std::optional<int32_t> sender) {
+void NetParty::HexDataUpdated(const hex::HexData& record, std::optional<int32_t> named) {
+  const std::optional<int32_t> sender = SenderOf(named);
   HexWorld& w = world();
   hex::HexData* hex = w.GetHexData(record.worldPosition);
   if (!hex) return;
@@ -440,7 +460,8 @@ void NetParty::HexDataUpdated(const hex::HexData& record, std::optional<int32_t>
 
 // ---------------------------------------------------------------- diplomacy and trade
 
-void NetParty::DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty, std::optional<int32_t> sender) {
+void NetParty::DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum treaty, std::optional<int32_t> named) {
+  const std::optional<int32_t> sender = SenderOf(named);
   if (!InGame(from) || !InGame(to)) return;
   // A treaty is one of its two sides' to change. Another device may only tell what every device
   // already holds (a war its allies are drawn into, a term of a deal the other side also sends)

@@ -28,7 +28,7 @@ std::vector<DeviceSpec> ThreeDevices(const std::vector<std::string>& world) {
 // Plays the party to its last turn: every device builds the host's world and holds the same
 // game after each turn, and nobody refuses anything of another. Ann's world line, read.
 struct World {
-  std::string cells, climate, players, computers, victory;
+  std::string cells, climate, players, computers;
   int technologies = 0;
   size_t islands = 0;
 };
@@ -54,18 +54,56 @@ World PlayHonestly(Party& party) {
   for (size_t d = 0; d < 3; ++d) EXPECT_EQ(party.DoneOf(d).refused, 0) << d;
   std::istringstream line(party.worlds()[0]);
   std::string hash;
-  line >> hash >> w.cells >> w.climate >> w.players >> w.computers >> w.technologies >> w.victory >> w.islands;
+  line >> hash >> w.cells >> w.climate >> w.players >> w.computers >> w.technologies >> w.islands;
   return w;
+}
+
+// A party server that follows the written protocol alone names no sender of a change and checks
+// nothing it relays: the devices judge each change by whose turn it is, and play the same game.
+TEST(app, PartyDevicesPlayThroughAWrittenFormServer) {
+  Party party(ThreeDevices(kWorld), true);
+  const World w = PlayHonestly(party);
+  EXPECT_EQ(w.cells + " " + w.players + " " + w.computers, "8 6 Hard");
+  EXPECT_GT(party.relay().relayed(), 100) << "the changes went through the stand-in";
+  EXPECT_GT(party.DoneOf(1).fights, 0) << "Bob heard of the creator's fights";
+  for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
+}
+
+// Cid sends, once, records with a second copy of a field that names another player (Ann's gold, a
+// barbarian unit, a computer's city, a spy result and a fight in Ann's name) and a unit command
+// holding a city first. Our server refuses each whole; a server of the written form relays them,
+// and every device refuses them whole. Either way the three go on with one game.
+TEST(app, PartyDevicesRefuseRecordsWithASecondCopyOfAField) {
+  for (const bool writtenForm : {false, true}) {
+    SCOPED_TRACE(writtenForm ? "through the written form" : "through our server");
+    auto devices = ThreeDevices(kWorld);
+    devices[2].extra.push_back("--forge-records");
+    Party party(devices, writtenForm);
+    ASSERT_TRUE(party.Start());
+    ASSERT_TRUE(party.Collect("done", 240s)) << "the party did not reach turn " << kTurns;
+    EXPECT_TRUE(party.failures().empty()) << party.failures().front();
+    const auto cid = party.Heard(2);
+    EXPECT_EQ(std::count(cid.begin(), cid.end(), "forged records 6"), 1);
+    EXPECT_TRUE(party.SameGames({0, 1, 2}));
+    for (size_t d : {0u, 1u}) {
+      EXPECT_EQ(party.DoneOf(d).misshapen, writtenForm ? 6 : 0) << d;
+      EXPECT_EQ(party.DoneOf(d).refused, 0) << d;
+    }
+    if (!writtenForm) {
+      for (const char* code : {"C30", "C12", "C44", "C29"})
+        EXPECT_GE(std::count(cid.begin(), cid.end(), std::string("heard ") + code + " Syntax error"), 1) << code;
+    }
+    for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
+  }
 }
 
 TEST(app, PartyDevicesPlayOneGameTurnAfterTurn) {
   Party party(ThreeDevices(kWorld));
   const World w = PlayHonestly(party);
   // Ann's world: 8 cells a side, wet; three humans, two hard computers and the barbarians; the
-  // medieval technologies; supremacy or score by turn 150.
+  // medieval technologies. The victory rules are the host's device's own.
   EXPECT_EQ(w.cells + " " + w.climate + " " + w.players + " " + w.computers, "8 Wet 6 Hard");
   EXPECT_GT(w.technologies, 10) << "the medieval era's";
-  EXPECT_EQ(w.victory, "Supremacy,Score,150");
   for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
 }
 

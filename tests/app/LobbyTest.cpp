@@ -88,14 +88,16 @@ TEST(app, LobbyJoinsChoosesACivilizationAndLoadsTheWorld) {
   EXPECT_EQ(row.txtJoin->text, Tr("Join"));
   EXPECT_FALSE(menu.networkDiscovery->running()) << "listening ends with the first list";
 
-  // Ann's rules came through her device's record, the server and the list of parties, and come
-  // again with the joined party.
+  // Ann's world came through her device's record, the server and the list of parties, and comes
+  // again with the joined party; her device's rules (the computers' level, the era, the victory
+  // rules) stay on it.
   const auto rulesOf = [](const Party& party) {
     const auto& p = *party.worldParam;
-    EXPECT_EQ(p.difficultyLevel, tarnwick::shared::game::AIDifficultyLevelEnum::Hard);
-    EXPECT_EQ(p.startAge, tarnwick::shared::game::CivilizationAgeEnum::Medieval);
-    EXPECT_EQ(p.victories, std::vector{tarnwick::shared::game::VictoryConditionEnum::Supremacy});
-    EXPECT_EQ(p.victoryTurns, 300);
+    const tarnwick::shared::hex::HexWorldParam defaults(false);
+    EXPECT_EQ(p.difficultyLevel, defaults.difficultyLevel);
+    EXPECT_EQ(p.startAge, defaults.startAge);
+    EXPECT_EQ(p.victories, defaults.victories);
+    EXPECT_EQ(p.victoryTurns, defaults.victoryTurns);
   };
   ASSERT_TRUE(row.party && row.party->worldParam);
   rulesOf(*row.party);

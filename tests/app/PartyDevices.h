@@ -21,6 +21,7 @@
 
 #include "../engine/support/ChildProcess.h"
 #include "net/server/VardoServer.h"
+#include "WrittenFormRelay.h"
 #include "party/Lines.h"
 
 namespace party_devices {
@@ -76,8 +77,10 @@ struct DeviceSpec {
 // The devices of one party and the server they play on.
 class Party {
  public:
-  // The first device hosts.
-  explicit Party(std::vector<DeviceSpec> specs) : specs_(std::move(specs)) {
+  // The first device hosts. `writtenForm`: the devices play through a party server of the written
+  // protocol, which names no sender and checks nothing of what it relays.
+  explicit Party(std::vector<DeviceSpec> specs, bool writtenForm = false)
+      : specs_(std::move(specs)), writtenForm_(writtenForm) {
     folder_ = std::filesystem::temp_directory_path() /
               ("vardo-party-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -87,6 +90,7 @@ class Party {
   }
   ~Party() {
     devices_.clear();
+    relay_.Stop();
     server_.StopServer();
     if (!::testing::Test::HasFailure()) {
       std::error_code ignored;
@@ -95,12 +99,17 @@ class Party {
   }
 
   tarnwick::shared::net::VardoServer& server() { return server_; }
+  const WrittenFormRelay& relay() const { return relay_; }
   std::filesystem::path Folder(const std::string& device) const { return folder_ / device; }
 
   // Starts the server and the devices, and brings them into the party until it starts.
   bool Start() {
     if (!server_.StartServer()) return false;
-    const int port = server_.Transport()->LocalPort();
+    int port = server_.Transport()->LocalPort();
+    if (writtenForm_) {
+      if (!relay_.Start(port)) return false;
+      port = relay_.port();
+    }
     for (size_t i = 0; i < specs_.size(); ++i) {
       const DeviceSpec& s = specs_[i];
       std::vector<std::string> args{"--user",   std::to_string(s.userId), "--name", s.name, "--civ", s.civ,
@@ -162,10 +171,10 @@ class Party {
   const std::vector<std::string>& failures() const { return failures_; }
   // What a device heard by the end: fights, spy results, and the changes of others it refused.
   struct Done {
-    int fights = 0, spyResults = 0, refused = 0;
+    int fights = 0, spyResults = 0, refused = 0, misshapen = 0;
   };
   Done DoneOf(size_t device) const {
-    return device < done_.size() && done_[device] ? *done_[device] : Done{-1, -1, -1};
+    return device < done_.size() && done_[device] ? *done_[device] : Done{-1, -1, -1, -1};
   }
   std::vector<std::string> Heard(size_t device) const { return heard_.at(device); }
 
@@ -240,15 +249,18 @@ class Party {
     } else if (what == "done") {
       done_.resize(devices_.size());
       done_[device].emplace();
-      in >> done_[device]->fights >> done_[device]->spyResults >> done_[device]->refused;
+      in >> done_[device]->fights >> done_[device]->spyResults >> done_[device]->refused >>
+          done_[device]->misshapen;
     } else if (what == "fail") {
       failures_.push_back(line);
     }
   }
 
   std::vector<DeviceSpec> specs_;
+  bool writtenForm_ = false;
   std::filesystem::path folder_;
   tarnwick::shared::net::VardoServer server_;
+  WrittenFormRelay relay_;  // declared after the server: stopped before it
   std::vector<std::unique_ptr<DeviceProcess>> devices_;
   std::map<int, std::vector<std::string>> turns_;
   std::vector<std::string> worlds_;

@@ -464,4 +464,43 @@ TEST_F(turn, TreatiesChangeOnlyFromOneOfTheirSides) {
   EXPECT_EQ(ai->GetDiplomacy(t.d.bob), DiplomacyTypeEnum::War);
 }
 
+// A party server of the written form names no sender: a change is then the device's whose turn it
+// is (the creator's for a computer), and held to what that device may change.
+TEST_F(turn, UnnamedChangesAreJudgedByWhoseTurnItIs) {
+  Trust t;
+  Player* ai = t.d.AddPlayer("AI", -1, PlayerControlEnum::IA);
+  using D = DiplomacyTypeEnum;
+  struct Case {
+    Player* inAction;
+    Player *from, *to;
+    D treaty;
+    D after;
+  };
+  const Case cases[] = {
+      {nullptr, t.cy, t.d.ann, D::War, D::Unknown},  // nobody's turn: nobody sent it
+      {t.cy, t.d.ann, t.d.bob, D::War, D::Unknown},  // in Cy's turn, between Ann and Bob
+      {t.cy, t.cy, t.d.ann, D::Ally, D::Ally},       // Cy's own
+      {t.d.bob, t.cy, t.d.ann, D::War, D::Ally},     // Bob's turn: not Cy's to change
+      {ai, ai, t.d.bob, D::War, D::War},             // the computer's, played by Ann's device
+      {t.cy, ai, t.d.bob, D::Ally, D::War},          // the computer, not in its turn
+  };
+  for (const Case& c : cases) {
+    Session().playerTurn = c.inAction;
+    t.d.netParty->DiplomacyUpdated(c.from, c.to, c.treaty, std::nullopt);
+    EXPECT_EQ(c.from->GetDiplomacy(c.to), c.after)
+        << (c.inAction ? c.inAction->name : "nobody") << ": " << c.from->name << " " << ToString(c.treaty) << " "
+        << c.to->name;
+  }
+  // A road under Cy's raider, unnamed: his in his turn, nobody's in Ann's.
+  const auto road = "<S14><HexData><Position>8;7</Position><Biome>Grassland</Biome><Urban>Roads</Urban></HexData></S14>";
+  const HexData* h = t.d.world->GetHexData({8, 7});
+  Session().playerTurn = t.d.ann;
+  t.d.Hear(road);
+  EXPECT_FALSE(h->urbanImprovement);
+  Session().playerTurn = t.cy;
+  t.d.Hear(road);
+  EXPECT_TRUE(h->urbanImprovement);
+  Session().playerTurn = nullptr;
+}
+
 }  // namespace turn_test

@@ -5,11 +5,14 @@
 //
 //   out: "ready", "created", "joined", "world <hash> <settings> <islands>", "turn <seq> <round> <named>
 //   <hash>",
-//        "forged <what>", "heard <code> <error>", "done <fights> <spy results> <refused>",
+//        "forged <what>", "heard <code> <error>",
+//        "done <fights> <spy results> <refused> <misshapen>",
 //        "fail <why>"
 //   in:  "port <n>", "join", "start", "go <seq>", "quit"
 // A hostile device (--hostile) sends, once on one of its turns, changes of other players' cities,
-// units and land and spy results that are not its own to send.
+// units and land and spy results that are not its own to send; one that forges records
+// (--forge-records) sends, once, records that name another player in a second copy of a field, or
+// hold another record first.
 #include <poll.h>
 #include <unistd.h>
 
@@ -41,6 +44,7 @@
 #include "model/HexWorld.h"
 #include "model/MainThreadDispatcher.h"
 #include "net/GameParty.h"
+#include "net/GameObjectXml.h"
 #include "net/Party.h"
 #include "net/client/VardoClient.h"
 #include "rules/Building.h"
@@ -83,6 +87,8 @@ using hex_point = tarnwick::shared::hex::HexPoint;
 int g_out = -1;
 // The changes of the other devices this one refused, as its log says.
 std::atomic<int> g_refused{0};
+// The messages of the server this device refused whole for their shape.
+std::atomic<int> g_misshapen{0};
 // The seat the lobby gives the barbarians.
 constexpr int32_t kBarbariansUserId = -100;
 
@@ -116,6 +122,7 @@ struct Settings {
   CivilizationEnum civ = CivilizationEnum::None;
   bool host = false;
   bool hostile = false;
+  bool forgeRecords = false;
   bool hackWar = false;
   bool hackTechnology = false;
   int humans = 1;
@@ -145,6 +152,9 @@ std::string PartyState(const HexWorld& world) {
   saved.randomState.clear();
   saved.clearedToPlain.clear();
   saved.resourcesRemoved.clear();
+  // The victory rules are each device's own set-up's.
+  saved.victories.clear();
+  saved.victoryTurns = 0;
   for (auto& player : saved.players) {
     const bool computer = player.control != PlayerControlEnum::Human;
     for (auto& unit : player.units) {
@@ -196,6 +206,11 @@ class Device {
     tarnwick::vardo::app::WorldOptions options;
     if (!tarnwick::vardo::app::PrepareNewWorld(options)) return Fail("no game data");
     if (Global::civilizations.empty()) Global::LoadCitiesName();
+    // The computers' level, the era and the victory rules are this device's own set-up's.
+    Session().worldParam->difficultyLevel = s_.world->difficultyLevel;
+    Session().worldParam->startAge = s_.world->startAge;
+    Session().worldParam->victories = s_.world->victories;
+    Session().worldParam->victoryTurns = s_.world->victoryTurns;
     tarnwick::saves::RegisterWorldLoaders();
     Global::playerId = s_.userId;
     Session().netGameLocation = NetGameLocationEnum::Lan;
@@ -218,17 +233,17 @@ class Device {
     if (!Until([&] { return world_ && world_->isInitialized; }, 120s))
       return Fail(world_ && !world_->startFailure.empty() ? world_->startFailure : "the world did not start");
     // The world as built here: its hash, and the settings it was built with: the size, climate
-    // and players, the computers' level, the user's technologies (the era's) and the victory rules.
+    // and players, the computers' level and the user's technologies (the era's), as the host's
+    // device chose them and the saved game brought them.
     const auto& param = *world_->worldParam;
-    std::string computers = "none", victories;
+    std::string computers = "none";
     for (const auto& p : Session().players)
       if (p->control == PlayerControlEnum::IA) computers = std::string(ToString(p->difficultyLevel));
-    for (const auto v : param.victories) victories += std::string(ToString(v)) + ",";
     const Player* user = Session().userPlayer;
     Say("world " + Hex(PartyHash(*world_)) + " " + std::to_string(param.worldWidth) + " " +
         std::string(ToString(param.worldClimat())) + " " + std::to_string(Session().players.size()) + " " +
-        computers + " " + std::to_string(user ? user->technologies.size() : 0) + " " + victories +
-        std::to_string(param.victoryTurns) + " " + std::to_string(world_->maps.size()));
+        computers + " " + std::to_string(user ? user->technologies.size() : 0) + " " +
+        std::to_string(world_->maps.size()));
     Play();
     client_.ResetEvents(true);
     client_.Disconnect();
@@ -416,10 +431,11 @@ class Device {
       if (!done && Session().turnNumber > s_.turns) {
         done = true;
         Say("done " + std::to_string(fights_) + " " + std::to_string(spyResults_) + " " +
-            std::to_string(g_refused.load()));
+            std::to_string(g_refused.load()) + " " + std::to_string(g_misshapen.load()));
       }
       const bool usersTurn = Session().playerTurn && Session().playerTurn == Session().userPlayer && !world_->isEndOfTurn;
       if (s_.hostile && !forged_ && usersTurn && Session().turnNumber >= 3) forged_ = Forge();
+      if (s_.forgeRecords && !forged_ && usersTurn && Session().turnNumber >= 3) forged_ = ForgeRecords();
       // The user plays nothing and ends the turn as soon as it is his.
       if (!done && usersTurn) tarnwick::shared::game::DoEndOfTurn(*world_);
     }
@@ -547,6 +563,54 @@ class Device {
     return true;
   }
 
+  // Records that read as the sender's own by their first copy of a field and as another's by the
+  // last: the other human's gold and technologies, a barbarian unit, a computer's city, a spy
+  // result and a fight in the other human's name; and a unit command whose root holds a city
+  // first. Sent as written, past the client's own writers.
+  bool ForgeRecords() {
+    Player* user = Session().userPlayer;
+    Player* human = nullptr;
+    Player* computer = nullptr;
+    for (const auto& p : Session().players) {
+      if (p.get() == user) continue;
+      if (!human && p->control == PlayerControlEnum::Human && !p->units.empty()) human = p.get();
+      if (!computer && p->control == PlayerControlEnum::IA && !p->cities.empty()) computer = p.get();
+    }
+    if (!human || !computer || user->units.empty()) return false;
+    namespace nu = tarnwick::shared::net::Utils;
+    const std::string me = std::to_string(user->UserId()), him = std::to_string(human->UserId());
+    const auto second = [](std::string record, const std::string& closing, const std::string& extra) {
+      record.insert(record.rfind(closing), extra);
+      return record;
+    };
+    std::string unit = nu::GenerateXMLFromUnit(*user->units.front());
+    unit.replace(unit.find("<Id>"), unit.find("</Id>") - unit.find("<Id>"), "<Id>9999");
+    // The computer's city, first in the user's name and then in its owner's.
+    const game::City& theirs = *computer->cities.front();
+    std::string city = nu::GenerateXMLFromCity(theirs);
+    const size_t owner = city.find("<Owner>") + std::string("<Owner>").size();
+    city.replace(owner, city.find("</Owner>", owner) - owner, me);
+    const game::Unit& his = *human->units.front();
+    const std::string records[] = {
+        "<C30><Player><Id>" + me + "</Id><Gold>1</Gold><Id>" + him + "</Id><Gold>4242</Gold>"
+        "<Technologies></Technologies></Player></C30>",
+        "<C12>" + second(unit, "</Unit>", "<Owner>-100</Owner>") + "</C12>",
+        "<C13>" + second(city, "</City>", "<Owner>" + std::to_string(computer->UserId()) + "</Owner>") + "</C13>",
+        "<C44><SpyResult><FromPlayer>" + me + "</FromPlayer><ToPlayer>" + him + "</ToPlayer><FromPlayer>" + him +
+            "</FromPlayer><City>" + std::to_string(theirs.id) +
+            "</City><Result>CitySabotage</Result></SpyResult></C44>",
+        "<C29><FromUnit><Id>" + std::to_string(user->units.front()->id) + "</Id><Owner>" + me +
+            "</Owner></FromUnit><FromUnit><Id>" + std::to_string(his.id) + "</Id><Owner>" + him +
+            "</Owner></FromUnit><ToUnit><Id>" + std::to_string(user->units.front()->id) + "</Id><Owner>" + me +
+            "</Owner></ToUnit><Action>Attack</Action></C29>",
+        "<C12>" + city + unit + "</C12>",
+    };
+    for (const std::string& record : records)
+      if (!client_.client() || !client_.client()->SendData(record)) return Fail("cannot forge") == 0;
+    Say("forged records " + std::to_string(std::size(records)));
+    return true;
+  }
+
   Settings s_;
   Orders orders_;
   std::vector<std::string> later_;
@@ -575,6 +639,7 @@ bool Read(int argc, char** argv, Settings& s) {
     else if (arg == "--civ") { if (!Parse(value(), s.civ)) return false; }
     else if (arg == "--host") s.host = true;
     else if (arg == "--hostile") s.hostile = true;
+    else if (arg == "--forge-records") s.forgeRecords = true;
     else if (arg == "--hack-war") s.hackWar = true;
     else if (arg == "--hack-technology") s.hackTechnology = true;
     else if (arg == "--humans") s.humans = number();
@@ -619,6 +684,7 @@ int main(int argc, char** argv) {
   // Every level of the log, so that a refused change shows in the test's output.
   tarnwick::engine::Log::AddHook([](tarnwick::engine::LogLevel level, std::string_view message, std::string_view) {
     if (message.find("Network party: refused") != std::string_view::npos) ++g_refused;
+    if (message.find("network: refused") != std::string_view::npos) ++g_misshapen;
     if (level == tarnwick::engine::LogLevel::Info || level == tarnwick::engine::LogLevel::Warning)
       std::fprintf(stderr, "[%s] %.*s\n", level == tarnwick::engine::LogLevel::Info ? "Info" : "Warning", static_cast<int>(message.size()),
                    message.data());
