@@ -91,4 +91,13 @@ Frame Frame::Whole(std::string_view bytes) {
   return frame;
 }
 
+Frame Frame::Whole(std::string&& bytes) {
+  if (bytes.empty() || bytes.back() != '\0') return {};
+  Frame frame;
+  auto owner = std::make_shared<std::string>(std::move(bytes));
+  frame.size_ = owner->size();
+  frame.data_ = std::shared_ptr<char[]>(owner, owner->data());
+  return frame;
+}
+
 }  // namespace tarnwick::shared::net

@@ -63,6 +63,8 @@ class Frame {
   static Frame Encode(std::string_view message) { return Encode({message}); }
   // Several messages in one buffer: `bytes` are whole frames, each with its zero byte.
   static Frame Whole(std::string_view bytes);
+  // The same taking the bytes over without a copy.
+  static Frame Whole(std::string&& bytes);
 
   explicit operator bool() const { return data_ != nullptr; }
   // The text, without the zero byte, of a frame of one message.

@@ -1,6 +1,7 @@
 #include "net/Transport.h"
 
 #include <malloc.h>
+#include <time.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -61,7 +62,15 @@ constexpr std::size_t kBudgetSlice = 64u * 1024u;
 // A message this large leaves a heap worth giving back once it has gone.
 constexpr std::size_t kLargeInput = 256u * 1024u;
 
-std::int64_t Now() { return Clock::now().time_since_epoch().count(); }
+// The coarse clock, on the steady clock's scale: the time-outs are seconds long, and the precise
+// clock costs a system call on some virtual machines, at every read and write.
+std::int64_t Now() {
+  timespec t{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) return Clock::now().time_since_epoch().count();
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(t.tv_sec) +
+                                                     std::chrono::nanoseconds(t.tv_nsec))
+      .count();
+}
 std::int64_t Ticks(std::chrono::milliseconds d) {
   return std::chrono::duration_cast<Clock::duration>(d).count();
 }

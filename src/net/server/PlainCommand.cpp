@@ -1,15 +1,30 @@
 #include "net/server/PlainCommand.h"
 
+#include <array>
+
 #include "net/RecordShape.h"
 
 namespace tarnwick::shared::net {
 
 namespace {
 
-bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-// The white space the full parser leaves out when it stands alone between tags.
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Character classes, looked up once per byte.
+enum : unsigned char { kNameStart = 1, kNameChar = 2, kBlank = 4, kStop = 8 };
+
+constexpr std::array<unsigned char, 256> kClasses = [] {
+  std::array<unsigned char, 256> c{};
+  for (int i = 'A'; i <= 'Z'; ++i) c[i] = kNameStart | kNameChar;
+  for (int i = 'a'; i <= 'z'; ++i) c[i] = kNameStart | kNameChar;
+  for (int i = '0'; i <= '9'; ++i) c[i] = kNameChar;
+  c['_'] = c[':'] = kNameStart | kNameChar;
+  c['-'] = c['.'] = kNameChar;
+  // The white space the full parser leaves out when it stands alone between tags.
+  c[' '] = c['\t'] = c['\n'] = c['\r'] = kBlank;
+  c['<'] = c['&'] = kStop;
+  return c;
+}();
+
+unsigned char ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -24,10 +39,11 @@ bool PlainCommand::Read(std::string_view text) {
   while (p != end) {
     if (*p != '<') {
       // Text: only inside the root, and never a reference.
-      if (depth_ == 0 || *p == '&') return false;
-      if (!Blank(*p)) blank = false;
-      ++p;
-      continue;
+      if (depth_ == 0) return false;
+      unsigned char all = kBlank;
+      while (p != end && !(ClassOf(*p) & kStop)) all &= ClassOf(*p++);
+      if (!all) blank = false;
+      if (p == end || *p == '&') return false;
     }
     const char* const tag = p;
     if (++p == end) return false;
@@ -59,11 +75,11 @@ bool PlainCommand::Read(std::string_view text) {
       }
     } else {
       // An opening tag, or an empty element below the root.
-      if (!NameStart(*p)) return false;  // a declaration, comment, CDATA or stray '<'
-      if (!blank) return false;          // text beside elements
+      if (!(ClassOf(*p) & kNameStart)) return false;  // a declaration, comment, CDATA or stray '<'
+      if (!blank) return false;                          // text beside elements
       if (count_ == 0 && tag != begin) return false;
       const char* const name = p;
-      while (p != end && NameChar(*p)) ++p;
+      while (p != end && (ClassOf(*p) & kNameChar)) ++p;
       if (p == end) return false;
       const auto index = static_cast<std::int32_t>(count_);
       const Element element{std::string_view(name, static_cast<std::size_t>(p - name)), {}, index + 1};

@@ -89,7 +89,7 @@ VardoServer::PlayerPtr VardoServer::PlayerOf(const Connection& cData) const {
 // A player keeps its connection until its disconnect holds the lock of the party it sat in,
 // so the members seen under a party's lock keep theirs while that lock is held.
 VardoServer::Connection VardoServer::ConnectionOf(const Player& player) const {
-  std::lock_guard lock(bindingsMutex_);
+  std::shared_lock lock(bindingsMutex_);
   const auto it = bindings_.find(&player);
   return it == bindings_.end() ? nullptr : it->second.cData.lock();
 }
@@ -101,13 +101,13 @@ std::string VardoServer::LiteDetails(const Party& party) const {
 }
 
 bool VardoServer::IsEliminated(const Player& player) const {
-  std::lock_guard lock(bindingsMutex_);
+  std::shared_lock lock(bindingsMutex_);
   const auto it = bindings_.find(&player);
   return it != bindings_.end() && it->second.eliminated;
 }
 
 VardoServer::PartyPtr VardoServer::PartyOf(const Player& player) const {
-  std::lock_guard lock(bindingsMutex_);
+  std::shared_lock lock(bindingsMutex_);
   const auto it = bindings_.find(&player);
   return it == bindings_.end() ? nullptr : it->second.party;
 }

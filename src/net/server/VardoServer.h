@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -216,8 +217,9 @@ class VardoServer : private PartyRoom::Members {
   PlayerTable players_;
 
   // Leaf lock: never held while a party lock is taken. A player sits here from its connection
-  // to its disconnect; only its own connection's thread adds or drops it.
-  mutable std::mutex bindingsMutex_;
+  // to its disconnect; only its own connection's thread adds or drops it. Every relay reads it
+  // for each receiver, so readers share it.
+  mutable std::shared_mutex bindingsMutex_;
   std::unordered_map<const game::Player*, Binding> bindings_;
 };
 

@@ -2,6 +2,7 @@
 #include "net/server/VardoServer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -99,8 +100,18 @@ void VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const Playe
     return;
   }
   run.party = party;
-  for (const std::string_view part : forwarded) run.bytes += part;
-  run.bytes.push_back('\0');
+  // One copy of the parts, straight into the run.
+  std::size_t size = 1;
+  for (const std::string_view part : forwarded) size += part.size();
+  std::size_t at = run.bytes.size();
+  if (run.bytes.capacity() < at + size) run.bytes.reserve(std::max(2 * run.bytes.capacity(), at + size));
+  run.bytes.resize(at + size);
+  char* const out = run.bytes.data();
+  for (const std::string_view part : forwarded) {
+    std::memcpy(out + at, part.data(), part.size());
+    at += part.size();
+  }
+  out[at] = '\0';
   run.items.push_back({run.bytes.size(), command.code, command.reply, command.actorPath != nullptr, actor});
 }
 
@@ -144,8 +155,9 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
           }
           begin = item.end;
         }
-        const std::string_view passed = allPass ? std::string_view(run.bytes) : std::string_view(kept);
-        if (!passed.empty()) room.ToOthers(sender.get(), Frame::Whole(passed));
+        // The run's bytes go out as they were queued: one copy from the read.
+        std::string& passed = allPass ? run.bytes : kept;
+        if (!passed.empty()) room.ToOthers(sender.get(), Frame::Whole(std::move(passed)));
         if (!replies.empty()) room.Tell(cData, Frame::Whole(replies));
         break;
       }
