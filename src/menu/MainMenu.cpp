@@ -138,6 +138,11 @@ void UIMainMenu::Start() {
     messageBoxHelper->ShowMessage(pendingMessage, 6, false, nullptr);
     pendingMessage.clear();
   }
+  // The user who changed the language stays where he changed it.
+  if (settingsAfterRestart) {
+    settingsAfterRestart = false;
+    ShowSettingsMenu();
+  }
   Step("Connection");
   StartCoroutine(InitConnection());
   Step("Promotion");
@@ -218,6 +223,7 @@ void UIMainMenu::ChangeUILanguage() {
     if (auto text = translations.GetTranslation(lang, label->text)) label->text = *text;
   // Texts put in from their keys: their labels no longer hold the key.
   if (txtIconCopyright) txtIconCopyright->text = Tr("IconCopyright");
+  if (promotion && promotion->txtInfo) promotion->txtInfo->text = Tr("QEL2AD");
   TranslateGeneratedWorldOption();
   RefreshCivAbilitiesTranslation();
   if (cboLanguages) {
@@ -288,9 +294,11 @@ void UIMainMenu::SaveLanguage(const std::string& lang) {
   if (fromEnglish) {
     ChangeUILanguage();
     UpdateVictoryConditionsTranslation();
-  } else
+  } else {
     // The labels start again from their English keys.
+    settingsAfterRestart = true;
     scene().LoadScene(Global::mainMenuScene);
+  }
 }
 
 void UILanguageHelper::ChangeLanguage() {

@@ -177,6 +177,8 @@ class UIMainMenu : public engine::Component, public UIMainMenuChat {
 
   // Shown once by the next main menu to start: why the world it asked for could not be built.
   static inline std::string pendingMessage;
+  // Set by a language change that starts the menu again: the next menu opens on its settings.
+  static inline bool settingsAfterRestart = false;
   // The menu scene's interface while it is open.
   static inline UIMainMenu* current = nullptr;
 

@@ -107,7 +107,7 @@ void UIMainMenu::LoadCivilizationAbilitiesTranslations() {
 void UIMainMenu::SelectCivilization(const game::Civilization& card) {
   for (const auto& civ : Global::civilizations)
     if (civ->race == card.race) Session().civSelected = civ;
-  if (txtCivilizationChoosen) txtCivilizationChoosen->text = card.name;
+  if (txtCivilizationChoosen) txtCivilizationChoosen->text = Tr(card.name);
   civilizationChosen = true;
   MarkChosenCard(lstCivilizationObject, &card);
   UpdateCivilizationPoints();
@@ -248,7 +248,8 @@ void UICivAttributeHelper::InitFromCiv(std::shared_ptr<game::Civilization> civ, 
   civilization = std::move(civ);
   mainMenu = menu;
   if (!civilization) return;
-  if (txtCivilization) txtCivilization->text = civilization->name;
+  // The name as the user reads it; the party keeps the stored one.
+  if (txtCivilization) txtCivilization->text = Tr(civilization->name);
   if (txtLeader) txtLeader->text = civilization->leaderName.value_or(std::string());
   if (imgCivilization) imgCivilization->sprite = civilization->image;
   std::vector<std::string> items;

@@ -156,12 +156,17 @@ void CameraHelper::HandleDesktop() {
       ZoomStep(static_cast<float>(steps));
     }
   }
-  // A right-button drag turns the map only when it was pressed over the map.
+  // A right-button drag turns the map only when it was pressed over the map; pressed and let go
+  // in place, it is the mouse's long press.
   const glm::vec2 mouse(Input::mousePosition());
+  if (Input::GetMouseButtonUp(1) && rightDragging_ && glm::length(mouse - rightPressedAt_) < 4.0f &&
+      MouseRightDown)
+    MouseRightDown();
   if (!Input::GetMouseButton(1)) {
     rightDragging_ = false;
   } else if (Input::GetMouseButtonDown(1)) {
     rightDragging_ = !Input::IsPointerOverUI();
+    rightPressedAt_ = mouse;
   } else if (rightDragging_) {
     Turn((mouse.x - lastMouse_.x) * mouseTurnSpeed);
   }

@@ -104,6 +104,7 @@ class CameraHelper : public engine::Component {
   void HandleDesktop();
   engine::ListenerId pinchListener_ = 0;
   bool rightDragging_ = false;
+  glm::vec2 rightPressedAt_{0};
   float wheelNotches_ = 0;  // the part of a notch not yet stepped
   glm::vec2 lastMouse_{0};
   bool twisting_ = false;

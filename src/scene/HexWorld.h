@@ -130,8 +130,6 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   WorldSelection& selection() { return selection_; }
   const WorldSelection& selection() const { return selection_; }
   bool ClickAt(shared::hex::HexPoint pt);
-  // A click on the user's units: the next of the stack, and the stack's list when it holds more.
-  bool SelectClickedStack(shared::hex::HexData* hex);
   bool SelectUnit(shared::hex::HexData* hex);
   void SelectUnit(shared::game::Unit* unit);
   void SelectUnitAndSeeIt(shared::game::Unit* unit);

@@ -51,7 +51,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
   const State state = Session().gameState;
   if (state == State::World) {
     if (unitIsMoving || hex->units.empty()) return false;
-    if (hex->units.front()->owner == Session().userPlayer) return SelectClickedStack(hex);
+    if (hex->units.front()->owner == Session().userPlayer) return SelectUnit(hex);
     if (Unit* best = hex->GetBestDefendingUnit(nullptr)) {
       ShowUnitInfo(best);
       if (best->mainObject) ShowSelector(best->mainObject->transform().position());
@@ -95,7 +95,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
   if (!selection_.bMoveStart && !selection_.bEmbarkStart) {
     if (hex->units.empty()) return false;
     RestoreTransportedModels();
-    if (hex->units.front()->owner == Session().userPlayer) return SelectClickedStack(hex);
+    if (hex->units.front()->owner == Session().userPlayer) return SelectUnit(hex);
     HideUnitActionPanelAll();
     selection_.unitSelected = nullptr;
     Session().gameState = State::World;
@@ -117,7 +117,7 @@ bool HexWorld::ClickAt(HexPoint pt) {
     selection_.bMoveStart = false;
     selection_.lastHexSelected = nullptr;
     RestoreTransportedModels();
-    return SelectClickedStack(hex);
+    return SelectUnit(hex);
   }
   // Choosing a move destination.
   if (hex == selection_.lastHexSelected) {
@@ -171,14 +171,6 @@ bool HexWorld::SelectUnit(HexData* hex) {
   TakeSelection(next, a == UnitActionEnum::Defend || a == UnitActionEnum::GoForEmbark ||
                           a == UnitActionEnum::GoForDesembark || a == UnitActionEnum::Sentry);
   return true;
-}
-
-bool HexWorld::SelectClickedStack(HexData* hex) {
-  const bool newHex = !selection_.unitSelected || selection_.unitSelected->unitHexData != hex;
-  const bool selected = SelectUnit(hex);
-  // Every unit of a stack within one click, as a long press shows them.
-  if (selected && newHex && hex->units.size() > 1 && events) events->StackedUnitsRequested(*hex);
-  return selected;
 }
 
 void HexWorld::TakeSelection(Unit* unit, bool pathToo) {

@@ -358,6 +358,7 @@ void SceneWorldUi::OpenCityScreen(City* city) {
   // However the city was chosen (its banner, a new city, a list), the maps go: the screen's
   // panels would lie over them.
   miniMapHelper->Hide();
+  unitPanels.uiStackedUnits->Close();
   inCityUIHelper->InitFromCity(city);
   inCityUIHelper->gameObject().SetActive(true);
   if (CityUIHelper* banner = cityBanners->byCity.Find(city)) banner->HideCityInfo();

@@ -191,6 +191,18 @@ void TechnologyUIHelper::Init(game::Player* p) {
   panelBuildingInfo->SetActive(false);
   InitSearchList();
   ShowCurrentSearch();
+  // A suggestion the player can no longer research (just discovered, or got another way) is
+  // stale: the three are made again.
+  if (player) {
+    const auto available = player->GetAvailableSearches();
+    const auto offered = [&](const eui::Label* label) {
+      return label->text.empty() || std::any_of(available.begin(), available.end(), [&](const auto& tech) {
+               return tech && tech->name == label->text;
+             });
+    };
+    if (!offered(txtTechHealth) || !offered(txtTechGold) || !offered(txtTechArmy))
+      for (eui::Label* label : {txtTechHealth, txtTechGold, txtTechArmy}) label->text.clear();
+  }
   if (!InProgress(player) && txtTechHealth->text.empty() && txtTechGold->text.empty() &&
       txtTechArmy->text.empty())
     FindNextTechSuggestion();

@@ -8,6 +8,7 @@
 #include "ui/UIDropDownHelper.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UIPlayersHelper.h"
+#include "ui/UIUnitPanel.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldUi.h"
 
@@ -75,7 +76,7 @@ void UITroopInfoHelper::Bind() {
 void UITroopInfoHelper::UpdateInfo() {
   if (!IsLiveUnit(unit)) return;
   txtHealth->text = std::to_string(unit->currentHitPoints()) + " / " + std::to_string(unit->hitPoints());
-  txtAction->text = std::string(ToString(unit->currentAction()));
+  txtAction->text = OrderText(unit->currentAction());
 }
 
 void UITroopInfoHelper::SelectUnit() {

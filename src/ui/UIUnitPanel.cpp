@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/Physics.h"
+#include "engine/Screen.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
@@ -13,6 +15,7 @@
 #include "rules/PlayerDiplomacy.h"
 #include "rules/Unit.h"
 #include "scene/HexWorld.h"
+#include "ui/UINotificationHelper.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -72,6 +75,11 @@ void ShowUnitIcon(eui::Image* img, const UnitType& type) {
 }
 
 }  // namespace
+
+std::string OrderText(game::UnitActionEnum action) {
+  // "None" alone reads as the neutral relation.
+  return action == game::UnitActionEnum::None ? Tr("No orders") : Tr(ToString(action));
+}
 
 std::string FormatMovePoints(float value) {
   char buffer[32];
@@ -212,9 +220,13 @@ void UIUnitBoardInfo::Close() { gameObject().SetActive(false); }
 
 // ---- Selected unit ----
 
+namespace {
+// Under the resource bar, in the corner away from the unit; the notifications keep the right edge.
+constexpr float kInfoLeft = 8, kInfoRight = 1280 - 8 - 150 - 8 - kInfo.x, kInfoTop = 54;
+}  // namespace
+
 UIUnitInfoHelper* UIUnitInfoHelper::Create(engine::GameObject& canvas) {
-  // Bottom right, left of the small map and over the row of the unit's orders.
-  auto* root = Add<eui::Panel>(canvas, "UnitInfo", {1280 - 240 - 8 - kInfo.x, 570 - kInfo.y}, kInfo);
+  auto* root = Add<eui::Panel>(canvas, "UnitInfo", {kInfoLeft, kInfoTop}, kInfo);
   engine::GameObject& o = root->gameObject();
   auto* self = o.AddComponent<UIUnitInfoHelper>();
   self->txtUnitName = Shadowed(o, "txtUnitName", {14, 6}, {kInfo.x - 28, 30}, 20, &self->txtUnitNameShadow);
@@ -268,6 +280,27 @@ void UIUnitInfoHelper::InitFromUnit(Unit* unit) {
                           eui::Find<eui::Label>(gameObject(), "txtEmbarkedUnitsCaption")})
       if (l) l->SetActive(false);
   }
+}
+
+void UIUnitInfoHelper::Update() {
+  // The hexes around the unit shown stay in view and in reach of a click: the panel goes to the
+  // other corner once the unit comes near it.
+  const engine::Camera* camera = engine::Camera::main();
+  hex::HexWorld* world = hex::HexWorld::instance;
+  auto* panel = GetComponent<eui::Widget>();
+  if (!camera || !world || !panel || !IsLiveUnit(_unit)) return;
+  const glm::vec3 s = camera->WorldToScreenPoint(world->HexToPixel3(_unit->position));
+  const glm::vec2 at{s.x, static_cast<float>(engine::Screen::height()) - s.y};
+  const eui::Rect r = panel->screenRect();
+  const auto near = [&](float x) {
+    const float margin = r.height;
+    return at.x > x - margin && at.x < x + r.width + margin && at.y > r.y - margin &&
+           at.y < r.y + r.height + margin;
+  };
+  const float other = panel->anchoredPosition.x == kInfoLeft ? kInfoRight : kInfoLeft;
+  // The other corner's place on the screen, at the interface's scale.
+  const float otherX = r.x + (other - panel->anchoredPosition.x) * r.width / kInfo.x;
+  if (near(r.x) && !near(otherX)) panel->anchoredPosition.x = other;
 }
 
 void UIUnitInfoHelper::UpdateNumbers() {
@@ -341,7 +374,7 @@ void UIStackedUnit::Init(Unit* u, const std::string& selectName) {
   txtHP->text = Number(u->currentHitPoints());
   txtMP->text = FormatMovePoints(u->currentMovePoints) + " / " + Number(u->movePoints);
   txtAttack->text = Number(u->type && u->type->attack >= 1 ? u->attack : u->rangedAttack);
-  txtAction->text = std::string(ToString(u->currentAction()));
+  txtAction->text = OrderText(u->currentAction());
   if (txtSelect) txtSelect->text = selectName;
   btnSelect->interactable = u->owner == Session().userPlayer;
 }
@@ -393,6 +426,7 @@ void UIStackedUnitsHelper::ClearList() { ClearChildren(*lstUnits); }
 
 void UIStackedUnitsHelper::LoadList(const std::vector<Unit*>& units) {
   ClearList();
+  listed_ = units;
   const std::string select = Tr("Select");
   for (Unit* u : units) {
     engine::GameObject* row = gameObject().scene().Instantiate(*rowTemplate, &lstUnits->transform());
@@ -426,7 +460,22 @@ void UIStackedUnitsHelper::Show(Unit* unit) {
 
 void UIStackedUnitsHelper::Close() {
   ClearList();
+  listed_.clear();
+  hexData = nullptr;
+  transportUnit = nullptr;
   gameObject().SetActive(false);
+}
+
+void UIStackedUnitsHelper::Update() {
+  if (!hexData && !transportUnit) return;
+  // The transport itself may be gone (sunk, disbanded): its hold is read only while it lives.
+  const std::vector<Unit*>* now = hexData ? &hexData->units : nullptr;
+  if (transportUnit) now = IsLiveUnit(transportUnit) ? &transportUnit->transportedUnits : nullptr;
+  if (!now || now->empty()) {
+    Close();
+    return;
+  }
+  if (*now != listed_) LoadList(*now);
 }
 
 std::vector<UIStackedUnit*> UIStackedUnitsHelper::rows() const { return RowsOf<UIStackedUnit>(lstUnits); }
@@ -438,7 +487,9 @@ constexpr float kImprovementWidth = 240, kImprovementRow = 47;
 }
 
 UIImprovementHelper* UIImprovementHelper::Create(engine::GameObject& canvas) {
-  auto* root = Add<eui::Panel>(canvas, "Improvements", {12, 180}, {kImprovementWidth, kImprovementRow});
+  // Under the selected unit's panel.
+  auto* root = Add<eui::Panel>(canvas, "Improvements", {12, kInfoTop + kInfo.y + 8},
+                               {kImprovementWidth, kImprovementRow});
   engine::GameObject& o = root->gameObject();
   auto* self = o.AddComponent<UIImprovementHelper>();
   self->panelImprovement = root;

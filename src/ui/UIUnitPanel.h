@@ -19,6 +19,8 @@ namespace tarnwick::shared::ui {
 
 // Move points as "#0.##": at most two decimals, no trailing zeros.
 std::string FormatMovePoints(float value);
+// A unit's current order as the lists show it, in the user's language.
+std::string OrderText(game::UnitActionEnum action);
 // The card's special lines of a unit type, each ended by "\r\n".
 std::string UnitSpecialText(const game::UnitType& type);
 // The card's transport line: "Missile" for the missile carriers, else the dimensions carried.
@@ -58,6 +60,8 @@ class UIUnitInfoHelper : public engine::Component {
 
   static UIUnitInfoHelper* Create(engine::GameObject& canvas);
   void InitFromUnit(game::Unit* unit);
+  // Keeps the panel away from the unit it shows.
+  void Update() override;
   void UpdateNumbers();
   void InitTransportedUnits();
   void ShowTransportedUnits();
@@ -93,6 +97,13 @@ class UIStackedUnitsHelper : public engine::Component {
   void LoadList(const std::vector<game::Unit*>& units);
   void ClearList();
   std::vector<UIStackedUnit*> rows() const;
+  // Follows the units listed: a unit gone from the hex or the hold leaves the list, an empty
+  // list closes.
+  void Update() override;
+
+ private:
+  // The units the list shows, in its order.
+  std::vector<game::Unit*> listed_;
 };
 
 // One improvement a worker can be ordered to build.

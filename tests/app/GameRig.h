@@ -104,6 +104,7 @@ class Rig {
     param->useFogOfWar = fogOfWar;
     param->fogOfWar = fogStyle;
     param->withBarbarians = false;
+    param->language = language;
     Session().worldParam = std::move(param);
     scene->LoadScene("World");
     auto* world = scene->FindObjectOfType<vardo::HexWorld>();
@@ -118,16 +119,11 @@ class Rig {
     return *dynamic_cast<shared::ui::SceneWorldUi*>(world.sceneInterface);
   }
 
-  // A click on the unit's hex, and on its row when the stack's list opens.
+  // Clicks on the unit's hex until it is the one selected: each click takes the next of the stack.
   void SelectOnTheMap(vardo::HexWorld& world, shared::game::Unit& unit) {
-    player->ClickWorld(world.HexToPixel3(unit.position));
-    auto* stack = scene->FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
-    if (!stack || !stack->gameObject().activeInHierarchy()) return;
-    for (auto* row : stack->gameObject().GetComponentsInChildren<shared::ui::UIStackedUnit>())
-      if (row->unit == &unit) {
-        player->ClickAt(Centre(row->btnSelect->screenRect()));
-        return;
-      }
+    const size_t stack = unit.unitHexData ? unit.unitHexData->units.size() : 1;
+    for (size_t i = 0; i < stack && world.selection().unitSelected != &unit; ++i)
+      player->ClickWorld(world.HexToPixel3(unit.position));
   }
 
   // A key pressed and let go, through the window's own events.
@@ -139,6 +135,8 @@ class Rig {
     player->Frame();
   }
 
+  // The interface's language in the game StartGame starts.
+  std::string language = "en";
   std::unique_ptr<win::Window> window;
   std::filesystem::path data;
   std::unique_ptr<engine::Scene> scene;

@@ -189,14 +189,14 @@ TEST(app, UnitsStandClearOfTheResourcesUnderThem) {
     rig.scene->DestroyImmediate(hex->resourceObject);
     hex->resourceObject = nullptr;
   }
-  // On sheep, a click on the units still reaches them: their stack's list opens.
+  // On sheep, a click on the units still reaches them: one of them is selected.
   hex->resourceType = shared::game::ResourceTypeEnum::Sheep;
   world->PlaceResource(hex);
   player.Picture("unit-on-sheep");
+  world->UnSelectUnit();
   player.ClickWorld(world->HexToPixel3(warrior->position));
-  auto* stack = rig.scene->FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
-  ASSERT_NE(stack, nullptr);
-  EXPECT_TRUE(stack->gameObject().activeInHierarchy());
+  ASSERT_NE(world->selection().unitSelected, nullptr);
+  EXPECT_EQ(world->selection().unitSelected->unitHexData, hex);
   hex->resourceType = kept;
 }
 

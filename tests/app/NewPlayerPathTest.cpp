@@ -170,11 +170,13 @@ TEST(app, NewPlayerPlaysFromTheMenuThroughAGameAndBackToQuit) {
     ASSERT_NE(settler, nullptr);
     player.ClickWorld(world->HexToPixel3(settler->position));
     ASSERT_NE(world->selection().unitSelected, nullptr) << "a click on the map selects the unit there";
-    // The settler shares its hex with the warrior: the click opens the stack's list, whose row
-    // picks the settler.
+    // The settler shares its hex with the warrior: the right button opens the stack's list, whose
+    // row picks the settler.
+    EXPECT_EQ(scene.FindObjectOfType<shared::ui::UIStackedUnitsHelper>(), nullptr)
+        << "a click both selected and opened the list";
+    player.RightClickAt(Player::OnScreen(world->HexToPixel3(settler->position)));
     auto* stack = scene.FindObjectOfType<shared::ui::UIStackedUnitsHelper>();
-    ASSERT_NE(stack, nullptr);
-    ASSERT_TRUE(stack->gameObject().activeInHierarchy()) << "a click on a stack opens its list";
+    ASSERT_NE(stack, nullptr) << "the right button opens the list";
     player.Picture("stack");
     for (auto* row : stack->gameObject().GetComponentsInChildren<shared::ui::UIStackedUnit>())
       if (row->unit == settler) {

@@ -53,10 +53,25 @@ class Player {
     Frame();
   }
 
+  // The right button pressed and let go over a point (the list of a hex's units).
+  void RightClickAt(glm::vec2 at) {
+    using Kind = win::PointerEvent::Kind;
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+      window_.PostMouseEvent({.kind = kind, .position = at, .button = 1});
+      Frame();
+    }
+    Frame();
+  }
+
+  // Where a point of the world is drawn, from the top left.
+  static glm::vec2 OnScreen(const glm::vec3& point) {
+    const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(point);
+    return {s.x, static_cast<float>(engine::Screen::height()) - s.y};
+  }
+
   // A click on the map where a point of the world is drawn.
   void ClickWorld(const glm::vec3& point) {
-    const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(point);
-    ClickAt({s.x, static_cast<float>(engine::Screen::height()) - s.y});
+    ClickAt(OnScreen(point));
     // Longer than a double click, which would ask for the hex's tooltip instead.
     for (int frame = 0; frame < 15; ++frame) Frame();
   }
