@@ -158,6 +158,25 @@ std::optional<int32_t> SenderOf(std::optional<int32_t> named) {
   return std::nullopt;
 }
 
+// Whether the device whose turn it is does not play `owner`: what only the owner's device sends
+// (a new unit or city, a walk, its spies, its state) is then refused. Unknown while no turn has
+// been named.
+bool NotInTurn(const Player* owner) {
+  const std::optional<int32_t> sender = SenderOf(std::nullopt);
+  return sender && !ActsFor(sender, owner);
+}
+
+// Takes back the record the client added last with that id: a forged one may repeat the id of
+// an object in play, which stays.
+template <class T>
+void DropNewest(std::vector<std::shared_ptr<T>>& list, int32_t id) {
+  for (auto it = list.end(); it != list.begin();)
+    if (*--it && (*it)->id == id) {
+      list.erase(it);
+      return;
+    }
+}
+
 bool Allied(const Player* a, const Player* b) { return a && b && a->GetDiplomacy(b) == DiplomacyTypeEnum::Ally; }
 
 // Why the rules do not allow the walk a device claims for its unit, or nothing: steps from
@@ -231,12 +250,24 @@ bool NetParty::Contacted(int32_t sender, hex::HexPoint at) const {
 // ---------------------------------------------------------------- units
 
 void NetParty::UnitCreated(Unit* unit) {
-  if (InGame(unit)) world().PlaceUnitFromUnit(unit);
+  if (!InGame(unit)) return;
+  // A unit is made in its owner's turn, on the device that plays him.
+  if (NotInTurn(unit->owner)) {
+    Refuse("unit", unit->id, SenderOf(std::nullopt), "it is not the sender's to make");
+    DropNewest(unit->owner->units, unit->id);
+    return;
+  }
+  world().PlaceUnitFromUnit(unit);
 }
 
 void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
   if (!InGame(unit)) return;
   HexWorld& w = world();
+  if (NotInTurn(unit->owner)) {
+    engine::Log::Warning("Network party: refused a walk of unit " + std::to_string(unit->id) +
+                         ": it is not the sender's");
+    return;
+  }
   // A walk the rules do not allow neither moves the unit nor counts as its owner's reach.
   if (const std::string why = WalkRefusal(w, *unit, points); !why.empty()) {
     engine::Log::Warning("Network party: refused a walk of unit " + std::to_string(unit->id) + ": " + why);
@@ -351,6 +382,11 @@ void NetParty::CityAttacked(Unit* attacker, City* target, UnitActionEnum action)
 
 void NetParty::CityCreated(City* city) {
   if (!InGame(city)) return;
+  if (NotInTurn(city->owner)) {
+    Refuse("city", city->id, SenderOf(std::nullopt), "it is not the sender's to found");
+    DropNewest(city->owner->cities, city->id);
+    return;
+  }
   // The client put it in its owner's list; the owner's totals, which its loss takes back, count
   // it from now on.
   if (Player* owner = city->owner) {
@@ -550,6 +586,11 @@ void NetParty::TradePropositionAnswered(bool accept, const std::shared_ptr<Comme
 void NetParty::SpyCityReceived(City* city, Player* owner, int32_t count, SpyActionEnum action,
                                int32_t turns) {
   if (!InGame(city) || !InGame(owner)) return;
+  if (NotInTurn(owner)) {
+    engine::Log::Warning("Network party: refused the spies of player " + std::to_string(owner->UserId()) +
+                         " in city " + std::to_string(city->id) + ": they are not the sender's");
+    return;
+  }
   auto& placed = city->spies[owner->UserId()];
   placed.clear();
   std::erase_if(owner->spies, [city](const std::shared_ptr<Spy>& s) { return s && s->city == city; });
@@ -602,6 +643,12 @@ void NetParty::SpyResultReceived(const SpyResult& result) {
 void NetParty::PlayerInPartyUpdated(const Player& record) {
   Player* p = PlayerByUserId(record.UserId());
   if (!p) return;
+  // A player's state goes out at the end of his turn, from the device that plays him.
+  if (NotInTurn(p)) {
+    engine::Log::Warning("Network party: refused the state of player " + std::to_string(p->UserId()) +
+                         ": it is not the sender's");
+    return;
+  }
   ApplyValues(*p, ValuesOf(record), [](const RecordField& field) { return field.update(); });
   p->technologies = record.technologies;
   p->freeSpies = record.freeSpies;

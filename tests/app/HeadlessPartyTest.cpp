@@ -72,10 +72,18 @@ TEST(app, PartyDevicesPlayThroughAWrittenFormServer) {
 // Cid sends, once, records with a second copy of a field that names another player (Ann's gold, a
 // barbarian unit, a computer's city, a spy result and a fight in Ann's name) and a unit command
 // holding a city first. Our server refuses each whole; a server of the written form relays them,
-// and every device refuses them whole. Either way the three go on with one game.
+// and every device refuses them whole. Either way the three go on with the game of an honest run.
 TEST(app, PartyDevicesRefuseRecordsWithASecondCopyOfAField) {
   for (const bool writtenForm : {false, true}) {
     SCOPED_TRACE(writtenForm ? "through the written form" : "through our server");
+    std::map<int, std::vector<std::string>> honest;
+    {
+      Party run(ThreeDevices(kWorld), writtenForm);
+      ASSERT_TRUE(run.Start());
+      ASSERT_TRUE(run.Collect("done", 240s));
+      honest = run.turns();
+      for (size_t d = 0; d < 3; ++d) run.Tell(d, "quit");
+    }
     auto devices = ThreeDevices(kWorld);
     devices[2].extra.push_back("--forge-records");
     Party party(devices, writtenForm);
@@ -85,6 +93,11 @@ TEST(app, PartyDevicesRefuseRecordsWithASecondCopyOfAField) {
     const auto cid = party.Heard(2);
     EXPECT_EQ(std::count(cid.begin(), cid.end(), "forged records 6"), 1);
     EXPECT_TRUE(party.SameGames({0, 1, 2}));
+    for (const auto& [seq, reports] : honest) {
+      const auto forged = party.turns().find(seq);
+      ASSERT_NE(forged, party.turns().end()) << "named turn " << seq;
+      EXPECT_EQ(forged->second, reports) << "named turn " << seq;
+    }
     for (size_t d : {0u, 1u}) {
       EXPECT_EQ(party.DoneOf(d).misshapen, writtenForm ? 6 : 0) << d;
       EXPECT_EQ(party.DoneOf(d).refused, 0) << d;
@@ -168,6 +181,23 @@ TEST(app, PartyDevicesRefuseWhatAHostileDeviceMayNotSend) {
   for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).refused, 11) << d;
   for (size_t d : {0u, 1u}) EXPECT_EQ(party.DoneOf(d).spyResults, 2) << d << ": the refused one and the mission";
   EXPECT_GT(party.DoneOf(1).fights, 0) << "Bob heard of the creator's fights";
+  for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
+}
+
+// The same hostile device through a server of the written form, which checks nothing: what the
+// server refused before now reaches the devices, and they refuse it too, whoever's turn it is.
+TEST(app, PartyDevicesRefuseAHostileDeviceThroughAWrittenFormServer) {
+  auto devices = ThreeDevices(kWorld);
+  devices[2].extra.push_back("--hostile");
+  Party party(devices, true);
+  ASSERT_TRUE(party.Start());
+  ASSERT_TRUE(party.Collect("done", 240s)) << "the party did not reach turn " << kTurns;
+  EXPECT_TRUE(party.failures().empty()) << party.failures().front();
+  const auto cid = party.Heard(2);
+  EXPECT_TRUE(std::any_of(cid.begin(), cid.end(), [](const auto& l) { return l.rfind("forged ", 0) == 0; }))
+      << "Cid never forged";
+  EXPECT_TRUE(party.SameGames({0, 1, 2}));
+  for (size_t d : {0u, 1u}) EXPECT_GT(party.DoneOf(d).refused, 11) << d;
   for (size_t d = 0; d < 3; ++d) party.Tell(d, "quit");
 }
 

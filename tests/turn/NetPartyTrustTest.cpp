@@ -173,7 +173,8 @@ TEST_F(turn, FoughtAndSpiedUpdatesTakeOnlyTheirLoss) {
   t.d.Hear(t.CityAfter([](City& c) { c.hp(0); }, 33));
   EXPECT_EQ(t.arles->hp(), cityHp - 2);
 
-  // Cy's spies in the city, as his device placed them.
+  // Cy's spies in the city, as his device placed them in his turn.
+  t.d.Hear("<S25><Player>33</Player></S25>");
   t.d.Hear("<S43><CityOwner>11</CityOwner><City>" + std::to_string(t.arles->id) +
            "</City><SpiesOwner>33</SpiesOwner><NbSpies>1</NbSpies><Action>Sabotage</Action><NbTurns>2</NbTurns></S43>");
   t.arles->totalProduction = 40;
