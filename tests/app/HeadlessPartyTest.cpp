@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "PartyDevices.h"
@@ -58,6 +59,23 @@ World PlayHonestly(Party& party) {
   return w;
 }
 
+// The three devices play to the last turn; what Cid's device said, or nothing
+// when the party did not get there.
+std::optional<std::vector<std::string>> PlayWithCid(Party& party) {
+  if (!party.Start()) return std::nullopt;
+  if (!party.Collect("done", 240s)) {
+    ADD_FAILURE() << "the party did not reach turn " << kTurns;
+    return std::nullopt;
+  }
+  EXPECT_TRUE(party.failures().empty()) << party.failures().front();
+  return party.Heard(2);
+}
+std::vector<DeviceSpec> WithCid(const char* flag) {
+  auto devices = ThreeDevices(kWorld);
+  devices[2].extra.push_back(flag);
+  return devices;
+}
+
 // A party server that follows the written protocol alone names no sender of a change and checks
 // nothing it relays: the devices judge each change by whose turn it is, and play the same game.
 TEST(app, PartyDevicesPlayThroughAWrittenFormServer) {
@@ -84,13 +102,10 @@ TEST(app, PartyDevicesRefuseRecordsWithASecondCopyOfAField) {
       honest = run.turns();
       for (size_t d = 0; d < 3; ++d) run.Tell(d, "quit");
     }
-    auto devices = ThreeDevices(kWorld);
-    devices[2].extra.push_back("--forge-records");
-    Party party(devices, writtenForm);
-    ASSERT_TRUE(party.Start());
-    ASSERT_TRUE(party.Collect("done", 240s)) << "the party did not reach turn " << kTurns;
-    EXPECT_TRUE(party.failures().empty()) << party.failures().front();
-    const auto cid = party.Heard(2);
+    Party party(WithCid("--forge-records"), writtenForm);
+    const auto heard = PlayWithCid(party);
+    ASSERT_TRUE(heard);
+    const auto& cid = *heard;
     EXPECT_EQ(std::count(cid.begin(), cid.end(), "forged records 6"), 1);
     EXPECT_TRUE(party.SameGames({0, 1, 2}));
     for (const auto& [seq, reports] : honest) {
@@ -158,13 +173,10 @@ TEST(app, PartyDevicesPlayTheHostsDrawnMap) {
 // production on every device, and all three go on with one game, the barbarians' and computers' fights
 // included.
 TEST(app, PartyDevicesRefuseWhatAHostileDeviceMayNotSend) {
-  auto devices = ThreeDevices(kWorld);
-  devices[2].extra.push_back("--hostile");
-  Party party(devices);
-  ASSERT_TRUE(party.Start());
-  ASSERT_TRUE(party.Collect("done", 240s)) << "the party did not reach turn " << kTurns;
-  EXPECT_TRUE(party.failures().empty()) << party.failures().front();
-  const auto cid = party.Heard(2);
+  Party party(WithCid("--hostile"));
+  const auto heard = PlayWithCid(party);
+  ASSERT_TRUE(heard);
+  const auto& cid = *heard;
   EXPECT_TRUE(std::any_of(cid.begin(), cid.end(), [](const auto& l) { return l.rfind("forged ", 0) == 0; }))
       << "Cid never forged";
   EXPECT_EQ(std::count(cid.begin(), cid.end(), "heard C44 Not allowed"), 2) << "in Ann's and the computer's name";
@@ -187,13 +199,10 @@ TEST(app, PartyDevicesRefuseWhatAHostileDeviceMayNotSend) {
 // The same hostile device through a server of the written form, which checks nothing: what the
 // server refused before now reaches the devices, and they refuse it too, whoever's turn it is.
 TEST(app, PartyDevicesRefuseAHostileDeviceThroughAWrittenFormServer) {
-  auto devices = ThreeDevices(kWorld);
-  devices[2].extra.push_back("--hostile");
-  Party party(devices, true);
-  ASSERT_TRUE(party.Start());
-  ASSERT_TRUE(party.Collect("done", 240s)) << "the party did not reach turn " << kTurns;
-  EXPECT_TRUE(party.failures().empty()) << party.failures().front();
-  const auto cid = party.Heard(2);
+  Party party(WithCid("--hostile"), true);
+  const auto heard = PlayWithCid(party);
+  ASSERT_TRUE(heard);
+  const auto& cid = *heard;
   EXPECT_TRUE(std::any_of(cid.begin(), cid.end(), [](const auto& l) { return l.rfind("forged ", 0) == 0; }))
       << "Cid never forged";
   EXPECT_TRUE(party.SameGames({0, 1, 2}));
