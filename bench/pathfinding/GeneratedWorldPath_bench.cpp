@@ -91,90 +91,114 @@ GeneratedWorld& World() {
   return world;
 }
 
-// The textbook A*: a binary heap of (f, g, slot), best costs and parents per grid slot, the
-// hex distance as heuristic, the path rebuilt from the parents. Slots it touched are reset after.
+// The textbook A*, written with care: the grid as flat arrays (six neighbour slots and the cost
+// of entering each slot, both taken once from the world), a binary heap of (f, g, slot) on a
+// reused vector, per-slot records stamped with the query's generation instead of cleared, the
+// hex distance on cube coordinates as heuristic. A query allocates nothing once warm.
 class TextbookAStar {
  public:
-  explicit TextbookAStar(const tarnwick::vardo::HexWorld& world)
+  // `step(n)` is the cost of entering n, negative when it may not be entered.
+  template <class Step>
+  TextbookAStar(const tarnwick::vardo::HexWorld& world, Step&& step)
       : w_(world.worldHexWidth()), h_(world.worldHexHeight()) {
     const size_t n = static_cast<size_t>(w_) * static_cast<size_t>(h_);
-    g_.assign(n, kInf);
-    parent_.assign(n, -1);
-    closed_.assign(n, 0);
     hex_.resize(n);
+    neighbours_.assign(n * 6, -1);
+    cost_.assign(n, -1.0);
+    cube_.resize(n);
+    cells_.assign(n, Cell{});
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) hex_[static_cast<size_t>(y * w_ + x)] = world.GetHexData(x, y);
+      for (int x = 0; x < w_; ++x) {
+        const size_t slot = static_cast<size_t>(y * w_ + x);
+        HexData* hex = world.GetHexData(x, y);
+        hex_[slot] = hex;
+        cost_[slot] = step(hex);
+        cube_[slot] = {x - (y - (y & 1)) / 2, y};
+        for (int d = 0; d < 6; ++d)
+          if (const HexData* nb = hex->neighbors[static_cast<size_t>(d)]) neighbours_[slot * 6 + d] = Slot(nb);
+      }
+    heap_.reserve(n);
   }
 
   // The cost of a cheapest path and its hexes, or a negative cost when there is none.
-  // `step(n)` is the cost of entering n, negative when it may not be entered.
-  template <class Step>
-  double Find(HexData* start, HexData* goal, Step&& step, std::vector<HexData*>& path) {
-    using Item = std::tuple<double, double, int32_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  double Find(HexData* start, HexData* goal, std::vector<HexData*>& path) {
+    if (++stamp_ == 0) {
+      std::fill(cells_.begin(), cells_.end(), Cell{});
+      stamp_ = 1;
+    }
+    const uint32_t open = stamp_;
     const int32_t s = Slot(start), t = Slot(goal);
-    Touch(s);
-    g_[static_cast<size_t>(s)] = 0;
-    open.push({Heuristic(start, goal), 0.0, s});
+    const int gx = cube_[static_cast<size_t>(t)].x, gz = cube_[static_cast<size_t>(t)].z;
+    auto heuristic = [&](int32_t slot) {
+      const int dx = cube_[static_cast<size_t>(slot)].x - gx, dz = cube_[static_cast<size_t>(slot)].z - gz;
+      const int dy = dx + dz;
+      return static_cast<double>(((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2);
+    };
+    heap_.clear();
+    cells_[static_cast<size_t>(s)] = Cell{0.0, -1, open, false};
+    heap_.push_back({heuristic(s), 0.0, s});
     double result = -1;
-    while (!open.empty()) {
-      const auto [f, g, slot] = open.top();
-      open.pop();
-      if (closed_[static_cast<size_t>(slot)]) continue;
-      if (slot == t) {
-        result = g;
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), Later{});
+      const Item item = heap_.back();
+      heap_.pop_back();
+      Cell& current = cells_[static_cast<size_t>(item.slot)];
+      if (current.closed) continue;
+      if (item.slot == t) {
+        result = item.g;
         break;
       }
-      closed_[static_cast<size_t>(slot)] = 1;
-      for (HexData* n : hex_[static_cast<size_t>(slot)]->neighbors) {
-        if (!n) continue;
-        const int32_t ns = Slot(n);
-        if (closed_[static_cast<size_t>(ns)]) continue;
-        const double c = step(n);
+      current.closed = true;
+      const int32_t* nbs = &neighbours_[static_cast<size_t>(item.slot) * 6];
+      for (int d = 0; d < 6; ++d) {
+        const int32_t ns = nbs[d];
+        if (ns < 0) continue;
+        const double c = cost_[static_cast<size_t>(ns)];
         if (c < 0) continue;
-        const double ng = g + c;
-        if (ng >= g_[static_cast<size_t>(ns)]) continue;
-        Touch(ns);
-        g_[static_cast<size_t>(ns)] = ng;
-        parent_[static_cast<size_t>(ns)] = slot;
-        open.push({ng + Heuristic(n, goal), ng, ns});
-        ++pushes;
+        Cell& next = cells_[static_cast<size_t>(ns)];
+        const double ng = item.g + c;
+        if (next.stamp == open && (next.closed || ng >= next.g)) continue;
+        next = Cell{ng, item.slot, open, false};
+        heap_.push_back({ng + heuristic(ns), ng, ns});
+        std::push_heap(heap_.begin(), heap_.end(), Later{});
       }
     }
     path.clear();
     if (result >= 0) {
-      for (int32_t i = t; i >= 0; i = parent_[static_cast<size_t>(i)])
+      for (int32_t i = t; i >= 0; i = cells_[static_cast<size_t>(i)].parent)
         path.push_back(hex_[static_cast<size_t>(i)]);
       std::reverse(path.begin(), path.end());
     }
-    for (int32_t i : touched_) {
-      g_[static_cast<size_t>(i)] = kInf;
-      parent_[static_cast<size_t>(i)] = -1;
-      closed_[static_cast<size_t>(i)] = 0;
-    }
-    touched_.clear();
     return result;
   }
 
  private:
-  static constexpr double kInf = 1e300;
-  int w_, h_;
-  std::vector<double> g_;
-  std::vector<int32_t> parent_;
-  std::vector<char> closed_;
-  std::vector<HexData*> hex_;
-  std::vector<int32_t> touched_;
-
- public:
-  int64_t pushes = 0;
-
+  struct Item {
+    double f, g;
+    int32_t slot;
+  };
+  struct Cell {
+    double g = 0;
+    int32_t parent = -1;
+    uint32_t stamp = 0;
+    bool closed = false;
+  };
+  struct Cube {
+    int x, z;
+  };
+  struct Later {
+    bool operator()(const Item& a, const Item& b) const { return a.f > b.f || (a.f == b.f && a.g < b.g); }
+  };
   int32_t Slot(const HexData* h) const { return h->worldPosition.y * w_ + h->worldPosition.x; }
-  void Touch(int32_t slot) {
-    if (g_[static_cast<size_t>(slot)] == kInf) touched_.push_back(slot);
-  }
-  static double Heuristic(const HexData* a, const HexData* b) {
-    return a->worldPosition.DistanceTo(b->worldPosition);
-  }
+
+  int w_, h_;
+  std::vector<HexData*> hex_;
+  std::vector<int32_t> neighbours_;
+  std::vector<double> cost_;
+  std::vector<Cube> cube_;
+  std::vector<Cell> cells_;
+  std::vector<Item> heap_;
+  uint32_t stamp_ = 0;
 };
 
 struct PairSet {
@@ -206,7 +230,7 @@ void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
   GeneratedWorld& w = World();
   tarnwick::shared::hex::HexWorld::instance = w.world;
   static PairSet set(w);
-  TextbookAStar reference(*w.world);
+  TextbookAStar reference(*w.world, step);
   std::vector<HexData*> path;
   double oursFailed = 0, oursFound = 0, refFailed = 0, refFound = 0;
   std::vector<double> ratios;
@@ -223,7 +247,7 @@ void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
         const auto t0 = Clock::now();
         PathPtr p = ours(from, to, set.unit.get());
         const auto t1 = Clock::now();
-        refCost = reference.Find(from, to, step, path);
+        refCost = reference.Find(from, to, path);
         const auto t2 = Clock::now();
         cost = p ? p->TotalCost : -1;
         tOurs = std::min(tOurs, std::chrono::duration<double, std::micro>(t1 - t0).count());

@@ -13,7 +13,7 @@ using game::GameData;
 using game::TerrainImprovementTypeEnum;
 
 HexData::HexData(int x, int y, HexMap* map_, HexPoint offset, HexTypeEnum hexType_, BiomeEnum biome_)
-    : position(x, y), map(map_), hexType(hexType_), biome(biome_) {
+    : biome(biome_), hexType(hexType_), position(x, y), map(map_) {
   worldPosition = map_ ? HexPoint(x + offset.x, y + offset.y) : HexPoint(x, y);
   isOdd = (y % 2) == 1;  // a negative odd row is not odd here
   vertices.resize(hexType_ == HexTypeEnum::SevenVertices ? 7 : 6);

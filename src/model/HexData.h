@@ -44,26 +44,27 @@ class HexData {
   HexData(const HexData&) = delete;
   HexData& operator=(const HexData&) = delete;
 
-  HexPoint position;
+  // What the path searches read of each hex they enter comes first, in two cache lines at most.
+  BiomeEnum biome = BiomeEnum::Ocean;
+  bool hasCoast = false;
+  HexTypeEnum hexType = HexTypeEnum::SixVertices;
   HexPoint worldPosition;
+  game::City* city = nullptr;
+  game::City* territory = nullptr;
+  std::vector<game::Unit*> units;  // arrival order; changed only under lockObject
+  std::shared_ptr<UrbanImprovementType> urbanImprovement;
+  HexPoint position;
   HexMap* map = nullptr;
   std::array<HexData*, 6> neighbors{};
   bool isOdd = false;
   std::vector<std::unique_ptr<HexVertex>> vertices;  // 6 or 7 entries, null until built
-  HexTypeEnum hexType = HexTypeEnum::SixVertices;
-  BiomeEnum biome = BiomeEnum::Ocean;
   ResourceTypeEnum resourceType = ResourceTypeEnum::None;
   ResourceTypeEnum hiddenResourceType = ResourceTypeEnum::None;
   HexVisibility visibility = HexVisibility::Hidden;
   std::shared_ptr<TerrainImprovementType> terrainImprovement;
-  std::shared_ptr<UrbanImprovementType> urbanImprovement;
   engine::GameObject* forestjungleObject = nullptr;
   int forestjungleStartVertex = 0;
   int forestjungleNbVertices = 0;
-  bool hasCoast = false;
-  std::vector<game::Unit*> units;  // arrival order; changed only under lockObject
-  game::City* city = nullptr;
-  game::City* territory = nullptr;
   int vertexIndex = 0;
   engine::Mesh* meshFilter = nullptr;
   HexIsland* island = nullptr;

@@ -56,13 +56,6 @@ LandMasses& Masses() {
   return masses;
 }
 
-bool LandMasses::Current(const HexData* h) const {
-  const HexPoint& p = h->worldPosition;
-  if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) return false;
-  const size_t slot = static_cast<size_t>(p.y) * static_cast<size_t>(width_) + static_cast<size_t>(p.x);
-  return hex_[slot] == h && biome_[slot] == h->biome;
-}
-
 void LandMasses::Label() {
   const HexWorld* world = HexWorld::instance;
   world_ = world;
@@ -208,10 +201,32 @@ PathPtr HexPathFinder::FindPath(HexData* start, HexData* destination) {
 
 namespace detail {
 
+bool LandMasses::Usable(const HexData* start, const HexData* goal) const {
+  return start && goal && labelled_ && gridLinks_ && world_ == HexWorld::instance && epoch_ == terrainEpoch &&
+         Current(start) && Current(goal);
+}
+
+uint32_t LandMasses::BeginCostSearch() {
+  const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (costStamps_.size() != n) {
+    costStamps_.assign(n, 0);
+    costCells_.assign(n, CostCell{0.0, -1});
+    costGeneration_ = 0;
+  }
+  if (++costGeneration_ >= (1u << 31)) {  // stamps would wrap: old ones could match again
+    std::fill(costStamps_.begin(), costStamps_.end(), 0u);
+    costGeneration_ = 1;
+  }
+  return 2 * costGeneration_;
+}
+
+bool& RecordsOnly() {
+  static thread_local bool recordsOnly = false;
+  return recordsOnly;
+}
+
 bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
-  if (!start || !goal || !labelled_ || !gridLinks_ || world_ != HexWorld::instance ||
-      epoch_ != terrainEpoch || !Current(start) || !Current(goal))
-    return false;
+  if (RecordsOnly() || !Usable(start, goal)) return false;
   const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   if (cells_.size() != n) {
     cells_.assign(n, Cell{0, 0, -1});

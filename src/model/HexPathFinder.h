@@ -117,6 +117,12 @@ class LandMasses {
   // untouched) when the labels cannot stand in for the records, or the path found no longer
   // holds on them: the caller then searches over the records.
   bool SearchLand(HexData* start, HexData* goal, PathPtr& path);
+  // The search of a unit that may enter no water (nor mountain) hex, run on the labels' grid:
+  // `enter` is asked about the land hexes in the order the search over the records asks, and
+  // the same path comes out, ties included; the hexes the labels hold for water or mountain are
+  // not asked about. False (and `path` untouched) when the labels cannot stand in for the grid.
+  template <class Enter>
+  bool SearchLandWith(HexData* start, HexData* goal, Enter&& enter, PathPtr& path);
 
  private:
   // The land search's record of a slot: `stamp` is twice the search's generation while the
@@ -144,12 +150,34 @@ class LandMasses {
   uint32_t generation_ = 0;
   std::vector<int32_t> ring_[3];  // the land search's queue: the lowest three priorities
   std::size_t heads_[3] = {0, 0, 0};
+  // The unit's search: stamps as `Cell`'s, apart from the costs so that the closed test, the most
+  // frequent, reads a small array.
+  struct CostCell {
+    double cost;
+    int32_t parent;
+  };
+  std::vector<uint32_t> costStamps_;
+  std::vector<CostCell> costCells_;
+  uint32_t costGeneration_ = 0;
+  PriorityQueue<double, int32_t> queue_;
 
-  bool Current(const HexData* h) const;
+  bool Current(const HexData* h) const {
+    const HexPoint& p = h->worldPosition;
+    if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) return false;
+    const size_t slot = static_cast<size_t>(p.y) * static_cast<size_t>(width_) + static_cast<size_t>(p.x);
+    return hex_[slot] == h && biome_[slot] == h->biome;
+  }
+  // The labels stand for the grid between these two hexes.
+  bool Usable(const HexData* start, const HexData* goal) const;
+  // Fresh stamps for a search over `costCells_`: the open one, the closed one is one more.
+  uint32_t BeginCostSearch();
   void Label();
 };
 
 LandMasses& Masses();
+
+// Set by tests: every search goes over the hex records, as the reference for the others.
+bool& RecordsOnly();
 
 // Rebuilds the found node chain as a path.
 PathPtr MakePath(const SearchScratch& scratch, int32_t node);
@@ -243,6 +271,75 @@ int32_t Search(HexData* start, HexData* goal, Enter&& enter, bool settleEarly = 
     }
   }
   return -1;
+}
+
+template <class Enter>
+bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, PathPtr& path) {
+  if (RecordsOnly() || !Usable(start, goal)) return false;
+  std::size_t entries = 0;
+  auto done = [&](PathPtr result) {
+    LastSearchEntries() = entries;
+    path = std::move(result);
+    return true;
+  };
+  if (start != goal) {
+    double cost = 0.0;
+    if (!enter(goal, cost)) return done(nullptr);
+  }
+  const uint32_t open = BeginCostSearch(), closed = open + 1;
+  uint32_t* const stamps = costStamps_.data();
+  CostCell* const cells = costCells_.data();
+  const uint8_t* const exits = exits_.data();
+  const Cube* const cube = cube_.data();
+  const HexData* const* const hexes = hex_.data();
+  const int32_t startSlot = start->worldPosition.y * width_ + start->worldPosition.x;
+  const int32_t goalSlot = goal->worldPosition.y * width_ + goal->worldPosition.x;
+  const int gx = cube[goalSlot].x, gz = cube[goalSlot].z;
+  int32_t slotStep[2][6];
+  for (int p = 0; p < 2; ++p)
+    for (int d = 0; d < 6; ++d) slotStep[p][d] = kNeighborDy[d] * width_ + kNeighborDx[p][d];
+  PriorityQueue<double, int32_t>& queue = queue_;
+  queue.Clear();
+  stamps[startSlot] = open;
+  cells[startSlot] = CostCell{0.0, -1};
+  queue.Enqueue(0.0, startSlot);
+  ++entries;
+  int32_t found = -1;
+  while (!queue.IsEmpty()) {
+    const int32_t slot = queue.Dequeue();
+    if (stamps[slot] == closed) continue;
+    if (slot == goalSlot) {
+      found = slot;
+      break;
+    }
+    stamps[slot] = closed;
+    const double cost = cells[slot].cost;
+    const int cx = cube[slot].x, cz = cube[slot].z;
+    const int32_t* step = slotStep[cz & 1];
+    for (unsigned e = exits[slot]; e; e &= e - 1) {
+      const int d = __builtin_ctz(e);
+      const int32_t next = slot + step[d];
+      uint32_t& stamp = stamps[next];
+      if (stamp == closed) continue;
+      double stepCost = 0.0;
+      if (!enter(const_cast<HexData*>(hexes[next]), stepCost)) continue;
+      const double total = cost + stepCost;
+      if (stamp == open && cells[next].cost <= total) continue;
+      stamp = open;
+      cells[next] = CostCell{total, slot};
+      static constexpr int kCubeDx[6] = {0, 1, 1, 0, -1, -1}, kCubeDz[6] = {1, 0, -1, -1, 0, 1};
+      const int dx = cx + kCubeDx[d] - gx, dz = cz + kCubeDz[d] - gz, dy = dx + dz;
+      queue.Enqueue(total + ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2, next);
+      ++entries;
+    }
+  }
+  if (found < 0) return done(nullptr);
+  std::size_t count = 1;
+  for (int32_t i = found; i != startSlot; i = cells[i].parent) ++count;
+  std::vector<HexPath<HexData>::Step> steps(count);
+  for (int32_t i = found; count > 0; i = cells[i].parent)
+    steps[--count] = {const_cast<HexData*>(hexes[i]), cells[i].cost};
+  return done(std::make_shared<const HexPath<HexData>>(std::move(steps)));
 }
 
 template <class Enter>

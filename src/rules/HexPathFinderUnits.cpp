@@ -40,7 +40,19 @@ struct Mover {
       : unit(u),
         owner(u->owner),
         atSea(u->unitHexData && IsWater(u->unitHexData)),
-        terrainFree(u->HasAbility(game::UnitAbilityTypeEnum::IgnoreTerrainCost)) {}
+        terrainFree(u->HasAbility(game::UnitAbilityTypeEnum::IgnoreTerrainCost)) {
+    for (int b = 0; b < kBiomes; ++b)
+      biomeCost[b] = HexWorld::GetLandCostFromBiomeForPathfinding(static_cast<BiomeEnum>(b));
+  }
+
+  // HexPathFinder::land_distance, with the biome's cost looked up here.
+  double LandDistance(const HexData* n) const {
+    const auto b = static_cast<unsigned>(n->biome);
+    if (b >= static_cast<unsigned>(kBiomes)) return HexPathFinder::land_distance(nullptr, n);
+    return RoadDivided(n, static_cast<double>(biomeCost[b]));
+  }
+  static constexpr int kBiomes = static_cast<int>(BiomeEnum::Tundra) + 1;
+  int biomeCost[kBiomes];
 
   // Only the first unit of a hex is looked at.
   bool FirstUnitPasses(const HexData* n) const {
@@ -69,11 +81,11 @@ struct Mover {
   }
 
   double NormalLandCost(const HexData* n) const {
-    return atSea ? 100.0 : HexPathFinder::land_distance(nullptr, n);
+    return atSea ? 100.0 : LandDistance(n);
   }
   double LandStep(const HexData* n) const {
     if (atSea) return 100.0;
-    return terrainFree ? RoadDivided(n, 10.0) : HexPathFinder::land_distance(nullptr, n);
+    return terrainFree ? RoadDivided(n, 10.0) : LandDistance(n);
   }
 
   bool HasRoomInTransport(const HexData* n) const {
@@ -131,9 +143,10 @@ std::optional<std::vector<HexData*>> CutAtTerritory(const PathPtr& path, const C
 
 PathPtr HexPathFinder::FindLandPath(HexData* start, HexData* destination, Unit* unit) {
   if (!unit) return FindLandPath(start, destination);
-  if (StaysOnLand(unit) && detail::Masses().Apart(start, destination)) return nullptr;
+  const bool onLand = StaysOnLand(unit);
+  if (onLand && detail::Masses().Apart(start, destination)) return nullptr;
   const Mover m(unit);
-  return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) {
+  auto enter = [&](HexData* n, double& cost) __attribute__((always_inline)) {
     if (n->biome == BiomeEnum::Mountain) return false;
     if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
     cost = m.LandStep(n);
@@ -151,16 +164,19 @@ PathPtr HexPathFinder::FindLandPath(HexData* start, HexData* destination, Unit* 
       return true;
     }
     return false;
-  });
+  };
+  if (PathPtr path; onLand && detail::Masses().SearchLandWith(start, destination, enter, path)) return path;
+  return detail::FindPathWith(start, destination, enter);
 }
 
 std::optional<std::vector<HexData*>> HexPathFinder::FindLandPathToEnnemyCity(HexData* start, City* city,
                                                                              Unit* unit) {
   if (!city || !unit) return std::nullopt;
   HexData* goal = city->cityHexData;
-  if (StaysOnLand(unit) && detail::Masses().Apart(start, goal)) return std::nullopt;
+  const bool onLand = StaysOnLand(unit);
+  if (onLand && detail::Masses().Apart(start, goal)) return std::nullopt;
   const Mover m(unit);
-  PathPtr path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) {
+  auto enter = [&](HexData* n, double& cost) __attribute__((always_inline)) {
     if (n->biome == BiomeEnum::Mountain) return false;
     if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
     cost = m.LandStep(n);
@@ -172,7 +188,10 @@ std::optional<std::vector<HexData*>> HexPathFinder::FindLandPathToEnnemyCity(Hex
       return false;
     }
     return n == goal || m.FirstUnitPasses(n);
-  });
+  };
+  PathPtr path;
+  if (!onLand || !detail::Masses().SearchLandWith(start, goal, enter, path))
+    path = detail::FindPathWith(start, goal, enter);
   return CutAtTerritory(path, city);
 }
 
