@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/window/GameWindow.h"
+#include "engine/Application.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "engine/window/Window.h"
@@ -75,6 +76,20 @@ TEST(app, ScreenshotOfANewWorldShowsLandAndSea) {
   EXPECT_GT(colours.size(), 50u);
   EXPECT_GT(land, w * h / 20) << "land pixels";
   EXPECT_GT(water, w * h / 20) << "sea pixels";
+}
+
+// The game's window on the offscreen (software) renderer starts at the lowest quality level.
+TEST(app, GameWindowOnTheSoftwareRendererStartsLow) {
+  std::string error;
+  if (!HasGl(error)) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  engine::QualitySettings::SetQualityLevel(3);
+  auto window = win::Window::Open(
+      {.width = 320, .height = 180, .offscreen = true, .vsync = false, .qualityFromRenderer = true}, &error);
+  ASSERT_TRUE(window) << error;
+  const std::string renderer = window->rendererName();
+  EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), win::IsSoftwareRenderer(renderer) ? 0 : 3) << renderer;
+  window.reset();
+  engine::QualitySettings::SetQualityLevel(3);
 }
 
 // The developers' aids come with their switch alone: the development scenes, the menu's

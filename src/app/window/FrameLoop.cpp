@@ -52,6 +52,8 @@ int RunWindow(const WindowRun& run) {
   windowOptions.width = run.width;
   windowOptions.height = run.height;
   windowOptions.offscreen = run.screenshot.has_value();
+  // A picture is drawn at the level it always was; a played game starts where the GPU can keep up.
+  windowOptions.qualityFromRenderer = !run.screenshot.has_value();
   std::string error;
   auto window = win::Window::Open(windowOptions, &error);
   if (!window) {

@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/window/KeyboardFrames.h"
 #include "engine/window/SdlInput.h"
@@ -196,6 +197,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
 
   self->owned_renderer_ = std::make_unique<Renderer>();
   if (!self->owned_renderer_->Initialize()) return fail(self->owned_renderer_->lastError());
+  if (options.qualityFromRenderer) {
+    const std::string renderer = self->rendererName();
+    QualitySettings::SetQualityLevel(StartingQualityLevel(renderer, QualitySettings::GetQualityLevel()));
+    Log::Info("window: " + renderer + ", starting at quality " + QualitySettings::levelName());
+  }
   return self;
 }
 
@@ -237,6 +243,16 @@ float Window::displayDpi() const {
   float dpi = 0;
   if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &dpi, nullptr, nullptr) != 0 || dpi <= 0) return 0;
   return dpi;
+}
+
+bool IsSoftwareRenderer(std::string_view renderer) {
+  for (const std::string_view name : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
+int StartingQualityLevel(std::string_view renderer, int current) {
+  return IsSoftwareRenderer(renderer) ? 0 : current;
 }
 
 std::string Window::rendererName() const {

@@ -25,7 +25,17 @@ struct WindowOptions {
   // Tests: a painted frame is drawn only when it is read back (ReadPixels), and nothing is
   // swapped; the frames nobody looks at cost no rasterising.
   bool drawOnlyFramesRead = false;
+  // The game: the quality level to start at follows the GL renderer (StartingQualityLevel).
+  // Off for tests and pictures, which draw at the level they set.
+  bool qualityFromRenderer = false;
 };
+
+// Whether the GL renderer name is one of Mesa's software rasterisers.
+bool IsSoftwareRenderer(std::string_view renderer);
+// The quality level to start at: the lowest on a software renderer, which cannot hold the frame
+// rate of the higher ones and would take the adaptation many slow steps to get down; else
+// `current`. The adaptation steps up from there when the frame rate allows.
+int StartingQualityLevel(std::string_view renderer, int current);
 
 // The interface font: Noto Sans, else DejaVu Sans (both cover Latin, Greek and Cyrillic).
 // Empty when neither is installed; ImGui's own font (Latin only) is used then.
