@@ -448,7 +448,10 @@ void RestoreLinks(LoadState& s) {
     City* city = LoadState::Find(s.cities, n.cityId);
     Player* from = nullptr;
     Player* to = nullptr;
-    if (n.type != NotificationTypeEnum::UnitNoAction && !n.unitId && !n.cityId) {
+    // The standing notes of idle units and of no research name nobody; the others need both players.
+    const bool standing =
+        n.type == NotificationTypeEnum::UnitNoAction || n.type == NotificationTypeEnum::SearchNothing;
+    if (!standing && !n.unitId && !n.cityId) {
       from = PlayerNamed(n.fromPlayer);
       to = PlayerNamed(n.toPlayer);
       if (!from || !to) continue;

@@ -318,8 +318,8 @@ void HexWorld::PlaceBarbarianVillageFromCity(City* city) {
   if (sceneInterface) sceneInterface->CityPlaced(city);
 }
 
-void HexWorld::UpdateCitySize(City*) {
-  // The size shows on the city's banner, which the interface draws from the record.
+void HexWorld::UpdateCitySize(City* city) {
+  if (city && sceneInterface) sceneInterface->CitySizeChanged(city);
 }
 
 void HexWorld::UpdateCityBorders(City* city) {

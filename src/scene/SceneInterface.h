@@ -15,6 +15,8 @@ struct ISceneInterface : shared::game::IRulesHooks {
   virtual void PlayerAdded(shared::game::Player*) {}
   // A city or village has its scene objects: its banner, and a list row for the user's.
   virtual void CityPlaced(shared::game::City*) {}
+  // A city grew or starved: its banner shows the new size.
+  virtual void CitySizeChanged(shared::game::City*) {}
   // An event for the user in the notification strip.
   virtual void Notify(shared::game::NotificationTypeEnum, shared::game::Unit*, shared::game::City*,
                       shared::game::Player* /*from*/, shared::game::Player* /*to*/,

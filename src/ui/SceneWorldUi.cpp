@@ -437,6 +437,11 @@ void SceneWorldUi::CityPlaced(City* city) {
   if (IsUser(city->owner) && !uiCitiesHelper->rowsByCity.Find(city)) uiCitiesHelper->AddCityHelper(city);
 }
 
+void SceneWorldUi::CitySizeChanged(City* city) {
+  if (CityUIHelper* banner = cityBanners->byCity.Find(city)) banner->SetCitySize(city->size);
+  rows_.CityInfoChanged(city);
+}
+
 void SceneWorldUi::CityRemoved(City* city) {
   // At once: the end of turn runs between the frame's updates and its clicks.
   if (city && inCityUIHelper->citySelected == city) inCityUIHelper->GoOut();

@@ -118,6 +118,7 @@ class SceneWorldUi : public WorldInterface,
   void UnitRemoved(game::Unit* unit) override;
   void UnitOwnerChanged(game::Unit* unit, game::Player* previous) override;
   void CityPlaced(game::City* city) override;
+  void CitySizeChanged(game::City* city) override;
   void CityRemoved(game::City* city) override;
   void CityOwnerChanged(game::City* city, game::Player* previous) override;
   void Notify(game::NotificationTypeEnum type, game::Unit* unit, game::City* city, game::Player* from,

@@ -294,3 +294,62 @@ TEST_F(ui, AnOfferWaitingForItsAnswerComesBackWithTheGameAndIsAnsweredAsBefore) 
   ASSERT_FALSE(saves::SaveGame(world, after, "Ada's answer", shared::game::FilePlaceEnum::Local).empty());
   EXPECT_FALSE(saves::ReadSavedGame(saves::ReadSavedGameFile(after)).pendingOffer);
 }
+
+namespace {
+
+// What a city's banner reads, found by the city's id among its owner's cities.
+std::string BannerSize(shared::ui::SceneWorldUi& ui, const shared::game::Player& owner, int cityId) {
+  for (const auto& c : owner.cities)
+    if (c->id == cityId)
+      if (const shared::ui::CityUIHelper* banner = ui.cityBanners->byCity.Find(c.get()))
+        return banner->txtCitySize->text;
+  return "no banner";
+}
+
+}  // namespace
+
+TEST_F(ui, TheStripAndAnEnemyBannerAfterALoadAreTheOnesSaved) {
+  std::string error;
+  auto window = OpenTestWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  saves::RegisterWorldLoaders();
+  const std::string file = std::filesystem::absolute("pictures/strip-and-banner.vardo").string();
+  std::vector<StripEntry> strip;
+  std::string banner;
+  int cityId = 0;
+  {
+    Running r(*window);
+    ASSERT_TRUE(r.StartAs("Ada")) << r.objects.world->generationError;
+    vardo::HexWorld& world = *r.objects.world;
+    shared::game::Player& user = *Session().userPlayer;
+    shared::game::Player& other = *Session().players[1];
+    ASSERT_FALSE(other.units.empty());
+    const HexPoint there = other.units.front()->position;
+    shared::game::City* city = world.PlaceCity(
+        world.HexToPixel3(there), there, shared::game::CivilizationAgeEnum::Ancient, 1, "Rivalton", &other);
+    ASSERT_TRUE(city);
+    cityId = city->id;
+    ASSERT_EQ(BannerSize(*r.ui, other, cityId), "1");
+    // The computer's city grows at the end of its turn, while the user has chosen no research.
+    city->totalFood = vardo::HexWorld::FoodRequiredForCitySize(city->size) + 10;
+    city->DoEndOfTurn();
+    ASSERT_EQ(city->size, 2);
+    EXPECT_EQ(BannerSize(*r.ui, other, cityId), "2") << "the banner follows the city";
+    ASSERT_TRUE(!user.currentSearch || user.currentSearch->type == shared::game::TechnologyTypeEnum::None);
+    r.ui->notificationHelper->ClearList();
+    using N = NotificationTypeEnum;
+    r.ui->Notify(N::SearchNothing, nullptr, nullptr, nullptr, nullptr, "", {});
+    r.ui->Notify(N::UnitNoAction, nullptr, nullptr, nullptr, nullptr, "", {});
+    r.ui->ShowNotificationWindow();
+    strip = Strip(*r.ui);
+    banner = BannerSize(*r.ui, other, cityId);
+    ASSERT_FALSE(saves::SaveGame(world, file, "Ada's rival", shared::game::FilePlaceEnum::Local).empty());
+  }
+
+  Session().savedGameToLoad = file;
+  Running r(*window);
+  ASSERT_TRUE(Loaded(r));
+  EXPECT_EQ(Strip(*r.ui), strip) << "\"Choose research\" stays in the strip";
+  EXPECT_TRUE(Shown(r.ui->notificationHelper));
+  EXPECT_EQ(BannerSize(*r.ui, *Session().players[1], cityId), banner);
+}
