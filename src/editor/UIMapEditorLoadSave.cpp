@@ -135,11 +135,19 @@ void SaveMapInfoHelper::DeleteConfirmed() {
       }
       return;
     }
-    case FilePlaceEnum::DropBox:
-      // The service's answer is not told: the entry leaves the list either way.
-      if (Places()) Places()->CloudDelete(gameInfo->path);
-      uiSettings->Forget(*this);
+    case FilePlaceEnum::DropBox: {
+      if (!Places()) return;
+      // Only an entry the service took away leaves the list.
+      bool deleted = false;
+      Places()->CloudDelete(
+          gameInfo->path, [&deleted] { deleted = true; },
+          [box](const std::string& error) {
+            Global::WriteLog("DropBoxDeleteMap Failure : " + error);
+            if (box) box->ShowMessage(Tr("CloudDeleteFailed"), 4, false, nullptr);
+          });
+      if (deleted) uiSettings->Forget(*this);
       return;
+    }
     case FilePlaceEnum::Local: {
       // A file already gone leaves the list too.
       std::error_code ec;

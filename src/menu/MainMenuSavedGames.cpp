@@ -330,11 +330,19 @@ void UIMainMenu::DeleteFileConfirmed() {
       RemoveSelectedRow();
       return;
     }
-    case FilePlaceEnum::DropBox:
+    case FilePlaceEnum::DropBox: {
       if (!places) return;
-      places->CloudDelete(doomed->path);
-      RemoveSelectedRow();
+      // Only an entry the service took away leaves the list.
+      bool deleted = false;
+      places->CloudDelete(
+          doomed->path, [&deleted] { deleted = true; },
+          [this](const std::string& error) {
+            Global::WriteLog("DropBoxDelete Failure : " + error);
+            if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("CloudDeleteFailed"), 4, false, nullptr);
+          });
+      if (deleted) RemoveSelectedRow();
       return;
+    }
     case FilePlaceEnum::Local: {
       std::error_code error;
       if (!std::filesystem::remove(doomed->fileName, error) && error) {

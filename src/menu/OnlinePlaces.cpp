@@ -1,5 +1,7 @@
 #include "menu/OnlinePlaces.h"
 
+#include <optional>
+
 #include "model/Global.h"
 #include "online/API.h"
 #include "online/DropBoxClient.h"
@@ -63,14 +65,29 @@ void OnlinePlaces::CloudList(
     const std::string& path,
     const std::function<void(const std::vector<CloudEntry>&, const std::string& path)>& success,
     const Failure& failure) {
+  // The service hands a large folder over in batches: every one is asked for, and a batch that
+  // fails fails the listing rather than show part of the folder.
+  std::vector<CloudEntry> entries;
+  std::optional<dropbox::ListFolderResult> batch;
+  bool failed = false;
+  const auto take = [&](const dropbox::ListFolderResult& r) {
+    for (const dropbox::Metadata& m : r.entries) entries.push_back({m.tag, m.name, m.path_lower});
+    batch = r;
+  };
+  const auto fail = [&](const std::optional<std::string>& error) {
+    failed = true;
+    if (failure) failure(error.value_or(""));
+  };
   DropBoxClient::ListFolder(
-      path, false, false, false,
-      [success](const dropbox::ListFolderResult& folder, const std::string& listed) {
-        std::vector<CloudEntry> entries;
-        for (const dropbox::Metadata& m : folder.entries) entries.push_back({m.tag, m.name, m.path_lower});
-        if (success) success(entries, listed);
-      },
-      Wrap(failure));
+      path, false, false, false, [&](const dropbox::ListFolderResult& r, const std::string&) { take(r); },
+      fail);
+  while (!failed && batch && batch->has_more) {
+    if (batch->cursor.empty()) return fail("The listing goes on without a cursor.");
+    const std::string cursor = batch->cursor;
+    batch.reset();
+    DropBoxClient::ListFolderContinue(cursor, take, fail);
+  }
+  if (!failed && success) success(entries, path);
 }
 
 void OnlinePlaces::CloudUpload(const std::string& localPath, const std::string& remotePath,
@@ -85,9 +102,14 @@ void OnlinePlaces::CloudDownload(const std::string& remotePath, const std::strin
   DropBoxClient::Download(remotePath, localPath, true, success, Wrap(failure));
 }
 
-void OnlinePlaces::CloudDelete(const std::string& path) {
-  // The outcome is not told: the entry leaves the list either way.
-  DropBoxClient::Delete(path, [](const dropbox::Metadata&) {}, [](const std::optional<std::string>&) {});
+void OnlinePlaces::CloudDelete(const std::string& path, const std::function<void()>& success,
+                               const Failure& failure) {
+  DropBoxClient::Delete(
+      path,
+      [success](const dropbox::Metadata&) {
+        if (success) success();
+      },
+      Wrap(failure));
 }
 
 bool OnlinePlaces::OnlineOffered() const { return API::HasService(); }

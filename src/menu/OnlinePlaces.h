@@ -20,7 +20,8 @@ class OnlinePlaces : public shared::ui::RemotePlaces {
   void CloudDownload(const std::string& remotePath, const std::string& localPath,
                      const std::function<void(const std::string& localPath)>& success,
                      const Failure& failure) override;
-  void CloudDelete(const std::string& path) override;
+  void CloudDelete(const std::string& path, const std::function<void()>& success,
+                   const Failure& failure) override;
 
   bool OnlineOffered() const override;
   bool OnlineConnected() const override;

@@ -191,6 +191,7 @@ std::string ToJson(const GetMetadataArg& a) {
 }
 std::string ToJson(const CreateFolderArg& a) { return Compact({{"path", Text(a.path)}}, false); }
 std::string ToJson(const DeleteArg& a) { return Compact({{"path", Text(a.path)}}, false); }
+std::string ToJson(const ListFolderContinueArg& a) { return Compact({{"cursor", a.cursor}}, false); }
 std::string ToJson(const UploadArg& a) {
   return Compact({{"path", Text(a.path)},
                   {"mode", Text(a.mode)},
@@ -303,44 +304,55 @@ void DropBoxClient::GetToken(const std::string& code, const std::function<void(c
   if (success) success(*r.data);
 }
 
-void DropBoxClient::ListFolder(
-    const std::string& path, bool includeMediaInfo, bool includeDeleted, bool includeHasExplicitSharedMembers,
-    const std::function<void(const ListFolderResult&, const std::string&)>& success, const Failure& failure) {
+namespace {
+// One call whose argument is a JSON record; a record that cannot be written fails the call.
+template <class Reply, class Arg, class Success>
+void JsonCall(const std::string& address, const Arg& arg, const Success& success,
+              const DropBoxClient::Failure& failure) {
   std::string body;
   try {
-    body = ToJson(
-        GetMetadataArg{path, false, includeMediaInfo, includeDeleted, includeHasExplicitSharedMembers});
+    body = ToJson(arg);
   } catch (const std::exception& e) {
     if (failure) failure(std::string(e.what()));
     return;
   }
-  Run<ListFolderResult>(
-      Settings().dropBoxApiHost + "/2/files/list_folder", Bearer(), body, "application/json",
-      [&](const ListFolderResult& r) {
-        if (success) success(r, path);
-      },
-      failure);
+  Run<Reply>(address, Bearer(), body, "application/json", success, failure);
 }
 
-namespace {
 template <class Arg>
 void PathCall(const std::string& address, const std::string& path,
               const std::function<void(const Metadata&)>& success, const DropBoxClient::Failure& failure) {
-  std::string body;
-  try {
-    body = ToJson(Arg{path});
-  } catch (const std::exception& e) {
-    if (failure) failure(std::string(e.what()));
-    return;
-  }
-  Run<Metadata>(
-      address, Bearer(), body, "application/json",
+  JsonCall<Metadata>(
+      address, Arg{path},
       [&](const Metadata& m) {
         if (success) success(m);
       },
       failure);
 }
 }  // namespace
+
+void DropBoxClient::ListFolder(
+    const std::string& path, bool includeMediaInfo, bool includeDeleted, bool includeHasExplicitSharedMembers,
+    const std::function<void(const ListFolderResult&, const std::string&)>& success, const Failure& failure) {
+  JsonCall<ListFolderResult>(
+      Settings().dropBoxApiHost + "/2/files/list_folder",
+      GetMetadataArg{path, false, includeMediaInfo, includeDeleted, includeHasExplicitSharedMembers},
+      [&](const ListFolderResult& r) {
+        if (success) success(r, path);
+      },
+      failure);
+}
+
+void DropBoxClient::ListFolderContinue(const std::string& cursor,
+                                       const std::function<void(const ListFolderResult&)>& success,
+                                       const Failure& failure) {
+  JsonCall<ListFolderResult>(
+      Settings().dropBoxApiHost + "/2/files/list_folder/continue", ListFolderContinueArg{cursor},
+      [&](const ListFolderResult& r) {
+        if (success) success(r);
+      },
+      failure);
+}
 
 void DropBoxClient::CreateFolder(const std::string& path, const std::function<void(const Metadata&)>& success,
                                  const Failure& failure) {

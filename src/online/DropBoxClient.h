@@ -28,6 +28,10 @@ struct CreateFolderArg {
 struct DeleteArg {
   std::optional<std::string> path;
 };
+// The argument of the listing's next batch.
+struct ListFolderContinueArg {
+  std::string cursor;
+};
 VARDO_ENUM(UploadModeEnum, add, overwrite, update)
 struct UploadArg {
   std::optional<std::string> path;
@@ -40,6 +44,7 @@ struct UploadArg {
 std::string ToJson(const GetMetadataArg& arg);
 std::string ToJson(const CreateFolderArg& arg);
 std::string ToJson(const DeleteArg& arg);
+std::string ToJson(const ListFolderContinueArg& arg);
 // Every character outside ASCII as a \u escape, so the text can travel in a header.
 std::string ToJson(const UploadArg& arg);
 
@@ -153,6 +158,10 @@ class DropBoxClient {
                          bool includeHasExplicitSharedMembers,
                          const std::function<void(const ListFolderResult&, const std::string& path)>& success,
                          const Failure& failure);
+  // The batch after the one whose `cursor` is given, when that one had `has_more`.
+  static void ListFolderContinue(const std::string& cursor,
+                                 const std::function<void(const ListFolderResult&)>& success,
+                                 const Failure& failure);
   static void CreateFolder(const std::string& path, const std::function<void(const Metadata&)>& success,
                            const Failure& failure);
   static void Delete(const std::string& path, const std::function<void(const Metadata&)>& success,

@@ -60,7 +60,8 @@ class RemotePlaces {
   virtual void CloudDownload(const std::string& remotePath, const std::string& localPath,
                              const std::function<void(const std::string& localPath)>& success,
                              const Failure& failure) = 0;
-  virtual void CloudDelete(const std::string& path) = 0;
+  virtual void CloudDelete(const std::string& path, const std::function<void()>& success,
+                           const Failure& failure) = 0;
 
   // The online service: an address is configured, and the user is logged in.
   virtual bool OnlineOffered() const = 0;

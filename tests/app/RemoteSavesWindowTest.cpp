@@ -32,6 +32,7 @@
 #include "scene/HexWorld.h"
 #include "scene/WorldSources.h"
 #include "ui/UIInputBoxHelper.h"
+#include "ui/UIMessageBoxHelper.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
 
@@ -229,6 +230,18 @@ TEST(app, SavesInTheCloudAndOnlineComeBackFromContinueAsTheGameWas) {
       SCOPED_TRACE(button);
       player.Click(button);
       player.Click("btnSavedGame");
+      if (std::string(button) == "btnDropBox") {
+        // Refused by the service: the row stays, and the user is told.
+        cloud.forcedStatus = 409;
+        player.Click("buttonDeleteGame");
+        player.Click("btnYes");
+        EXPECT_EQ(shared::ui::build::RowsOf<shared::ui::SaveGameInfoHelper>(menu->lstSavedGamesObject).size(),
+                  1u);
+        EXPECT_EQ(menu->messageBoxHelper->txtMessage->text, shared::ui::build::Tr("CloudDeleteFailed"));
+        player.Picture("delete-refused-btnDropBox");
+        cloud.forcedStatus = 0;
+        menu->messageBoxHelper->Hide();
+      }
       player.Click("buttonDeleteGame");
       player.Picture(std::string("delete-") + button);
       player.Click("btnYes");

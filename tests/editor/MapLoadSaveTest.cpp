@@ -44,7 +44,7 @@ class FakePlaces : public shared::ui::RemotePlaces {
   std::vector<OnlineMap> freeMaps;
   int nextId = 100;
   int refuse = 0;  // when set, the next online call answers it
-  std::string uploadError, downloadError;
+  std::string uploadError, downloadError, deleteError;
   std::vector<std::string> calls;
 
   bool CloudOffered() const override { return cloudOffered; }
@@ -70,7 +70,13 @@ class FakePlaces : public shared::ui::RemotePlaces {
     std::ofstream(local, std::ios::binary) << cloud.at(remote);
     success(local);
   }
-  void CloudDelete(const std::string& path) override { calls.push_back("cloud delete " + path); }
+  void CloudDelete(const std::string& path, const std::function<void()>& success,
+                   const Failure& failure) override {
+    calls.push_back("cloud delete " + path);
+    if (!deleteError.empty()) return failure(deleteError);
+    cloud.erase(path);
+    success();
+  }
 
   bool OnlineOffered() const override { return onlineOffered; }
   bool OnlineConnected() const override { return onlineOffered && connected; }
@@ -367,16 +373,25 @@ TEST(editor, OnlineMapsAreRenamedAndMapsOfEachPlaceDeleted) {
   EXPECT_FALSE(Session().savedGameSelected);
   EXPECT_EQ(p.places.maps.size(), 1u);
 
-  // Cloud rows leave the list whatever the service says; local rows take their file along.
-  // Neither is renamed.
+  // A cloud row the service refuses to delete stays, and the user is told; once deleted it
+  // leaves. Local rows take their file along. Neither is renamed.
   p.places.cloud["/Isles.vdxmap"] = "x";
   p.panel->OpenDropBox();
   SaveMapInfoHelper* cloudRow = p.Row("Isles.vdxmap");
   EXPECT_EQ(cloudRow->btnRename, nullptr);
+  p.places.deleteError = "path_lookup/not_found/";
+  p.panel->messageBox->Hide();
   cloudRow->Delete();
   p.panel->inputBox->Yes();
   EXPECT_EQ(p.places.calls.back(), "cloud delete /Isles.vdxmap");
+  EXPECT_EQ(p.Titles(), std::vector<std::string>{"Isles.vdxmap"});
+  EXPECT_TRUE(p.panel->messageBox->_isVisible);
+  EXPECT_EQ(p.panel->messageBox->txtMessage->text, Tr("CloudDeleteFailed"));
+  p.places.deleteError.clear();
+  cloudRow->Delete();
+  p.panel->inputBox->Yes();
   EXPECT_EQ(p.Titles(), std::vector<std::string>{});
+  EXPECT_FALSE(p.places.cloud.contains("/Isles.vdxmap"));
   p.panel->ShowLocalMaps();
   p.SaveAs("Isles");
   p.editor->ShowLoadSave();

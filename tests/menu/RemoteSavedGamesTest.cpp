@@ -12,6 +12,7 @@
 #include "MenuFixture.h"
 #include "WebApiStandIn.h"
 #include "menu/OnlinePlaces.h"
+#include "model/TranslationManager.h"
 #include "online/API.h"
 #include "online/DropBoxClient.h"
 #include "online/OnlineSettings.h"
@@ -128,6 +129,33 @@ TEST_F(menu, SavedGamesCloudFolderShowsItsFoldersAndTheSavedGamesOfTheMode) {
   EXPECT_FALSE(m.buttonLoadGame->interactable);
 }
 
+TEST_F(menu, SavedGamesCloudFolderOfSeveralBatchesListsEveryEntry) {
+  Services s;
+  s.cloud.pageSize = 2;
+  std::vector<std::string> names;
+  for (char c = 'a'; c <= 'g'; ++c) {
+    names.push_back(std::string(1, c) + ".vardo");
+    s.cloud.Put("/Games/" + names.back(), "bytes");
+  }
+  auto& m = StartMenu();
+  s.Link();
+  m.ShowContinueMenu();
+  shared::game::SaveGameInfo folder("/games", "/games");
+  folder.path = "/games";
+  m.OpenDropBoxFolder(folder);
+  EXPECT_EQ(Titles(m), names);
+  EXPECT_EQ(m.dropBoxLog->text, "/games");
+
+  // A batch that fails fails the listing: no part of the folder is shown as the whole.
+  m.ShowContinueMenu();
+  m.btnDropBox->Click();
+  ASSERT_EQ(Titles(m), std::vector<std::string>{"Games"});
+  s.cloud.failContinue = true;
+  m.OpenDropBoxFolder(folder);
+  EXPECT_EQ(Titles(m), std::vector<std::string>{"Games"});
+  EXPECT_EQ(m.dropBoxLog->text.rfind("Folder Failure : ", 0), 0u) << m.dropBoxLog->text;
+}
+
 TEST_F(menu, SavedGamesFailedCloudDownloadLeavesThePageAndTheLocalCopyAsTheyWere) {
   Services s;
   s.cloud.Put("/Harbour.vardo", SavedGameText());
@@ -170,6 +198,42 @@ TEST_F(menu, SavedGamesFailedCloudDownloadLeavesThePageAndTheLocalCopyAsTheyWere
   scene.RunFrame();
   EXPECT_EQ(worldLoads, 1);
   EXPECT_EQ(Session().savedGameToLoad, local);
+}
+
+TEST_F(menu, SavedGamesRefusedCloudDeletionKeepsItsRowAndSaysSo) {
+  Services s;
+  s.cloud.Put("/Harbour.vardo", SavedGameText());
+  s.cloud.Put("/Reef.vardo", SavedGameText());
+  auto& m = StartMenu();
+  s.Link();
+  m.ShowContinueMenu();
+  m.btnDropBox->Click();
+  ASSERT_EQ(Titles(m), (std::vector<std::string>{"Harbour.vardo", "Reef.vardo"}));
+  RowButton(m, 0).Click();
+  for (int status : {409, 500}) {
+    SCOPED_TRACE(status);
+    s.cloud.forcedStatus = status;
+    m.messageBoxHelper->Hide();
+    m.DeleteFileConfirmed();
+    EXPECT_EQ(Titles(m).size(), 2u);
+    EXPECT_TRUE(m.messageBoxHelper->_isVisible);
+    EXPECT_EQ(m.messageBoxHelper->txtMessage->text, Tr("CloudDeleteFailed"));
+    EXPECT_TRUE(m.buttonDeleteGame->interactable) << "the row stays chosen";
+  }
+  shared::ui::TranslationManager tm;
+  for (const char* lang : {"en", "fr", "de"}) {
+    SCOPED_TRACE(lang);
+    const auto text = tm.GetTranslation(lang, "CloudDeleteFailed");
+    ASSERT_TRUE(text);
+    if (std::string(lang) != "en") {
+      EXPECT_NE(*text, *tm.GetTranslation("en", "CloudDeleteFailed"));
+    }
+  }
+
+  s.cloud.forcedStatus = 0;
+  m.DeleteFileConfirmed();
+  EXPECT_EQ(Titles(m), std::vector<std::string>{"Reef.vardo"});
+  EXPECT_FALSE(s.cloud.entries.contains("/harbour.vardo"));
 }
 
 TEST_F(menu, SavedGamesOnlineListLoadsAndDeletesTheUsersGames) {

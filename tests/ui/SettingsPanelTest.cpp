@@ -386,7 +386,7 @@ struct FakePlaces : shared::ui::RemotePlaces {
                      const Failure& failure) override {
     failure("not here");
   }
-  void CloudDelete(const std::string&) override {}
+  void CloudDelete(const std::string&, const std::function<void()>&, const Failure&) override {}
   bool OnlineOffered() const override { return true; }
   bool OnlineConnected() const override { return connected; }
   int OnlineSavedGames(std::vector<shared::ui::OnlineSavedGame>& out) override {

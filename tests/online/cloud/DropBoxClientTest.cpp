@@ -272,6 +272,46 @@ TEST(online, DropBoxAListingHandsOverItsFirstBatchOnly) {
   EXPECT_EQ(huge->size, 3221225472ull);
 }
 
+TEST(online, DropBoxAListingGoesOnFromItsCursorToTheLastBatch) {
+  DropBoxScope s;
+  s.Link();
+  s.store.pageSize = 2;
+  for (const char* name : {"/a.vardo", "/b.vardo", "/c.vardo", "/d.vardo", "/e.vardo"})
+    s.store.Put(name, "x");
+  Outcome o;
+  ListFolderResult batch = s.List("", o);
+  std::vector<std::string> names;
+  for (const Metadata& m : batch.entries) names.push_back(m.name);
+  int batches = 1;
+  while (batch.has_more && batches < 10) {
+    const std::string cursor = batch.cursor;
+    Outcome next;
+    DropBoxClient::ListFolderContinue(
+        cursor,
+        [&](const ListFolderResult& r) {
+          ++next.successes;
+          batch = r;
+        },
+        next.Failure());
+    ASSERT_EQ(next.successes, 1) << next.error.value_or("");
+    ASSERT_TRUE(next.Once());
+    EXPECT_EQ(s.store.Last().body, "{\"cursor\":\"" + cursor + "\"}");
+    EXPECT_EQ(s.store.Last().Header("Authorization"), "Bearer linked-token");
+    for (const Metadata& m : batch.entries) names.push_back(m.name);
+    ++batches;
+  }
+  EXPECT_EQ(batches, 3);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.vardo", "b.vardo", "c.vardo", "d.vardo", "e.vardo"}));
+
+  // A cursor the service does not know fails once, with its error.
+  Outcome unknown;
+  DropBoxClient::ListFolderContinue(
+      "no-such-cursor", [&](const ListFolderResult&) { ++unknown.successes; }, unknown.Failure());
+  EXPECT_EQ(unknown.failures, 1);
+  EXPECT_TRUE(unknown.Once());
+  EXPECT_NE(unknown.error.value_or("").find("reset"), std::string::npos);
+}
+
 TEST(online, DropBoxLocalPathsOutsideTheExchangeFolderAreRefused) {
   DropBoxScope s;
   s.Link();

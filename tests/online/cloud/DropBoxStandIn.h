@@ -33,6 +33,7 @@ class DropBoxStandIn : public LocalHttpServer {
   std::set<std::string> tokens;
   size_t pageSize = 100;
   int forcedStatus = 0;                  // when set, every file call answers it with an empty body
+  bool failContinue = false;             // when set, a listing's next batches answer 500
   std::map<std::string, Entry> entries;  // by lower-case path
 
   static std::string Lower(std::string s) {
@@ -81,14 +82,24 @@ class DropBoxStandIn : public LocalHttpServer {
       if (!Authorized(req, res) || !(arg = JsonArg(req.body, res))) return;
       const std::string folder = Lower(arg->value("path", ""));
       if (!folder.empty() && (!entries.contains(folder) || !entries[folder].folder)) return NotFound(res);
-      json list = json::array();
-      for (const auto& [key, e] : entries)
-        if (Parent(key) == folder && list.size() < pageSize) list.push_back(Meta(key, e));
-      size_t total = 0;
-      for (const auto& [key, e] : entries) total += Parent(key) == folder;
-      res.set_content(
-          json{{"entries", list}, {"cursor", "cursor-1"}, {"has_more", total > list.size()}}.dump(),
-          "application/json");
+      Batch(folder, 0, res);
+    });
+    // The next batch of a listing, from the cursor the last one gave.
+    server.Post("/2/files/list_folder/continue", [this](const httplib::Request& req, httplib::Response& res) {
+      std::optional<json> arg;
+      if (!Authorized(req, res) || !(arg = JsonArg(req.body, res))) return;
+      if (failContinue) {
+        res.status = 500;
+        res.set_content(R"({"error_summary": "internal_error/"})", "application/json");
+        return;
+      }
+      const auto it = cursors.find(arg->value("cursor", ""));
+      if (it == cursors.end()) {
+        res.status = 409;
+        res.set_content(R"({"error_summary": "reset/", "error": {".tag": "reset"}})", "application/json");
+        return;
+      }
+      Batch(it->second.first, it->second.second, res);
     });
     server.Post("/2/files/create_folder", [this](const httplib::Request& req, httplib::Response& res) {
       std::optional<json> arg;
@@ -139,6 +150,24 @@ class DropBoxStandIn : public LocalHttpServer {
   }
 
  private:
+  // Cursor to the folder and the number of its entries already handed over.
+  std::map<std::string, std::pair<std::string, size_t>> cursors;
+
+  void Batch(const std::string& folder, size_t from, httplib::Response& res) {
+    using nlohmann::json;
+    json list = json::array();
+    size_t at = 0;
+    for (const auto& [key, e] : entries) {
+      if (Parent(key) != folder) continue;
+      if (at >= from && list.size() < pageSize) list.push_back(Meta(key, e));
+      ++at;
+    }
+    const std::string cursor = "cursor-" + std::to_string(cursors.size() + 1);
+    cursors[cursor] = {folder, from + list.size()};
+    res.set_content(json{{"entries", list}, {"cursor", cursor}, {"has_more", at > from + list.size()}}.dump(),
+                    "application/json");
+  }
+
   static std::string Base64(const std::string& plain) {
     static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
