@@ -171,14 +171,12 @@ void VardoServer::FC_JoinParty(Context& ctx) {
     if (party->status != PartyStatusEnum::WaitingOnPlayers) {
       room.Tell(ctx.cData, ErrorReply(ctx.code, errors::NotAllowed));
     } else {
-      // A closed party keeps its seats for those who already hold one.
-      const bool closed = !party->isOpen;
+      // Openness only decides how the party is shown; a free seat takes whoever asks for it.
       const auto seat = std::find_if(party->players.begin(), party->players.end(), [&](const PlayerPtr& p) {
-        return p && seats::IsHuman(*p) &&
-               ((!closed && seats::UserId(*p) == 0) || seats::UserId(*p) == senderId);
+        return p && seats::IsHuman(*p) && (seats::UserId(*p) == 0 || seats::UserId(*p) == senderId);
       });
       if (seat == party->players.end()) {
-        room.Tell(ctx.cData, ErrorReply(ctx.code, closed ? errors::NotAllowed : errors::PartyFull));
+        room.Tell(ctx.cData, ErrorReply(ctx.code, errors::PartyFull));
       } else {
         room.ReplaceSeat(*seat, ctx.sender);
         SetParty(*ctx.sender, party);

@@ -174,7 +174,8 @@ TEST_F(net, JoinRetakesOwnSeatBeforeAFreeOne) {
   EXPECT_EQ(party->players[2]->UserId(), 0);
 }
 
-TEST_F(net, JoinNeedsAWaitingOpenParty) {
+// A party that is under way refuses joiners; whether it is open does not matter to a join.
+TEST_F(net, JoinNeedsAWaitingPartyOpenOrNot) {
   Lobby lobby = MakeGame({{1}, {2}});
   Conn c = Login(3);
   EXPECT_EQ(Ask(c, "<C02 Id=\"P1\" />"), Err("C02", "Not allowed"));
@@ -182,10 +183,17 @@ TEST_F(net, JoinNeedsAWaitingOpenParty) {
   Conn host = Login(10);
   Say(host, "<C04><Id>Closed</Id><IsOpen>False</IsOpen><Players>" + LobbyPlayer({10}) + LobbyPlayer({0}) +
                 LobbyPlayer({11}) + "</Players></C04>");
-  EXPECT_EQ(Ask(c, "<C02 Id=\"Closed\" />"), Err("C02", "Not allowed"));
-  // Who already holds a seat in a closed party may still take it.
+  // The free seat of a closed party is taken, and the seat of who already holds one too.
+  EXPECT_TRUE(StartsWith(Ask(c, "<C02 Id=\"Closed\" />"), "<C02 Status=\"OK\">"));
+  const auto closed = vardo.FindParty("Closed");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->players[1], vardo.FindPlayer(3));
+  EXPECT_FALSE(closed->isOpen);
   Conn eleven = Login(11);
   EXPECT_TRUE(StartsWith(Ask(eleven, "<C02 Id=\"Closed\" />"), "<C02 Status=\"OK\">"));
+  // With every seat taken it is full, as an open one would be.
+  Conn twelve = Login(12);
+  EXPECT_EQ(Ask(twelve, "<C02 Id=\"Closed\" />"), Err("C02", "Party full"));
 }
 
 TEST_F(net, StartParty) {
