@@ -326,7 +326,8 @@ void Player::DoEndOfTurn() {
     WorldRules::DoCitiesActions(this);
 
     if (goldPerTurn < 0) RearrangeCitiesForGold();
-    gold += goldPerTurn;
+    // A saved game edited by hand may hold gold near the limit; it stays there.
+    gold = SaturatingAdd(gold, goldPerTurn);
 
     int F = 0;
     if (!cities.empty()) {

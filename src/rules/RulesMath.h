@@ -8,6 +8,7 @@ namespace tarnwick::shared::game {
 
 class Player;
 
+using engine::SaturatingAdd;
 using engine::SaturatingTrunc;
 
 // Construction, purchase and research costs of computer and barbarian players.

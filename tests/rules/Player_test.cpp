@@ -1,3 +1,4 @@
+#include <climits>
 #include <set>
 
 #include "RulesFixture.h"
@@ -130,6 +131,31 @@ TEST_F(rules, ResearchCostScalesWithDifficulty) {
       EXPECT_EQ(p->KnowsTechnology(c.tech), shortBy == 0);
       EXPECT_EQ(p->searchPoint, shortBy == 0 ? 0 : c.cost - 1);
     }
+  }
+}
+
+// Gold of a hand-edited saved game near the int range's ends stays at the end it reaches.
+TEST_F(rules, TurnGoldStopsAtTheIntLimits) {
+  Grid({".....", "....."});
+  AddTech(TT::Pottery, 1000, Cat::Health);
+  const struct Case {
+    int gold, perTurn, after;
+  } cases[] = {
+      {INT_MAX - 10, 100, INT_MAX},
+      {INT_MAX - 100, 100, INT_MAX},
+      {INT_MAX, 1, INT_MAX},
+      {INT_MIN + 5, -100, INT_MIN},
+      {2000000000, -100, 1999999900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.gold) + " + " + std::to_string(c.perTurn));
+    Session().players.clear();
+    Player* p = MakePlayer();
+    p->currentSearch = data.GetTechnologyType(TT::Pottery);
+    p->gold = c.gold;
+    p->goldPerTurn = c.perTurn;
+    p->DoEndOfTurn();
+    EXPECT_EQ(p->gold, c.after);
   }
 }
 
