@@ -6,6 +6,7 @@
 
 #include "app/NewWorld.h"
 #include "engine/Hash.h"
+#include "engine/Paths.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "model/Global.h"
@@ -214,6 +215,8 @@ bool HeadlessGame::Build(std::string& error) {
 }
 
 bool HeadlessGame::Save(const std::filesystem::path& file, std::string& error) {
+  // An earlier run killed while it wrote this target left its temporary file beside it.
+  engine::RemoveStaleTemporaryFiles(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
   try {
     saves::SaveGame(*world_, file.string(), "Turn " + std::to_string(Session().turnNumber),
                     shared::game::FilePlaceEnum::Local);

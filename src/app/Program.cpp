@@ -10,6 +10,7 @@
 #include "app/NewWorld.h"
 #include "devtools/WorldDebug.h"
 #include "menu/OnlinePlaces.h"
+#include "model/Global.h"
 #include "saves/WorldLoader.h"
 #include "vardo/version.h"
 #ifdef VARDO_HAS_WINDOW
@@ -35,6 +36,8 @@ int RunVardo(int argc, char** argv) {
   devtools::RegisterPerformanceTest();
   // The cloud storage and the online service behind the screens, and the crash report's delivery.
   menu::RegisterOnlineServices();
+  // What a run killed while it wrote left behind goes at every start, the menu's or not.
+  if (options.mode != Mode::Help && options.mode != Mode::Version) Global::RemoveInterruptedWrites();
   switch (options.mode) {
     case Mode::Help:
       std::printf("%s", Usage().c_str());

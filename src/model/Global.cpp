@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <type_traits>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -164,6 +165,7 @@ std::string Global::GameConfigText() {
   line("AntiAliasing", p.antiAliasing);
   line("PlayerId", playerId);
   line("AdvisorsDisabled", advisorsDisabled);
+  line("TessellationLevel", p.tessellationLevel);
   s += "</Config>\n";
   return s;
 }
@@ -205,6 +207,8 @@ bool Global::LoadGameConfig10(const pugi::xml_node& config) {
     auto asFloat = [&](float& field) { read(field, shared::text::TryParseFloat(text)); };
     if (name == "NbTrees")
       asInt(p.nbTrees);
+    else if (name == "TessellationLevel")
+      asInt(p.tessellationLevel);
     else if (name == "NbBillboards")
       asInt(p.nbBillBoards);
     else if (name == "AntiAliasing")
@@ -244,12 +248,50 @@ bool Global::LoadGameConfig10(const pugi::xml_node& config) {
   return allRead;
 }
 
-void Global::LoadGameConfig() {
+void Global::RemoveInterruptedWrites() {
   EnsurePaths();
-  // A write cut short by a kill left its temporary file; the file it was for is whole.
   for (const std::string* folder : {&savedGameFolder, &savedGameError, &mapsFolder})
     engine::RemoveStaleTemporaryFiles(*folder);
   engine::RemoveStaleTemporaryFiles(fs::path(savedGameConfig).parent_path());
+}
+
+bool Global::BoundStoredSettings() {
+  HexWorldParam& p = Param();
+  bool moved = false;
+  const auto bound = [&](std::string_view name, auto& field, auto low, auto high) {
+    using T = std::remove_reference_t<decltype(field)>;
+    const auto text = [](T v) {
+      if constexpr (std::is_floating_point_v<T>)
+        return shared::text::FormatDecimal(v);
+      else
+        return std::to_string(v);
+    };
+    const T was = field;
+    field = std::clamp(was, static_cast<T>(low), static_cast<T>(high));
+    if (field == was) return;
+    moved = true;
+    WriteLog("LoadGameConfig : " + std::string(name) + " " + text(was) + " is outside " +
+             text(static_cast<T>(low)) + " to " + text(static_cast<T>(high)) + "; " + text(field) + " is used");
+  };
+  // The ranges of the settings page's controls (trees come in steps of 6).
+  bound("NbTrees", p.nbTrees, 0, 18);
+  bound("NbBillboards", p.nbBillBoards, 0, 3);
+  bound("TessellationLevel", p.tessellationLevel, 0, 3);
+  int fog = static_cast<int>(p.fogOfWar);
+  bound("FogOfWar", fog, 0, 2);
+  p.fogOfWar = static_cast<HexWorldParam::FogOfWarEnum>(fog);
+  // The sample counts the settings ask for run from 0 to 8.
+  bound("AntiAliasing", p.antiAliasing, 0, 8);
+  bound("BeachResolution", p.beachResolution, HexWorldParam::kMinBeachResolution, 100.0f);
+  bound("MusicVolume", p.musicVolume, 0.0f, 1.0f);
+  // The effects' default, 70, is the largest the game writes; all above 1 plays at full volume.
+  bound("SoundVolume", p.soundVolume, 0.0f, 70.0f);
+  return moved;
+}
+
+void Global::LoadGameConfig() {
+  // A write cut short by a kill left its temporary file; the file it was for is whole.
+  RemoveInterruptedWrites();
   bool rewrite = true;
   std::error_code ec;
   if (fs::exists(savedGameConfig, ec)) {
@@ -264,6 +306,8 @@ void Global::LoadGameConfig() {
         shared::text::Load(doc, *text);
         pugi::xml_node root = doc.document_element();
         if (root && root.attribute("Version")) rewrite = !LoadGameConfig10(root);
+        // A value moved into its range is written as it is now used.
+        if (BoundStoredSettings()) rewrite = true;
       } catch (const shared::text::FormatError&) {
         // Unreadable settings are written again from what is known.
       }

@@ -148,6 +148,11 @@ class Global {
   static void LoadTranslations();
   static const std::string& GetAdsGameId();
   static void LoadGameConfig();
+  // Removes what writes cut short by a kill left in the data folders (the files they were for
+  // are whole). Every start of the program does it, whatever its mode.
+  static void RemoveInterruptedWrites();
+  // Holds every stored setting within its range, logging each one moved; true when one was.
+  static bool BoundStoredSettings();
   // Applies the children of the settings document element. An element whose text does not
   // convert is skipped (its setting keeps its value) and the rest still apply; false then.
   static bool LoadGameConfig10(const pugi::xml_node& config);

@@ -43,6 +43,8 @@ class HexWorldParam {
   int lakePercent = 5;
   int marshPercent = 5;
   float beachResolution = 2.0f;
+  // A finer step asks for ever more cross-sections per coast edge (40 at this one).
+  static constexpr float kMinBeachResolution = 0.5f;
   int resourcesAmount = 10;
   bool bumpMapping = false;
   bool shadow = true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "model/HexWorldParam.h"
 #include "render/TerrainCommon.h"
 
 namespace tarnwick::shared::hex {
@@ -73,6 +74,10 @@ BeachBuilder::BeachBuilder(HexMap& map, float beachResolution, bool quiet)
   if (!(resolution_ > 0.0f)) {
     Warn("Beach resolution " + std::to_string(beachResolution) + " is not positive; using 2");
     resolution_ = kDefaultBeachResolution;
+  } else if (resolution_ < HexWorldParam::kMinBeachResolution) {
+    Warn("Beach resolution " + std::to_string(beachResolution) + " is too fine; using " +
+         std::to_string(HexWorldParam::kMinBeachResolution));
+    resolution_ = HexWorldParam::kMinBeachResolution;
   }
 }
 

@@ -79,19 +79,27 @@ TEST(app, HeadlessGameRepeats) {
 }
 
 // A game saved by one run goes on in the next; a file that is no saved game is refused with the
-// reason, and no game is played.
+// reason, and no game is played. What killed runs left half written goes at the start.
 TEST(app, HeadlessGameSavesAndGoesOnFromAFile) {
   const auto base =
       std::filesystem::temp_directory_path() / ("vardo-program-save-" + std::to_string(getpid()));
   std::filesystem::create_directories(base);
   // The runs' autosaves stay out of the user's folder.
   setenv("VARDO_DATA_DIR", base.c_str(), 1);
-  const std::string saved = (base / "turn 8.vardo").string();
+  const auto out = base / "out";
+  std::filesystem::create_directories(out);
+  const std::string saved = (out / "turn 8.vardo").string();
+  // Files of earlier runs killed while they wrote, in the saved-games folder and beside the target.
+  std::filesystem::create_directories(base / "SavedGames");
+  const std::filesystem::path stale[] = {base / "SavedGames" / "Turn 3.vardo.tmp999999999-0",
+                                         out / "turn 8.vardo.tmp999999999-1"};
+  for (const auto& file : stale) std::ofstream(file) << "cut short";
   const Outcome first =
       Start(VARDO_BINARY, "--headless --seed 3 --size 8 --players 3 --turns 8 --save '" + saved + "'");
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_NE(first.out.find("saved " + saved), std::string::npos) << first.out;
   ASSERT_TRUE(std::filesystem::exists(saved));
+  for (const auto& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
   const Outcome loaded = Start(VARDO_BINARY, "--headless --load '" + saved + "' --turns 4");
   ASSERT_EQ(loaded.code, 0) << loaded.err;
   EXPECT_NE(loaded.out.find("turn 12 players"), std::string::npos) << loaded.out;

@@ -74,7 +74,7 @@ TEST_F(menu, PromotionPanelIsMadeAtMostOncePerInstallation) {
   }
 }
 
-TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsDefault) {
+TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeAreBounded) {
   struct Case {
     const char* name;
     int trees, fog, antiAliasing;
@@ -82,11 +82,13 @@ TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsD
     // Slider positions shown after the start-up.
     float treesShown, fogShown, antiAliasingShown, musicShown;
     const char* fogLabel;
+    float musicStored;
   };
   const Case cases[] = {
-      {"in range", 12, 0, 4, 0.25f, 2, 0, 2, 0.25f, "Simple"},
-      // A volume above full plays at full volume, and the slider says so.
-      {"out of range", 60, 1, 3, 5.0f, 1, 1, 0, 1.0f, "Cloud"},
+      {"in range", 12, 0, 4, 0.25f, 2, 0, 2, 0.25f, "Simple", 0.25f},
+      // Trees and a volume beyond their range come back at its end; a sample count within the
+      // range that is no step of the slider leaves it where the layout put it.
+      {"out of range", 60, 1, 3, 5.0f, 3, 1, 0, 1.0f, "Cloud", 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,9 +104,8 @@ TEST_F(menu, StoredSettingsAreShownAndOnesOutsideTheirRangeLeaveTheControlAtItsD
     EXPECT_EQ(Widget<eui::Slider>("sliderAntiAliasing").value(), c.antiAliasingShown);
     EXPECT_FLOAT_EQ(Widget<eui::Slider>("sliderMusic").value(), c.musicShown);
     EXPECT_EQ(Widget<eui::Label>("sliderFogOfWarValue").text, c.fogLabel);
-    // A value no control can show stays stored as it was.
     EXPECT_EQ(Session().worldParam->antiAliasing, c.antiAliasing);
-    EXPECT_EQ(Session().worldParam->musicVolume, c.music);
+    EXPECT_EQ(Session().worldParam->musicVolume, c.musicStored);
   }
 }
 
@@ -215,12 +216,12 @@ TEST_F(menu, SettingsSwitchesStoreTheirSettingAndOneClickMovesHideTheTutorial) {
   }
   Widget<eui::Slider>("sliderBillboards").SetValue(3);
   EXPECT_EQ(Session().worldParam->nbBillBoards, 3);
-  // The terrain detail is the world's tessellation level; the settings file has no place for it.
+  // The terrain detail is the world's tessellation level, stored with the other settings.
   auto& tessellation = Widget<eui::Slider>("sliderTessellation");
   EXPECT_EQ(tessellation.value(), 2.0f);
   tessellation.SetValue(3);
   EXPECT_EQ(Session().worldParam->tessellationLevel, 3);
-  EXPECT_EQ(ConfigText().find("essellation"), std::string::npos);
+  EXPECT_NE(ConfigText().find("<TessellationLevel>3</TessellationLevel>"), std::string::npos);
 
   auto& tutorial = Widget<eui::Toggle>("toggleTutorial");
   tutorial.SetIsOn(true);

@@ -99,6 +99,7 @@ TEST(model, ConfigRoundTripKeepsEveryStoredSetting) {
   p.oneClickUnitMovement = true;
   p.playerName = "Zoë ]]> <b>&amp;\"]]]]>";
   p.antiAliasing = 4;
+  p.tessellationLevel = 3;
   Global::playerId = -123456789;
   Global::advisorsDisabled = true;
   ASSERT_TRUE(Global::SaveGameConfig());
@@ -124,10 +125,57 @@ TEST(model, ConfigRoundTripKeepsEveryStoredSetting) {
   EXPECT_TRUE(q.oneClickUnitMovement);
   EXPECT_EQ(q.playerName, "Zoë ]]> <b>&amp;\"]]]]>");
   EXPECT_EQ(q.antiAliasing, 4);
+  EXPECT_EQ(q.tessellationLevel, 3);
   EXPECT_EQ(Global::playerId, -123456789);
   EXPECT_TRUE(Global::advisorsDisabled);
   // A file that reads back whole is not rewritten.
   EXPECT_EQ(ReadAll(g.config()), written);
+}
+
+// A value edited out of its range is used at the nearest end of it, logged, and written back so.
+TEST(model, ConfigValuesOutOfRangeAreBoundedAndLogged) {
+  struct Case {
+    const char* element;
+    const char* stored;
+    std::function<double(const HexWorldParam&)> field;
+    double used;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"BeachResolution", "1e-6", [](const HexWorldParam& p) { return p.beachResolution; }, 0.5, "0.5"},
+      {"BeachResolution", "-3", [](const HexWorldParam& p) { return p.beachResolution; }, 0.5, "0.5"},
+      {"BeachResolution", "1e9", [](const HexWorldParam& p) { return p.beachResolution; }, 100, "100"},
+      {"FogOfWar", "7", [](const HexWorldParam& p) { return static_cast<int>(p.fogOfWar); }, 2, "2"},
+      {"FogOfWar", "-1", [](const HexWorldParam& p) { return static_cast<int>(p.fogOfWar); }, 0, "0"},
+      {"NbBillboards", "-5", [](const HexWorldParam& p) { return p.nbBillBoards; }, 0, "0"},
+      {"NbTrees", "600", [](const HexWorldParam& p) { return p.nbTrees; }, 18, "18"},
+      {"MusicVolume", "1e30", [](const HexWorldParam& p) { return p.musicVolume; }, 1, "1"},
+      {"MusicVolume", "-0.5", [](const HexWorldParam& p) { return p.musicVolume; }, 0, "0"},
+      {"SoundVolume", "1e30", [](const HexWorldParam& p) { return p.soundVolume; }, 70, "70"},
+      {"AntiAliasing", "64", [](const HexWorldParam& p) { return p.antiAliasing; }, 8, "8"},
+      {"TessellationLevel", "9", [](const HexWorldParam& p) { return p.tessellationLevel; }, 3, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.stored);
+    GlobalScope g;
+    const std::string tag = std::string("<") + c.element + ">";
+    const std::string end = std::string("</") + c.element + ">";
+    WriteAll(g.config(), "<Config Version=\"x\">" + tag + c.stored + end + "</Config>");
+    Global::LoadGameConfig();
+    EXPECT_DOUBLE_EQ(c.field(*Session().worldParam), c.used);
+    const std::string log = ReadAll(g.dir / "ErrorLog.txt");
+    EXPECT_NE(log.find(std::string("LoadGameConfig : ") + c.element + " "), std::string::npos) << log;
+    EXPECT_NE(ReadAll(g.config()).find(tag + c.written + end), std::string::npos);
+  }
+  // Values within range are kept as they are, without a word.
+  GlobalScope g;
+  WriteAll(g.config(),
+           "<Config Version=\"x\"><BeachResolution>0.5</BeachResolution><FogOfWar>0</FogOfWar>"
+           "<MusicVolume>1</MusicVolume><SoundVolume>70</SoundVolume><NbTrees>18</NbTrees></Config>");
+  Global::LoadGameConfig();
+  EXPECT_FLOAT_EQ(Session().worldParam->beachResolution, 0.5f);
+  EXPECT_EQ(Session().worldParam->nbTrees, 18);
+  EXPECT_EQ(ReadAll(g.dir / "ErrorLog.txt").find("is outside"), std::string::npos);
 }
 
 TEST(model, ConfigCorruptElementLosesNothingElse) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TerrainFixture.h"
+#include "model/HexWorldParam.h"
 #include "render/Beach.h"
 
 using namespace render_test;
@@ -39,6 +40,9 @@ TEST(render, BeachSizesFollowTheResolution) {
       {25.0f, 0, 6 * (3 + 2) + 12, 6 * 3 + 18},
       {0.0f, 10, 222, 276},  // not a usable step: the default
       {-1.0f, 10, 222, 276},
+      // Finer than the finest step (it would ask 2e7 per edge): the finest, 40.
+      {1e-6f, 40, 6 * (3 * 41 + 2) + 12, 6 * (4 * 40 + 3) + 18},
+      {0.5f, 40, 6 * (3 * 41 + 2) + 12, 6 * (4 * 40 + 3) + 18},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.resolution);
@@ -126,15 +130,15 @@ TEST(render, BeachIsDrawnOnce) {
 }
 
 TEST(render, LongCoastlineSplitsAndCloses) {
-  // A fine resolution makes one coastline hold far more than one mesh may.
-  const int n = 30;
+  // The finest resolution makes one coastline round a large island hold more than one mesh may.
+  const int n = 80;
   auto rows = std::vector<std::string>(n, ".." + std::string(n - 4, 'g') + "..");
   rows[0] = rows[1] = rows[n - 2] = rows[n - 1] = std::string(n, '.');
   auto map = DrawnMap(rows);
-  const auto coasts = Beach(*map, 0.1f);
+  const auto coasts = Beach(*map, HexWorldParam::kMinBeachResolution);
   ASSERT_GE(coasts.size(), 2u);
   ASSERT_EQ(map->lstBorders.size(), 1u);
-  const int segment = 3 * 201 + 2 + 2;  // cross-sections, corner piece or join
+  const int segment = 3 * 41 + 2 + 2;  // cross-sections, corner piece or join
   for (const auto& c : coasts) {
     EXPECT_LE(c.lists.VertexCount(), BeachBuilder::kMaxVertices + segment + 5);
     ExpectValidTriangles(c.lists);
