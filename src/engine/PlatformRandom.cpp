@@ -1,6 +1,7 @@
 #include "engine/PlatformRandom.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -17,6 +18,10 @@ class EngineSource : public IRandomSource {
   void Seed(uint32_t seed) {
     std::lock_guard lock(mutex_);
     engine_.seed(seed);
+  }
+  void Seed(std::seed_seq& words) {
+    std::lock_guard lock(mutex_);
+    engine_.seed(words);
   }
   std::string State() {
     std::ostringstream out;
@@ -83,6 +88,15 @@ int PlatformRandom::Range(int a, int b) {
 float PlatformRandom::Range(float a, float b) { return Source()->RangeFloat(a, b); }
 
 void PlatformRandom::Seed(uint32_t seed) { Engine().Seed(seed); }
+
+void PlatformRandom::SeedUnpredictably() {
+  std::random_device device;
+  const auto now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  // The clock alone still differs where the device is a fixed sequence.
+  std::seed_seq words{device(), device(), device(), device(), static_cast<uint32_t>(now),
+                      static_cast<uint32_t>(now >> 32)};
+  Engine().Seed(words);
+}
 std::string PlatformRandom::State() { return Engine().State(); }
 bool PlatformRandom::SetState(std::string_view state) { return Engine().SetState(state); }
 

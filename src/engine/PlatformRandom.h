@@ -22,6 +22,9 @@ class PlatformRandom {
   // Between a and b, both ends included.
   static float Range(float a, float b);
   static void Seed(uint32_t seed);
+  // A seed nobody chose: the system's random device mixed with the clock, so that no two
+  // launches draw alike. For the unseeded play; seeded runs call Seed.
+  static void SeedUnpredictably();
   // The engine generator's whole state as words joined by "/", and back: false, with the state
   // unchanged, for a text that is no such state. A saved game holds it, so that a loaded game
   // draws what the game that wrote it would have drawn.

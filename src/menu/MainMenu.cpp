@@ -95,7 +95,8 @@ void UIMainMenu::Start() {
     Global::LoadCitiesName();
   }
   Step("SeedRandom");
-  engine::PlatformRandom::Seed(static_cast<uint32_t>(engine::Application::realtimeSinceStartup()));
+  // Unseeded play draws differently at every launch; seeded worlds and loaded games set their own.
+  engine::PlatformRandom::SeedUnpredictably();
   Step("Version");
   if (txtVersion) txtVersion->text = "v" + Global::ApplicationVersion();
   Step("CivilizationPoints");
