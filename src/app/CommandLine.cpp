@@ -133,6 +133,11 @@ const std::vector<OptionSpec>& Table() {
          r.options.world.randomBiome = true;
          return {};
        }},
+      {"--coast-pieces", "", kWindow,
+       [](Reading& r, std::string_view) -> std::string {
+         r.options.world.coastPieces = true;
+         return {};
+       }},
       {"--developer", "", kWindow,
        [](Reading& r, std::string_view) -> std::string {
          r.options.developer = true;
@@ -218,7 +223,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 const std::string& Usage() {
   static const std::string text =
       "usage: vardo [--size 8|12|16] [--seed S] [--extra-large N] [--large N] [--medium N] [--small N]\n"
-      "             [--screenshot FILE.png] [--developer] [--test-scene NAME]\n"
+      "             [--screenshot FILE.png] [--developer] [--test-scene NAME] [--coast-pieces]\n"
+      "                                      --coast-pieces: the worlds' coasts of ready-made\n"
+      "                                      pieces instead of beach strips, without resources\n"
       "       vardo --headless --new-world [world options] [--random-biome]\n"
       "                                      generate a world and print its summary\n"
       "       vardo --headless [world options] [--players N] [--turns N] [--save FILE]\n"

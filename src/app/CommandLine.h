@@ -26,6 +26,8 @@ struct WorldOptions {
   std::optional<int> extraLarge, large, medium, small;
   std::optional<uint32_t> seed;
   bool randomBiome = false;  // biomes by chance instead of by island
+  // Window only: coasts lined with coast pieces instead of beach strips (and no resources).
+  bool coastPieces = false;
 };
 
 // The headless game of computer players.

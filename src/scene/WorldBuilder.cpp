@@ -201,6 +201,8 @@ void WorldBuilder::ResizeCoast() {
     const float w = r->bounds().size().x;
     if (w > 0) coastObject->transform().SetLocalScale(1.0f / (w / world_._tile_s));
   }
+  // A pattern for the builder to copy, not a piece of any coast.
+  coastObject->SetActive(false);
 }
 
 void WorldBuilder::FillOcean() {

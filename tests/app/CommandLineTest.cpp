@@ -56,6 +56,8 @@ TEST(app, CommandLineIsReadOrRefused) {
       {{"--developer"}, Mode::Window, ""},
       {{"--test-scene", "TestRoads", "--screenshot", "a.png"}, Mode::Window, ""},
       {{"--headless", "--developer"}, std::nullopt, "--developer is not an option of the headless game"},
+      {{"--coast-pieces", "--seed", "3", "--screenshot", "a.png"}, Mode::Window, ""},
+      {{"--headless", "--new-world", "--coast-pieces"}, std::nullopt, "--coast-pieces is not an option"},
       {{"--test-scene"}, std::nullopt, "needs a value"},
       // A bad option is refused even where --help would have been obeyed.
       {{"--help", "--bogus"}, std::nullopt, "unknown option --bogus"},
@@ -81,6 +83,8 @@ TEST(app, CommandLineIsReadOrRefused) {
   EXPECT_EQ(world.small, 3);
   EXPECT_FALSE(world.medium);
   EXPECT_FALSE(world.randomBiome);
+  EXPECT_FALSE(world.coastPieces);
+  EXPECT_TRUE(app::ParseOptions({"--coast-pieces"}).options->world.coastPieces);
   EXPECT_EQ(parsed.options->screenshot, std::filesystem::path("a.png"));
 
   // Off unless asked for; a development scene brings the other aids with it.

@@ -40,7 +40,13 @@ inline glm::vec2 Centre(const eui::Rect& r) { return {r.x + r.width / 2, r.y + r
 // The game's scenes in an offscreen window, and a player at it.
 class Rig {
  public:
-  explicit Rig(std::string prefix) {
+  // A world of seed 11 unless other world options are given.
+  static vardo::app::WorldOptions Seeded() {
+    vardo::app::WorldOptions options;
+    options.seed = 11u;
+    return options;
+  }
+  explicit Rig(std::string prefix, vardo::app::WorldOptions options = Seeded()) {
     std::string error;
     window = OpenTestWindow(error);
     if (!window) return;
@@ -49,8 +55,6 @@ class Rig {
     Global::InitPaths(data);
     engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
     saves::RegisterWorldLoaders();
-    vardo::app::WorldOptions options;
-    options.seed = 11u;
     auto table = vardo::app::GameScenes(options, *window);
     if (!table) return;
     for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);

@@ -43,10 +43,13 @@ std::optional<ShellScene> WorldScene(const WorldOptions& options, engine::window
   };
   auto state = std::make_shared<State>(Session().worldParam->worldWidth, window.logicalWidth());
   ShellScene scene;
-  scene.build = [state, seed = options.seed, failureEndsRun, developer](engine::Scene& into) {
+  scene.build = [state, seed = options.seed, coastPieces = options.coastPieces, failureEndsRun,
+                 developer](engine::Scene& into) {
     state->objects = window::BuildWorldScene(into, state->templates, seed);
     // The panels come before the first frame: the start of the game fills their rows.
     HexWorld& world = *state->objects.world;
+    // The world starts building on its first frame: its coasts are chosen before that.
+    world.generateBeach = !coastPieces;
     // A damaged saved game or map chosen in the menu sends the player back there with the reason,
     // instead of closing the game.
     if (!failureEndsRun)

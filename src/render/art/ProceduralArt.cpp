@@ -277,6 +277,16 @@ struct ShapeMesh {
   std::vector<int> triangles;
 };
 
+std::shared_ptr<Mesh> ToMesh(ShapeMesh&& shape) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->SetVertices(std::move(shape.vertices));
+  mesh->SetNormals(std::move(shape.normals));
+  mesh->SetColors(std::move(shape.colors));
+  mesh->SetTriangles(std::move(shape.triangles));
+  mesh->RecalculateBounds();
+  return mesh;
+}
+
 void AddFace(ShapeMesh& mesh, std::initializer_list<glm::vec3> corners, const Color& colour) {
   // Flat shading: each face gets its own vertices and normal.
   const std::vector<glm::vec3> p(corners);
@@ -372,12 +382,8 @@ std::shared_ptr<Mesh> UnitShape(UnitShapeKind kind, const Color& ownerColour) {
                ownerColour, light);
       break;
   }
-  auto out = std::make_shared<Mesh>();
+  auto out = ToMesh(std::move(mesh));
   out->name = "Unit";
-  out->SetVertices(std::move(mesh.vertices));
-  out->SetNormals(std::move(mesh.normals));
-  out->SetColors(std::move(mesh.colors));
-  out->SetTriangles(std::move(mesh.triangles));
   return out;
 }
 
@@ -508,9 +514,8 @@ IconAtlas ResourceIconAtlas(const std::vector<std::string>& sprites) {
 
 std::shared_ptr<Mesh> SelectorRing(int segments) {
   segments = std::max(3, segments);
-  std::vector<glm::vec3> vertices, normals;
-  std::vector<Color> colors;
-  std::vector<int> triangles;
+  ShapeMesh mesh;
+  auto& [vertices, normals, colors, triangles] = mesh;
   constexpr float kOuter = 0.5f, kInner = 0.4f;
   for (int i = 0; i < segments; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
@@ -524,13 +529,45 @@ std::shared_ptr<Mesh> SelectorRing(int segments) {
     // Clockwise seen from above, as the other ground meshes wind.
     for (int t : {o, o + 1, n, o + 1, n + 1, n}) triangles.push_back(t);
   }
-  auto mesh = std::make_shared<Mesh>();
-  mesh->SetVertices(std::move(vertices));
-  mesh->SetNormals(std::move(normals));
-  mesh->SetColors(std::move(colors));
-  mesh->SetTriangles(std::move(triangles));
-  mesh->RecalculateBounds();
-  return mesh;
+  return ToMesh(std::move(mesh));
+}
+
+std::shared_ptr<Mesh> CoastPiece() {
+  // Across the bank from the land's edge out to sea: distance from the edge, height.
+  struct Row {
+    float depth, height;
+    Color colour;
+  };
+  const Row rows[] = {
+      {0.0f, 0.018f, Color(0.86f, 0.79f, 0.56f, 1)},
+      {0.1f, 0.01f, Color(0.9f, 0.83f, 0.6f, 1)},
+      {0.24f, -0.09f, Color(0.62f, 0.58f, 0.42f, 1)},
+      {0.3f, -0.12f, Color(0.45f, 0.45f, 0.36f, 1)},
+  };
+  constexpr float kApothem = 0.8660254f;  // of a hex of side 1
+  ShapeMesh mesh;
+  auto& [vertices, normals, colors, triangles] = mesh;
+  const int count = static_cast<int>(std::size(rows));
+  for (int i = 0; i < count; ++i) {
+    const Row& row = rows[i];
+    // The two sides of the water hex that meet this one close in towards its centre.
+    const float half = 0.5f * (1.0f - row.depth / kApothem);
+    const Row& a = rows[std::max(0, i - 1)];
+    const Row& b = rows[std::min(count - 1, i + 1)];
+    // Facing up and out to sea, by the slope around the row.
+    const glm::vec3 normal = glm::normalize(glm::vec3(0, b.depth - a.depth, -(a.height - b.height)));
+    for (const float x : {-half, half}) {
+      vertices.push_back({x, row.height, -row.depth});
+      normals.push_back(normal);
+      colors.push_back(row.colour);
+    }
+    if (i + 1 < count) {
+      const int l = 2 * i, r = l + 1, nl = l + 2, nr = l + 3;
+      // Clockwise seen from above, as the other ground meshes wind.
+      for (int t : {l, r, nr, l, nr, nl}) triangles.push_back(t);
+    }
+  }
+  return ToMesh(std::move(mesh));
 }
 
 }  // namespace tarnwick::vardo::art

@@ -68,6 +68,12 @@ Image RoadAtlas(bool railroad, int cellSize = 32);
 // 0.8 of the outer, in white with a brighter outer edge (vertex colours).
 std::shared_ptr<Mesh> SelectorRing(int segments = 48);
 
+// A coast piece: a sand bank along one hex side, one unit long at the land's edge (x across,
+// centred on 0), sloping from the edge (z = 0) down under the sea towards the water hex's
+// centre (negative z) and narrowing as that hex does. Its top is 0.02 above its origin, which
+// the builder sets 0.4 below the land of a hex of side 20. Sand colours per vertex.
+std::shared_ptr<Mesh> CoastPiece();
+
 enum class UnitShapeKind { Land, Sea, Air };
 // A low-poly unit body about one unit tall, painted in the owner's colour with a darker base.
 // Flat-shaded, with per-vertex colours.

@@ -225,6 +225,10 @@ WorldTemplates::WorldTemplates(float extent, int screenWidth) {
   ring->SetColor(Color(1.0f, 0.88f, 0.3f, 0.9f));
   selector = MeshTemplate(scene, "Selector", ring);
   selector->GetComponent<MeshFilter>()->mesh = art::SelectorRing();
+  auto sand = std::make_shared<Material>("Standard");
+  sand->name = "Coast";
+  coast = MeshTemplate(scene, "Coast", sand);
+  coast->GetComponent<MeshFilter>()->mesh = art::CoastPiece();
 }
 
 WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& templates,
@@ -267,6 +271,7 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   if (seed) engine::PlatformRandom::Seed(*seed);
   builder.islandObject = templates.island;
   builder.lowQualityOcean = templates.ocean;
+  builder.coast = templates.coast;
   world->progressLoading = templates.loading;
   // The cloud styles' fog: the picture repeats about every twelve hexes of the world.
   world->fogMaterial = std::make_shared<Material>("Fog");

@@ -28,6 +28,8 @@ struct WorldTemplates : IconAtlas {
   engine::GameObject* river = nullptr;
   engine::GameObject* loading = nullptr;
   engine::GameObject* selector = nullptr;
+  // The piece the coast-piece builder lines each coast edge of a water hex with.
+  engine::GameObject* coast = nullptr;
   std::shared_ptr<engine::Material> terrain;
   std::vector<std::shared_ptr<engine::Texture2D>> forests, jungles;
   std::shared_ptr<engine::Texture2D> mountainHeight, hillHeight;
