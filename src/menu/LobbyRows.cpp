@@ -93,9 +93,7 @@ void UIPartyPlayerHelper::Remove() {
   if (player->control != PlayerControlEnum::Human || !player->user || player->user->id == 0) return;
   const std::shared_ptr<game::Player> removed = player;
   const std::shared_ptr<net::Party> party = PartyOfSession().party;
-  // The reply to the rejection changes the same seats on the reader thread, under the party's lock.
   std::lock_guard seatsLock(party->lockObject);
-  std::lock_guard lock(Global::lockObject);
   auto& seats = party->players;
   const auto at = std::find(seats.begin(), seats.end(), removed);
   const auto index = at - seats.begin();

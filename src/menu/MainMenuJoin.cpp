@@ -125,7 +125,7 @@ void UIMainMenu::JoinPlayingParty() {
     if (!client || !PartyOfSession().party) return;
     ShowLobbyMessage(Tr("Waiting on Server ..."), 1000, true);
     SubscribePartyDetails();
-    // The party is taken here: the handler runs on the reader thread.
+    // The party is taken here: the reply may come after the menu's party has changed.
     client->PartyReconnected.Subscribe([this, client, party = PartyOfSession().party] {
       client->SetParty(party);
       Post([this] { ShowLobbyMessage(Tr("PartyConnectedWait"), 1000, true); });
@@ -209,7 +209,6 @@ void UIMainMenu::FillPartyCivilizations() {
   if (!lstPartyChooseCivilization || !makeCivCard || !PartyOfSession().party) return;
   std::vector<CivilizationEnum> taken;
   {
-    // The reader thread changes the seats under the party's lock when another player joins.
     std::lock_guard lock(PartyOfSession().party->lockObject);
     for (const auto& seat : PartyOfSession().party->players)
       if (seat && seat->control == PlayerControlEnum::Human && seat->civilization &&

@@ -154,7 +154,6 @@ void UIMainMenu::ShowCreateParty() {
   if (PartyOfSession().party) {
     Party& party = *PartyOfSession().party;
     std::lock_guard seats(party.lockObject);
-    std::lock_guard lock(Global::lockObject);
     party.players.clear();
     party.numHumanPlayers = 2;
     party.savedGameUsed.reset();
@@ -308,7 +307,7 @@ void UIMainMenu::CreateParty() {
   if (!client || !client->player || !PartyOfSession().party) return;
   if (messageBoxHelper) messageBoxHelper->ShowMessage(Tr("Creating Party ..."), 100, true, nullptr);
   {
-    std::lock_guard lock(Global::lockObject);
+    std::lock_guard seats(PartyOfSession().party->lockObject);
     PartyOfSession().party->players.clear();
     AppendPartySeats(*PartyOfSession().party, client->player);
   }
@@ -324,10 +323,8 @@ void UIMainMenu::CreateParty() {
 void UIMainMenu::ShowWaitOnPlayersAfterPartyCreated() {
   if (messageBoxHelper) messageBoxHelper->Hide();
   SwitchPage(panWaitOnPlayers, panCreateParty);
-  if (auto party = Client() ? Client()->CurrentParty() : nullptr; party && uiCreateParty) {
-    std::lock_guard lock(Global::lockObject);
+  if (auto party = Client() ? Client()->CurrentParty() : nullptr; party && uiCreateParty)
     uiCreateParty->InitFromParty(*party);
-  }
   SubscribeHostEvents();
 }
 
@@ -339,7 +336,6 @@ void UIMainMenu::SubscribeHostEvents() {
     Post([this] {
       auto party = Client() ? Client()->CurrentParty() : nullptr;
       if (!party || !uiCreateParty) return;
-      std::lock_guard lock(Global::lockObject);
       uiCreateParty->InitFromParty(*party);
     });
   });
@@ -368,7 +364,7 @@ void UIMainMenu::StartParty() {
   if (!PartyOfSession().party || !Client()) return;
   std::string refusal;
   {
-    std::lock_guard lock(Global::lockObject);
+    std::lock_guard seats(PartyOfSession().party->lockObject);
     refusal = StartPartyRefusal(*PartyOfSession().party);
   }
   if (!refusal.empty()) {

@@ -36,7 +36,7 @@ using shared::net::SetSessionParty;
 
 namespace {
 
-// The seat of `userId`; the caller holds Global::lockObject.
+// The seat of `userId`; the caller holds the party's lock.
 game::Player* SeatOf(const Party& party, int32_t userId) {
   for (const auto& seat : party.players)
     if (seat && seat->user && seat->user->id == userId) return seat.get();
@@ -146,10 +146,11 @@ void UIMainMenu::VardoClient_PartyCreated() {
   const int32_t localId = client->player && client->player->user ? client->player->user->id : 0;
   int humans = 0, computers = 0;
   {
-    std::lock_guard lock(Global::lockObject);
-    if (!PartyOfSession().party) return;
-    if (game::Player* seat = SeatOf(*PartyOfSession().party, localId)) seat->status = PlayerStatusEnum::Ready;
-    for (const auto& seat : PartyOfSession().party->players) {
+    const std::shared_ptr<Party> party = PartyOfSession().party;
+    if (!party) return;
+    std::lock_guard seats(party->lockObject);
+    if (game::Player* seat = SeatOf(*party, localId)) seat->status = PlayerStatusEnum::Ready;
+    for (const auto& seat : party->players) {
       if (!seat) continue;
       if (seat->control == PlayerControlEnum::Human) ++humans;
       if (seat->control == PlayerControlEnum::IA) ++computers;
@@ -165,12 +166,13 @@ void UIMainMenu::VardoClient_PlayerReconnected(int32_t userId) {
   net::VardoClient* client = Client();
   if (!client) return;
   {
-    std::lock_guard lock(Global::lockObject);
-    if (!PartyOfSession().party) return;
-    game::Player* seat = SeatOf(*PartyOfSession().party, userId);
+    const std::shared_ptr<Party> party = PartyOfSession().party;
+    if (!party) return;
+    std::lock_guard seats(party->lockObject);
+    game::Player* seat = SeatOf(*party, userId);
     if (!seat) return;
     seat->status = PlayerStatusEnum::Ready;
-    for (const auto& other : PartyOfSession().party->players)
+    for (const auto& other : party->players)
       if (other && other->control == PlayerControlEnum::Human && other->status != PlayerStatusEnum::Ready)
         return;
   }

@@ -22,8 +22,6 @@ GameSession& Session() {
 }
 
 GameSession& BeginSession() {
-  // Network threads read the game under this lock; the old session goes while they wait.
-  std::lock_guard<std::recursive_mutex> lock(Global::lockObject);
   auto& current = Current();
   current = std::make_unique<GameSession>();
   return *current;

@@ -70,8 +70,7 @@ class GameSession {
   // The parts go first, while the rest of the session they may look at is still whole.
   ~GameSession();
 
-  // The part of type T, made on first use. Callable from any thread (the client's reader thread
-  // reaches the party); the part lives as long as the session.
+  // The part of type T, made on first use; the part lives as long as the session.
   template <class T>
   T& Part() {
     static_assert(std::is_base_of_v<SessionPart, T>);

@@ -129,7 +129,8 @@ class Global {
   static inline bool& advisorsDisabled = process.advisorsDisabled;
   // The device's id, from the settings file.
   static inline std::string deviceId;
-  // Held by the network threads and the main thread over any game, also between two.
+  // Guards the id counters (the session's currentMapId, currentUnitId, currentCityId), which the
+  // island workers increase too; nothing else. No other lock is taken while it is held.
   static inline std::recursive_mutex lockObject;
 
   static inline IGlobalHooks* hooks = nullptr;

@@ -11,7 +11,7 @@ namespace tarnwick::shared::net {
 struct GameParty : vardo::SessionPart {
   // Whether this device made the party or joined it.
   PartyMode partyMode = PartyMode::Created;
-  // Read by the client's reader thread under Global::lockObject; set through SetSessionParty.
+  // Main thread only, as the client handles its messages there.
   std::shared_ptr<Party> party;
   // The lobby's choices while the game is set up: the online party to go on with, the server.
   std::shared_ptr<Party> onlinePartySelected;
@@ -20,7 +20,7 @@ struct GameParty : vardo::SessionPart {
 
 // The running game's.
 GameParty& PartyOfSession();
-// Sets the running game's party under the lock the network threads take to read or set it.
+// Sets the running game's party (main thread).
 void SetSessionParty(std::shared_ptr<Party> party);
 
 }  // namespace tarnwick::shared::net

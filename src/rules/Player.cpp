@@ -113,13 +113,10 @@ MaterialName Player::GetUnitSymbolMaterial(UnitSymbolEnum symbol) const {
 void Player::AddCity(std::shared_ptr<City> city) {
   if (!city) return;
   population += city->size;
-  // The game client's reader thread looks cities up under this lock.
-  std::lock_guard lock(vardo::Global::lockObject);
   cities.push_back(std::move(city));
 }
 
 void Player::AddUnit(std::shared_ptr<Unit> unit) {
-  std::lock_guard lock(vardo::Global::lockObject);
   if (unit) units.push_back(std::move(unit));
 }
 

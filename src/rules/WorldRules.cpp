@@ -23,8 +23,6 @@ namespace {
 
 template <class T>
 void Erase(std::vector<T>& list, const T& value) {
-  // The game client's reader thread looks players' units and cities up under this lock.
-  std::lock_guard lock(vardo::Global::lockObject);
   list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 

@@ -183,8 +183,6 @@ void HexWorld::DeleteUnit(Unit* unit, bool fromNet) {
   ComputerPlayerHooks().UnitRemoved(unit);
   if (Player* owner = unit->owner) {
     std::shared_ptr<Unit> keep = WorldRules::Shared(unit);  // alive until this call returns
-    // The game client's reader thread looks units up under this lock.
-    std::lock_guard lock(Global::lockObject);
     if (keep) std::erase(owner->units, keep);
   }
 }

@@ -104,8 +104,6 @@ std::string AutosaveTitle(const std::string& date, int turn) {
 }
 
 void DeletePlayer(HexWorld& world, Player* player) {
-  // The game client's reader thread looks players up under this lock.
-  std::lock_guard lock(Global::lockObject);
   for (const auto& p : Session().players) {
     auto& d = p->diplomacy;
     auto it = std::find_if(d.begin(), d.end(), [&](const auto& e) { return e && e->player == player; });

@@ -194,20 +194,13 @@ void NetParty::RunQueue() {
       // and a walk that never reports its end holds the messages no longer than the bound.
       const double now = engine::Time::timeAsDouble();
       if (head.since < 0) head.since = now;
-      bool moving = false;
-      {
-        // The look-up walks the players' units, which the reader thread changes under this lock.
-        std::lock_guard lock(Global::lockObject);
-        Unit* walker = head.walker();
-        moving = InGame(walker) && Walking(world(), walker);
-      }
+      Unit* walker = head.walker();
+      const bool moving = InGame(walker) && Walking(world(), walker);
       if (moving && now - head.since < kWalkWaitSeconds) return;
     }
     Item item = std::move(head);
     queue_.pop_front();
     try {
-      // The client's reader thread looks the game's records up under this lock.
-      std::lock_guard lock(Global::lockObject);
       item.work(*this);
     } catch (const std::exception& e) {
       engine::Log::Error(std::string("Network party: a message could not be applied: ") + e.what());
@@ -455,10 +448,9 @@ void NetParty::DeleteDisconnectedPlayers() {
   if (CurrentStatus() == PartyStatusEnum::Playing) return;
   std::vector<Player*> rejected;
   {
-    // The party's lock, released also when a deletion fails; the game's lock for the lists.
+    // The party's lock, released also when a deletion fails.
     std::unique_lock partyLock = PartyOfSession().party ? std::unique_lock(PartyOfSession().party->lockObject)
                                                : std::unique_lock<std::recursive_mutex>();
-    std::lock_guard lock(Global::lockObject);
     for (const std::shared_ptr<Player>& p : std::vector<std::shared_ptr<Player>>(Session().players)) {
       if (p->control != PlayerControlEnum::Human || p->status != PlayerStatusEnum::None) continue;
       DeleteEverythingFromPlayer(p.get());

@@ -38,9 +38,10 @@ struct PlayersDiplomacyProposition;
 
 class NetParty;
 
-// The client's handlers. They run on the client's reader thread and only copy their arguments
-// into a work item for the main thread; the object outlives the world scene for as long as the
-// client holds its subscriptions, and its work is dropped once the scene is gone.
+// The client's handlers. The client raises them on the main thread, message after message; they
+// only copy their arguments into a work item of the party's queue, which holds work back behind a
+// unit's walk. The object outlives the world scene for as long as the client holds its
+// subscriptions, and its work is dropped once the scene is gone.
 class NetPartyEvents : public std::enable_shared_from_this<NetPartyEvents> {
  public:
   void VardoClient_ClientDisconnected();

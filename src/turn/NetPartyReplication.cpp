@@ -96,8 +96,8 @@ void NewsBox(HexWorld& w, const std::string& text) {
   if (!text.empty()) w.ShowMessageBox(text, kNewsSeconds);
 }
 
-// A unit or city named by its owner's user id and its id, as the message named it: work posted
-// from the reader thread looks it up again on the main thread and is dropped when it is gone.
+// A unit or city named by its owner's user id and its id, as the message named it: work that
+// waits (behind a walk) looks it up again when it runs and is dropped when it is gone.
 struct Ref {
   int32_t owner = 0;
   int32_t id = 0;

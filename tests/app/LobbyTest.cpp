@@ -130,9 +130,9 @@ TEST(app, LobbyJoinsChoosesACivilizationAndLoadsTheWorld) {
   ASSERT_TRUE(t.Until([&] { return t.peerHeard.Count("PartyChanged") > changesBefore; }))
       << "S04 reached the t.host";
   {
-    std::lock_guard lock(Global::lockObject);
     auto held = t.server.FindParty("party-1");
     ASSERT_TRUE(held);
+    std::lock_guard lock(held->lockObject);  // the server's threads change its seats under it
     EXPECT_EQ(held->players[1]->user->id, 22);
     EXPECT_EQ(held->players[1]->civilization->race, CivilizationEnum::German);
   }

@@ -800,3 +800,65 @@ TEST_F(turn, CreatorSendsNoWorldItCannotSave) {
 }
 
 }  // namespace turn_test
+
+namespace turn_test {
+
+namespace {
+// The record with another id and position: the first of each element is the object's own.
+std::string Moved(std::string record, int id, HexPoint at) {
+  const auto swap = [&record](const std::string& open, const std::string& close, const std::string& value) {
+    const std::size_t from = record.find(open);
+    const std::size_t to = record.find(close, from);
+    ASSERT_NE(from, std::string::npos) << open;
+    record.replace(from + open.size(), to - from - open.size(), value);
+  };
+  swap("<Id>", "</Id>", std::to_string(id));
+  swap("<Position>", "</Position>", at.ToSimpleString());
+  return record;
+}
+}  // namespace
+
+// Another device's new units and cities keep coming while this device's frames walk every
+// player's units and cities (the thread checker sees any change of those lists off the main
+// thread); each arrives once, in the frames' own thread.
+TEST_F(turn, NewUnitsAndCitiesArriveWhileFramesWalkThem) {
+  party_test::StandInDevice d(PartyMode::Joined);
+  Unit* first = d.Place(d.ann, {1, 1});
+  City* home = d.Found(d.ann, {6, 6}, "Home");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(home, nullptr);
+  const std::string unit = tarnwick::shared::net::Utils::GenerateXMLFromUnit(*first);
+  const std::string city = tarnwick::shared::net::Utils::GenerateXMLFromCity(*home);
+  constexpr int kUnits = 160, kCities = 20;
+  std::atomic<bool> sent = false;
+  std::thread server([&] {
+    for (int i = 0; i < kUnits; ++i) {
+      d.server->Send("<S12>" + Moved(unit, 5000 + i, {1 + i % 10, 1 + (i / 10) % 10}) + "</S12>");
+      // Cities on every other hex of rows 2 and 9, clear of the home city.
+      if (i % (kUnits / kCities) == 0) {
+        const int n = i / (kUnits / kCities);
+        d.server->Send("<S13>" + Moved(city, 6000 + n, {1 + (n % 10), n < 10 ? 2 : 9}) + "</S13>");
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    sent = true;
+  });
+  const auto arrived = [&] {
+    return d.ann->units.size() == 1 + kUnits && d.ann->cities.size() == 1 + kCities;
+  };
+  int64_t walked = 0;
+  for (int frame = 0; frame < 300 || (!(sent && arrived()) && frame < 20000); ++frame) {
+    d.stage->RunFrame();
+    for (const auto& p : Session().players) {
+      for (const auto& u : p->units) walked += u->position.x + u->id;
+      for (const auto& c : p->cities) walked += c->position.y + c->size;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  server.join();
+  EXPECT_GT(walked, 0);
+  EXPECT_TRUE(arrived()) << d.ann->units.size() << " units, " << d.ann->cities.size() << " cities";
+  scene_test::GameFixture::ExpectConsistent(*d.world);
+}
+
+}  // namespace turn_test

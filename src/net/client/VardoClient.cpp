@@ -51,6 +51,7 @@ std::string Empty(std::string_view code) { return "<" + std::string(code) + "/>"
 VardoClient::VardoClient() = default;
 
 VardoClient::~VardoClient() {
+  *alive_ = false;
   // The transport's threads call back into this client: they end first.
   client_.reset();
 }

@@ -2,11 +2,10 @@
 // The device's game client: one operation per protocol command, sent and forgotten, and the
 // events through which the lobby and the world scene learn the replies and server messages.
 //
-// Every event is raised on the transport's reader thread, one message at a time in arrival
-// order; subscribers post their work to the main thread. While a handler looks up or changes
-// the game's players, units and cities it holds Global::lockObject, and it raises its event
-// after releasing it. A party's seats and status are changed under the party's lockObject,
-// never while holding Global::lockObject: code that needs both takes the party's first.
+// The transport's reader thread only reads each message and checks that it is well formed;
+// the message is then handled on the main thread (through MainThreadDispatcher), one at a time in
+// arrival order: its look-ups, its changes of the game, the party and the players, and its event.
+// So the main thread reads the game without a lock, and every event is raised on the main thread.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -181,8 +180,7 @@ class VardoClient {
   // The current party of `player` (none outside one, none for a player put in its place);
   // safe from any thread.
   std::shared_ptr<Party> CurrentParty() const;
-  // Sets it for the present `player` (with none, nothing), from any thread; never called while
-  // holding Global::lockObject (the party's lock comes first).
+  // Sets it for the present `player` (with none, nothing), from any thread.
   void SetParty(std::shared_ptr<Party> party);
   // The party `p` sits in, when it is this device's `player`.
   std::shared_ptr<Party> PartyOf(const Player& p) const;
@@ -297,7 +295,8 @@ class VardoClient {
   // Drops every handler of every event but ErrorReceived, and that one's too with `withError`.
   void ResetEvents(bool withError);
 
-  // The dispatcher of one message from the server; never throws.
+  // The dispatcher of one message from the server, on the reader thread; never throws. The
+  // message's work is queued for the main thread.
   void Client_DataReceived(const std::string& message);
   void Client_ConnectionClosed();
   void Client_LANServerConnected();
@@ -312,6 +311,11 @@ class VardoClient {
   void SendInParty(const std::string& message);
   int32_t UserId() const;
   void SendHandshakeOnce();
+  static void Dropped(const std::string& why);
+
+  // False once the client is gone: the work of its messages still queued then is dropped. Read
+  // and written on the main thread only.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::unique_ptr<Client> client_;
   // The hand-shake of the current connection has been queued.

@@ -94,19 +94,13 @@ void OnMainMenu(const std::function<void()>& action) {
 
 }  // namespace
 
-// One function per code; each hands back the event to raise once its locks are released
-// (nothing to raise: an empty function).
+// One function per code; each hands back the event to raise (nothing to raise: an empty
+// function). They run on the main thread, which alone reads and changes the game and the party.
 class VardoClient::Handlers {
  public:
   using Handler = Raise (*)(VardoClient&, const pugi::xml_document&, const pugi::xml_node&);
-  // Game: the dispatcher holds Global::lockObject for the handler, which looks up or changes the
-  // game's players, units and cities. Seats: the handler changes a party and takes the party's
-  // lock itself, never inside Global::lockObject, since the main thread takes the party's lock
-  // first and the game's inside it.
-  enum class Guard { Game, Seats };
   struct Entry {
     Handler handler;
-    Guard guard = Guard::Game;
   };
 
   static const std::unordered_map<std::string_view, Entry>& Table();
@@ -270,12 +264,8 @@ class VardoClient::Handlers {
   static Raise PartyChanged(VardoClient& c, const pugi::xml_document&, const pugi::xml_node& root) {
     auto received = Utils::GetPartyFromXMLNode(root);
     if (!received) return {};
-    std::shared_ptr<Party> party;
-    {
-      std::lock_guard game(Global::lockObject);
-      if (!PartyOfSession().party) PartyOfSession().party = received;
-      party = PartyOfSession().party;
-    }
+    if (!PartyOfSession().party) PartyOfSession().party = received;
+    const std::shared_ptr<Party> party = PartyOfSession().party;
     if (party != received) {
       std::lock_guard seats(party->lockObject);
       party->InitFromParty(*received);
@@ -310,13 +300,9 @@ class VardoClient::Handlers {
                              ChildEnum(child, "Status", game::PlayerStatusEnum::None));
       }
     }
-    std::shared_ptr<Party> party;
-    {
-      std::lock_guard game(Global::lockObject);
-      for (const auto& [id, playerStatus] : players)
-        if (Player* player = FindPlayer(id)) player->status = playerStatus;
-      party = PartyOfSession().party;
-    }
+    for (const auto& [id, playerStatus] : players)
+      if (Player* player = FindPlayer(id)) player->status = playerStatus;
+    std::shared_ptr<Party> party = PartyOfSession().party;
     if (!party) party = c.CurrentParty();
     PartyStatusEnum old = PartyStatusEnum::WaitingOnPlayers;
     if (party) {
@@ -573,7 +559,7 @@ const std::unordered_map<std::string_view, VardoClient::Handlers::Entry>& VardoC
     t[fc_CreateParty] = {&Reply<&CreateParty>};
     t[fc_InitPlayer] = {&Reply<&InitPlayer>};
     t[fc_ExitParty] = {&Reply<&ExitParty>};
-    t[fc_RejectPlayer] = {&Reply<&RejectPlayer>, Guard::Seats};
+    t[fc_RejectPlayer] = {&Reply<&RejectPlayer>};
     t[fc_AddPlayerInParty] = {&Reply<&AddPlayerInParty>};
     t[fc_SetPlayerCivilization] = {&Reply<&SetPlayerCivilization>};
     t[fc_GetLostParty] = {&Reply<&GetLostParty>};
@@ -597,11 +583,11 @@ const std::unordered_map<std::string_view, VardoClient::Handlers::Entry>& VardoC
     // Server messages.
     t[fs_ServerMessage] = {&ServerMessage};
     t[fs_PartyClosed] = {&PartyClosed};
-    t[fs_PlayerExitParty] = {&PlayerExitParty, Guard::Seats};
-    t[fs_PartyChanged] = {&PartyChanged, Guard::Seats};
-    t[fs_PartyStarted] = {&PartyStarted, Guard::Seats};
+    t[fs_PlayerExitParty] = {&PlayerExitParty};
+    t[fs_PartyChanged] = {&PartyChanged};
+    t[fs_PartyStarted] = {&PartyStarted};
     t[fs_PlayerDisconnected] = {&PlayerDisconnected};
-    t[fs_PartyStatus] = {&PartyStatusMessage, Guard::Seats};
+    t[fs_PartyStatus] = {&PartyStatusMessage};
     t[fs_MoveUnit] = {&MoveUnit};
     t[fs_CreateUnit] = {&CreateUnit};
     t[fs_CreateCity] = {&CreateCity};
@@ -633,41 +619,58 @@ const std::unordered_map<std::string_view, VardoClient::Handlers::Entry>& VardoC
 }
 
 void VardoClient::Client_DataReceived(const std::string& message) {
-  // A message that cannot be read or handled is dropped; the next one is handled as usual.
+  // The reader thread only reads the bytes and checks them; what the message looks up, changes
+  // and raises happens on the main thread, in the order the messages came. A message that cannot
+  // be read or handled is dropped; the next one is handled as usual.
+  auto doc = std::make_shared<pugi::xml_document>();
+  const Handlers::Entry* handler = nullptr;
   try {
-    pugi::xml_document doc;
-    xml::Load(doc, message);
-    const pugi::xml_node root = doc.document_element();
+    xml::Load(*doc, message);
     const auto& table = Handlers::Table();
-    const auto entry = table.find(root.name());
+    const auto entry = table.find(doc->document_element().name());
     if (entry == table.end()) return;
     // Whatever the server checked, this device takes only what every reader reads alike (the
     // replies to its own commands carry no record).
+    const pugi::xml_node root = doc->document_element();
     if (const std::string_view fault = root.name()[0] == 'S' ? RecordFault(root) : std::string_view();
         !fault.empty()) {
       engine::Log::Warning("network: refused " + std::string(root.name()) + " from the server: " +
                            std::string(fault));
       return;
     }
-    const Handlers::Entry& handler = entry->second;
-    Raise raise;
-    if (handler.guard == Handlers::Guard::Game) {
-      std::lock_guard lock(Global::lockObject);
-      raise = handler.handler(*this, doc, root);
-    } else {
-      raise = handler.handler(*this, doc, root);
-    }
-    if (raise) raise();
+    handler = &entry->second;
   } catch (const std::exception& e) {
-    // The reason only, and short: the message may carry a player's whole saved game.
-    engine::Log::Warning("network: a message from the server was dropped: " +
-                         std::string(e.what()).substr(0, 160));
+    Dropped(e.what());
+    return;
   } catch (...) {
-    engine::Log::Warning("network: a message from the server was dropped");
+    Dropped("");
+    return;
   }
+  utils::MainThreadDispatcher::Enqueue([this, alive = alive_, doc, handler] {
+    if (!*alive) return;
+    try {
+      const Raise raise = handler->handler(*this, *doc, doc->document_element());
+      if (raise) raise();
+    } catch (const std::exception& e) {
+      Dropped(e.what());
+    } catch (...) {
+      Dropped("");
+    }
+  });
 }
 
-void VardoClient::Client_ConnectionClosed() { ClientDisconnected.Raise(); }
+void VardoClient::Dropped(const std::string& why) {
+  // The reason only, and short: the message may carry a player's whole saved game.
+  engine::Log::Warning("network: a message from the server was dropped" +
+                       (why.empty() ? std::string() : ": " + why.substr(0, 160)));
+}
+
+void VardoClient::Client_ConnectionClosed() {
+  // Behind the messages that came before the end.
+  utils::MainThreadDispatcher::Enqueue([this, alive = alive_] {
+    if (*alive) ClientDisconnected.Raise();
+  });
+}
 
 void VardoClient::SetParty(std::shared_ptr<Party> party) {
   std::lock_guard lock(partyMutex_);

@@ -2,6 +2,7 @@
 
 #include "../TestUnitTypes.h"
 #include "model/HexData.h"
+#include "model/MainThreadDispatcher.h"
 #include "model/HexWorldParam.h"
 #include "net/GameParty.h"
 #include "net/Party.h"
@@ -197,6 +198,9 @@ void StandInServer::SendRaw(const std::string& bytes) {
 // ---------------------------------------------------------------------------------------------
 
 void ClientTest::SetUp() {
+  stage.CreateGameObject("Dispatcher")->AddComponent<tarnwick::shared::utils::MainThreadDispatcher>();
+  Lines::pump = [this] { Pump(); };
+  Pump();  // nothing an earlier test left behind
   Session().players.clear();
   Global::civilizations.clear();
   PartyOfSession().party.reset();
@@ -226,6 +230,8 @@ void ClientTest::SetUp() {
 void ClientTest::TearDown() {
   clients.clear();  // their transports end before the game they read
   server.reset();
+  Pump();
+  Lines::pump = nullptr;
   Session().players.clear();
   Global::civilizations.clear();
   PartyOfSession().party.reset();
@@ -274,6 +280,15 @@ VardoClient& ClientTest::NewClient(int32_t userId, int port) {
   client->StartClient();
   clients.push_back(std::move(client));
   return *clients.back();
+}
+
+void ClientTest::Receive(VardoClient& client, const std::string& message) {
+  client.Client_DataReceived(message);
+  Pump();
+}
+
+void ClientTest::Pump() {
+  if (auto* dispatcher = tarnwick::shared::utils::MainThreadDispatcher::Instance()) dispatcher->Drain();
 }
 
 Lines& ClientTest::LinesOf(const VardoClient& client) {

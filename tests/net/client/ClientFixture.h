@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Scene.h"
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexWorld.h"
@@ -40,6 +42,10 @@ using namespace std::chrono_literals;
 // Lines written from any thread, read by the test with a time-out.
 class Lines {
  public:
+  // Run by the test's thread before each look, when set: the client tests' main-thread work (the
+  // clients handle their messages there).
+  static inline std::function<void()> pump;
+
   void Add(std::string line) {
     {
       std::lock_guard lock(mutex_);
@@ -51,19 +57,22 @@ class Lines {
   // after the time-out.
   std::optional<std::string> Take(const std::string& head, std::chrono::milliseconds wait = 5s,
                                   const std::string& tail = "") {
-    std::unique_lock lock(mutex_);
-    std::optional<std::string> found;
-    changed_.wait_for(lock, wait, [&] {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      if (pump) pump();
+      std::unique_lock lock(mutex_);
       for (auto it = lines_.begin(); it != lines_.end(); ++it)
         if (it->rfind(head, 0) == 0 && it->size() >= tail.size() &&
             it->compare(it->size() - tail.size(), tail.size(), tail) == 0) {
-          found = *it;
+          std::string found = *it;
           lines_.erase(it);
-          return true;
+          return found;
         }
-      return false;
-    });
-    return found;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= end) return std::nullopt;
+      // Short waits while there is main-thread work to run between them.
+      changed_.wait_for(lock, pump ? std::min<std::chrono::steady_clock::duration>(end - now, 2ms) : end - now);
+    }
   }
   std::string TakeOrFail(const std::string& head, const std::string& tail = "") {
     auto line = Take(head, 5s, tail);
@@ -72,6 +81,7 @@ class Lines {
   }
   // Every line, in order, and none is kept.
   std::vector<std::string> Drain() {
+    if (pump) pump();
     std::lock_guard lock(mutex_);
     std::vector<std::string> out(lines_.begin(), lines_.end());
     lines_.clear();
@@ -130,6 +140,10 @@ class ClientTest : public ::testing::Test {
   City* AddCity(Player* owner, int id, HexPoint position);
   // A client of `userId` on the port, with its events recorded; not yet connected.
   VardoClient& NewClient(int32_t userId, int port);
+  // The message as the reader thread hands it over, then the main thread's work.
+  void Receive(VardoClient& client, const std::string& message);
+  // Runs the main thread's queued work: the clients' messages and what they post.
+  void Pump();
   Lines& LinesOf(const VardoClient& client);
 
   // The server program, started on first use.
@@ -144,6 +158,7 @@ class ClientTest : public ::testing::Test {
   Lines& Host() { return LinesOf(*host); }
   Lines& Guest() { return LinesOf(*guest); }
 
+  tarnwick::engine::Scene stage;  // holds the main thread's dispatcher
   GameData data;
   tarnwick::shared::hex::HexWorld world;
   Player* ann = nullptr;  // 11, human

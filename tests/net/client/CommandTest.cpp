@@ -28,7 +28,7 @@ TEST_F(net, CommandsCarryTheirExactText) {
   ASSERT_TRUE(server.WaitForClient());
   EXPECT_EQ(server.received.TakeOrFail("<C06>"),
             "<C06><Id>11</Id><Name><![CDATA[User11]]></Name><Version>1.20</Version></C06>");
-  c.Client_DataReceived("<C02 Status=\"OK\"><Id>p</Id></C02>");  // in a party from here on
+  Receive(c, "<C02 Status=\"OK\"><Id>p</Id></C02>");  // in a party from here on
   ASSERT_TRUE(c.CurrentParty());
 
   Session().userPlayer = ann;
@@ -171,7 +171,7 @@ TEST_F(net, CommandsOutOfPlaceSendNothing) {
   c.InitBattle(warrior, nullptr, city, UnitActionEnum::Attack);
   // In a party: creating another one, rejecting nobody or as a joined device, eliminating
   // another player from a joined device, and ending a turn of a standalone game.
-  c.Client_DataReceived("<C02 Status=\"OK\"><Id>p</Id></C02>");
+  Receive(c, "<C02 Status=\"OK\"><Id>p</Id></C02>");
   c.CreateParty(*AnnsParty(), false);
   c.RejectPlayer(nullptr);
   PartyOfSession().partyMode = PartyMode::Joined;

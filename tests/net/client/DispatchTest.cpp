@@ -136,11 +136,11 @@ TEST_F(net, EachMessageRaisesItsEvent) {
   AddUnit(cid, -99999998, HexPoint(3, 1));
   AddCity(bob, 4, HexPoint(5, 5));
   for (const Case& test : cases) {
-    c.Client_DataReceived(test.message);
+    Receive(c, test.message);
     EXPECT_EQ(LinesOf(c).Drain(), test.events) << test.message;
   }
   // After all that, the next message is handled as usual.
-  c.Client_DataReceived("<S25><Player>11</Player></S25>");
+  Receive(c, "<S25><Player>11</Player></S25>");
   EXPECT_EQ(LinesOf(c).Drain(), Events{"NextPlayerTurn 11"});
 }
 
@@ -149,7 +149,7 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
   Lines& events = LinesOf(c);
 
   // Created and joined parties become the client's party; only the creator's becomes the game's.
-  c.Client_DataReceived(
+  Receive(c, 
       "<C02 Status=\"OK\"><Id>joined</Id><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
       "<Civilization>English</Civilization></Player></Players></C02>");
   EXPECT_EQ(events.Drain(), Events{"PartyJoined"});
@@ -158,7 +158,7 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
   EXPECT_FALSE(PartyOfSession().party);
 
   // A player leaving a waiting party frees the seat.
-  c.Client_DataReceived("<S03 Id=\"22\"/>");
+  Receive(c, "<S03 Id=\"22\"/>");
   EXPECT_EQ(events.Drain(), Events{"PartyChanged"});
   const auto& seat = c.CurrentParty()->players[1];
   EXPECT_EQ(seat->UserId(), 0);
@@ -166,20 +166,20 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
 
   // Once the party has left the lobby the seat is kept for a return; an unknown id changes nothing.
   c.CurrentParty()->players[0]->status = PlayerStatusEnum::Playing;
-  c.Client_DataReceived("<S05/>");
+  Receive(c, "<S05/>");
   EXPECT_EQ(c.CurrentParty()->status, PartyStatusEnum::Initializing);
-  c.Client_DataReceived("<S03 Id=\"11\"/>");
-  c.Client_DataReceived("<S03 Id=\"77\"/>");
+  Receive(c, "<S03 Id=\"11\"/>");
+  Receive(c, "<S03 Id=\"77\"/>");
   EXPECT_EQ(events.Drain(), (Events{"PartyStarted", "PartyChanged", "PartyChanged"}));
   EXPECT_EQ(c.CurrentParty()->players[0]->UserId(), 11);
   EXPECT_EQ(c.CurrentParty()->players[0]->status, PlayerStatusEnum::None);
 
   // Leaving for good.
-  c.Client_DataReceived("<C07 Status=\"OK\" />");
+  Receive(c, "<C07 Status=\"OK\" />");
   EXPECT_FALSE(c.CurrentParty());
   EXPECT_TRUE(events.Drain().empty());
 
-  c.Client_DataReceived(
+  Receive(c, 
       "<C04 Status=\"OK\"><Id>mine</Id><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
       "</Player></Players><Status>WaitingOnPlayers</Status></C04>");
   EXPECT_EQ(events.Drain(), Events{"PartyCreated C04"});
@@ -194,13 +194,13 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
   EXPECT_EQ(c.PartyOf(*user), PartyOfSession().party);
 
   // A rejected seat loses its user; statuses land on the game's players.
-  c.Client_DataReceived("<C08 Status=\"OK\"><Id>22</Id></C08>");
+  Receive(c, "<C08 Status=\"OK\"><Id>22</Id></C08>");
   EXPECT_FALSE(c.CurrentParty()->players[1]->user);
-  c.Client_DataReceived("<S19><Id>22</Id><Status>Busy</Status></S19>");
+  Receive(c, "<S19><Id>22</Id><Status>Busy</Status></S19>");
   EXPECT_EQ(bob->status, PlayerStatusEnum::Busy);
-  c.Client_DataReceived(
+  Receive(c, 
       "<S09><Status>Paused</Status><Player><Id>11</Id><Status>Loading</Status></Player></S09>");
-  c.Client_DataReceived("<S09><Status>Paused</Status></S09>");
+  Receive(c, "<S09><Status>Paused</Status></S09>");
   EXPECT_EQ(ann->status, PlayerStatusEnum::Loading);
   EXPECT_EQ(PartyOfSession().party->status, PartyStatusEnum::Paused);
   EXPECT_EQ(events.Drain(),
@@ -208,12 +208,12 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
 
   // The party's new settings are taken into the game's party object itself.
   const auto before = PartyOfSession().party;
-  c.Client_DataReceived("<S04><Id>mine</Id><TurnTime>90</TurnTime></S04>");
+  Receive(c, "<S04><Id>mine</Id><TurnTime>90</TurnTime></S04>");
   EXPECT_EQ(PartyOfSession().party, before);
   EXPECT_EQ(events.Drain(), Events{"PartyChanged"});
 
   // New units and cities join their owners.
-  c.Client_DataReceived(
+  Receive(c, 
       "<S12><Unit><Id>9</Id><Owner>22</Owner><Type>Warrior</Type><Position>3;3</Position></Unit></S12>");
   EXPECT_EQ(events.Drain(), Events{"UnitCreated 22/9"});
   ASSERT_EQ(bob->units.size(), 1u);
@@ -221,49 +221,72 @@ TEST_F(net, MessagesChangeTheSharedStateTheyName) {
 
   // This device becomes the creator when the server says so; the party closes.
   PartyOfSession().partyMode = PartyMode::Joined;
-  c.Client_DataReceived("<S50/>");
+  Receive(c, "<S50/>");
   EXPECT_EQ(PartyOfSession().partyMode, PartyMode::Created);
-  c.Client_DataReceived("<S02/>");
+  Receive(c, "<S02/>");
   EXPECT_EQ(events.Drain(), Events{"PartyClosed"});
   EXPECT_FALSE(c.CurrentParty());
 }
 
-// The main thread holds a party's lock while it changes the game (removing the players that
-// stayed away): the reader must change the party under that lock, and must not wait for it while
-// holding the game's.
-TEST_F(net, PartyMessagesTakeThePartysLockOutsideTheGames) {
+// The reader thread only reads each message: the game, the party, the players and the events
+// change when the main thread runs the message's work, in the order the messages came.
+TEST_F(net, MessagesChangeNothingUntilTheMainThreadRunsThem) {
   struct Case {
     const char* message;
-    std::function<bool(const Party&)> applied;
+    std::function<bool()> applied;
   };
+  auto& c = NewClient(11, 0);
+  Receive(c,
+          "<C04 Status=\"OK\"><Id>mine</Id><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
+          "</Player></Players><Status>WaitingOnPlayers</Status></C04>");
+  const std::shared_ptr<Party> party = PartyOfSession().party;
+  ASSERT_TRUE(party);
+  PartyOfSession().partyMode = PartyMode::Joined;
   const Case cases[] = {
       {"<S04><Id>mine</Id><Name>Renamed</Name><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
        "</Player></Players><Status>WaitingOnPlayers</Status></S04>",
-       [](const Party& p) { return p.name == "Renamed"; }},
-      {"<S03 Id=\"22\"/>", [](const Party& p) { return p.players[1]->UserId() == 0; }},
-      {"<C08 Status=\"OK\"><Id>11</Id></C08>", [](const Party& p) { return !p.players[0]->user; }},
-      {"<S05/>", [](const Party& p) { return p.status == PartyStatusEnum::Initializing; }},
-      {"<S09><Status>Paused</Status></S09>",
-       [](const Party& p) { return p.status == PartyStatusEnum::Paused; }},
+       [&] { return party->name == "Renamed"; }},
+      {"<S03 Id=\"22\"/>", [&] { return party->players[1]->UserId() == 0; }},
+      {"<C08 Status=\"OK\"><Id>11</Id></C08>", [&] { return !party->players[0]->user; }},
+      {"<S05/>", [&] { return party->status == PartyStatusEnum::Initializing; }},
+      {"<S09><Status>Paused</Status><Player><Id>22</Id><Status>Loading</Status></Player></S09>",
+       [&] { return party->status == PartyStatusEnum::Paused && bob->status == PlayerStatusEnum::Loading; }},
+      {"<S19><Id>11</Id><Status>Busy</Status></S19>", [&] { return ann->status == PlayerStatusEnum::Busy; }},
+      {"<S12><Unit><Id>9</Id><Owner>22</Owner><Type>Warrior</Type><Position>3;3</Position></Unit></S12>",
+       [&] { return bob->units.size() == 1; }},
+      {"<S13><City><Id>4</Id><Owner>22</Owner><Name>Ys</Name><Position>5;5</Position></City></S13>",
+       [&] { return bob->cities.size() == 1; }},
+      {"<S50/>", [&] { return PartyOfSession().partyMode == PartyMode::Created; }},
   };
-  auto& c = NewClient(11, 0);
-  c.Client_DataReceived(
-      "<C04 Status=\"OK\"><Id>mine</Id><Players><Player><Id>11</Id></Player><Player><Id>22</Id>"
-      "</Player></Players><Status>WaitingOnPlayers</Status></C04>");
-  const std::shared_ptr<Party> party = PartyOfSession().party;
-  ASSERT_TRUE(party);
   for (const Case& test : cases) {
-    std::unique_lock seats(party->lockObject);
+    LinesOf(c).Drain();
     std::thread reader([&] { c.Client_DataReceived(test.message); });
-    std::this_thread::sleep_for(100ms);
-    const bool gameFree = Global::lockObject.try_lock();
-    if (gameFree) Global::lockObject.unlock();
-    EXPECT_TRUE(gameFree) << test.message << ": the game's lock is held while waiting for the party's";
-    EXPECT_FALSE(test.applied(*party)) << test.message << ": changed without the party's lock";
-    seats.unlock();
     reader.join();
-    EXPECT_TRUE(test.applied(*party)) << test.message;
+    EXPECT_FALSE(test.applied()) << test.message << ": changed on the reader thread";
+    Pump();
+    EXPECT_TRUE(test.applied()) << test.message;
   }
+  // Several messages apply in the order they came, each with its event.
+  std::thread reader([&] {
+    c.Client_DataReceived("<S25><Player>22</Player></S25>");
+    c.Client_DataReceived("<S09><Status>Playing</Status></S09>");
+    c.Client_DataReceived("<S25><Player>11</Player></S25>");
+  });
+  reader.join();
+  EXPECT_TRUE(LinesOf(c).Drain() ==
+              (Events{"NextPlayerTurn 22", "PartyStatusChanged Paused Playing", "NextPlayerTurn 11"}));
+}
+
+// A message still queued when its client is gone is dropped.
+TEST_F(net, MessagesOfAClientGoneAreDropped) {
+  int turns = 0;
+  {
+    VardoClient gone;
+    gone.NextPlayerTurn.Subscribe([&turns](Player*) { ++turns; });
+    gone.Client_DataReceived("<S25><Player>22</Player></S25>");
+  }
+  Pump();
+  EXPECT_EQ(turns, 0);
 }
 
 TEST_F(net, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
@@ -281,7 +304,7 @@ TEST_F(net, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
   };
   auto& c = NewClient(11, 0);
   c.CheckPartyStatus();  // in no party: nothing to change
-  c.Client_DataReceived("<C02 Status=\"OK\"><Id>p</Id></C02>");
+  Receive(c, "<C02 Status=\"OK\"><Id>p</Id></C02>");
   for (const Case& test : cases) {
     auto party = c.CurrentParty();
     party->players.clear();
@@ -298,16 +321,16 @@ TEST_F(net, ThePartyPlaysOnlyWhenEverySeatIsReadyOrPlaying) {
 TEST_F(net, ResetEventsKeepsTheErrorHandlersUnlessAsked) {
   auto& c = NewClient(11, 0);
   c.ResetEvents(false);
-  c.Client_DataReceived("<S25><Player>22</Player></S25>");
-  c.Client_DataReceived("<C12 Status=\"ERR\"><Error>Party is not running</Error></C12>");
+  Receive(c, "<S25><Player>22</Player></S25>");
+  Receive(c, "<C12 Status=\"ERR\"><Error>Party is not running</Error></C12>");
   EXPECT_EQ(LinesOf(c).Drain(), Events{"ErrorReceived C12 Party is not running"});
   c.ResetEvents(true);
-  c.Client_DataReceived("<C12 Status=\"ERR\"><Error>Party is not running</Error></C12>");
+  Receive(c, "<C12 Status=\"ERR\"><Error>Party is not running</Error></C12>");
   EXPECT_TRUE(LinesOf(c).Drain().empty());
   // A handler subscribed after a reset gets each message once.
   int turns = 0;
   c.NextPlayerTurn.Subscribe([&turns](Player*) { ++turns; });
-  c.Client_DataReceived("<S25><Player>22</Player></S25>");
+  Receive(c, "<S25><Player>22</Player></S25>");
   EXPECT_EQ(turns, 1);
 }
 

@@ -90,7 +90,10 @@ TEST_F(net, LeavingAndRejectingFreeTheSeat) {
   }
   EXPECT_EQ(Guest().Take("PartyClosed", 200ms), std::nullopt);
   // Bob's own party is cleared by the server's answer.
-  for (int i = 0; i < 500 && guest->CurrentParty(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 500 && guest->CurrentParty(); ++i) {
+    std::this_thread::sleep_for(10ms);
+    Pump();
+  }
   EXPECT_FALSE(guest->CurrentParty());
 
   // The third user takes the seat and is rejected by Ann: he hears the party is gone for him.
