@@ -528,6 +528,13 @@ namespace turn_test {
 // founds a city, declares war, reports its player and ends its turn; this device's world shows
 // each change and the turn passes to its user, whose end of turn goes back to the other device.
 TEST_F(turn, AnotherDevicePlaysATurnThroughTheServer) {
+  // The clients raise their events on this thread: each wait runs the work queued for it.
+  client_test::Lines::pump = [] {
+    if (auto* main = tarnwick::shared::utils::MainThreadDispatcher::Instance()) main->Drain();
+  };
+  struct Unpump {
+    ~Unpump() { client_test::Lines::pump = nullptr; }
+  } unpump;
   client_test::Lines hostLines, localLines;
   party_test::PartyDevice d(PartyMode::Joined);
   client_test::ServerProcess server;
