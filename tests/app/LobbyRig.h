@@ -100,6 +100,9 @@ class LobbyRig {
     server.Transport()->bindAddresses = {"127.0.0.1"};
     tarnwick::shared::ui::ILanServer::instance = &host;
     VardoClient::current = &lobbyClient;
+    // The clients' messages are handled on the main thread, before any menu is up too; the
+    // menu keeps this dispatcher.
+    scene.CreateGameObject("MainThreadDispatcher")->AddComponent<tarnwick::shared::utils::MainThreadDispatcher>();
   }
 
   ~LobbyRig() {
