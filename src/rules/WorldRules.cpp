@@ -149,6 +149,14 @@ void WorldRules::MoveUnit(Unit* unit, hex::HexPoint pt) {
   RulesHooks().UnitMoved(unit);
 }
 
+bool WorldRules::RewardKill(const Unit* killer) {
+  Player* owner = killer ? killer->owner : nullptr;
+  if (!owner || !owner->HasAbility(CivilizationAbilityEnum::BonusUnitKilled)) return false;
+  if (killer->origin) killer->origin->totalCulture += 1;
+  owner->gold += 25;
+  return true;
+}
+
 void WorldRules::UpgradeUnit(Unit* unit, UnitTypeEnum upgradeUnit, bool fromNet) {
   auto next = GameData::instance ? GameData::instance->GetUnitType(upgradeUnit) : nullptr;
   if (!unit || !next || !unit->type) return;

@@ -21,6 +21,9 @@ class WorldRules {
   static void SetUnitOwner(Unit* unit, Player* player, bool fromNet);
   static void SetCityOwner(City* city, Player* player, bool fromNet);
   static void DestroyCity(City* city, bool fromNet);
+  // The reward of a civilization with BonusUnitKilled for a unit its unit killed: 25 gold to
+  // the owner, 1 culture to the killer's home city. Whether it was paid.
+  static bool RewardKill(const Unit* killer);
   // Each city's turn in list order; cities left at size 0 or less are destroyed.
   static void DoCitiesActions(Player* player);
   // The owner's shared pointer of a unit or city; empty when its owner does not list it.

@@ -309,8 +309,12 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   void SetCityOwner(shared::game::City* city, shared::game::Player* player, bool fromNet);
   void SetUnitOwner(shared::game::Unit* unit, shared::game::Player* player, bool fromNet);
   void DestroyCity(shared::game::City* city, bool fromNet);
-  // Removes a unit and the units it carries from the game (no reward here).
+  // Removes a unit and the units it carries from the game (no reward here); every removal ends
+  // here, so the selection forgets them here.
   void DeleteUnit(shared::game::Unit* unit, bool fromNet);
+  // Clears what the selection holds of a unit that leaves the game; the panel of a selected one
+  // is hidden.
+  void Deselect(const shared::game::Unit* unit);
   // The reward of a captured barbarian village, drawn from the platform's random source.
   void PayVillageReward(shared::hex::HexPoint pt, shared::game::Player* player);
   // The city the raze question is about (the city screen's city until that screen exists).

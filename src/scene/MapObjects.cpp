@@ -168,6 +168,7 @@ void HexWorld::PlaceUnitFromUnit(Unit* unit) {
 void HexWorld::DeleteUnit(Unit* unit, bool fromNet) {
   if (!unit) return;
   for (Unit* carried : std::vector<Unit*>(unit->transportedUnits)) DeleteUnit(carried, fromNet);
+  Deselect(unit);
   unit->currentHitPoints(0);
   std::erase(lstUnitsNoAction, unit);
   if (unit->unitHexData) unit->unitHexData->RemoveUnit(unit);
@@ -185,6 +186,20 @@ void HexWorld::DeleteUnit(Unit* unit, bool fromNet) {
     std::shared_ptr<Unit> keep = WorldRules::Shared(unit);  // alive until this call returns
     if (keep) std::erase(owner->units, keep);
   }
+}
+
+void HexWorld::Deselect(const Unit* unit) {
+  if (selection_.unitSelected == unit) {
+    // Its orders go with it: a button pressed later would reach a unit that is gone.
+    HideUnitActionPanelAll();
+    selection_.unitSelected = nullptr;
+    selection_._unitActionSelected = UnitActionEnum::None;
+    selection_.bMoveStart = selection_.bEmbarkStart = selection_.bBombardeStart = false;
+    if (Session().gameState == Global::GameStateEnum::UnitSelected)
+      Session().gameState = Global::GameStateEnum::World;
+  }
+  if (selection_.unitSelectedForAnimation == unit) selection_.unitSelectedForAnimation = nullptr;
+  if (selection_.targetBattleUnit == unit) selection_.targetBattleUnit = nullptr;
 }
 
 GameObject* HexWorld::MakeCityRoot(glm::vec3 place, const Player& owner) {

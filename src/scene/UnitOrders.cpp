@@ -176,14 +176,7 @@ void HexWorld::DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) {
     // A cargo that would not leave must not hold the loop.
     std::erase(unit->transportedUnits, carried);
   }
-  if (withUnit && withUnit->owner && withUnit->owner->HasAbility(CivilizationAbilityEnum::BonusUnitKilled)) {
-    if (withUnit->origin) withUnit->origin->totalCulture += 1;
-    withUnit->owner->gold += 25;
-    if (withUnit->owner == Session().userPlayer) UpdateResources();
-  }
-  if (selection_.unitSelected == unit) selection_.unitSelected = nullptr;
-  if (selection_.unitSelectedForAnimation == unit) selection_.unitSelectedForAnimation = nullptr;
-  if (selection_.targetBattleUnit == unit) selection_.targetBattleUnit = nullptr;
+  if (WorldRules::RewardKill(withUnit) && withUnit->owner == Session().userPlayer) UpdateResources();
   // The message names the unit, so it goes before the record is gone.
   if (!fromNet) SendDeleteUnit(unit);
   DeleteUnit(unit, fromNet);

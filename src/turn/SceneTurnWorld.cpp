@@ -27,16 +27,12 @@ constexpr double kShownStepSeconds = 0.25;
 constexpr double kShownMovesSecondsPerTurn = 2.0;
 }  // namespace
 
-void SceneTurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool fromNet) {
+void SceneTurnWorld::DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) {
   if (!unit) return;
   for (Unit* carried : unit->transportedUnits) ForgetUnit(carried);
   ForgetUnit(unit);
-  // The other devices of a party delete it too; the messages name the units, so they go first.
-  if (!fromNet) {
-    for (Unit* carried : unit->transportedUnits) vardo::SendDeleteUnit(carried);
-    vardo::SendDeleteUnit(unit);
-  }
-  world_.DeleteUnit(unit, fromNet);
+  // The scene's own removal: the killer's reward, the messages to the other devices of a party.
+  world_.DeleteUnit(unit, withUnit, fromNet);
 }
 
 void SceneTurnWorld::WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path, bool road) {

@@ -91,13 +91,14 @@ void ITurnWorld::ForgetUnit(Unit* unit) {
   Erase(AttackedUnits(), unit);
 }
 
-void ITurnWorld::DeleteUnit(Unit* unit, Unit* /*withUnit*/, bool /*fromNet*/) {
+void ITurnWorld::DeleteUnit(Unit* unit, Unit* withUnit, bool /*fromNet*/) {
   if (!unit) return;
   std::shared_ptr<Unit> keep = WorldRules::Shared(unit);  // alive until this call returns
   for (Unit* carried : std::vector<Unit*>(unit->transportedUnits)) {
     carried->transportedInUnit = nullptr;
-    DeleteUnit(carried, nullptr, true);
+    DeleteUnit(carried, withUnit, true);
   }
+  WorldRules::RewardKill(withUnit);
   unit->transportedUnits.clear();
   if (unit->transportedInUnit) Erase(unit->transportedInUnit->transportedUnits, unit);
   unit->transportedInUnit = nullptr;

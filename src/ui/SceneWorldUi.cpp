@@ -421,7 +421,15 @@ void SceneWorldUi::UnitPlaced(Unit* unit, bool) {
     uiTroopsHelper->AddUnitHelper(unit);
 }
 
-void SceneWorldUi::UnitRemoved(Unit* unit) { uiTroopsHelper->RemoveUnit(unit); }
+void SceneWorldUi::UnitRemoved(Unit* unit) {
+  uiTroopsHelper->RemoveUnit(unit);
+  unitPanels.Forget(unit);
+  // A trade dialog whose caravan or ship is gone has nothing left to trade with.
+  if (uiTrade && unit && uiTrade->fromUnit == unit) {
+    uiTrade->fromUnit = nullptr;
+    uiTrade->Close();
+  }
+}
 
 void SceneWorldUi::UnitOwnerChanged(Unit* unit, Player*) {
   if (!unit) return;

@@ -478,6 +478,27 @@ void UIStackedUnitsHelper::Update() {
   if (*now != listed_) LoadList(*now);
 }
 
+void UIStackedUnitsHelper::Forget(const Unit* unit) {
+  if (!unit) return;
+  if (transportUnit == unit) {
+    transportUnit = nullptr;
+    Close();
+    return;
+  }
+  std::erase(listed_, unit);
+  int left = 0;
+  for (UIStackedUnit* row : rows()) {
+    if (row->unit != unit) {
+      ++left;
+      continue;
+    }
+    row->unit = nullptr;
+    gameObject().scene().DestroyImmediate(&row->gameObject());
+  }
+  txtNumber->text = Number(left);
+  if (left == 0) Close();
+}
+
 std::vector<UIStackedUnit*> UIStackedUnitsHelper::rows() const { return RowsOf<UIStackedUnit>(lstUnits); }
 
 // ---- Worker's improvements ----

@@ -94,6 +94,8 @@ class UIStackedUnitsHelper : public engine::Component {
   void Show(hex::HexData* hex);
   void Show(game::Unit* unit);
   void Close();
+  // A unit gone from the game: the list of its cargo closes, its own row goes.
+  void Forget(const game::Unit* unit);
   void LoadList(const std::vector<game::Unit*>& units);
   void ClearList();
   std::vector<UIStackedUnit*> rows() const;

@@ -27,4 +27,21 @@ void UnitPanels::ShowUnitCard(std::shared_ptr<game::UnitType> type) const {
   unitBoardInfo->gameObject().SetActive(true);
 }
 
+void UnitPanels::Forget(const game::Unit* unit) const {
+  if (!unit) return;
+  if (unitInfoHelper && unitInfoHelper->_unit == unit) {
+    unitInfoHelper->_unit = nullptr;
+    unitInfoHelper->gameObject().SetActive(false);
+  }
+  if (uiStackedUnits) uiStackedUnits->Forget(unit);
+  if (upgradeHelper && upgradeHelper->unitSelected == unit) {
+    upgradeHelper->unitSelected = nullptr;
+    upgradeHelper->Close();
+  }
+  if (uiCombatHelper && (uiCombatHelper->attacker == unit || uiCombatHelper->defender == unit)) {
+    uiCombatHelper->attacker = uiCombatHelper->defender = nullptr;
+    uiCombatHelper->gameObject().SetActive(false);
+  }
+}
+
 }  // namespace tarnwick::shared::ui

@@ -25,6 +25,9 @@ struct UnitPanels {
                             vardo::HexWorld& world);
   // Fills the card with a unit type and shows it.
   void ShowUnitCard(std::shared_ptr<game::UnitType> type) const;
+  // A unit that leaves the game leaves the panels: those about it close, its row in a stack's
+  // list goes.
+  void Forget(const game::Unit* unit) const;
 };
 
 }  // namespace tarnwick::shared::ui

@@ -148,6 +148,50 @@ TEST_F(turn, FallenUnitsOfSeenComputerFightsPlayTheirDeath) {
   }
 }
 
+// A computer-played civilization with BonusUnitKilled is paid for a kill in its own turn (25
+// gold, 1 culture to the killer's home city), as on the battle path; the user's unit it killed,
+// selected before the end of turn, is no longer selected, nor its panel shown.
+TEST_F(turn, ComputerKillInItsOwnTurnPaysTheBonusAndLeavesTheSelection) {
+  OnSceneWorld([](tarnwick::engine::Scene& stage, tarnwick::vardo::HexWorld& w) {
+    w.worldParam->isUnitsAnimated = false;
+    auto user = AddPlayer("User", PlayerControlEnum::Human);
+    auto computer = AddPlayer("Computer", PlayerControlEnum::IA);
+    Session().userPlayer = user.get();
+    computer->abilities.push_back(CivilizationAbility{CivilizationAbilityEnum::BonusUnitKilled});
+    City* home = w.PlaceCity(w.HexToPixel3({3, 5}), {3, 5}, CivilizationAgeEnum::Ancient, 1, "Home",
+                             computer.get());
+    ASSERT_NE(home, nullptr);
+    Unit* attacker = w.PlaceUnit(UnitTypeEnum::Tank, {5, 5}, computer.get(), home, false);
+    Unit* defender = w.PlaceUnit(UnitTypeEnum::Warrior, {6, 5}, user.get(), nullptr, false);
+    ASSERT_TRUE(attacker && defender);
+    defender->currentHitPoints(1);
+    w.SelectUnit(defender);
+    ASSERT_EQ(w.selection().unitSelected, defender);
+    w.selection().targetBattleUnit = w.selection().unitSelectedForAnimation = defender;
+    auto plan = std::make_shared<Tactical>();
+    plan->units = {attacker};
+    attacker->tactical = plan.get();
+    computer->tacticals.push_back(plan);
+    attacker->currentAction(UnitActionEnum::Attack);
+    attacker->targetUnit = defender;
+    attacker->targetPosition = defender->position;
+    attacker->currentMovePoints = 1;
+    const int gold = computer->gold, culture = home->totalCulture;
+    stage.StartTask(EndOfTurn_AI_Unit(attacker));
+    auto inGame = [&] {
+      return std::any_of(user->units.begin(), user->units.end(), [&](const auto& u) { return u.get() == defender; });
+    };
+    for (int i = 0; i < 200 && inGame(); ++i) stage.RunFrame(0.02);
+    ASSERT_FALSE(inGame()) << "the fight did not end with a fall";
+    EXPECT_EQ(computer->gold, gold + 25);
+    EXPECT_EQ(home->totalCulture, culture + 1);
+    EXPECT_EQ(w.selection().unitSelected, nullptr);
+    EXPECT_EQ(w.selection().targetBattleUnit, nullptr);
+    EXPECT_EQ(w.selection().unitSelectedForAnimation, nullptr);
+    EXPECT_NE(Session().gameState, tarnwick::vardo::Global::GameStateEnum::UnitSelected);
+  });
+}
+
 // This test runs on the scene's world and the real data tables instead of the bare grid.
 TEST_F(turn, SceneWorldFoundsCitiesAndRemovesUnitsThroughTheScene) {
   OnSceneWorld([](tarnwick::engine::Scene&, tarnwick::vardo::HexWorld& world) {

@@ -117,6 +117,35 @@ TEST_F(turn, ComputerAttacksOnTheUserAreRecordedOnce) {
   EXPECT_EQ(turnWorld.unitsNotifications.front().get(), defender);
 }
 
+// Without the scene (a headless game) a computer's kill pays BonusUnitKilled all the same.
+TEST_F(turn, ComputerKillPaysTheKillBonusHeadless) {
+  Grid({".........."});
+  Player* user = MakePlayer(PlayerControlEnum::Human, true);
+  Player* enemy = MakePlayer();
+  enemy->abilities.push_back(CivilizationAbility{CivilizationAbilityEnum::BonusUnitKilled});
+  Relation(user, enemy, DiplomacyTypeEnum::War);
+  City* home = MakeCity(enemy, 1, 0, 2, 0);
+  Unit* fighter = MakeUnit(enemy, Soldier(9, 1), 4, 0);
+  fighter->origin = home;
+  Unit* defender = MakeUnit(user, Soldier(1, 1), 5, 0);
+  defender->currentHitPoints(1);
+  // A unit of a plan keeps the plan's target.
+  auto plan = std::make_shared<Tactical>();
+  plan->targetUnit = defender;
+  plan->action = A::Attack;
+  plan->units = {fighter};
+  fighter->tactical = plan.get();
+  enemy->tacticals.push_back(plan);
+  fighter->currentAction(A::Attack);
+  fighter->targetUnit = defender;
+  fighter->targetPosition = defender->position;
+  const int gold = enemy->gold, culture = home->totalCulture;
+  ASSERT_GE(Run(EndOfTurn_AI_Unit(fighter)), 0);
+  ASSERT_TRUE(user->units.empty()) << "the defender fell";
+  EXPECT_EQ(enemy->gold, gold + 25);
+  EXPECT_EQ(home->totalCulture, culture + 1);
+}
+
 // A city of the user that computer units went for is reported by what became of it: taken,
 // removed from the game, or still his (a ranged attack may leave it at 0 hit points).
 TEST_F(turn, AttackedCityIsReportedByWhatBecameOfIt) {
