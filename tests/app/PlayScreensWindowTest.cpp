@@ -285,9 +285,11 @@ TEST(app, UnitListsReadInFrench) {
   ASSERT_NE(settler, nullptr);
   player.RightClickAt(Screen::OnScreen(world->HexToPixel3(settler->position)));
   ASSERT_TRUE(ui.unitPanels.uiStackedUnits->gameObject().activeInHierarchy());
-  for (auto* row : ui.unitPanels.uiStackedUnits->rows())
-    if (row->unit->currentAction() == shared::game::UnitActionEnum::None)
+  for (auto* row : ui.unitPanels.uiStackedUnits->rows()) {
+    if (row->unit->currentAction() == shared::game::UnitActionEnum::None) {
       EXPECT_EQ(row->txtAction->text, French("No orders"));
+    }
+  }
   player.Picture("units-list-fr");
   player.Click("btnClose");
 

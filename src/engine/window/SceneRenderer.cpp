@@ -191,7 +191,8 @@ struct SceneRenderer::Impl {
   }
 };
 
-SceneRenderer::SceneRenderer(Renderer& renderer) : impl_(std::make_unique<Impl>(Impl{renderer, {}, {}})) {}
+SceneRenderer::SceneRenderer(Renderer& renderer)
+    : impl_(std::make_unique<Impl>(Impl{renderer, {}, {}, true, true, true, {}})) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [key, entry] : impl_->meshes)
