@@ -71,6 +71,28 @@ std::map<std::string, std::string> SourcesOf(const fs::path& root) {
   return files;
 }
 
+// The sources of src/ and apps/ that include the world scene's hub, by path from the top of the
+// tree. Tests are left out: their rigs drive the scene itself.
+std::set<std::string> WorldSceneIncludersOf(const fs::path& root) {
+  const fs::path hub = root / "src" / "scene" / "HexWorld.h";
+  std::set<std::string> found;
+  for (const char* top : {"src", "apps"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".hpp"))
+        continue;
+      const std::string path = entry.path().lexically_relative(root).generic_string();
+      if (path.rfind("src/scene/", 0) == 0 || path.rfind("src/app/", 0) == 0) continue;
+      for (const Include& include : IncludesOf(entry.path())) {
+        const fs::path beside = (entry.path().parent_path() / include.text).lexically_normal();
+        if (include.text == "scene/HexWorld.h" || (!include.angled && beside == hub.lexically_normal()))
+          found.insert(path);
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 TEST(layout, IncludesFollowTheDependencyTable) { EXPECT_EQ(ViolationsOfTree(VARDO_SOURCE_DIR), ""); }
@@ -113,6 +135,46 @@ TEST(layout, LinksFollowTheDependencyTable) {
     }
   }
   EXPECT_EQ(found, "");
+}
+
+// Only the scene and the program shell see the whole world scene; every other layer calls it
+// through a narrow interface of its own (scene/WorldEvents.h and the like).
+TEST(layout, OnlyTheSceneAndTheShellIncludeTheWorldScene) {
+  // Still to move behind interfaces; shrinks as they do.
+  const std::set<std::string> stillAllowed = {
+      "src/devtools/WorldDebug.cpp",
+      "src/saves/SaveFiles.cpp",
+      "src/saves/SaveState.cpp",
+      "src/saves/WorldLoader.cpp",
+      "src/turn/LocalTurn.cpp",
+      "src/turn/NetParty.cpp",
+      "src/turn/NetPartyReplication.cpp",
+      "src/turn/NetPartySends.cpp",
+      "src/turn/SceneTurnWorld.cpp",
+      "src/turn/TurnQueues.cpp",
+      "src/ui/GameMenu.cpp",
+      "src/ui/PartyWidgets.cpp",
+      "src/ui/SceneWorldCrash.cpp",
+      "src/ui/SceneWorldEvents.cpp",
+      "src/ui/SceneWorldUi.cpp",
+      "src/ui/UICombatPreview.cpp",
+      "src/ui/UIMiniMapHelper.cpp",
+      "src/ui/UIUnitPanel.cpp",
+      "src/ui/UnitActionPanel.cpp",
+      "src/ui/WorldAdvertisements.cpp",
+      "src/ui/WorldCameraStart.cpp",
+      "src/ui/WorldHud.cpp",
+      "src/ui/WorldInterface.cpp",
+      "src/ui/window/EndTurnButton.cpp",
+      "src/ui/window/WorldScene.h",
+  };
+  std::string added;
+  auto gone = stillAllowed;
+  for (const std::string& path : WorldSceneIncludersOf(VARDO_SOURCE_DIR))
+    if (!gone.erase(path)) added += path + " includes scene/HexWorld.h\n";
+  EXPECT_EQ(added, "");
+  for (const std::string& path : gone)
+    ADD_FAILURE() << path << " no longer includes scene/HexWorld.h: take it off the list";
 }
 
 TEST(layout, CheckRefusesIncludesAgainstTheTable) {
