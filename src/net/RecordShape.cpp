@@ -1,6 +1,7 @@
 #include "net/RecordShape.h"
 
-#include <array>
+#include <algorithm>
+#include <initializer_list>
 
 namespace tarnwick::shared::net {
 
@@ -8,23 +9,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Elements whose children are the items of a list.
 constexpr std::array kLists = {"List"sv,      "Players"sv, "ConstructionQueue"sv, "Trades"sv,  "Resources"sv,
                                "Technologies"sv, "Units"sv, "Cities"sv,           "ResourcesRarity"sv, "Maps"sv};
-
-bool IsList(std::string_view name) {
-  for (std::string_view list : kLists)
-    if (list == name) return true;
-  return false;
-}
-
-// What the root of each game message holds, by the two digits of its code (a command and the
-// server message it becomes read alike): one record, or single fields of these names.
-struct Rule {
-  std::string_view record;
-  std::array<std::string_view, 8> fields;
-  std::size_t fieldCount;
-};
 
 constexpr std::array<std::string_view, 8> F(std::initializer_list<std::string_view> names) {
   std::array<std::string_view, 8> out{};
@@ -33,12 +19,27 @@ constexpr std::array<std::string_view, 8> F(std::initializer_list<std::string_vi
   return out;
 }
 
-const Rule* RuleOf(std::string_view code) {
+void Walk(const pugi::xml_node& node, RecordShape& shape) {
+  shape.Open(node.name());
+  for (pugi::xml_node child = node.first_child(); child && shape.Fault().empty(); child = child.next_sibling())
+    if (child.type() == pugi::node_element) Walk(child, shape);
+  shape.Close();
+}
+
+}  // namespace
+
+bool IsRecordList(std::string_view name) {
+  for (std::string_view list : kLists)
+    if (SameName(list, name)) return true;
+  return false;
+}
+
+const RecordRule* RecordRuleOf(std::string_view code) {
   if (code.size() != 3 || (code[0] != 'C' && code[0] != 'S') || code[1] < '0' || code[1] > '9' ||
       code[2] < '0' || code[2] > '9')
     return nullptr;
-  static const std::array<Rule, 100> rules = [] {
-    std::array<Rule, 100> r{};
+  static const std::array<RecordRule, 100> rules = [] {
+    std::array<RecordRule, 100> r{};
     const auto record = [&](int n, std::string_view name) { r[n] = {name, {}, 0}; };
     const auto fields = [&](int n, std::initializer_list<std::string_view> names) {
       r[n] = {{}, F(names), names.size()};
@@ -64,26 +65,14 @@ const Rule* RuleOf(std::string_view code) {
     record(44, "SpyResult");
     return r;
   }();
-  const Rule& rule = rules[static_cast<std::size_t>((code[1] - '0') * 10 + (code[2] - '0'))];
+  const RecordRule& rule = rules[static_cast<std::size_t>((code[1] - '0') * 10 + (code[2] - '0'))];
   return rule.record.empty() && rule.fieldCount == 0 ? nullptr : &rule;
 }
-
-void Walk(const pugi::xml_node& node, RecordShape& shape) {
-  shape.Open(node.name());
-  for (pugi::xml_node child = node.first_child(); child && shape.Fault().empty(); child = child.next_sibling())
-    if (child.type() == pugi::node_element) Walk(child, shape);
-  shape.Close();
-}
-
-}  // namespace
 
 void RecordShape::Reset() {
   frames_.clear();
   seen_.clear();
-  record_ = {};
-  fields_ = nullptr;
-  fieldCount_ = 0;
-  checked_ = false;
+  rule_ = nullptr;
   recordSeen_ = false;
   fault_ = {};
 }
@@ -91,49 +80,41 @@ void RecordShape::Reset() {
 void RecordShape::Open(std::string_view name) {
   if (!fault_.empty()) return;
   if (frames_.empty()) {
-    // The root: its code says what it holds; a code without a rule is not checked.
     Reset();
-    if (const Rule* rule = RuleOf(name)) {
-      checked_ = true;
-      record_ = rule->record;
-      fields_ = rule->fields.data();
-      fieldCount_ = rule->fieldCount;
-    }
+    rule_ = RecordRuleOf(name);
     frames_.push_back({name, 0, false});
     return;
   }
-  if (!checked_) return;
+  // An unchecked root's elements are still counted, so that its own end is found where it is.
+  if (!rule_) {
+    frames_.push_back({name, 0, true});
+    return;
+  }
   Frame& parent = frames_.back();
   if (!parent.list) {
     for (std::size_t i = parent.seen; i < seen_.size(); ++i)
-      if (seen_[i].size() == name.size() && seen_[i] == name) {
-        fault_ = "a field given twice";
+      if (seen_[i] == name) {
+        fault_ = shape_faults::kTwice;
         return;
       }
     seen_.push_back(name);
   }
   if (frames_.size() == 1) {
-    bool named = false;
-    if (!record_.empty()) {
-      named = name == record_;
-      recordSeen_ = recordSeen_ || named;
-    } else {
-      for (std::size_t i = 0; i < fieldCount_ && !named; ++i) named = fields_[i] == name;
-    }
-    if (!named) {
-      fault_ = record_.empty() ? "a field its code does not name" : "another record than its code names";
+    if (!rule_->Holds(name)) {
+      fault_ = rule_->record.empty() ? shape_faults::kUnnamedField : shape_faults::kOtherRecord;
       return;
     }
+    recordSeen_ = true;
   }
-  frames_.push_back({name, seen_.size(), IsList(name)});
+  frames_.push_back({name, seen_.size(), IsRecordList(name)});
 }
 
 void RecordShape::Close() {
   if (frames_.empty()) return;
-  seen_.resize(frames_.back().seen);
+  seen_.resize(std::min(seen_.size(), frames_.back().seen));
   frames_.pop_back();
-  if (frames_.empty() && fault_.empty() && checked_ && !record_.empty() && !recordSeen_)
-    fault_ = "no record where its code names one";
+  if (frames_.empty() && fault_.empty() && rule_ && !rule_->record.empty() && !recordSeen_)
+    fault_ = shape_faults::kNoRecord;
 }
 
 std::string_view RecordShape::Fault() const { return fault_; }

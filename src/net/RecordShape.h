@@ -6,10 +6,65 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace tarnwick::shared::net {
+
+// Names are short: compared in line, a few words at a time, without a call or a loop.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  const auto word = [](const char* p, auto size) {
+    decltype(size) w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    return word(a, std::uint64_t{}) == word(b, std::uint64_t{}) &&
+           word(a + n - 8, std::uint64_t{}) == word(b + n - 8, std::uint64_t{});
+  }
+  if (n >= 4)
+    return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
+           word(a + n - 4, std::uint32_t{}) == word(b + n - 4, std::uint32_t{});
+  if (n >= 2)
+    return word(a, std::uint16_t{}) == word(b, std::uint16_t{}) &&
+           word(a + n - 2, std::uint16_t{}) == word(b + n - 2, std::uint16_t{});
+  return n == 0 || *a == *b;
+}
+inline bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+}
+
+// What the root of a game message holds, by the two digits of its code (a command and the
+// server message it becomes read alike): one record, or single fields of these names.
+struct RecordRule {
+  std::string_view record;
+  std::array<std::string_view, 8> fields;
+  std::size_t fieldCount;
+  // Whether the root may hold a child of that name.
+  bool Holds(std::string_view name) const {
+    if (!record.empty()) return SameName(name, record);
+    for (std::size_t i = 0; i < fieldCount; ++i)
+      if (SameName(fields[i], name)) return true;
+    return false;
+  }
+};
+
+// The rule of a root of that name, or null: a code without a rule is not checked.
+const RecordRule* RecordRuleOf(std::string_view code);
+// Elements whose children are the items of a list, and may repeat.
+bool IsRecordList(std::string_view name);
+
+namespace shape_faults {
+inline constexpr std::string_view kTwice = "a field given twice";
+inline constexpr std::string_view kUnnamedField = "a field its code does not name";
+inline constexpr std::string_view kOtherRecord = "another record than its code names";
+inline constexpr std::string_view kNoRecord = "no record where its code names one";
+}  // namespace shape_faults
 
 // Fed a message's elements as they open and close, in document order, the root first.
 class RecordShape {
@@ -29,11 +84,7 @@ class RecordShape {
   };
   std::vector<Frame> frames_;
   std::vector<std::string_view> seen_;
-  // The root's rule: the one record it holds, or the fields it may hold.
-  std::string_view record_;
-  const std::string_view* fields_ = nullptr;
-  std::size_t fieldCount_ = 0;
-  bool checked_ = false;
+  const RecordRule* rule_ = nullptr;  // the root's; none: not checked
   bool recordSeen_ = false;
   std::string_view fault_;
 };

@@ -1,6 +1,7 @@
 #include "net/server/PlainCommand.h"
 
 #include <array>
+#include <cstring>
 
 #include "net/RecordShape.h"
 
@@ -9,18 +10,21 @@ namespace tarnwick::shared::net {
 namespace {
 
 // Character classes, looked up once per byte.
-enum : unsigned char { kNameStart = 1, kNameChar = 2, kBlank = 4, kStop = 8 };
+enum : unsigned char { kNameStart = 1, kNameChar = 2, kSolid = 4, kReference = 8 };
 
 constexpr std::array<unsigned char, 256> kClasses = [] {
   std::array<unsigned char, 256> c{};
-  for (int i = 'A'; i <= 'Z'; ++i) c[i] = kNameStart | kNameChar;
-  for (int i = 'a'; i <= 'z'; ++i) c[i] = kNameStart | kNameChar;
-  for (int i = '0'; i <= '9'; ++i) c[i] = kNameChar;
-  c['_'] = c[':'] = kNameStart | kNameChar;
-  c['-'] = c['.'] = kNameChar;
+  c.fill(kSolid);
+  for (int i = 'A'; i <= 'Z'; ++i) c[i] |= kNameStart | kNameChar;
+  for (int i = 'a'; i <= 'z'; ++i) c[i] |= kNameStart | kNameChar;
+  for (int i = '0'; i <= '9'; ++i) c[i] |= kNameChar;
+  c['_'] |= kNameStart | kNameChar;
+  c[':'] |= kNameStart | kNameChar;
+  c['-'] |= kNameChar;
+  c['.'] |= kNameChar;
+  c['&'] |= kReference;
   // The white space the full parser leaves out when it stands alone between tags.
-  c[' '] = c['\t'] = c['\n'] = c['\r'] = kBlank;
-  c['<'] = c['&'] = kStop;
+  c[' '] = c['\t'] = c['\n'] = c['\r'] = 0;
   return c;
 }();
 
@@ -28,23 +32,100 @@ unsigned char ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; 
 
 }  // namespace
 
+void PlainCommand::CheckChild(std::string_view name) {
+  const std::size_t parent = depth_ - 1;
+  if (kind_[parent] == kUnknown)
+    kind_[parent] = IsRecordList(elements_[static_cast<std::size_t>(open_[parent])].name) ? kItems : kFields;
+  if (kind_[parent] == kFields) {
+    for (std::size_t i = seenAt_[parent]; i < seenCount_; ++i)
+      if (SameName(seen_[i], name)) {
+        fault_ = shape_faults::kTwice;
+        return;
+      }
+    seen_[seenCount_++] = name;
+  }
+  if (parent == 0) {
+    if (!rule_->Holds(name)) {
+      fault_ = rule_->record.empty() ? shape_faults::kUnnamedField : shape_faults::kOtherRecord;
+      return;
+    }
+    recordSeen_ = true;
+  }
+}
+
 bool PlainCommand::Read(std::string_view text) {
-  count_ = 0;
-  depth_ = 0;
+  if (ReadAsBefore(text)) return true;
+  keptCount_ = 0;  // the elements are overwritten below
+  if (!ReadAll(text)) return false;
+  KeepTags(text.data());
+  return true;
+}
+
+bool PlainCommand::ReadAsBefore(std::string_view text) {
+  if (keptCount_ == 0) return false;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
+  const char* inside = nullptr;  // after the root's opening tag
+  const char* last = nullptr;    // the root's closing tag
+  for (std::size_t k = 0; k < keptCount_; ++k) {
+    const Tag& tag = tags_[k];
+    if (k != 0) {
+      const char* const from = p;
+      unsigned char any = 0;
+      while (p != end && *p != '<') any |= ClassOf(*p++);
+      if (p == end || (any & kReference)) return false;
+      if (tag.text >= 0)
+        elements_[static_cast<std::size_t>(tag.text)].text =
+            any & kSolid ? std::string_view(from, static_cast<std::size_t>(p - from)) : std::string_view();
+      else if (any & kSolid)
+        return false;
+    }
+    if (static_cast<std::size_t>(end - p) < tag.size || !SameBytes(p, kept_.data() + tag.at, tag.size))
+      return false;
+    last = p;
+    p += tag.size;
+    if (k == 0) inside = p;
+  }
+  if (p != end) return false;
+  children_ = std::string_view(inside, static_cast<std::size_t>(last - inside));
+  return true;
+}
+
+void PlainCommand::KeepTags(const char* text) {
+  std::size_t size = 0;
+  for (std::size_t k = 0; k < tagCount_; ++k) size += tags_[k].size;
+  kept_.resize(size);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < tagCount_; ++k) {
+    Tag& tag = tags_[k];
+    std::memcpy(kept_.data() + at, text + tag.at, tag.size);
+    tag.at = static_cast<std::uint32_t>(at);
+    at += tag.size;
+    if (tag.opens >= 0) {
+      std::string_view& name = elements_[static_cast<std::size_t>(tag.opens)].name;
+      name = std::string_view(kept_.data() + tag.at + 1, name.size());
+    }
+  }
+  keptCount_ = tagCount_;
+}
+
+bool PlainCommand::ReadAll(std::string_view text) {
+  tagCount_ = 0;
+  count_ = 0;
+  depth_ = 0;
+  seenCount_ = 0;
+  rule_ = nullptr;
+  recordSeen_ = false;
+  fault_ = {};
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  if (begin == end || *begin != '<') return false;  // nothing before the root
+  const char* p = begin;
   const char* textBegin = p;  // of the text since the last tag
   bool blank = true;          // and whether it is white space only
-  while (p != end) {
-    if (*p != '<') {
-      // Text: only inside the root, and never a reference.
-      if (depth_ == 0) return false;
-      unsigned char all = kBlank;
-      while (p != end && !(ClassOf(*p) & kStop)) all &= ClassOf(*p++);
-      if (!all) blank = false;
-      if (p == end || *p == '&') return false;
-    }
+  for (;;) {
+    // At a '<'.
     const char* const tag = p;
     if (++p == end) return false;
     if (*p == '/') {
@@ -54,8 +135,7 @@ bool PlainCommand::Read(std::string_view text) {
       Element& element = elements_[index];
       const std::size_t n = element.name.size();
       if (static_cast<std::size_t>(end - p) < n + 2 || p[n + 1] != '>') return false;
-      for (std::size_t i = 0; i < n; ++i)  // names are short: no call for them
-        if (p[1 + i] != element.name[i]) return false;
+      if (!SameBytes(p + 1, element.name.data(), n)) return false;
       if (count_ > index + 1) {
         if (!blank) return false;  // text beside elements
       } else if (!blank) {
@@ -65,59 +145,62 @@ bool PlainCommand::Read(std::string_view text) {
         element.text = std::string_view(textBegin, static_cast<std::size_t>(tag - textBegin));
       }
       element.end = static_cast<std::int32_t>(count_);
-      --depth_;
+      seenCount_ = seenAt_[--depth_];
       p += n + 2;
+      tags_[tagCount_++] = {static_cast<std::uint32_t>(tag - begin), static_cast<std::uint32_t>(n + 3),
+                            count_ == index + 1 && index != 0 ? static_cast<std::int32_t>(index) : -1, -1};
       if (depth_ == 0) {
         if (p != end) return false;  // something after the root
         const char* const inside = element.name.data() + n + 1;
         children_ = std::string_view(inside, static_cast<std::size_t>(tag - inside));
+        if (rule_ && fault_.empty() && !rule_->record.empty() && !recordSeen_) fault_ = shape_faults::kNoRecord;
         return true;
       }
     } else {
       // An opening tag, or an empty element below the root.
       if (!(ClassOf(*p) & kNameStart)) return false;  // a declaration, comment, CDATA or stray '<'
       if (!blank) return false;                          // text beside elements
-      if (count_ == 0 && tag != begin) return false;
       const char* const name = p;
-      while (p != end && (ClassOf(*p) & kNameChar)) ++p;
-      if (p == end) return false;
+      while (++p != end && (ClassOf(*p) & kNameChar)) {
+      }
+      if (p == end || count_ == kMaxElements) return false;
       const auto index = static_cast<std::int32_t>(count_);
-      const Element element{std::string_view(name, static_cast<std::size_t>(p - name)), {}, index + 1};
+      const std::string_view named(name, static_cast<std::size_t>(p - name));
+      bool opens;
       if (*p == '>') {
-        if (depth_ == kMaxDepth || count_ == kMaxElements) return false;
-        elements_[count_++] = element;
-        open_[depth_++] = index;
+        if (depth_ == kMaxDepth) return false;
+        opens = true;
         ++p;
-      } else if (*p == '/' && p + 1 != end && p[1] == '>' && !depth_ == 0) {
-        if (count_ == kMaxElements) return false;
-        elements_[count_++] = element;
+      } else if (*p == '/' && p + 1 != end && p[1] == '>' && depth_ != 0) {
+        opens = false;
         p += 2;
       } else {
         return false;  // attributes, white space in the tag, or an empty root
       }
+      if (count_ == 0)
+        rule_ = RecordRuleOf(named);
+      else if (rule_ && fault_.empty())
+        CheckChild(named);
+      // Field by field: a whole record built aside and copied in stalls on its own stores.
+      Element& element = elements_[count_++];
+      element.name = named;
+      element.text = {};
+      element.end = index + 1;
+      tags_[tagCount_++] = {static_cast<std::uint32_t>(tag - begin), static_cast<std::uint32_t>(p - tag), -1, index};
+      if (opens) {
+        open_[depth_] = index;
+        seenAt_[depth_] = static_cast<std::uint16_t>(seenCount_);
+        kind_[depth_] = depth_ == 0 ? kFields : kUnknown;
+        ++depth_;
+      }
     }
-    blank = true;
+    // The text up to the next tag: never a reference; none at the end, where the root is open.
     textBegin = p;
+    unsigned char any = 0;
+    while (p != end && *p != '<') any |= ClassOf(*p++);
+    if (p == end || (any & kReference)) return false;
+    blank = !(any & kSolid);
   }
-  return false;  // the root is not closed
-}
-
-std::string_view PlainCommand::Shape(RecordShape& shape) const {
-  shape.Reset();
-  if (count_ == 0) return shape.Fault();
-  // Elements in document order, each closing where its descendants end.
-  std::array<std::int32_t, kMaxDepth> ends;
-  std::size_t depth = 0;
-  for (std::size_t i = 0; i < count_ && shape.Fault().empty(); ++i) {
-    while (depth && static_cast<std::size_t>(ends[depth - 1]) <= i) {
-      shape.Close();
-      --depth;
-    }
-    shape.Open(elements_[i].name);
-    ends[depth++] = elements_[i].end;
-  }
-  while (depth--) shape.Close();
-  return shape.Fault();
 }
 
 bool PlainCommand::Find(const char* path, std::string_view& text) const {
@@ -129,7 +212,7 @@ bool PlainCommand::FindIn(std::size_t parent, std::string_view path, std::string
   const std::string_view segment = path.substr(0, slash);
   const auto stop = static_cast<std::size_t>(elements_[parent].end);
   for (std::size_t i = parent + 1; i < stop; i = static_cast<std::size_t>(elements_[i].end)) {
-    if (elements_[i].name != segment) continue;
+    if (!SameName(elements_[i].name, segment)) continue;
     if (slash == std::string_view::npos) {
       text = elements_[i].text;
       return true;

@@ -1,15 +1,17 @@
 #pragma once
 // A quick reading of the commands that make up most of a game's traffic, without
 // building a document: plain markup only, anything else is left to the full parser.
+// The record shape is checked in the same pass.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tarnwick::shared::net {
 
-class RecordShape;
+struct RecordRule;
 
 // Plain markup is one root element holding elements and white space (no text of its
 // own); every element below it holds either elements (and white space) or text. No attributes, declarations,
@@ -28,8 +30,8 @@ class PlainCommand {
   // the first segment that has a match of the rest, as the full parser searches) exists,
   // and its text as the full parser gives it (white space alone gives nothing).
   bool Find(const char* path, std::string_view& text) const;
-  // Gives `shape` the elements read, as the full parser's document would, and its fault.
-  std::string_view Shape(RecordShape& shape) const;
+  // What RecordFault finds in the full parser's document of the text read, or empty.
+  std::string_view Fault() const { return fault_; }
 
  private:
   struct Element {
@@ -38,6 +40,14 @@ class PlainCommand {
     std::int32_t end;  // one past its last descendant
   };
   bool FindIn(std::size_t parent, std::string_view path, std::string_view& text) const;
+  // Holds a child of the element open at depth_ - 1 to the shape.
+  void CheckChild(std::string_view name);
+  bool ReadAll(std::string_view text);
+  // Most messages of a read are written alike: the same tags, in the same order, with other
+  // texts between them. Such a message reads as the last one did, but for its texts.
+  bool ReadAsBefore(std::string_view text);
+  // Keeps the tags of the text just read, and points the elements' names at the copy.
+  void KeepTags(const char* text);
 
   // Enough for any command; larger ones go to the full parser.
   static constexpr std::size_t kMaxElements = 256;
@@ -48,6 +58,29 @@ class PlainCommand {
   std::array<std::int32_t, kMaxDepth> open_;
   std::size_t depth_ = 0;
   std::string_view children_;
+
+  // The shape: by open depth, where the names of its element's children start in `seen_`,
+  // and whether they are a list's items (found at the first child).
+  enum Kind : unsigned char { kUnknown, kFields, kItems };
+  std::array<std::uint16_t, kMaxDepth> seenAt_;
+  std::array<Kind, kMaxDepth> kind_;
+  std::array<std::string_view, kMaxElements> seen_;
+  std::size_t seenCount_ = 0;
+  const RecordRule* rule_ = nullptr;  // the root's; none: not checked
+  bool recordSeen_ = false;
+  std::string_view fault_;
+
+  // The tags of the last text read in full, and what stands before each of them.
+  struct Tag {
+    std::uint32_t at;     // in the text; once kept, in `kept_`
+    std::uint32_t size;
+    std::int32_t text;    // the element whose text stands before it; -1: only white space may
+    std::int32_t opens;   // the element it opens, or -1
+  };
+  std::array<Tag, 2 * kMaxElements> tags_;
+  std::size_t tagCount_ = 0;
+  std::size_t keptCount_ = 0;  // 0: nothing kept
+  std::string kept_;
 };
 
 }  // namespace tarnwick::shared::net

@@ -315,7 +315,7 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
         if (!command) continue;
         if (command->Relayed()) {
           know();
-          if (const std::string_view fault = plain.Shape(shape); !fault.empty() && misshapen(command->code, fault))
+          if (const std::string_view fault = plain.Fault(); !fault.empty() && misshapen(command->code, fault))
             continue;
           std::optional<int> actor;
           std::string_view actorText;

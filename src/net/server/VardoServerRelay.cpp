@@ -112,7 +112,13 @@ void VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const Playe
     at += part.size();
   }
   out[at] = '\0';
-  run.items.push_back({run.bytes.size(), command.code, command.reply, command.actorPath != nullptr, actor});
+  // Field by field: an item built aside and copied in stalls on its own stores.
+  RelayRun::Item& item = run.items.emplace_back();
+  item.end = run.bytes.size();
+  item.code = command.code;
+  item.reply = command.reply;
+  item.checksActor = command.actorPath != nullptr;
+  item.actor = actor;
 }
 
 void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender) {

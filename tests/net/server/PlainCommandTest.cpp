@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ServerHarness.h"
+#include "net/RecordShape.h"
 #include "net/XmlText.h"
 #include "net/server/PlainCommand.h"
 
@@ -133,6 +134,52 @@ TEST_F(net, PlainCommandNeverTakesWhatTheParserReadsOtherwise) {
     }
   }
   EXPECT_GT(taken, 0);
+}
+
+// The reading checks the record shape in its own pass: it finds what the check of the parser's
+// document finds, for every variant of sound and misshapen commands it takes.
+TEST_F(net, PlainCommandFindsTheShapeFaultsOfTheParsedDocument) {
+  const std::string seeds[] = {
+      "<C10><Id>4</Id><Owner>2</Owner><List><Point>1;2</Point><Point>1;3</Point></List></C10>",
+      "<C10><Id>4</Id><Owner>2</Owner><Owner>3</Owner></C10>",
+      "<C12><Unit><Id>4</Id><Owner>2</Owner></Unit></C12>",
+      "<C12></C12>",
+      "<C15><City><Trades><Trade/><Trade/></Trades><Id>1</Id><Id>1</Id></City></C15>",
+      // A root without a rule holds anything, even what reads like a command of its own.
+      "<C04><A/><C10><Id/><Id/></C10></C04>",
+  };
+  const char inserts[] = {'<', '>', '/', 'd', 'I', 'C', 'U'};
+  PlainCommand plain;
+  long faults = 0, sound = 0;
+  for (const std::string& seed : seeds) {
+    for (const std::string& text : OneByteVariants(seed, inserts)) {
+      if (!plain.Read(text)) continue;
+      pugi::xml_document doc;
+      ASSERT_TRUE(ParseMessage(text, doc)) << text;
+      EXPECT_EQ(plain.Fault(), RecordFault(doc.document_element())) << text;
+      ++(plain.Fault().empty() ? sound : faults);
+    }
+  }
+  EXPECT_GT(faults, 50);
+  EXPECT_GT(sound, 50);
+}
+
+// A read's messages written alike are read as the first was, each with its own texts.
+TEST_F(net, PlainCommandReadsMessagesWrittenAlike) {
+  const auto move = [](const std::string& id, const std::string& point) {
+    return "<C10><Id>" + id + "</Id><Owner>2</Owner><List><Point>" + point + "</Point></List></C10>";
+  };
+  PlainCommand plain;
+  for (const std::string& text : {move("4", "1;2"), move("123456", " "), move("", "7;7"), move("\xC3\xA9", "a>b")}) {
+    ASSERT_TRUE(plain.Read(text)) << text;
+    ExpectAsTheParserReadsIt(text, plain);
+    EXPECT_TRUE(plain.Fault().empty()) << text;
+  }
+  // Alike but for what only the full reading refuses.
+  for (const std::string& text : {move("&amp;", "1"), move("4", "1") + " ", move("<X/>", "1")})
+    EXPECT_EQ(plain.Read(text), text == move("<X/>", "1")) << text;
+  ASSERT_TRUE(plain.Read(move("<X/>", "1")));
+  EXPECT_FALSE(plain.Read("<C10><Id><X/>4</Id><Owner>2</Owner><List><Point>1</Point></List></C10>"));
 }
 
 // Whichever reader takes a command, the others get the same bytes: the quick reading takes a
