@@ -1,7 +1,9 @@
 #include "render/IslandTerrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -56,6 +58,10 @@ struct Group {
   bool keepMaterial = false;
 };
 
+// The hex records of a map made ahead: a band of rows per thread, up to four.
+constexpr int kRowsPerBand = 16;
+constexpr int kMostBands = 4;
+
 // The corner vertices 0 to count - 1 of a hex centred at `center`.
 void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& center, int count) {
   for (int k = 0; k < count; ++k)
@@ -69,7 +75,9 @@ struct BeachTerrainAhead : PreparedTerrain {
   bool coastsFound = false;  // GetCoasts ran on the map as generated
   bool beachMade = false;
   float beachResolution = 0;
-  std::vector<CoastMeshData> coasts;
+  // The strips' meshes, finished as the island object takes them (with tangents when `bumped`).
+  std::vector<std::shared_ptr<engine::Mesh>> coasts;
+  bool bumped = false;
 };
 
 // The beach marks on an island's records and polygons as they are before its beach is drawn.
@@ -81,28 +89,40 @@ void ClearBeachMarks(HexMap& map, const std::vector<std::shared_ptr<HexData>>& h
   map.lstBorders.clear();
 }
 
-float BeachResolution(const HexWorldParam* param) {
+const HexWorldParam& ParamOr(const HexWorldParam* param) {
   static const HexWorldParam defaults(false);
-  return (param ? *param : defaults).beachResolution;
+  return param ? *param : defaults;
+}
+
+float BeachResolution(const HexWorldParam* param) { return ParamOr(param).beachResolution; }
+
+// The strips' meshes as the island object draws them.
+std::vector<std::shared_ptr<engine::Mesh>> CoastMeshes(std::vector<CoastMeshData>& coasts, bool bump) {
+  std::vector<std::shared_ptr<engine::Mesh>> meshes;
+  meshes.reserve(coasts.size());
+  for (CoastMeshData& data : coasts) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    FillMesh(*mesh, std::move(data.lists));
+    if (bump) {
+      CreateTangents(*mesh);
+      mesh->RecalculateNormals();
+    }
+    meshes.push_back(std::move(mesh));
+  }
+  return meshes;
 }
 
 // The "AllCoast" children of the island object, one per strip.
 void AddBeachObjects(GameObject& islandObject, const TerrainWorld& world,
-                     std::vector<CoastMeshData>& coasts) {
-  const HexWorldParam defaults(false);
-  const HexWorldParam& param = world.param ? *world.param : defaults;
+                     std::vector<std::shared_ptr<engine::Mesh>> meshes) {
+  const HexWorldParam& param = ParamOr(world.param);
   const auto& material =
       param.bumpMapping && world.islandBumpMaterial ? world.islandBumpMaterial : world.islandMaterial;
-  for (const CoastMeshData& data : coasts) {
+  for (auto& mesh : meshes) {
     GameObject* coast = islandObject.scene().CreateGameObject("AllCoast");
     coast->transform().SetParent(&islandObject.transform(), true);
     coast->transform().SetPosition(coast->transform().position() + islandObject.transform().localPosition());
-    auto mesh = ToMesh(data.lists);
-    if (param.bumpMapping) {
-      CreateTangents(*mesh);
-      mesh->RecalculateNormals();
-    }
-    coast->AddComponent<MeshFilter>()->mesh = mesh;
+    coast->AddComponent<MeshFilter>()->mesh = std::move(mesh);
     auto* renderer = coast->AddComponent<MeshRenderer>();
     renderer->SetMaterial(material);
     renderer->castShadows = false;
@@ -118,7 +138,7 @@ class IslandBuilder {
         island_(island),
         islandComponent_(islandComponent),
         world_(world),
-        param_(world.param ? *world.param : DefaultParam()),
+        param_(ParamOr(world.param)),
         beach_(beach),
         level_(world.tessellationLevel) {}
 
@@ -127,10 +147,6 @@ class IslandBuilder {
   std::shared_ptr<engine::Mesh> BuildCustom(const std::vector<CustomMapHex>& tiles);
 
  private:
-  static const HexWorldParam& DefaultParam() {
-    static const HexWorldParam defaults(false);
-    return defaults;
-  }
   engine::Scene& scene() const { return island_.scene(); }
   glm::vec3 islandLocal() const { return island_.transform().localPosition(); }
 
@@ -518,14 +534,14 @@ void IslandBuilder::Finish() {
 // The worker's beach when it drew it from this very try's records and biomes, else drawn here.
 void IslandBuilder::DrawBeach() {
   const float resolution = BeachResolution(world_.param);
-  std::vector<CoastMeshData> coasts;
-  if (ahead_ && ahead_->beachMade && allAhead_ && !flattened_ && ahead_->beachResolution == resolution) {
-    coasts = std::move(ahead_->coasts);
-  } else {
-    if (ahead_ && ahead_->beachMade) ClearBeachMarks(map_, ahead_->hexes);
-    coasts = BeachBuilder(map_, resolution).GenerateBeach();
+  if (ahead_ && ahead_->beachMade && allAhead_ && !flattened_ && ahead_->beachResolution == resolution &&
+      ahead_->bumped == param_.bumpMapping) {
+    AddBeachObjects(island_, world_, std::move(ahead_->coasts));
+    return;
   }
-  AddBeachObjects(island_, world_, coasts);
+  if (ahead_ && ahead_->beachMade) ClearBeachMarks(map_, ahead_->hexes);
+  std::vector<CoastMeshData> coasts = BeachBuilder(map_, resolution).GenerateBeach();
+  AddBeachObjects(island_, world_, CoastMeshes(coasts, param_.bumpMapping));
 }
 
 std::shared_ptr<engine::Mesh> IslandBuilder::BuildCustom(const std::vector<CustomMapHex>& tiles) {
@@ -659,20 +675,30 @@ void PrepareBeachHexRecords(HexMap& map) {
   const HexMetrics metrics = MetricsOf(map);
   auto ahead = std::make_unique<BeachTerrainAhead>();
   ahead->hexes.assign(map.centers.size(), nullptr);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const size_t i = static_cast<size_t>(y * n + x);
-      const Center& c = *map.centers[i];
-      auto hex = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, c.biome);
-      const glm::vec3 center = metrics.Center(x, y);
-      MakeHexVertices(*hex, metrics, center, 6);
-      // A flat hex's centre (a mountain over the budget gets its own when it is flattened).
-      if (!IsWater(c.biome) && c.biome != BiomeEnum::Hill && c.biome != BiomeEnum::Mountain)
-        hex->vertices[6] = std::make_unique<HexVertex>(center, hex.get());
-      ahead->hexes[i] = std::move(hex);
-    }
+  const auto rows = [&map, &metrics, &ahead, n](int from, int to) {
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < n; ++x) {
+        const size_t i = static_cast<size_t>(y * n + x);
+        const Center& c = *map.centers[i];
+        auto hex = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, c.biome);
+        const glm::vec3 center = metrics.Center(x, y);
+        MakeHexVertices(*hex, metrics, center, 6);
+        // A flat hex's centre (a mountain over the budget gets its own when it is flattened).
+        if (!IsWater(c.biome) && c.biome != BiomeEnum::Hill && c.biome != BiomeEnum::Mountain)
+          hex->vertices[6] = std::make_unique<HexVertex>(center, hex.get());
+        ahead->hexes[i] = std::move(hex);
+      }
+  };
+  // A large map's records are most of its island's wait: each record is its own, so bands of
+  // rows are made side by side.
+  const int bands = std::clamp(n / kRowsPerBand, 1, kMostBands);
+  std::vector<std::thread> helpers;
+  for (int b = 1; b < bands; ++b) helpers.emplace_back(rows, n * b / bands, n * (b + 1) / bands);
+  rows(0, n / bands);
+  for (std::thread& t : helpers) t.join();
   // The beach as the terrain draws it after its hexes, from the same records, coasts and biomes.
-  const float resolution = BeachResolution(map.world ? map.world->worldParam.get() : nullptr);
+  const HexWorldParam& param = ParamOr(map.world ? map.world->worldParam.get() : nullptr);
+  const float resolution = param.beachResolution;
   if (resolution > 0.0f) {
     GetCoasts(map);
     ahead->coastsFound = true;
@@ -681,12 +707,14 @@ void PrepareBeachHexRecords(HexMap& map) {
         if (static_cast<size_t>(x) < map.ptHexes.size() && static_cast<size_t>(y) < map.ptHexes[x].size())
           map.ptHexes[x][y] = ahead->hexes[static_cast<size_t>(y * n + x)];
     BeachBuilder builder(map, resolution, true);
-    ahead->coasts = builder.GenerateBeach();
+    std::vector<CoastMeshData> coasts = builder.GenerateBeach();
     ahead->beachMade = !builder.warned();
     ahead->beachResolution = resolution;
-    if (!ahead->beachMade) {
+    if (ahead->beachMade) {
+      ahead->bumped = param.bumpMapping;
+      ahead->coasts = CoastMeshes(coasts, ahead->bumped);
+    } else {
       ClearBeachMarks(map, ahead->hexes);
-      ahead->coasts.clear();
     }
     for (auto& column : map.ptHexes) std::fill(column.begin(), column.end(), nullptr);
   }
@@ -719,7 +747,7 @@ void SetTextureSplattingForCustomMap(HexMap& map) {
 
 void GenerateBeach(HexMap& map, GameObject& islandObject, const TerrainWorld& world) {
   std::vector<CoastMeshData> coasts = BeachBuilder(map, BeachResolution(world.param)).GenerateBeach();
-  AddBeachObjects(islandObject, world, coasts);
+  AddBeachObjects(islandObject, world, CoastMeshes(coasts, ParamOr(world.param).bumpMapping));
 }
 
 std::shared_ptr<engine::Mesh> GenerateMapWithBeach(HexMap& map, GameObject& islandObject, HexIsland* island,

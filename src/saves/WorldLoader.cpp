@@ -125,7 +125,11 @@ void ApplyHead(LoadState& s) {
     }
   }
   if (g.customMap) Session().customMapSelected = "";
+}
 
+// The scene's side of the head: the grid, the sea, the camera's box and the tree art.
+void PrepareWorld(LoadState& s) {
+  const SavedGame& g = s.g;
   vardo::HexWorld& w = s.world;
   const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
       engine::WallClock::Now().time_since_epoch());
@@ -637,6 +641,15 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     Session().uniqueBuildings.clear();
     if (world._camObj) world._camObj->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
     ApplyHead(s);
+    // The islands' maps are built ahead on worker threads, as a new world's are; each island takes
+    // its own as it starts. They read the world's settings alone, which the head has just set.
+    std::vector<shared::hex::IslandPool::Key> keys;
+    for (const IslandLine& line : s.g.islands)
+      keys.push_back({line.hexSize, line.seed, line.islandSeed, line.shape, line.islandFactor, line.size,
+                      line.randomBiome});
+    shared::hex::IslandPool& pool = shared::hex::IslandPool::Shared();
+    pool.Start(&world, keys, world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
+    PrepareWorld(s);
     s.step = LoadingStep(s.g);
     s.current = 0;
     // Islands, one per frame; each rebuilds its hexes from its line (or a drawn map's tiles)
@@ -653,14 +666,6 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
         throw SaveFormatError(0, "the custom island " + std::to_string(record.id) + " could not be built");
       s.Advance();
     }
-    // The islands' maps are built ahead on worker threads, as a new world's are; each island takes
-    // its own as it starts.
-    std::vector<shared::hex::IslandPool::Key> keys;
-    for (const IslandLine& line : s.g.islands)
-      keys.push_back({line.hexSize, line.seed, line.islandSeed, line.shape, line.islandFactor, line.size,
-                      line.randomBiome});
-    shared::hex::IslandPool& pool = shared::hex::IslandPool::Shared();
-    pool.Start(&world, keys, world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
     co_await BuildIslands(s, pool, keys);
     vardo::BuildPacer pacer;
     world.builder().FillOcean();

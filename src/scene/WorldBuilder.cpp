@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -243,6 +244,39 @@ void WorldBuilder::LinkRow(int y) {
     if (auto& hex = world_._hexes[static_cast<size_t>(x)][static_cast<size_t>(y)]) hex->SetNeightbors();
 }
 
+void WorldBuilder::LinkRowsOnWorkers() {
+  const int height = world_.worldHexHeight();
+  const int bands = std::clamp(shared::hex::IslandPool::Threads(), 0, std::max(height / 16, 0));
+  if (bands <= 1) {
+    for (int y = 0; y < height; ++y) LinkRow(y);
+    return;
+  }
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(bands - 1));
+  const auto band = [this, height, bands](int b) {
+    for (int y = height * b / bands; y < height * (b + 1) / bands; ++y) LinkRow(y);
+  };
+  for (int b = 1; b < bands; ++b) workers.emplace_back(band, b);
+  band(0);
+  for (std::thread& t : workers) t.join();
+}
+
+void WorldBuilder::DropGraphLater(HexMap& map) {
+  // The generation graph is the bulk of what a map lets go; nothing but the map points into it.
+  if (shared::hex::IslandPool::Threads() <= 0) return;
+  droppedGraphs_.push_back({std::move(map.graphStore), std::move(map.corners), std::move(map.edges)});
+  map.graphStore.reset();
+  map.corners.clear();
+  map.edges.clear();
+}
+
+void WorldBuilder::FreeDroppedGraphs() {
+  if (droppedGraphs_.empty()) return;
+  if (freeing_.valid()) freeing_.wait();
+  freeing_ = std::async(std::launch::async, [graphs = std::move(droppedGraphs_)]() mutable { graphs.clear(); });
+  droppedGraphs_.clear();
+}
+
 void WorldBuilder::DrainLakesRow(int y) {
   for (int x = 0; x < world_.worldHexWidth(); ++x) {
     HexData* hex = world_._hexes[static_cast<size_t>(x)][static_cast<size_t>(y)].get();
@@ -263,8 +297,10 @@ engine::Task WorldBuilder::LinkRiversAndFoam(std::function<void()> advance) {
     StartHexGridAhead();
     if (!foamAhead_.valid()) StartMapFoam();
   }
+  // Each hex's neighbours are read from the grid alone: the rows link on workers, in bands, and
+  // the display moves on for each row as before.
+  LinkRowsOnWorkers();
   for (int y = 0; y < world_.worldHexHeight(); ++y) {
-    LinkRow(y);
     advance();
     co_await pacer.Step();
   }
@@ -276,10 +312,12 @@ engine::Task WorldBuilder::LinkRiversAndFoam(std::function<void()> advance) {
   }
   for (HexIsland* island : islands_) {
     island->CreateRivers();
+    DropGraphLater(*island->hexMap);
     island->hexMap->ClearVariables();
     if (island->rivers) island->rivers->Clean();
     co_await pacer.Step();
   }
+  FreeDroppedGraphs();
   BuildHexGrid();
   advance();
   co_await pacer.Step();

@@ -124,6 +124,8 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
   // Every empty place of the grid becomes an ocean hex of the ocean map.
   void FillOcean();
   void LinkRow(int y);
+  // Every row, on the island workers when there are some.
+  void LinkRowsOnWorkers();
   // Lakes beside the ocean drain; a lake drained earlier in the scan counts as ocean.
   void DrainLakesRow(int y);
   // The passes after the ocean and the fog: neighbours and drained lakes one row per frame, the
@@ -162,6 +164,16 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
   // built (nothing after changes them).
   std::future<std::shared_ptr<engine::Texture2D>> foamAhead_;
   std::unique_ptr<shared::hex::FoamPainter> foamPainter_;
+  // The islands' generation graphs, freed on a worker once their rivers are made.
+  struct DroppedGraph {
+    std::shared_ptr<shared::hex::generator::map::GraphStore> store;
+    std::vector<shared::hex::generator::map::StoredPtr<shared::hex::Corner>> corners;
+    std::vector<shared::hex::generator::map::StoredPtr<shared::hex::Edge>> edges;
+  };
+  std::vector<DroppedGraph> droppedGraphs_;
+  std::future<void> freeing_;
+  void DropGraphLater(shared::hex::HexMap& map);
+  void FreeDroppedGraphs();
 };
 
 }  // namespace tarnwick::vardo

@@ -691,11 +691,38 @@ uint64_t RiversFoamAndGrid(const World& world) {
   return h;
 }
 
+// Every mesh the islands hold (terrain, beach strips, trees, mountains, rivers), by the order of
+// the objects under the world, with the name of each object that holds one.
+uint64_t IslandMeshes(const World& world) {
+  uint64_t h = tarnwick::engine::fnv::kOffset;
+  const auto mix = [&h](const auto& values) {
+    tarnwick::engine::fnv::Mix(h, std::string_view(reinterpret_cast<const char*>(values.data()),
+                                                   values.size() * sizeof(values[0])));
+  };
+  const auto walk = [&](const auto& self, const tarnwick::engine::Transform& t) -> void {
+    const auto* filter = t.gameObject().GetComponent<tarnwick::engine::MeshFilter>();
+    if (filter && filter->mesh) {
+      tarnwick::engine::fnv::Mix(h, std::string_view(t.gameObject().name()));
+      const auto& mesh = *filter->mesh;
+      mix(mesh.vertices());
+      mix(mesh.normals());
+      mix(mesh.tangents());
+      mix(mesh.uv());
+      mix(mesh.uv2());
+      mix(mesh.colors());
+      mix(mesh.triangles());
+    }
+    for (const auto* child : t.children()) self(self, *child);
+  };
+  for (const auto* island : world.builder().islands()) walk(walk, island->transform());
+  return h;
+}
+
 }  // namespace
 
 // The islands of a saved game are built on worker threads as a new world's are, and so are their
-// rivers, the foam and the outline grid: the same world whatever the number of workers, and the
-// world that each island makes for itself without them.
+// rivers, the foam and the outline grid: the same world, to the last vertex of every island mesh,
+// whatever the number of workers, and the world that each island makes for itself without them.
 TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
   const auto file = folder / "workers.vardo";
   {
@@ -706,9 +733,14 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     SaveGame(*world, file.string(), "Workers", FilePlaceEnum::Local);
     Session().players.clear();
   }
-  const int islands = static_cast<int>(ReadSavedGame(ReadBytes(file)).islands.size());
+  const auto lines = ReadSavedGame(ReadBytes(file)).islands;
+  const int islands = static_cast<int>(lines.size());
   ASSERT_GT(islands, 1);
-  std::optional<uint64_t> alone, aloneRivers;
+  // A large island's records are made in bands of rows side by side.
+  ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+    return line.size >= tarnwick::shared::hex::HexMapSizeEnum::Large;
+  }));
+  std::optional<uint64_t> alone, aloneRivers, aloneMeshes;
   for (const int workers : {0, 1, 3}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
     tarnwick::shared::hex::IslandPool::SetThreads(workers);
@@ -728,6 +760,9 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     const uint64_t rivers = RiversFoamAndGrid(*world);
     if (!aloneRivers) aloneRivers = rivers;
     EXPECT_EQ(rivers, *aloneRivers);
+    const uint64_t meshes = IslandMeshes(*world);
+    if (!aloneMeshes) aloneMeshes = meshes;
+    EXPECT_EQ(meshes, *aloneMeshes);
     EXPECT_EQ(tarnwick::shared::hex::IslandPool::Shared().taken(), workers > 0 ? islands : 0);
     Session().players.clear();
   }
