@@ -91,6 +91,14 @@ Frame Frame::Whole(std::string_view bytes) {
   return frame;
 }
 
+Frame Frame::Whole(std::shared_ptr<char[]> data, std::size_t size) {
+  if (!data || size == 0 || data[size - 1] != '\0') return {};
+  Frame frame;
+  frame.data_ = std::move(data);
+  frame.size_ = size;
+  return frame;
+}
+
 Frame Frame::Whole(std::string&& bytes) {
   if (bytes.empty() || bytes.back() != '\0') return {};
   Frame frame;

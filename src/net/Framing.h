@@ -65,6 +65,8 @@ class Frame {
   static Frame Whole(std::string_view bytes);
   // The same taking the bytes over without a copy.
   static Frame Whole(std::string&& bytes);
+  // The first `size` bytes of `data`, taken over: whole frames, each with its zero byte.
+  static Frame Whole(std::shared_ptr<char[]> data, std::size_t size);
 
   explicit operator bool() const { return data_ != nullptr; }
   // The text, without the zero byte, of a frame of one message.

@@ -4,6 +4,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,8 +48,37 @@ struct VardoServer::RelayRun {
     std::optional<int> actor;
   };
   PartyPtr party;
-  std::string bytes;  // the forwarded frames, each with its zero byte
   std::vector<Item> items;
+
+  // The forwarded frames, each with its zero byte, written where they go out from.
+  std::string_view Bytes() const { return {buffer.get(), size}; }
+  // Room for `n` more bytes at the end, which the caller fills.
+  char* Extend(std::size_t n) {
+    if (size + n > capacity) Reserve(std::max(2 * capacity, size + n));
+    size += n;
+    return buffer.get() + size - n;
+  }
+  void Reserve(std::size_t n) {
+    if (n <= capacity) return;
+    auto larger = std::make_shared_for_overwrite<char[]>(n);  // nothing written twice
+    if (size) std::memcpy(larger.get(), buffer.get(), size);
+    buffer = std::move(larger);
+    capacity = n;
+  }
+  // The frames as one, taken over: the run starts empty again.
+  Frame Take() {
+    Frame frame = Frame::Whole(std::move(buffer), size);
+    Clear();
+    return frame;
+  }
+  void Clear() {
+    buffer.reset();
+    capacity = size = 0;
+    items.clear();
+  }
+
+  std::shared_ptr<char[]> buffer;
+  std::size_t capacity = 0, size = 0;
 };
 
 namespace commands {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -276,7 +277,7 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
   RelayRun run;
   std::size_t bytes = 0;
   for (const std::string_view data : messages) bytes += data.size() + 1;
-  run.bytes.reserve(bytes + bytes / 8);  // relayed, the read grows by its renamed tags at most
+  run.Reserve(bytes + bytes / 8);  // relayed, the read grows by its renamed tags at most
   // The sender and its party, looked up again after any command that may change them.
   PlayerPtr sender;
   PartyPtr party;
@@ -319,9 +320,17 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
             continue;
           std::optional<int> actor;
           std::string_view actorText;
-          if (command->actorPath && plain.Find(command->actorPath, actorText))
-            actor = xml::TryParseInt(actorText);
+          if (command->actorPath && plain.Find(command->actorPath, actorText)) actor = ActorId(actorText);
           const std::string_view as = command->relayAs;
+          if (!command->namesSender && as.size() == plain.Name().size()) {
+            // The command as it came, renamed in place: one copy.
+            char* const out = QueueRelay(run, cData, sender, party, *command, actor, {data});
+            if (out) {
+              std::memcpy(out + 1, as.data(), as.size());
+              std::memcpy(out + data.size() - 1 - as.size(), as.data(), as.size());
+            }
+            continue;
+          }
           const std::string named = SenderAttribute(*command, sender);
           QueueRelay(run, cData, sender, party, *command, actor,
                      {"<", as, named, ">", plain.Children(), "</", as, ">"});

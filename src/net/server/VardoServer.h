@@ -187,9 +187,12 @@ class VardoServer : private PartyRoom::Members {
   // members of the sender's party; the run goes out at the end of the read or before
   // the next command that is not relayed.
   void Relay(Context& ctx, const std::string* text = nullptr);
-  void QueueRelay(RelayRun& run, const Connection& cData, const PlayerPtr& sender, const PartyPtr& party,
-                  const Command& command, std::optional<int> actor,
-                  std::initializer_list<std::string_view> forwarded);
+  // Where the forwarded bytes start in the run, or null when the sender was refused.
+  char* QueueRelay(RelayRun& run, const Connection& cData, const PlayerPtr& sender, const PartyPtr& party,
+                   const Command& command, std::optional<int> actor,
+                   std::initializer_list<std::string_view> forwarded);
+  // The acting player's id written in a command, as the text codec reads numbers.
+  static std::optional<int> ActorId(std::string_view text);
   // Checks and sends the queued relays under one lock of the party, with their replies.
   void SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender);
   // The command forwarded as server message `code`: its children, nothing else.

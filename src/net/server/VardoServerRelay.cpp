@@ -86,9 +86,9 @@ void VardoServer::Relay(Context& ctx, const std::string* text) {
   if (&run == &single) SendRelays(run, ctx.cData, ctx.sender);
 }
 
-void VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const PlayerPtr& sender,
-                             const PartyPtr& party, const Command& command, std::optional<int> actor,
-                             std::initializer_list<std::string_view> forwarded) {
+char* VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const PlayerPtr& sender,
+                              const PartyPtr& party, const Command& command, std::optional<int> actor,
+                              std::initializer_list<std::string_view> forwarded) {
   std::string_view refusal;
   if (!sender || seats::UserId(*sender) == 0)
     refusal = errors::NotInitialized;
@@ -97,28 +97,41 @@ void VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const Playe
   if (!refusal.empty() || run.party != party) SendRelays(run, cData, sender);
   if (!refusal.empty()) {
     Send(cData, ErrorReply(command.code, refusal));
-    return;
+    return nullptr;
   }
   run.party = party;
   // One copy of the parts, straight into the run.
   std::size_t size = 1;
   for (const std::string_view part : forwarded) size += part.size();
-  std::size_t at = run.bytes.size();
-  if (run.bytes.capacity() < at + size) run.bytes.reserve(std::max(2 * run.bytes.capacity(), at + size));
-  run.bytes.resize(at + size);
-  char* const out = run.bytes.data();
+  char* const start = run.Extend(size);
+  char* out = start;
   for (const std::string_view part : forwarded) {
-    std::memcpy(out + at, part.data(), part.size());
-    at += part.size();
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
   }
-  out[at] = '\0';
+  *out = '\0';
   // Field by field: an item built aside and copied in stalls on its own stores.
   RelayRun::Item& item = run.items.emplace_back();
-  item.end = run.bytes.size();
+  item.end = run.size;
   item.code = command.code;
   item.reply = command.reply;
   item.checksActor = command.actorPath != nullptr;
   item.actor = actor;
+  return start;
+}
+
+std::optional<int> VardoServer::ActorId(std::string_view text) {
+  // Most ids are a few digits: read at once; anything else as the text codec reads it.
+  if (!text.empty() && text.size() <= 9) {
+    int value = 0;
+    bool digits = true;
+    for (const char c : text) {
+      digits = digits && c >= '0' && c <= '9';
+      value = value * 10 + (c - '0');
+    }
+    if (digits) return value;
+  }
+  return xml::TryParseInt(text);
 }
 
 void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender) {
@@ -137,15 +150,16 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
         std::string kept;  // the frames that pass, when some do not
         bool allPass = true;
         std::size_t begin = 0;
+        const std::string_view bytes = run.Bytes();
         for (const RelayRun::Item& item : run.items) {
           const bool allowed =
               !item.checksActor || (item.actor && MayActForLocked(*sender, *party, *item.actor));
           const bool pass = running && seated && allowed;
           if (!pass && allPass) {
-            kept.assign(run.bytes, 0, begin);
+            kept.assign(bytes.substr(0, begin));
             allPass = false;
           }
-          if (pass && !allPass) kept.append(run.bytes, begin, item.end - begin);
+          if (pass && !allPass) kept.append(bytes.substr(begin, item.end - begin));
           if (!pass) {
             if (seated && running && !allowed)
               engine::Log::Warning("server: refused " + std::string(item.code) + " from user " +
@@ -162,8 +176,10 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
           begin = item.end;
         }
         // The run's bytes go out as they were queued: one copy from the read.
-        std::string& passed = allPass ? run.bytes : kept;
-        if (!passed.empty()) room.ToOthers(sender.get(), Frame::Whole(std::move(passed)));
+        if (allPass)
+          room.ToOthers(sender.get(), run.Take());
+        else if (!kept.empty())
+          room.ToOthers(sender.get(), Frame::Whole(std::move(kept)));
         if (!replies.empty()) room.Tell(cData, Frame::Whole(replies));
         break;
       }
@@ -178,8 +194,7 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
     }
     Send(cData, Frame::Whole(replies));
   }
-  run.items.clear();
-  run.bytes.clear();
+  run.Clear();
 }
 
 std::string VardoServer::SenderAttribute(const Command& command, const PlayerPtr& sender) {
