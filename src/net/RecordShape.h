@@ -23,9 +23,10 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     return w;
   };
   if (n >= 8) {
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    return word(a, std::uint64_t{}) == word(b, std::uint64_t{}) &&
-           word(a + n - 8, std::uint64_t{}) == word(b + n - 8, std::uint64_t{});
+    const auto same = [&](std::size_t at) { return word(a + at, std::uint64_t{}) == word(b + at, std::uint64_t{}); };
+    if (n <= 16) return same(0) && same(n - 8);
+    if (n <= 32) return same(0) && same(8) && same(n - 16) && same(n - 8);
+    return std::memcmp(a, b, n) == 0;
   }
   if (n >= 4)
     return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&

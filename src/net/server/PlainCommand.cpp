@@ -55,59 +55,71 @@ void PlainCommand::CheckChild(std::string_view name) {
 
 bool PlainCommand::Read(std::string_view text) {
   if (ReadAsBefore(text)) return true;
-  keptCount_ = 0;  // the elements are overwritten below
+  piecesCount_ = 0;  // the elements are overwritten below
+  ++generation_;
   if (!ReadAll(text)) return false;
   KeepTags(text.data());
   return true;
 }
 
 bool PlainCommand::ReadAsBefore(std::string_view text) {
-  if (keptCount_ == 0) return false;
+  if (piecesCount_ == 0) return false;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
-  const char* inside = nullptr;  // after the root's opening tag
-  const char* last = nullptr;    // the root's closing tag
-  for (std::size_t k = 0; k < keptCount_; ++k) {
-    const Tag& tag = tags_[k];
-    if (k != 0) {
-      const char* const from = p;
-      unsigned char any = 0;
-      while (p != end && *p != '<') any |= ClassOf(*p++);
-      if (p == end || (any & kReference)) return false;
-      if (tag.text >= 0)
-        elements_[static_cast<std::size_t>(tag.text)].text =
-            any & kSolid ? std::string_view(from, static_cast<std::size_t>(p - from)) : std::string_view();
-      else if (any & kSolid)
-        return false;
-    }
-    if (static_cast<std::size_t>(end - p) < tag.size || !SameBytes(p, kept_.data() + tag.at, tag.size))
+  for (std::size_t i = 0;; ++i) {
+    const Piece& piece = pieces_[i];
+    if (static_cast<std::size_t>(end - p) < piece.size || !SameBytes(p, kept_.data() + piece.at, piece.size))
       return false;
-    last = p;
-    p += tag.size;
-    if (k == 0) inside = p;
+    p += piece.size;
+    if (i + 1 == piecesCount_) break;
+    const char* const from = p;
+    unsigned char any = 0;
+    while (p != end && *p != '<') any |= ClassOf(*p++);
+    if (p == end || (any & kReference)) return false;
+    if (piece.text >= 0)
+      elements_[static_cast<std::size_t>(piece.text)].text =
+          any & kSolid ? std::string_view(from, static_cast<std::size_t>(p - from)) : std::string_view();
+    else if (any & kSolid)
+      return false;
   }
   if (p != end) return false;
-  children_ = std::string_view(inside, static_cast<std::size_t>(last - inside));
+  children_ = std::string_view(begin + rootOpen_, text.size() - rootOpen_ - rootClose_);
   return true;
 }
 
 void PlainCommand::KeepTags(const char* text) {
+  // Tags with nothing between them are kept, and compared, as one piece.
+  piecesCount_ = 0;
   std::size_t size = 0;
-  for (std::size_t k = 0; k < tagCount_; ++k) size += tags_[k].size;
-  kept_.resize(size);
-  std::size_t at = 0;
   for (std::size_t k = 0; k < tagCount_; ++k) {
-    Tag& tag = tags_[k];
-    std::memcpy(kept_.data() + at, text + tag.at, tag.size);
-    tag.at = static_cast<std::uint32_t>(at);
-    at += tag.size;
-    if (tag.opens >= 0) {
-      std::string_view& name = elements_[static_cast<std::size_t>(tag.opens)].name;
-      name = std::string_view(kept_.data() + tag.at + 1, name.size());
+    const Tag& tag = tags_[k];
+    const bool joined = k != 0 && tag.text < 0 && tags_[k - 1].at + tags_[k - 1].size == tag.at;
+    if (!joined) {
+      if (piecesCount_ != 0) pieces_[piecesCount_ - 1].text = tag.text;
+      pieces_[piecesCount_++] = {tag.at, 0, -1};
     }
+    Piece& piece = pieces_[piecesCount_ - 1];
+    piece.size = tag.at + tag.size - piece.at;
   }
-  keptCount_ = tagCount_;
+  for (std::size_t i = 0; i < piecesCount_; ++i) size += pieces_[i].size;
+  kept_.resize(size);
+  // Copied, and the elements' names pointed at the copy.
+  std::size_t at = 0, k = 0;
+  for (std::size_t i = 0; i < piecesCount_; ++i) {
+    Piece& piece = pieces_[i];
+    std::memcpy(kept_.data() + at, text + piece.at, piece.size);
+    for (; k < tagCount_ && tags_[k].at < piece.at + piece.size; ++k) {
+      if (tags_[k].opens < 0) continue;
+      std::string_view& name = elements_[static_cast<std::size_t>(tags_[k].opens)].name;
+      name = std::string_view(kept_.data() + at + (tags_[k].at - piece.at) + 1, name.size());
+    }
+    piece.at = static_cast<std::uint32_t>(at);
+    at += piece.size;
+  }
+  rootOpen_ = tags_[0].size;
+  rootClose_ = tags_[tagCount_ - 1].size;
+  ++generation_;
 }
 
 bool PlainCommand::ReadAll(std::string_view text) {
@@ -203,21 +215,29 @@ bool PlainCommand::ReadAll(std::string_view text) {
   }
 }
 
-bool PlainCommand::Find(const char* path, std::string_view& text) const {
-  return count_ != 0 && FindIn(0, path, text);
+std::int32_t PlainCommand::FindIndex(const char* path) const {
+  std::size_t index = 0;
+  return count_ != 0 && FindIn(0, path, index) ? static_cast<std::int32_t>(index) : -1;
 }
 
-bool PlainCommand::FindIn(std::size_t parent, std::string_view path, std::string_view& text) const {
+bool PlainCommand::Find(const char* path, std::string_view& text) const {
+  std::size_t index = 0;
+  if (count_ == 0 || !FindIn(0, path, index)) return false;
+  text = elements_[index].text;
+  return true;
+}
+
+bool PlainCommand::FindIn(std::size_t parent, std::string_view path, std::size_t& index) const {
   const std::size_t slash = path.find('/');
   const std::string_view segment = path.substr(0, slash);
   const auto stop = static_cast<std::size_t>(elements_[parent].end);
   for (std::size_t i = parent + 1; i < stop; i = static_cast<std::size_t>(elements_[i].end)) {
     if (!SameName(elements_[i].name, segment)) continue;
     if (slash == std::string_view::npos) {
-      text = elements_[i].text;
+      index = i;
       return true;
     }
-    if (FindIn(i, path.substr(slash + 1), text)) return true;
+    if (FindIn(i, path.substr(slash + 1), index)) return true;
   }
   return false;
 }

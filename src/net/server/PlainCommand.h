@@ -30,6 +30,12 @@ class PlainCommand {
   // the first segment that has a match of the rest, as the full parser searches) exists,
   // and its text as the full parser gives it (white space alone gives nothing).
   bool Find(const char* path, std::string_view& text) const;
+  // The same by the element's place, to be read again with Text: -1 when there is none.
+  std::int32_t FindIndex(const char* path) const;
+  std::string_view Text(std::int32_t index) const { return elements_[static_cast<std::size_t>(index)].text; }
+  // Changes whenever a message is read that is not written like the one before it: the
+  // names, the places of the elements, and so what Find finds, stay while it does not.
+  std::uint64_t Layout() const { return generation_; }
   // What RecordFault finds in the full parser's document of the text read, or empty.
   std::string_view Fault() const { return fault_; }
 
@@ -39,7 +45,7 @@ class PlainCommand {
     std::string_view text;
     std::int32_t end;  // one past its last descendant
   };
-  bool FindIn(std::size_t parent, std::string_view path, std::string_view& text) const;
+  bool FindIn(std::size_t parent, std::string_view path, std::size_t& index) const;
   // Holds a child of the element open at depth_ - 1 to the shape.
   void CheckChild(std::string_view name);
   bool ReadAll(std::string_view text);
@@ -72,15 +78,24 @@ class PlainCommand {
 
   // The tags of the last text read in full, and what stands before each of them.
   struct Tag {
-    std::uint32_t at;     // in the text; once kept, in `kept_`
+    std::uint32_t at;    // in the text
     std::uint32_t size;
-    std::int32_t text;    // the element whose text stands before it; -1: only white space may
-    std::int32_t opens;   // the element it opens, or -1
+    std::int32_t text;   // the element whose text stands before it; -1: only white space may
+    std::int32_t opens;  // the element it opens, or -1
   };
   std::array<Tag, 2 * kMaxElements> tags_;
   std::size_t tagCount_ = 0;
-  std::size_t keptCount_ = 0;  // 0: nothing kept
+  // Kept of them: runs of tags with nothing between them, and what may stand after each run.
+  struct Piece {
+    std::uint32_t at;  // in `kept_`
+    std::uint32_t size;
+    std::int32_t text;  // the element whose text follows; -1: only white space may
+  };
+  std::array<Piece, 2 * kMaxElements> pieces_;
+  std::size_t piecesCount_ = 0;  // 0: nothing kept
   std::string kept_;
+  std::size_t rootOpen_ = 0, rootClose_ = 0;  // the root's tags
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace tarnwick::shared::net

@@ -289,6 +289,9 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
     known = true;
   };
   PlainCommand plain;
+  std::uint64_t layout = ~std::uint64_t{0};
+  const Command* layoutCommand = nullptr;
+  std::int32_t actorAt = -1;
   pugi::xml_document doc;
   RecordShape shape;
   // A message of a shape no reader may take is refused whole, after what came before it; a sender
@@ -311,16 +314,21 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
     // handled is dropped and the connection goes on with the next one.
     try {
       if (plain.Read(data)) {
-        // Most of a game's traffic: passed on without building a document.
-        const Command* command = FindCommand(plain.Name());
+        // Most of a game's traffic: passed on without building a document. A message written like
+        // the one before it is the same command, its acting player in the same place.
+        if (plain.Layout() != layout) {
+          layout = plain.Layout();
+          layoutCommand = FindCommand(plain.Name());
+          actorAt = layoutCommand && layoutCommand->actorPath ? plain.FindIndex(layoutCommand->actorPath) : -1;
+        }
+        const Command* command = layoutCommand;
         if (!command) continue;
         if (command->Relayed()) {
           know();
           if (const std::string_view fault = plain.Fault(); !fault.empty() && misshapen(command->code, fault))
             continue;
           std::optional<int> actor;
-          std::string_view actorText;
-          if (command->actorPath && plain.Find(command->actorPath, actorText)) actor = ActorId(actorText);
+          if (actorAt >= 0) actor = ActorId(plain.Text(actorAt));
           const std::string_view as = command->relayAs;
           if (!command->namesSender && as.size() == plain.Name().size()) {
             // The command as it came, renamed in place: one copy.
