@@ -48,14 +48,24 @@ struct CoastSide {
 constexpr CoastSide kCoastSides[6] = {{0.5f, 0.75f, 30},    {1.0f, 0.0f, 90},   {0.5f, -0.75f, 150},
                                       {-0.5f, -0.75f, 210}, {-1.0f, 0.0f, 270}, {-0.5f, 0.75f, 330}};
 
-// One scene group ("AllForest", "AllJungle", "AllMountain", "AllCoast") and the objects waiting for it.
+// One scene group ("AllForest", "AllJungle", "AllMountain", "AllCoast") and the objects waiting for
+// it, or the meshes a stamp left for it, each with the place of the object it stood in for.
 struct Group {
   explicit Group(std::string n, bool keep = false) : name(std::move(n)), keepMaterial(keep) {}
   std::string name;
   GameObject* object = nullptr;
   std::vector<GameObject*> pending;
+  std::vector<std::pair<std::shared_ptr<engine::Mesh>, glm::mat4>> stamped;
+  std::shared_ptr<engine::Material> stampedMaterial;
   int vertices = 0;
   bool keepMaterial = false;
+};
+
+// One object made from a template that stands in for the many a hex each would make: placed as
+// such an object would be, it builds its mesh there, and moves on to the next hex.
+struct Stamp {
+  GameObject* object = nullptr;
+  float scale = 1;  // the template's, as a fresh copy has it
 };
 
 // The hex records of a map made ahead: a band of rows per thread, up to four.
@@ -154,6 +164,9 @@ class IslandBuilder {
   GameObject* FromTemplate(const GameObject* templ, const std::string& name, const glm::vec3& position);
   void Adopt(GameObject* object, const glm::vec3& extra);
   void Merge(Group& group);
+  GameObject* Place(Stamp& stamp, const GameObject* templ, const std::string& name, const glm::vec3& position);
+  void Lift(Stamp& stamp);
+  void DropStamps();
   void StartNewGroup(Group& group);
 
   std::shared_ptr<HexData> TakePreparedHex(int x, int y, const Center& c);
@@ -188,6 +201,7 @@ class IslandBuilder {
   Group jungle_{"AllJungle"};
   Group mountain_{"AllMountain"};
   Group coast_{"AllCoast", true};
+  Stamp forestStamp_, jungleStamp_;
   int coastCapacity_ = 0;
   std::unordered_set<const Center*> merged_;  // membership only, never iterated
   std::unique_ptr<BeachTerrainAhead> ahead_;  // made by an island worker for the first try
@@ -227,20 +241,55 @@ void IslandBuilder::Adopt(GameObject* object, const glm::vec3& extra) {
 }
 
 void IslandBuilder::Merge(Group& group) {
-  if (group.pending.empty()) return;
+  if (group.pending.empty() && group.stamped.empty()) return;
   auto mesh = std::make_shared<engine::Mesh>();
   for (GameObject* object : group.pending) {
     if (auto* filter = object->GetComponent<MeshFilter>(); filter && filter->mesh)
       mesh->Append(*filter->mesh, LocalToWorld(object->transform()));
     object->SetActive(false);
   }
+  for (const auto& [piece, matrix] : group.stamped)
+    if (piece) mesh->Append(*piece, matrix);
   group.object->GetComponent<MeshFilter>()->mesh = mesh;
   group.object->SetActive(true);
-  if (!group.keepMaterial)
-    if (auto* r = group.pending.front()->GetComponent<MeshRenderer>())
-      group.object->GetComponent<MeshRenderer>()->SetMaterial(r->material());
+  if (!group.keepMaterial) {
+    if (!group.pending.empty()) {
+      if (auto* r = group.pending.front()->GetComponent<MeshRenderer>())
+        group.object->GetComponent<MeshRenderer>()->SetMaterial(r->material());
+    } else {
+      group.object->GetComponent<MeshRenderer>()->SetMaterial(group.stampedMaterial);
+    }
+  }
   for (GameObject* object : group.pending) scene().DestroyImmediate(object);
   group.pending.clear();
+  group.stamped.clear();
+  group.stampedMaterial.reset();
+}
+
+GameObject* IslandBuilder::Place(Stamp& stamp, const GameObject* templ, const std::string& name,
+                                 const glm::vec3& position) {
+  if (!stamp.object) {
+    stamp.object = FromTemplate(templ, name, position);
+    stamp.scale = stamp.object->transform().localScale();
+  } else {
+    // Where a fresh copy would stand: unparented, unturned, at the template's scale.
+    engine::Transform& t = stamp.object->transform();
+    t.SetLocalScale(stamp.scale);
+    t.SetPosition(position);
+    t.SetRotation(glm::quat(1, 0, 0, 0));
+  }
+  Adopt(stamp.object, glm::vec3(0.0f));
+  return stamp.object;
+}
+
+void IslandBuilder::Lift(Stamp& stamp) { stamp.object->transform().SetParent(nullptr, false); }
+
+void IslandBuilder::DropStamps() {
+  for (Stamp* stamp : {&forestStamp_, &jungleStamp_})
+    if (stamp->object) {
+      scene().DestroyImmediate(stamp->object);
+      stamp->object = nullptr;
+    }
 }
 
 void IslandBuilder::StartNewGroup(Group& group) {
@@ -410,10 +459,10 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
   if (!forest && c.biome != BiomeEnum::Jungle) return;
   if (!beach_ && world_.isDebug) return;
   Group& group = forest ? forest_ : jungle_;
+  Stamp& stamp = forest ? forestStamp_ : jungleStamp_;
   GameObject* object =
-      FromTemplate(forest ? world_.forestObject : world_.jungleObject, forest ? "Forest" : "Jungle",
-                   {center.x - metrics_._tile_w_med, 0.2f, center.z - metrics_._tile_s});
-  Adopt(object, glm::vec3(0.0f));
+      Place(stamp, forest ? world_.forestObject : world_.jungleObject, forest ? "Forest" : "Jungle",
+            {center.x - metrics_._tile_w_med, 0.2f, center.z - metrics_._tile_s});
   auto* trees = object->GetComponent<TreeCreator>();
   if (!trees) trees = object->AddComponent<TreeCreator>();
   trees->forests = forest ? world_.forests : world_.jungles;
@@ -460,11 +509,15 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
     }
   }
   const int count = trees->CreateMixedForest();
+  std::shared_ptr<engine::Mesh> mesh = std::move(object->GetComponent<MeshFilter>()->mesh);
+  const glm::mat4 place = LocalToWorld(object->transform());
+  Lift(stamp);
   if (group.vertices + count >= kMaxMeshVertices) StartNewGroup(group);
   hex.forestjungleObject = group.object;
   hex.forestjungleStartVertex = group.vertices;
   hex.forestjungleNbVertices = count;
-  group.pending.push_back(object);
+  if (group.stamped.empty()) group.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
+  group.stamped.emplace_back(std::move(mesh), place);
   group.vertices += count;
 }
 
@@ -489,6 +542,8 @@ void IslandBuilder::DiscardTry() {
   for (Group* group : {&forest_, &jungle_, &mountain_, &coast_}) {
     for (GameObject* object : group->pending) scene().DestroyImmediate(object);
     group->pending.clear();
+    group->stamped.clear();
+    group->stampedMaterial.reset();
     if (group->object) group->object->GetComponent<MeshFilter>()->mesh.reset();
   }
   for (const auto& hex : map_.lstHexes) {
@@ -522,6 +577,7 @@ void IslandBuilder::Finish() {
   if (!beach_) Merge(coast_);
   Merge(forest_);
   Merge(jungle_);
+  DropStamps();
   const bool mountains = !mountain_.pending.empty();
   Merge(mountain_);
   // The level itself, not its magnitude: a negative level gets no weld.

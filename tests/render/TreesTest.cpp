@@ -172,3 +172,51 @@ TEST(render, TreesFollowTheirSeedNotThePlatformStream) {
   EXPECT_EQ(first, build(7, 2));
   EXPECT_NE(first, build(8, 1)) << "another hex has other trees";
 }
+
+TEST(render, ForestGroupsHoldEachHexsTreesOnItsHex) {
+  // One copy of the template builds the trees of every forest hex in turn: each hex's trees still
+  // stand on that hex, moved with the island, and the group takes the template's material.
+  const int n = 8;
+  auto rows = std::vector<std::string>(n, "." + std::string(n - 2, 'f') + ".");
+  rows.front() = rows.back() = std::string(n, '.');
+  const glm::vec3 offset(120.0f, 0.0f, 48.0f);
+  std::vector<glm::vec3> at[2];
+  for (int moved = 0; moved < 2; ++moved) {
+    Island island;
+    GameObject* templ = island.scene.CreateGameObject("ForestTemplate");
+    auto* kind = templ->AddComponent<TreeCreator>();
+    kind->material = std::make_shared<tarnwick::engine::Material>("TreeCutout");
+    kind->isRandom = true;
+    kind->detectCollision = true;
+    kind->detectCollisionRetry = 40;
+    island.world.forestObject = templ;
+    island.param.nbTrees = 12;
+    if (moved) island.object->transform().SetPosition(offset);
+    auto map = DrawnMap(rows);
+    GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
+    const auto groups = island.Children("AllForest");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->GetComponent<tarnwick::engine::MeshRenderer>()->material(), kind->material);
+    at[moved] = island.MeshOf(groups[0])->vertices();
+    int forests = 0;
+    for (const auto& hex : map->lstHexes) {
+      if (hex->biome != BiomeEnum::Forest) continue;
+      ++forests;
+      ASSERT_GT(hex->forestjungleNbVertices, 0);
+      glm::vec3 trees(0.0f), corners(0.0f);
+      for (int v = 0; v < hex->forestjungleNbVertices; ++v)
+        trees += at[moved][static_cast<size_t>(hex->forestjungleStartVertex + v)];
+      for (int k = 0; k < 6; ++k) corners += hex->vertices[k]->position;
+      trees /= static_cast<float>(hex->forestjungleNbVertices);
+      corners = corners / 6.0f + (moved ? offset : glm::vec3(0.0f));
+      EXPECT_LT(glm::distance(glm::vec2(trees.x, trees.z), glm::vec2(corners.x, corners.z)), map->_tile_s)
+          << hex->position.x << "," << hex->position.y;
+    }
+    EXPECT_EQ(forests, (n - 2) * (n - 2));
+  }
+  ASSERT_EQ(at[0].size(), at[1].size());
+  for (size_t i = 0; i < at[0].size(); ++i) {
+    EXPECT_NEAR(at[1][i].x - at[0][i].x, offset.x, 1e-3f);
+    EXPECT_NEAR(at[1][i].z - at[0][i].z, offset.z, 1e-3f);
+  }
+}
