@@ -164,7 +164,8 @@ class IslandBuilder {
   GameObject* FromTemplate(const GameObject* templ, const std::string& name, const glm::vec3& position);
   void Adopt(GameObject* object, const glm::vec3& extra);
   void Merge(Group& group);
-  GameObject* Place(Stamp& stamp, const GameObject* templ, const std::string& name, const glm::vec3& position);
+  GameObject* Made(Stamp& stamp, const GameObject* templ, const std::string& name, const glm::vec3& position);
+  void Place(Stamp& stamp, const glm::vec3& position);
   void Lift(Stamp& stamp);
   void DropStamps();
   void StartNewGroup(Group& group);
@@ -266,20 +267,22 @@ void IslandBuilder::Merge(Group& group) {
   group.stampedMaterial.reset();
 }
 
-GameObject* IslandBuilder::Place(Stamp& stamp, const GameObject* templ, const std::string& name,
-                                 const glm::vec3& position) {
+GameObject* IslandBuilder::Made(Stamp& stamp, const GameObject* templ, const std::string& name,
+                                const glm::vec3& position) {
   if (!stamp.object) {
     stamp.object = FromTemplate(templ, name, position);
     stamp.scale = stamp.object->transform().localScale();
-  } else {
-    // Where a fresh copy would stand: unparented, unturned, at the template's scale.
-    engine::Transform& t = stamp.object->transform();
-    t.SetLocalScale(stamp.scale);
-    t.SetPosition(position);
-    t.SetRotation(glm::quat(1, 0, 0, 0));
   }
-  Adopt(stamp.object, glm::vec3(0.0f));
   return stamp.object;
+}
+
+void IslandBuilder::Place(Stamp& stamp, const glm::vec3& position) {
+  // Where a fresh copy would stand: unparented, unturned, at the template's scale.
+  engine::Transform& t = stamp.object->transform();
+  t.SetLocalScale(stamp.scale);
+  t.SetPosition(position);
+  t.SetRotation(glm::quat(1, 0, 0, 0));
+  Adopt(stamp.object, glm::vec3(0.0f));
 }
 
 void IslandBuilder::Lift(Stamp& stamp) { stamp.object->transform().SetParent(nullptr, false); }
@@ -460,9 +463,9 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
   if (!beach_ && world_.isDebug) return;
   Group& group = forest ? forest_ : jungle_;
   Stamp& stamp = forest ? forestStamp_ : jungleStamp_;
-  GameObject* object =
-      Place(stamp, forest ? world_.forestObject : world_.jungleObject, forest ? "Forest" : "Jungle",
-            {center.x - metrics_._tile_w_med, 0.2f, center.z - metrics_._tile_s});
+  const glm::vec3 corner{center.x - metrics_._tile_w_med, 0.2f, center.z - metrics_._tile_s};
+  GameObject* object = Made(stamp, forest ? world_.forestObject : world_.jungleObject,
+                            forest ? "Forest" : "Jungle", corner);
   auto* trees = object->GetComponent<TreeCreator>();
   if (!trees) trees = object->AddComponent<TreeCreator>();
   trees->forests = forest ? world_.forests : world_.jungles;
@@ -508,10 +511,18 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
         break;
     }
   }
+  // The trees are laid out in the hex's own frame: the stamp is put in place only when there is
+  // something to carry into the group.
   const int count = trees->CreateMixedForest();
   std::shared_ptr<engine::Mesh> mesh = std::move(object->GetComponent<MeshFilter>()->mesh);
-  const glm::mat4 place = LocalToWorld(object->transform());
-  Lift(stamp);
+  glm::mat4 place(1.0f);
+  if (count > 0) {
+    Place(stamp, corner);
+    place = LocalToWorld(object->transform());
+    Lift(stamp);
+  } else {
+    mesh.reset();
+  }
   if (group.vertices + count >= kMaxMeshVertices) StartNewGroup(group);
   hex.forestjungleObject = group.object;
   hex.forestjungleStartVertex = group.vertices;
@@ -731,27 +742,35 @@ void PrepareBeachHexRecords(HexMap& map) {
   const HexMetrics metrics = MetricsOf(map);
   auto ahead = std::make_unique<BeachTerrainAhead>();
   ahead->hexes.assign(map.centers.size(), nullptr);
-  const auto rows = [&map, &metrics, &ahead, n](int from, int to) {
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const size_t i = static_cast<size_t>(y * n + x);
+      ahead->hexes[i] = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, map.centers[i]->biome);
+    }
+  const auto corners = [&hexes = ahead->hexes, &metrics, n](int from, int to) {
     for (int y = from; y < to; ++y)
       for (int x = 0; x < n; ++x) {
-        const size_t i = static_cast<size_t>(y * n + x);
-        const Center& c = *map.centers[i];
-        auto hex = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, c.biome);
+        HexData& hex = *hexes[static_cast<size_t>(y * n + x)];
         const glm::vec3 center = metrics.Center(x, y);
-        MakeHexVertices(*hex, metrics, center, 6);
+        MakeHexVertices(hex, metrics, center, 6);
         // A flat hex's centre (a mountain over the budget gets its own when it is flattened).
-        if (!IsWater(c.biome) && c.biome != BiomeEnum::Hill && c.biome != BiomeEnum::Mountain)
-          hex->vertices[6] = std::make_unique<HexVertex>(center, hex.get());
-        ahead->hexes[i] = std::move(hex);
+        if (!IsWater(hex.biome) && hex.biome != BiomeEnum::Hill && hex.biome != BiomeEnum::Mountain)
+          hex.vertices[6] = std::make_unique<HexVertex>(center, &hex);
       }
   };
-  // A large map's records are most of its island's wait: each record is its own, so bands of
-  // rows are made side by side.
-  const int bands = std::clamp(n / kRowsPerBand, 1, kMostBands);
+  // A large map's corners are most of its island's wait. Each record's are its own, and the beach
+  // reads the records but not their corners: bands of rows get their corners on helpers while
+  // this thread draws the beach.
+  const int bands = n >= 2 * kRowsPerBand ? std::min(n / kRowsPerBand, kMostBands) : 0;
   std::vector<std::thread> helpers;
-  for (int b = 1; b < bands; ++b) helpers.emplace_back(rows, n * b / bands, n * (b + 1) / bands);
-  rows(0, n / bands);
-  for (std::thread& t : helpers) t.join();
+  struct JoinAll {
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+      for (std::thread& t : threads) t.join();
+    }
+  } join{helpers};
+  for (int b = 0; b < bands; ++b) helpers.emplace_back(corners, n * b / bands, n * (b + 1) / bands);
+  if (bands == 0) corners(0, n);
   // The beach as the terrain draws it after its hexes, from the same records, coasts and biomes.
   const HexWorldParam& param = ParamOr(map.world ? map.world->worldParam.get() : nullptr);
   const float resolution = param.beachResolution;
@@ -774,6 +793,8 @@ void PrepareBeachHexRecords(HexMap& map) {
     }
     for (auto& column : map.ptHexes) std::fill(column.begin(), column.end(), nullptr);
   }
+  for (std::thread& t : helpers) t.join();
+  helpers.clear();
   map.preparedTerrain = std::move(ahead);
 }
 
