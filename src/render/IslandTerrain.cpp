@@ -202,7 +202,7 @@ class IslandBuilder {
   Group jungle_{"AllJungle"};
   Group mountain_{"AllMountain"};
   Group coast_{"AllCoast", true};
-  Stamp forestStamp_, jungleStamp_;
+  Stamp forestStamp_, jungleStamp_, mountainStamp_;
   int coastCapacity_ = 0;
   std::unordered_set<const Center*> merged_;  // membership only, never iterated
   std::unique_ptr<BeachTerrainAhead> ahead_;  // made by an island worker for the first try
@@ -288,7 +288,7 @@ void IslandBuilder::Place(Stamp& stamp, const glm::vec3& position) {
 void IslandBuilder::Lift(Stamp& stamp) { stamp.object->transform().SetParent(nullptr, false); }
 
 void IslandBuilder::DropStamps() {
-  for (Stamp* stamp : {&forestStamp_, &jungleStamp_})
+  for (Stamp* stamp : {&forestStamp_, &jungleStamp_, &mountainStamp_})
     if (stamp->object) {
       scene().DestroyImmediate(stamp->object);
       stamp->object = nullptr;
@@ -327,6 +327,11 @@ std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
   map_.ptHexes.assign(static_cast<size_t>(std::max(0, map_.width)),
                       std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(std::max(0, map_.height))));
   map_.lstHexes.clear();
+  map_.lstHexes.reserve(map_.centers.size());
+  // Room for every land hex flat, the common case: the lists then grow only for hills.
+  size_t land = 0;
+  for (const auto& c : map_.centers) land += c && !IsWater(c->biome) ? 1 : 0;
+  lists_.Reserve(land * 7, land * 18);
   int tries = 0;
   for (;;) {
     metrics_ = MetricsOf(map_);
@@ -432,26 +437,30 @@ void IslandBuilder::BuildFlat(HexData& hex, Center& c, const glm::vec3& center) 
 void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& center, float rotation) {
   const GameObject* templ =
       param_.bumpMapping && world_.mountainBumpObject ? world_.mountainBumpObject : world_.mountainObject;
-  GameObject* object = FromTemplate(templ, "Mountain", metrics_.BoxOrigin(center));
-  object->GetComponent<MeshFilter>()->mesh =
-      GenerateMountain(map_, 0.0f, level_, world_.mountainHeight.get(), c, rotation, param_.bumpMapping);
-  Adopt(object, glm::vec3(0.0f));
+  auto mesh = GenerateMountain(map_, 0.0f, level_, world_.mountainHeight.get(), c, rotation, param_.bumpMapping);
   c.vertexIndex = mountain_.vertices;
   const int budget = ReliefLattice::VertexCount(kContentTessellationLevel);
   if (mountainBudget_ + budget < kMaxMeshVertices) {
+    // Merged: the stamp only tells where an object of its own would have put the mesh.
     mountainBudget_ += budget;
-    mountain_.vertices += object->GetComponent<MeshFilter>()->mesh->vertexCount();
-    mountain_.pending.push_back(object);
+    mountain_.vertices += mesh->vertexCount();
+    GameObject* object = Place(mountainStamp_, templ, "Mountain", metrics_.BoxOrigin(center));
+    const glm::mat4 place = LocalToWorld(object->transform());
+    Lift(mountainStamp_);
+    if (mountain_.stamped.empty()) mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
+    mountain_.stamped.emplace_back(std::move(mesh), place);
     merged_.insert(&c);
     if (beach_) map_.hexMountains.push_back(&hex);
     return;
   }
   if (!beach_) {
     // Kept as an object of its own, outside the merged mesh and the weld.
+    GameObject* object = FromTemplate(templ, "Mountain", metrics_.BoxOrigin(center));
+    object->GetComponent<MeshFilter>()->mesh = std::move(mesh);
+    Adopt(object, glm::vec3(0.0f));
     engine::Log::Info("Mountains with more than 64000 vertices");
     return;
   }
-  scene().DestroyImmediate(object);
   flattened_ = true;
   c.biome = hex.biome = BiomeEnum::Plain;
   BuildFlat(hex, c, center);
@@ -589,7 +598,7 @@ void IslandBuilder::Finish() {
   Merge(forest_);
   Merge(jungle_);
   DropStamps();
-  const bool mountains = !mountain_.pending.empty();
+  const bool mountains = !mountain_.pending.empty() || !mountain_.stamped.empty();
   Merge(mountain_);
   // The level itself, not its magnitude: a negative level gets no weld.
   if (mountains && level_ > 1)

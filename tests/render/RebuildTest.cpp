@@ -8,6 +8,7 @@
 
 using namespace render_test;
 using tarnwick::engine::Mesh;
+using tarnwick::shared::hex::generator::TreeCreator;
 using tarnwick::shared::game::GameData;
 
 namespace {
@@ -161,5 +162,75 @@ TEST(render, PinnedIslandContent) {
     const int vertices = terrain->vertexCount();
     f.Bytes(&vertices, sizeof vertices);
     EXPECT_EQ(f.h, c.hash);
+  }
+}
+
+TEST(render, PinnedIslandMeshesAndGroups) {
+  // The merged mountain and tree groups and the beach strips as the terrain leaves them, with and
+  // without object templates, under a moved parent: a change here changes what every island shows.
+  const struct {
+    bool templates;
+    int bumpMapping;
+    uint64_t hash;
+  } cases[] = {{false, 0, 11740423786252505847ull},
+               {true, 0, 1412245661096355526ull},
+               {true, 1, 5471937425874554499ull}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "templates " << c.templates << " bump " << c.bumpMapping);
+    Island island;
+    island.param.resourcesAmount = 0;
+    island.param.bumpMapping = c.bumpMapping != 0;
+    GameObject* world = island.scene.CreateGameObject("World");
+    world->transform().SetPosition({3.5f, 0.0f, -7.25f});
+    island.object->transform().SetParent(&world->transform(), false);
+    island.object->transform().SetLocalPosition({554.25f, 0.0f, 480.0f});
+    auto material = [](const char* name) {
+      auto m = std::make_shared<tarnwick::engine::Material>("Standard");
+      m->name = name;
+      return m;
+    };
+    if (c.templates) {
+      for (const char* name : {"MountainTemplate", "ForestTemplate", "JungleTemplate"}) {
+        GameObject* t = island.scene.CreateGameObject(name);
+        t->transform().SetLocalScale(1.25f);
+        t->AddComponent<tarnwick::engine::MeshFilter>();
+        t->AddComponent<tarnwick::engine::MeshRenderer>()->SetMaterial(material(name));
+        if (std::strcmp(name, "MountainTemplate") != 0) {
+          auto* trees = t->AddComponent<TreeCreator>();
+          trees->material = material("Trees");
+          trees->nbBillBoards = 2;
+        }
+        t->SetActive(false);
+        (std::strcmp(name, "MountainTemplate") == 0 ? island.world.mountainObject
+         : std::strcmp(name, "ForestTemplate") == 0 ? island.world.forestObject
+                                                      : island.world.jungleObject) = t;
+      }
+    }
+    HexMap map(20.0f, glm::vec2(554.25f, 480.0f), HexPoint(16, 16), nullptr, 4242, 17, HexMapShapeEnum::Radial,
+               1.07f, HexMapSizeEnum::Large, nullptr, false);
+    map.Generate();
+    tarnwick::engine::PlatformRandom::Seed(5);
+    auto terrain = GenerateMapWithBeach(map, *island.object, nullptr, island.world);
+    Fnv f;
+    f.Add(*terrain);
+    int groups = 0;
+    for (auto* child : island.object->transform().children()) {
+      GameObject& o = child->gameObject();
+      f.Bytes(o.name().data(), o.name().size());
+      const bool active = o.activeSelf();
+      f.Bytes(&active, sizeof active);
+      const glm::vec3 p = o.transform().position();
+      f.Bytes(&p, sizeof p);
+      if (auto m = island.MeshOf(&o)) {
+        f.Add(*m);
+        f.All(m->normals());
+        f.All(m->tangents());
+      }
+      if (auto* r = o.GetComponent<tarnwick::engine::MeshRenderer>(); r && r->material())
+        f.Bytes(r->material()->name.data(), r->material()->name.size());
+      ++groups;
+    }
+    EXPECT_GT(groups, 4);
+    EXPECT_EQ(f.h, c.hash) << f.h;
   }
 }
