@@ -33,7 +33,7 @@ inline constexpr int kGamePort = 43495;
 inline constexpr std::size_t kDefaultMaxQueuedBytes = 128u * 1024u * 1024u;
 // A receiver whose queue is past this holds back the connections that feed it:
 // they are not read again until it has drained.
-inline constexpr std::size_t kDefaultPauseQueuedBytes = 256u * 1024u;
+inline constexpr std::size_t kDefaultPauseQueuedBytes = 1024u * 1024u;
 // All send queues of a server together; past half of it every sender waits,
 // past all of it the receiver is cut off.
 inline constexpr std::size_t kDefaultSendBudget = 256u * 1024u * 1024u;
