@@ -444,7 +444,8 @@ void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& cent
     // Merged: the stamp only tells where an object of its own would have put the mesh.
     mountainBudget_ += budget;
     mountain_.vertices += mesh->vertexCount();
-    GameObject* object = Place(mountainStamp_, templ, "Mountain", metrics_.BoxOrigin(center));
+    GameObject* object = Made(mountainStamp_, templ, "Mountain", metrics_.BoxOrigin(center));
+    Place(mountainStamp_, metrics_.BoxOrigin(center));
     const glm::mat4 place = LocalToWorld(object->transform());
     Lift(mountainStamp_);
     if (mountain_.stamped.empty()) mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
