@@ -164,10 +164,16 @@ class OnlinePartyServer : private net::IMessageSink {
     return nullptr;
   }
 
-  // The kept party the user plays in on this server, or none.
+  // The kept party the user plays in on this server, or none. The game server's party locks come
+  // before this stand-in's own (its sends look up the kept parties under them): the ids are
+  // copied first.
   std::string RunningPartyOf(const Connection& c) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& [id, kept] : kept_) {
+    std::vector<std::string> ids;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& entry : kept_) ids.push_back(entry.first);
+    }
+    for (const std::string& id : ids) {
       auto running = game_.FindParty(id);
       if (!running) continue;
       std::lock_guard seats(running->lockObject);
