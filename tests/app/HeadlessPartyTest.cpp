@@ -36,7 +36,7 @@ struct World {
 World PlayHonestly(Party& party) {
   World w;
   if (!party.Start()) return w;
-  if (!party.Collect("done", 240s)) {
+  if (!party.Collect("done", tarnwick::testing::Patient(240s))) {
     ADD_FAILURE() << "the party did not reach turn " << kTurns;
     return w;
   }
@@ -63,7 +63,7 @@ World PlayHonestly(Party& party) {
 // when the party did not get there.
 std::optional<std::vector<std::string>> PlayWithCid(Party& party) {
   if (!party.Start()) return std::nullopt;
-  if (!party.Collect("done", 240s)) {
+  if (!party.Collect("done", tarnwick::testing::Patient(240s))) {
     ADD_FAILURE() << "the party did not reach turn " << kTurns;
     return std::nullopt;
   }
@@ -98,7 +98,7 @@ TEST(app, PartyDevicesRefuseRecordsWithASecondCopyOfAField) {
     {
       Party run(ThreeDevices(kWorld), writtenForm);
       ASSERT_TRUE(run.Start());
-      ASSERT_TRUE(run.Collect("done", 240s));
+      ASSERT_TRUE(run.Collect("done", tarnwick::testing::Patient(240s)));
       honest = run.turns();
       for (size_t d = 0; d < 3; ++d) run.Tell(d, "quit");
     }

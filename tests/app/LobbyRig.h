@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/LanServer.h"
+#include "../engine/support/Patience.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -148,7 +149,7 @@ class LobbyRig {
 
   // Frames until the condition holds, on the wall clock: the network answers on its own threads.
   bool Until(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + tarnwick::testing::Patient(limit);
     while (!condition()) {
       if (std::chrono::steady_clock::now() > end) return false;
       scene.RunFrame();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../engine/support/ChildProcess.h"
+#include "../engine/support/Patience.h"
 #include "net/server/VardoServer.h"
 #include "WrittenFormRelay.h"
 #include "party/Lines.h"
@@ -36,7 +37,7 @@ class DeviceProcess {
   ~DeviceProcess() {
     process_.CloseInput();
     // A device that has not quit by now is stuck.
-    if (!process_.EndsWithin(2s)) process_.Signal(SIGKILL);
+    if (!process_.EndsWithin(tarnwick::testing::Patient(2s))) process_.Signal(SIGKILL);
   }
   const std::string& name() const { return name_; }
   int fd() const { return process_.output(); }
@@ -215,7 +216,7 @@ class Party {
 
  private:
   bool Expect(DeviceProcess& d, const std::string& wanted) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
+    const auto end = std::chrono::steady_clock::now() + tarnwick::testing::Patient(60s);
     while (std::chrono::steady_clock::now() < end) {
       while (auto line = d.Take()) {
         if (*line == wanted) return true;

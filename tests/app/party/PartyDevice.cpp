@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../engine/support/Patience.h"
 #include "Lines.h"
 #include "app/NewWorld.h"
 #include "engine/Hash.h"
@@ -258,7 +259,7 @@ class Device {
 
   // Frames until the condition holds or the wait is over.
   bool Until(const std::function<bool()>& done, std::chrono::seconds wait = 30s) {
-    const auto end = std::chrono::steady_clock::now() + wait;
+    const auto end = std::chrono::steady_clock::now() + tarnwick::testing::Patient(wait);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       scene_.RunFrame();
@@ -267,7 +268,7 @@ class Device {
     return true;
   }
   bool WaitOrder(const std::function<bool(const std::string&)>& wanted, std::chrono::seconds wait = 60s) {
-    const auto end = std::chrono::steady_clock::now() + wait;
+    const auto end = std::chrono::steady_clock::now() + tarnwick::testing::Patient(wait);
     while (std::chrono::steady_clock::now() < end) {
       scene_.RunFrame();
       if (auto order = orders_.Next(1ms)) {
@@ -405,7 +406,7 @@ class Device {
                        (PartyOfSession().partyMode == PartyMode::Created && named.control != PlayerControlEnum::Human);
     if (!plays) return;
     const std::string go = "go " + std::to_string(named_);
-    const auto end = std::chrono::steady_clock::now() + 60s;
+    const auto end = std::chrono::steady_clock::now() + tarnwick::testing::Patient(60s);
     while (std::chrono::steady_clock::now() < end) {
       auto order = orders_.Next(10ms);
       if (!order) continue;

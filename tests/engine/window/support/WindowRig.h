@@ -22,6 +22,7 @@
 #include "engine/window/FramePainter.h"
 #include "engine/window/Image.h"
 #include "engine/window/Window.h"
+#include "../../support/Patience.h"
 
 // The window of a window test: offscreen, no audio device, and drawing only the frames the test
 // reads back; the screen the interface lays itself out on has its size. The smallest size that
@@ -123,7 +124,7 @@ class WindowRig {
   // Frames until the condition holds after one, for at most ten seconds; the short pause between
   // frames lets the threads of a network or a service stand-in answer.
   bool Until(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + tarnwick::testing::Patient(std::chrono::seconds(10));
     while (std::chrono::steady_clock::now() < end) {
       Frame();
       if (condition()) return true;
