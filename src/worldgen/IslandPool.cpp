@@ -20,9 +20,16 @@ IslandPool& IslandPool::Shared() {
 // pool, which joins the thread that may still be writing to it.
 IslandPool::IslandPool() { generator::map::Graph::MakeLatticeStore(); }
 
-IslandPool::~IslandPool() {
+IslandPool::~IslandPool() { Stop(); }
+
+void IslandPool::Stop() {
   Clear();
-  if (lattices_.joinable()) lattices_.join();
+  std::thread lattices;
+  {
+    std::lock_guard lock(mutex_);
+    lattices.swap(lattices_);
+  }
+  if (lattices.joinable()) lattices.join();
 }
 
 void IslandPool::Prepare() {

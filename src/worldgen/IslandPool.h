@@ -60,6 +60,9 @@ class IslandPool {
   // how many are built.
   size_t WaitForMore(const HexWorld* world, size_t done);
   void Clear();
+  // Clear, and waits for the lattice worker too: for a program that ends without running the
+  // destructors of its statics, which do the same.
+  void Stop();
   // Maps handed out by Take since the last Start.
   int taken() const { return taken_; }
 

@@ -37,7 +37,14 @@ class DeviceProcess {
   ~DeviceProcess() {
     process_.CloseInput();
     // A device that has not quit by now is stuck.
-    if (!process_.EndsWithin(tarnwick::testing::Patient(2s))) process_.Signal(SIGKILL);
+    int status = 0;
+    if (!process_.EndsWithin(tarnwick::testing::Patient(2s), &status)) {
+      process_.Signal(SIGKILL);
+      return;
+    }
+    // A sanitizer's report at the end (a thread left unjoined, say) changes the exit code.
+    if (!::testing::Test::HasFailure() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      ADD_FAILURE() << name_ << " ended with status " << status;
   }
   const std::string& name() const { return name_; }
   int fd() const { return process_.output(); }

@@ -64,6 +64,7 @@
 #include "turn/LocalTurn.h"
 #include "turn/NetParty.h"
 #include "turn/SceneTurnWorld.h"
+#include "worldgen/IslandPool.h"
 
 namespace {
 
@@ -698,6 +699,8 @@ int main(int argc, char** argv) {
   Device device(std::move(settings));
   const int code = device.Run();
   std::fflush(stdout);
-  // The game's objects hold threads and hooks of this process only: it ends here.
+  // The game's objects hold threads and hooks of this process only: it ends here, once the
+  // island workers that outlive any world have ended (every thread is joined).
+  tarnwick::shared::hex::IslandPool::Shared().Stop();
   _exit(code);
 }

@@ -70,11 +70,11 @@ class ChildProcess {
     if (input_ >= 0) close(std::exchange(input_, -1));
   }
 
-  // Whether the program ends within the time; it is then reaped.
-  bool EndsWithin(std::chrono::milliseconds time) {
+  // Whether the program ends within the time; it is then reaped, its status in `status` when given.
+  bool EndsWithin(std::chrono::milliseconds time, int* status = nullptr) {
     const auto end = std::chrono::steady_clock::now() + time;
     while (pid_ > 0) {
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+      if (waitpid(pid_, status, WNOHANG) != 0) {
         pid_ = 0;
         break;
       }
