@@ -217,6 +217,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void PostWrite() {
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
   }
+  // From a transport thread: the write starts at once when the receiver's strand is idle,
+  // instead of waiting for its turn behind every handler queued meanwhile.
+  void DispatchWrite() {
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
+  }
 
   // Stops taking sends at once; with `flush` the queue goes out first.
   void Close(bool flush) {
@@ -378,8 +383,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
       Guarded([&] { handlers_.messages(std::span<const std::string_view>(messages)); });
     tl_reading = outer;
     if (!outer) {
-      for (const auto& receiver : tl_toWrite) receiver->PostWrite();
-      tl_toWrite.clear();
+      // Taken first: a write started here may end a connection, whose handlers send again.
+      std::vector<std::shared_ptr<Connection>> receivers;
+      receivers.swap(tl_toWrite);
+      for (const auto& receiver : receivers) receiver->DispatchWrite();
+      receivers.clear();
+      if (tl_toWrite.empty()) tl_toWrite.swap(receivers);  // the thread keeps its list's room
     }
     messages.clear();
     if (tl_messages.capacity() < messages.capacity()) tl_messages.swap(messages);
