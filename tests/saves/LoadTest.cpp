@@ -741,6 +741,7 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     return line.size >= tarnwick::shared::hex::HexMapSizeEnum::Large;
   }));
   std::optional<uint64_t> alone, aloneRivers, aloneMeshes;
+  std::optional<std::string> aloneSave;
   for (const int workers : {0, 1, 3}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
     tarnwick::shared::hex::IslandPool::SetThreads(workers);
@@ -763,6 +764,10 @@ TEST_F(saves, ALoadBuildsTheSameWorldOnAnyNumberOfWorkers) {
     const uint64_t meshes = IslandMeshes(*world);
     if (!aloneMeshes) aloneMeshes = meshes;
     EXPECT_EQ(meshes, *aloneMeshes);
+    // And the game saved again from it, byte for byte.
+    const std::string again = WriteSavedGame(CaptureSavedGame(*world, "Workers"));
+    if (!aloneSave) aloneSave = again;
+    EXPECT_TRUE(again == *aloneSave);
     EXPECT_EQ(tarnwick::shared::hex::IslandPool::Shared().taken(), workers > 0 ? islands : 0);
     Session().players.clear();
   }
