@@ -752,11 +752,13 @@ void PrepareBeachHexRecords(HexMap& map) {
   const HexMetrics metrics = MetricsOf(map);
   auto ahead = std::make_unique<BeachTerrainAhead>();
   ahead->hexes.assign(map.centers.size(), nullptr);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const size_t i = static_cast<size_t>(y * n + x);
-      ahead->hexes[i] = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, map.centers[i]->biome);
-    }
+  const auto records = [&hexes = ahead->hexes, &map, n](int from, int to) {
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < n; ++x) {
+        const size_t i = static_cast<size_t>(y * n + x);
+        hexes[i] = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, map.centers[i]->biome);
+      }
+  };
   const auto corners = [&hexes = ahead->hexes, &metrics, n](int from, int to) {
     for (int y = from; y < to; ++y)
       for (int x = 0; x < n; ++x) {
@@ -776,9 +778,15 @@ void PrepareBeachHexRecords(HexMap& map) {
   struct JoinAll {
     std::vector<std::thread>& threads;
     ~JoinAll() {
-      for (std::thread& t : threads) t.join();
+      for (std::thread& t : threads)
+        if (t.joinable()) t.join();
     }
   } join{helpers};
+  // The records themselves side by side first, by the same bands.
+  for (int b = 1; b < bands; ++b) helpers.emplace_back(records, n * b / bands, n * (b + 1) / bands);
+  records(0, bands > 0 ? n / bands : n);
+  for (std::thread& t : helpers) t.join();
+  helpers.clear();
   for (int b = 0; b < bands; ++b) helpers.emplace_back(corners, n * b / bands, n * (b + 1) / bands);
   if (bands == 0) corners(0, n);
   // The beach as the terrain draws it after its hexes, from the same records, coasts and biomes.
