@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -165,8 +166,17 @@ class IslandBuilder {
   void Adopt(GameObject* object, const glm::vec3& extra);
   void Merge(Group& group);
   GameObject* Made(Stamp& stamp, const GameObject* templ, const std::string& name, const glm::vec3& position);
-  void Place(Stamp& stamp, const glm::vec3& position);
-  void Lift(Stamp& stamp);
+  // The matrix the stamp would have once put where a fresh copy stands at `position` (unparented,
+  // unturned, at the template's scale) and adopted, without moving it: the transform's own steps,
+  // on the island's place read once (the island stays put while it is built).
+  glm::mat4 PlacedMatrix(const Stamp& stamp, const glm::vec3& position);
+  struct ParentPlace {
+    glm::vec3 position{0.0f}, local{0.0f};
+    glm::quat rotation{1, 0, 0, 0}, inverseRotation{1, 0, 0, 0};
+    float scale = 1;
+    glm::mat4 turn{1.0f};
+  };
+  std::optional<ParentPlace> parent_;
   void DropStamps();
   void StartNewGroup(Group& group);
 
@@ -276,16 +286,31 @@ GameObject* IslandBuilder::Made(Stamp& stamp, const GameObject* templ, const std
   return stamp.object;
 }
 
-void IslandBuilder::Place(Stamp& stamp, const glm::vec3& position) {
-  // Where a fresh copy would stand: unparented, unturned, at the template's scale.
-  engine::Transform& t = stamp.object->transform();
-  t.SetLocalScale(stamp.scale);
-  t.SetPosition(position);
-  t.SetRotation(glm::quat(1, 0, 0, 0));
-  Adopt(stamp.object, glm::vec3(0.0f));
+glm::mat4 IslandBuilder::PlacedMatrix(const Stamp& stamp, const glm::vec3& position) {
+  if (!parent_) {
+    const engine::Transform& t = island_.transform();
+    ParentPlace& p = parent_.emplace();
+    p.position = t.position();
+    p.rotation = t.rotation();
+    p.inverseRotation = glm::inverse(p.rotation);
+    p.scale = t.lossyScale();
+    p.local = islandLocal();
+    // SetParent keeping the world rotation, then rotation() of the child.
+    p.turn = glm::mat4_cast(
+        glm::normalize(p.rotation * glm::normalize(p.inverseRotation * glm::normalize(glm::quat(1, 0, 0, 0)))));
+  }
+  const ParentPlace& p = *parent_;
+  const auto toWorld = [&p](const glm::vec3& local) { return p.position + p.rotation * (local * p.scale); };
+  const auto toLocal = [&p](const glm::vec3& world) {
+    const glm::vec3 local = p.inverseRotation * (world - p.position);
+    return p.scale != 0 ? local / p.scale : local;
+  };
+  const float localScale = p.scale != 0 ? stamp.scale / p.scale : stamp.scale;
+  // Adopted: parented where it stood, then moved on by the island's local position.
+  const glm::vec3 local = toLocal(toWorld(toLocal(position)) + p.local);
+  return glm::translate(glm::mat4(1.0f), toWorld(local)) * p.turn *
+         glm::scale(glm::mat4(1.0f), glm::vec3(p.scale * localScale));
 }
-
-void IslandBuilder::Lift(Stamp& stamp) { stamp.object->transform().SetParent(nullptr, false); }
 
 void IslandBuilder::DropStamps() {
   for (Stamp* stamp : {&forestStamp_, &jungleStamp_, &mountainStamp_})
@@ -328,10 +353,6 @@ std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
                       std::vector<std::shared_ptr<HexData>>(static_cast<size_t>(std::max(0, map_.height))));
   map_.lstHexes.clear();
   map_.lstHexes.reserve(map_.centers.size());
-  // Room for every land hex flat, the common case: the lists then grow only for hills.
-  size_t land = 0;
-  for (const auto& c : map_.centers) land += c && !IsWater(c->biome) ? 1 : 0;
-  lists_.Reserve(land * 7, land * 18);
   int tries = 0;
   for (;;) {
     metrics_ = MetricsOf(map_);
@@ -445,9 +466,7 @@ void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& cent
     mountainBudget_ += budget;
     mountain_.vertices += mesh->vertexCount();
     GameObject* object = Made(mountainStamp_, templ, "Mountain", metrics_.BoxOrigin(center));
-    Place(mountainStamp_, metrics_.BoxOrigin(center));
-    const glm::mat4 place = LocalToWorld(object->transform());
-    Lift(mountainStamp_);
+    const glm::mat4 place = PlacedMatrix(mountainStamp_, metrics_.BoxOrigin(center));
     if (mountain_.stamped.empty()) mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
     mountain_.stamped.emplace_back(std::move(mesh), place);
     merged_.insert(&c);
@@ -527,9 +546,7 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
   std::shared_ptr<engine::Mesh> mesh = std::move(object->GetComponent<MeshFilter>()->mesh);
   glm::mat4 place(1.0f);
   if (count > 0) {
-    Place(stamp, corner);
-    place = LocalToWorld(object->transform());
-    Lift(stamp);
+    place = PlacedMatrix(stamp, corner);
   } else {
     mesh.reset();
   }

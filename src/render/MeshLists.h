@@ -29,13 +29,6 @@ struct MeshLists {
     triangles.push_back(b);
     triangles.push_back(c);
   }
-  void Reserve(size_t vertexCount, size_t indexCount) {
-    vertices.reserve(vertexCount);
-    uvs.reserve(vertexCount);
-    uvs2.reserve(vertexCount);
-    colors.reserve(vertexCount);
-    triangles.reserve(indexCount);
-  }
   void Clear() {
     vertices.clear();
     uvs.clear();
