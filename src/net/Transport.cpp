@@ -368,9 +368,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
       partialSince_ = Now();  // a new message has begun
     std::vector<std::string> sanitized;
     std::size_t largest = assembler_.PendingSize();
+    // Checked as a whole, the read tells for every message inside it: a zero byte never
+    // splits a character.
+    const char* const chunkEnd = data + n;
+    const bool chunkValid = !messages.empty() && IsValidUtf8(std::string_view(data, n));
     for (std::string_view& bytes : messages) {
       largest = std::max(largest, bytes.size());
-      if (IsValidUtf8(bytes)) continue;
+      const bool inChunk = std::less_equal<const char*>{}(data, bytes.data()) &&
+                           std::less_equal<const char*>{}(bytes.data() + bytes.size(), chunkEnd);
+      if ((chunkValid && inChunk) || IsValidUtf8(bytes)) continue;
       if (sanitized.empty()) sanitized.reserve(messages.size());  // the views below must stay put
       bytes = sanitized.emplace_back(SanitizeUtf8(bytes));
     }

@@ -295,6 +295,38 @@ TEST_F(net, TransportHandlerFailureDropsOnlyThatMessage) {
   EXPECT_FALSE(client->SendData(std::string("a\0b", 3)));
 }
 
+// Bytes that are not UTF-8 reach the handlers replaced, whichever read they came in and
+// however a character or a message was split between reads; the rest reaches them as sent.
+TEST_F(net, TransportHandsOutMessagesAsUtf8HoweverTheyWereRead) {
+  Waiter waiter;
+  Server server;
+  UseLoopback(server);
+  std::vector<std::string> got;
+  server.DataReceived.Subscribe([&](const std::string& m, const auto&) { waiter.Notify([&] { got.push_back(m); }); });
+  ASSERT_TRUE(server.Start());
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(server.LocalPort()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string writes[] = {
+      std::string("ok\0bad\xFF" "1\0split\xC3", 15),  // a character cut by the read's end
+      std::string("\xA9" "end\0tail\xE2\x82", 11),
+      std::string("\xAC\0\xC3\0ok\0x\xFF", 9),
+      std::string("y\0", 2),  // sound itself, it ends a message that is not
+  };
+  for (const std::string& bytes : writes) {
+    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    std::this_thread::sleep_for(50ms);  // most often a read of its own
+  }
+  ASSERT_TRUE(waiter.WaitFor([&] { return got.size() == 7; }));
+  close(fd);
+  std::lock_guard lock(waiter.Mutex());
+  EXPECT_EQ(got, (std::vector<std::string>{"ok", "bad\xEF\xBF\xBD" "1", "split\xC3\xA9" "end",
+                                           "tail\xE2\x82\xAC", "\xEF\xBF\xBD", "ok", "x\xEF\xBF\xBDy"}));
+}
+
 TEST_F(net, TransportStartChoosesAndOrdersInterfaces) {
   {
     Server server;
