@@ -30,7 +30,7 @@ struct ImprovementContext {
   bool fullLandRights = false;
 };
 
-class HexData {
+class alignas(64) HexData {
  public:
   // worldPosition = (x, y) + offset; use the map form below when a map is given.
   HexData(int x, int y, HexMap* map, HexPoint mapHexOffset, HexTypeEnum hexType, BiomeEnum biome);
@@ -44,15 +44,16 @@ class HexData {
   HexData(const HexData&) = delete;
   HexData& operator=(const HexData&) = delete;
 
-  // What the path searches read of each hex they enter comes first, in two cache lines at most.
+  // What the rules of a unit's path search read of each hex they enter fills the record's first
+  // cache line (the record is aligned to one), so an entered hex costs a single line.
   BiomeEnum biome = BiomeEnum::Ocean;
   bool hasCoast = false;
   HexTypeEnum hexType = HexTypeEnum::SixVertices;
-  HexPoint worldPosition;
   game::City* city = nullptr;
   game::City* territory = nullptr;
   std::vector<game::Unit*> units;  // arrival order; changed only under lockObject
   std::shared_ptr<UrbanImprovementType> urbanImprovement;
+  HexPoint worldPosition;
   HexPoint position;
   HexMap* map = nullptr;
   std::array<HexData*, 6> neighbors{};

@@ -210,14 +210,15 @@ uint32_t LandMasses::BeginCostSearch() {
   const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   if (costStamps_.size() != n) {
     costStamps_.assign(n, 0);
-    costCells_.assign(n, CostCell{0.0, -1});
+    costCells_.assign(n, CostCell{0.0, 0.0});
+    costParents_.assign(n, -1);
     costGeneration_ = 0;
   }
-  if (++costGeneration_ >= (1u << 31)) {  // stamps would wrap: old ones could match again
+  if (++costGeneration_ >= (1u << 30)) {  // stamps would wrap: old ones could match again
     std::fill(costStamps_.begin(), costStamps_.end(), 0u);
     costGeneration_ = 1;
   }
-  return 2 * costGeneration_;
+  return 4 * costGeneration_;
 }
 
 bool& RecordsOnly() {

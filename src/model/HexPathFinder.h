@@ -150,16 +150,19 @@ class LandMasses {
   uint32_t generation_ = 0;
   std::vector<int32_t> ring_[3];  // the land search's queue: the lowest three priorities
   std::size_t heads_[3] = {0, 0, 0};
-  // The unit's search: stamps as `Cell`'s, apart from the costs so that the closed test, the most
-  // frequent, reads a small array.
+  // The unit's search. A slot's stamp is four times the search's generation plus its state,
+  // older when the search has not met it; the costs apart, so that the closed test, the most
+  // frequent, reads a small array. `step` keeps the rule's answer for a slot still open.
+  static constexpr uint32_t kOpen = 1, kRefused = 2, kClosed = 3;
   struct CostCell {
     double cost;
-    int32_t parent;
+    double step;
   };
   std::vector<uint32_t> costStamps_;
   std::vector<CostCell> costCells_;
+  std::vector<int32_t> costParents_;
   uint32_t costGeneration_ = 0;
-  PriorityQueue<double, int32_t> queue_;
+  RisingQueue<int32_t> queue_;
 
   bool Current(const HexData* h) const {
     const HexPoint& p = h->worldPosition;
@@ -169,7 +172,7 @@ class LandMasses {
   }
   // The labels stand for the grid between these two hexes.
   bool Usable(const HexData* start, const HexData* goal) const;
-  // Fresh stamps for a search over `costCells_`: the open one, the closed one is one more.
+  // Fresh stamps for a search over `costCells_`: the base its states are added to.
   uint32_t BeginCostSearch();
   void Label();
 };
@@ -286,9 +289,11 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
     double cost = 0.0;
     if (!enter(goal, cost)) return done(nullptr);
   }
-  const uint32_t open = BeginCostSearch(), closed = open + 1;
+  const uint32_t base = BeginCostSearch();
+  const uint32_t refused = base + kRefused, open = base + kOpen, closed = base + kClosed;
   uint32_t* const stamps = costStamps_.data();
   CostCell* const cells = costCells_.data();
+  int32_t* const parents = costParents_.data();
   const uint8_t* const exits = exits_.data();
   const Cube* const cube = cube_.data();
   const HexData* const* const hexes = hex_.data();
@@ -298,10 +303,11 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
   int32_t slotStep[2][6];
   for (int p = 0; p < 2; ++p)
     for (int d = 0; d < 6; ++d) slotStep[p][d] = kNeighborDy[d] * width_ + kNeighborDx[p][d];
-  PriorityQueue<double, int32_t>& queue = queue_;
+  auto& queue = queue_;
   queue.Clear();
   stamps[startSlot] = open;
-  cells[startSlot] = CostCell{0.0, -1};
+  cells[startSlot] = CostCell{0.0, 0.0};
+  parents[startSlot] = -1;
   queue.Enqueue(0.0, startSlot);
   ++entries;
   int32_t found = -1;
@@ -313,20 +319,53 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
       break;
     }
     stamps[slot] = closed;
+    if (const int32_t* ahead = queue.PeekNear()) {
+      // The records lie all over memory: fetch those the next node will ask about while this one is worked.
+      const int32_t* aheadStep = slotStep[cube[*ahead].z & 1];
+      for (unsigned e = exits[*ahead]; e; e &= e - 1) {
+        const int32_t n = *ahead + aheadStep[__builtin_ctz(e)];
+        if (stamps[n] < base) {
+          __builtin_prefetch(hexes[n]);  // the line the rule reads
+        }
+      }
+    }
     const double cost = cells[slot].cost;
     const int cx = cube[slot].x, cz = cube[slot].z;
     const int32_t* step = slotStep[cz & 1];
-    for (unsigned e = exits[slot]; e; e &= e - 1) {
-      const int d = __builtin_ctz(e);
+    // Which neighbours need work, found without a branch per neighbour: one not met yet, or an
+    // open one this node reaches more cheaply. Most are neither, and branches on them mispredict.
+    const unsigned exitBits = exits[slot];
+    unsigned work = 0;
+    for (int d = 0; d < 6; ++d) {
+      const unsigned exit = exitBits >> d & 1u;
+      const int32_t next = exit ? slot + step[d] : slot;
+      const uint32_t state = stamps[next] - base;  // older stamps wrap to large values
+      const CostCell& cell = cells[next];
+      const bool fresh = state >= 4;
+      const bool better = state == kOpen && cost + cell.step < cell.cost;
+      work |= (exit & static_cast<unsigned>(fresh | better)) << d;
+    }
+    for (; work; work &= work - 1) {
+      const int d = __builtin_ctz(work);
       const int32_t next = slot + step[d];
       uint32_t& stamp = stamps[next];
-      if (stamp == closed) continue;
-      double stepCost = 0.0;
-      if (!enter(const_cast<HexData*>(hexes[next]), stepCost)) continue;
-      const double total = cost + stepCost;
-      if (stamp == open && cells[next].cost <= total) continue;
-      stamp = open;
-      cells[next] = CostCell{total, slot};
+      CostCell& cell = cells[next];
+      double total;
+      if (stamp == open) {
+        // The rule answers alike from every side: the step cost asked the first time holds.
+        total = cost + cell.step;
+      } else {
+        double stepCost = 0.0;
+        if (!enter(const_cast<HexData*>(hexes[next]), stepCost)) {
+          stamp = refused;
+          continue;
+        }
+        stamp = open;
+        cell.step = stepCost;
+        total = cost + stepCost;
+      }
+      cell.cost = total;
+      parents[next] = slot;
       static constexpr int kCubeDx[6] = {0, 1, 1, 0, -1, -1}, kCubeDz[6] = {1, 0, -1, -1, 0, 1};
       const int dx = cx + kCubeDx[d] - gx, dz = cz + kCubeDz[d] - gz, dy = dx + dz;
       queue.Enqueue(total + ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2, next);
@@ -335,9 +374,9 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
   }
   if (found < 0) return done(nullptr);
   std::size_t count = 1;
-  for (int32_t i = found; i != startSlot; i = cells[i].parent) ++count;
+  for (int32_t i = found; i != startSlot; i = parents[i]) ++count;
   std::vector<HexPath<HexData>::Step> steps(count);
-  for (int32_t i = found; count > 0; i = cells[i].parent)
+  for (int32_t i = found; count > 0; i = parents[i])
     steps[--count] = {const_cast<HexData*>(hexes[i]), cells[i].cost};
   return done(std::make_shared<const HexPath<HexData>>(std::move(steps)));
 }

@@ -97,3 +97,94 @@ class PriorityQueue {
 };
 
 }  // namespace tarnwick::shared::hex::pathfinding
+
+namespace tarnwick::shared::hex::pathfinding {
+
+// The same order as PriorityQueue, for non-negative priorities that mostly rise by small steps
+// from the lowest one taken: a ring of buckets, one per whole number just above it, each sorted
+// by priority with first in first out among equals; farther entries wait in a PriorityQueue
+// and join their bucket, in their order, before any later entry can. Storage is reused.
+template <typename V>
+class RisingQueue {
+ public:
+  void Enqueue(double priority, V value) {
+    ++count_;
+    int64_t whole = static_cast<int64_t>(priority);
+    if (whole >= low_ + kRing) {
+      far_.Enqueue(priority, std::move(value));
+      return;
+    }
+    if (whole < low_) whole = low_;  // below every entry left: it goes first
+    Insert(ring_[static_cast<std::size_t>(whole) & (kRing - 1)], priority, std::move(value));
+    ++near_;
+  }
+
+  // Callers test IsEmpty first.
+  V Dequeue() {
+    Bucket* bucket = &ring_[static_cast<std::size_t>(low_) & (kRing - 1)];
+    while (bucket->head == bucket->items.size()) {
+      bucket->items.clear();
+      bucket->head = 0;
+      if (near_ == 0) {
+        low_ = static_cast<int64_t>(far_.PeekPriority());  // skip the empty stretch at once
+      } else {
+        ++low_;
+      }
+      // Far entries whose bucket comes into reach join it before any later entry can.
+      while (!far_.IsEmpty() && static_cast<int64_t>(far_.PeekPriority()) < low_ + kRing) {
+        const double p = far_.PeekPriority();
+        Insert(ring_[static_cast<std::size_t>(p) & (kRing - 1)], p, far_.Dequeue());
+        ++near_;
+      }
+      bucket = &ring_[static_cast<std::size_t>(low_) & (kRing - 1)];
+    }
+    --near_;
+    --count_;
+    return std::move(bucket->items[bucket->head++].value);
+  }
+
+  // The value Dequeue would return next when it is in the lowest bucket; none otherwise.
+  const V* PeekNear() const {
+    const Bucket& bucket = ring_[static_cast<std::size_t>(low_) & (kRing - 1)];
+    return bucket.head < bucket.items.size() ? &bucket.items[bucket.head].value : nullptr;
+  }
+
+  bool IsEmpty() const { return count_ == 0; }
+  std::size_t Count() const { return count_; }
+
+  void Clear() {
+    for (Bucket& b : ring_) {
+      b.items.clear();
+      b.head = 0;
+    }
+    far_.Clear();
+    low_ = 0;
+    count_ = near_ = 0;
+  }
+
+ private:
+  static constexpr int64_t kRing = 64;
+  struct Item {
+    double priority;
+    V value;
+  };
+  struct Bucket {
+    std::vector<Item> items;
+    std::size_t head = 0;
+  };
+  static void Insert(Bucket& b, double priority, V value) {
+    b.items.push_back(Item{priority, std::move(value)});
+    std::size_t i = b.items.size() - 1;
+    while (i > b.head && priority < b.items[i - 1].priority) {
+      std::swap(b.items[i], b.items[i - 1]);
+      --i;
+    }
+  }
+
+  Bucket ring_[kRing];
+  PriorityQueue<double, V> far_;
+  int64_t low_ = 0;
+  std::size_t count_ = 0, near_ = 0;
+};
+
+}  // namespace tarnwick::shared::hex::pathfinding

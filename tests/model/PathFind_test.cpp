@@ -21,6 +21,7 @@ using tarnwick::shared::hex::pathfinding::HexPath;
 using tarnwick::shared::hex::pathfinding::HexPathFinder;
 using tarnwick::shared::hex::pathfinding::PathPtr;
 using tarnwick::shared::hex::pathfinding::PriorityQueue;
+using tarnwick::shared::hex::pathfinding::RisingQueue;
 
 // A world drawn as text, rows from 0 up: '.' Plain, '~' Ocean, 'l' Lake, '^' Mountain,
 // 'r' Plain with a road, 'c' Plain holding a city (marked with a dummy pointer).
@@ -94,24 +95,33 @@ TEST(model, PathFindQueueIsLowestFirstThenFirstIn) {
   EXPECT_TRUE(q.IsEmpty());
 }
 
-// Against a stable sort of everything enqueued so far, with dequeues mixed in and the
-// queue cleared and reused between rounds.
-TEST(model, PathFindQueueMatchesAStableOrder) {
-  std::mt19937 rng(3);
-  PriorityQueue<double, int> q;
+// Against a stable sort of everything enqueued so far, with dequeues mixed in and the queue
+// cleared and reused between rounds. The rising queue is fed as a search feeds it: mostly
+// near the lowest priority taken, sometimes far above it (a costly step), now and then below.
+template <class Queue>
+void ExpectStableOrder(uint32_t seed, bool rising) {
+  std::mt19937 rng(seed);
+  Queue q;
   for (int round = 0; round < 20; ++round) {
     std::vector<std::pair<double, int>> pending;  // in enqueue order
     int next = 0;
-    for (int op = 0; op < 300; ++op) {
+    double low = 0.0;
+    for (int op = 0; op < 400; ++op) {
       if (pending.empty() || rng() % 3 != 0) {
-        const double p = static_cast<double>(rng() % 12) * 0.5;
+        double p = static_cast<double>(rng() % 12) * 0.5;
+        if (rising) {
+          const unsigned kind = rng() % 20;
+          p = low + (kind == 0 ? 70.0 + rng() % 400 : kind == 1 ? -0.25 : static_cast<double>(rng() % 40) / 3.0);
+          if (p < 0) p = 0;
+        }
         q.Enqueue(p, next);
         pending.emplace_back(p, next++);
       } else {
         auto best = pending.begin();
         for (auto it = pending.begin(); it != pending.end(); ++it)
           if (it->first < best->first) best = it;
-        ASSERT_EQ(q.Dequeue(), best->second);
+        ASSERT_EQ(q.Dequeue(), best->second) << "round " << round << " op " << op;
+        low = best->first;
         pending.erase(best);
       }
       ASSERT_EQ(q.Count(), pending.size());
@@ -119,6 +129,14 @@ TEST(model, PathFindQueueMatchesAStableOrder) {
     q.Clear();
     EXPECT_TRUE(q.IsEmpty());
   }
+}
+
+TEST(model, PathFindQueueMatchesAStableOrder) {
+  ExpectStableOrder<PriorityQueue<double, int>>(3, false);
+  ExpectStableOrder<PriorityQueue<double, int>>(4, true);
+  ExpectStableOrder<RisingQueue<int>>(3, false);
+  ExpectStableOrder<RisingQueue<int>>(4, true);
+  ExpectStableOrder<RisingQueue<int>>(5, true);
 }
 
 // Extending a path, twice from the same one, leaves it as it was.
