@@ -143,17 +143,45 @@ bool LandMasses::Apart(const HexData* start, const HexData* goal) {
   if (!start || !goal || start == goal) return false;
   const HexWorld* world = HexWorld::instance;
   if (!world) return false;
-  auto around = [&](const HexData* h) {
+  const bool stale = world_ != world || width_ != world->worldHexWidth() ||
+                     height_ != world->worldHexHeight() || epoch_ != terrainEpoch;
+  // The slot of each neighbour of h by the grid, -1 off it; only used where every link is the
+  // grid's, so that a neighbour's record need not be read for its position.
+  auto gridNeighbours = [&](const HexData* h, int32_t (&slots)[6]) {
+    const HexPoint& p = h->worldPosition;
+    for (int d = 0; d < 6; ++d) {
+      const int nx = p.x + kNeighborDx[p.y & 1][d], ny = p.y + kNeighborDy[d];
+      slots[d] = nx >= 0 && ny >= 0 && nx < width_ && ny < height_ ? ny * width_ + nx : -1;
+    }
+  };
+  int32_t startSlots[6] = {}, goalSlots[6] = {};
+  const bool byGrid = !stale && labelled_ && gridLinks_ && Current(start) && Current(goal);
+  if (byGrid) {
+    gridNeighbours(start, startSlots);
+    gridNeighbours(goal, goalSlots);
+    // Fourteen records all over memory: ask for all of them before waiting on any.
+    for (int d = 0; d < 6; ++d) {
+      if (startSlots[d] >= 0 && hex_[startSlots[d]]) __builtin_prefetch(hex_[startSlots[d]]);
+      if (goalSlots[d] >= 0 && hex_[goalSlots[d]]) __builtin_prefetch(hex_[goalSlots[d]]);
+    }
+  }
+  auto around = [&](const HexData* h, const int32_t (&slots)[6]) {
     if (!Current(h)) return false;
+    if (byGrid) {
+      for (int d = 0; d < 6; ++d) {
+        const HexData* nb = h->neighbors[static_cast<size_t>(d)];
+        if (!nb) continue;
+        if (slots[d] < 0 || hex_[slots[d]] != nb || biome_[slots[d]] != nb->biome) return false;
+      }
+      return true;
+    }
     for (const HexData* nb : h->neighbors)
       if (nb && !Current(nb)) return false;
     return true;
   };
-  const bool stale = world_ != world || width_ != world->worldHexWidth() ||
-                     height_ != world->worldHexHeight() || epoch_ != terrainEpoch;
-  if (stale || !around(start) || !around(goal)) {
+  if (stale || !around(start, startSlots) || !around(goal, goalSlots)) {
     Label();
-    if (!around(start) || !around(goal)) return false;
+    if (!around(start, startSlots) || !around(goal, goalSlots)) return false;
   }
   if (!labelled_) return false;
   auto massOf = [&](const HexData* h) {
@@ -162,6 +190,11 @@ bool LandMasses::Apart(const HexData* start, const HexData* goal) {
   };
   const int32_t target = massOf(goal);
   if (target < 0) return true;
+  if (byGrid) {
+    for (int d = 0; d < 6; ++d)
+      if (start->neighbors[static_cast<size_t>(d)] && mass_[startSlots[d]] == target) return false;
+    return true;
+  }
   for (const HexData* nb : start->neighbors)
     if (nb && massOf(nb) == target) return false;
   return true;
@@ -229,16 +262,17 @@ bool& RecordsOnly() {
 bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
   if (RecordsOnly() || !Usable(start, goal)) return false;
   const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-  if (cells_.size() != n) {
-    cells_.assign(n, Cell{0, 0, -1});
-    generation_ = 0;
+  if (marks_.size() != n) {
+    marks_.assign(n, 0);
+    parents_.assign(n, -1);
+    markBase_ = 0;
   }
-  if (++generation_ >= (1u << 31)) {  // stamps would wrap: old ones could match again
-    std::fill(cells_.begin(), cells_.end(), Cell{0, 0, -1});
-    generation_ = 1;
-  }
-  const uint32_t open = 2 * generation_, closed = open + 1;
-  Cell* const cells = cells_.data();
+  // A slot's mark, less this search's base, is 0 once closed and its cost + 1 while open; marks
+  // of earlier searches lie below the base and wrap to huge values.
+  markBase_ += uint64_t{1} << 32;
+  const uint64_t base = markBase_;
+  uint64_t* const marks = marks_.data();
+  int32_t* const parents = parents_.data();
   const uint8_t* const exits = exits_.data();
   const Cube* const cube = cube_.data();
   // As Search, with the grid standing for the links and the labels for the biomes.
@@ -258,23 +292,27 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
   // Every step costs 1 and the hex distance changes by at most 1 a step, so a hex entered
   // from one taken out at priority f goes in at f, f + 1 or f + 2: three first-in first-out
   // buckets, turned as the lowest runs empty, take entries out in the queue's order.
-  for (int k = 0; k < 3; ++k) {
-    ring_[k].clear();
-    heads_[k] = 0;
+  // Each bucket has room for six more entries whenever a node is expanded.
+  std::size_t room = ring_[0].size();
+  if (room < 64) {
+    room = 64;
+    for (auto& r : ring_) r.resize(room);
   }
+  int32_t* ring[3] = {ring_[0].data(), ring_[1].data(), ring_[2].data()};
+  std::size_t head[3] = {0, 0, 0}, tail[3] = {0, 0, 0};
   int lowest = distance(cube[startSlot].x, cube[startSlot].z);
-  int bucket = 0;  // ring_[bucket] holds priority `lowest`
+  int bucket = 0;  // ring[bucket] holds priority `lowest`
   std::size_t pending = 0, entries = 0;
-  cells[startSlot] = Cell{open, 0, -1};
-  ring_[0].push_back(startSlot);
+  marks[startSlot] = base + 1;
+  parents[startSlot] = -1;
+  ring[0][tail[0]++] = startSlot;
   ++pending;
   ++entries;
   int32_t found = -1;
   int goalCost = -1;
   while (pending > 0) {
-    while (heads_[bucket] == ring_[bucket].size()) {
-      ring_[bucket].clear();
-      heads_[bucket] = 0;
+    while (head[bucket] == tail[bucket]) {
+      head[bucket] = tail[bucket] = 0;
       bucket = bucket == 2 ? 0 : bucket + 1;
       ++lowest;
     }
@@ -282,28 +320,37 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
       found = goalSlot;
       break;
     }
-    const int32_t slot = ring_[bucket][heads_[bucket]++];
+    const int32_t slot = ring[bucket][head[bucket]++];
     --pending;
-    Cell& current = cells[slot];
-    if (current.stamp == closed) continue;
+    const uint64_t mark = marks[slot] - base;
+    if (mark == 0) continue;  // closed
     if (slot == goalSlot) {
       found = slot;
       break;
     }
-    current.stamp = closed;
-    const int total = current.cost + 1;
+    marks[slot] = base;
+    if (std::max({tail[0], tail[1], tail[2]}) + 6 > room) {
+      room *= 2;
+      for (int r = 0; r < 3; ++r) {
+        ring_[r].resize(room);
+        ring[r] = ring_[r].data();
+      }
+    }
+    const int total = static_cast<int>(mark);  // the cost so far + 1
+    const uint64_t skipBelow = static_cast<uint64_t>(total) + 1;
     const int cx = cube[slot].x, cz = cube[slot].z;
     const int32_t* step = slotStep[cz & 1];
     for (unsigned e = exits[slot]; e; e &= e - 1) {
       const int d = __builtin_ctz(e);
       const int32_t next = slot + step[d];
-      Cell& c = cells[next];
-      if (c.stamp == closed || (c.stamp == open && c.cost <= total)) continue;
-      c = Cell{open, total, slot};
+      // Closed, or open at no more than `total`: one comparison.
+      if (marks[next] - base <= skipBelow) continue;
+      marks[next] = base + skipBelow;
+      parents[next] = slot;
       const int f = total + distance(cx + kCubeDx[d], cz + kCubeDz[d]);
       int k = bucket + (f - lowest);
       if (k > 2) k -= 3;
-      ring_[k].push_back(next);
+      ring[k][tail[k]++] = next;
       ++pending;
       ++entries;
       if (next == goalSlot) goalCost = total;
@@ -314,19 +361,23 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
     path = nullptr;
     return true;
   }
-  // The found path must still hold on the records; otherwise the labels are out of date.
+  // The found path must still hold on the records; otherwise the labels are out of date. Its
+  // records are asked for all at once, then checked.
   std::size_t count = 1;
-  for (int32_t i = found; i != startSlot; i = cells[i].parent, ++count) {
+  for (int32_t i = found; i != startSlot; i = parents[i], ++count) __builtin_prefetch(hex_[i]);
+  for (int32_t i = found; i != startSlot; i = parents[i]) {
     const HexData* h = hex_[static_cast<std::size_t>(i)];
-    if (!Current(h) || !Enterable(h)) {
+    if (biome_[static_cast<std::size_t>(i)] != h->biome || !Enterable(h)) {
       HexPathFinder::TerrainChanged();
       return false;
     }
   }
+  // Every step costs 1: a hex's cost so far is its place on the path.
   std::vector<HexPath<HexData>::Step> steps(count);
-  for (int32_t i = found; count > 0; i = cells[i].parent)
-    steps[--count] = {const_cast<HexData*>(hex_[static_cast<std::size_t>(i)]),
-                      static_cast<double>(cells[i].cost)};
+  for (int32_t i = found; count > 0; i = parents[i]) {
+    --count;
+    steps[count] = {const_cast<HexData*>(hex_[static_cast<std::size_t>(i)]), static_cast<double>(count)};
+  }
   path = std::make_shared<const HexPath<HexData>>(std::move(steps));
   return true;
 }

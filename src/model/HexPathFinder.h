@@ -125,13 +125,6 @@ class LandMasses {
   bool SearchLandWith(HexData* start, HexData* goal, Enter&& enter, PathPtr& path);
 
  private:
-  // The land search's record of a slot: `stamp` is twice the search's generation while the
-  // slot is open, one more once it is closed, older otherwise.
-  struct Cell {
-    uint32_t stamp;
-    int32_t cost;
-    int32_t parent;
-  };
   struct Cube {
     int16_t x, z;
   };
@@ -146,10 +139,12 @@ class LandMasses {
   std::vector<BiomeEnum> biome_;
   std::vector<uint8_t> exits_;  // per slot: bit d set when the neighbour in direction d may be entered
   std::vector<Cube> cube_;      // per slot: its cube coordinates, for the hex distance
-  std::vector<Cell> cells_;
-  uint32_t generation_ = 0;
-  std::vector<int32_t> ring_[3];  // the land search's queue: the lowest three priorities
-  std::size_t heads_[3] = {0, 0, 0};
+  // The plain land search: marks (see SearchLand), parents, and its queue of the lowest three
+  // priorities.
+  std::vector<uint64_t> marks_;
+  std::vector<int32_t> parents_;
+  uint64_t markBase_ = 0;
+  std::vector<int32_t> ring_[3];
   // The unit's search. A slot's stamp is four times the search's generation plus its state,
   // older when the search has not met it; the costs apart, so that the closed test, the most
   // frequent, reads a small array. `step` keeps the rule's answer for a slot still open.
@@ -319,41 +314,20 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
       break;
     }
     stamps[slot] = closed;
-    if (const int32_t* ahead = queue.PeekNear()) {
-      // The records lie all over memory: fetch those the next node will ask about while this one is worked.
-      const int32_t* aheadStep = slotStep[cube[*ahead].z & 1];
-      for (unsigned e = exits[*ahead]; e; e &= e - 1) {
-        const int32_t n = *ahead + aheadStep[__builtin_ctz(e)];
-        if (stamps[n] < base) {
-          __builtin_prefetch(hexes[n]);  // the line the rule reads
-        }
-      }
-    }
     const double cost = cells[slot].cost;
     const int cx = cube[slot].x, cz = cube[slot].z;
     const int32_t* step = slotStep[cz & 1];
-    // Which neighbours need work, found without a branch per neighbour: one not met yet, or an
-    // open one this node reaches more cheaply. Most are neither, and branches on them mispredict.
-    const unsigned exitBits = exits[slot];
-    unsigned work = 0;
-    for (int d = 0; d < 6; ++d) {
-      const unsigned exit = exitBits >> d & 1u;
-      const int32_t next = exit ? slot + step[d] : slot;
-      const uint32_t state = stamps[next] - base;  // older stamps wrap to large values
-      const CostCell& cell = cells[next];
-      const bool fresh = state >= 4;
-      const bool better = state == kOpen && cost + cell.step < cell.cost;
-      work |= (exit & static_cast<unsigned>(fresh | better)) << d;
-    }
-    for (; work; work &= work - 1) {
-      const int d = __builtin_ctz(work);
+    for (unsigned e = exits[slot]; e; e &= e - 1) {
+      const int d = __builtin_ctz(e);
       const int32_t next = slot + step[d];
       uint32_t& stamp = stamps[next];
+      if (stamp == closed || stamp == refused) continue;
       CostCell& cell = cells[next];
       double total;
       if (stamp == open) {
         // The rule answers alike from every side: the step cost asked the first time holds.
         total = cost + cell.step;
+        if (cell.cost <= total) continue;
       } else {
         double stepCost = 0.0;
         if (!enter(const_cast<HexData*>(hexes[next]), stepCost)) {

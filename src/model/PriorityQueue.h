@@ -143,12 +143,6 @@ class RisingQueue {
     return std::move(bucket->items[bucket->head++].value);
   }
 
-  // The value Dequeue would return next when it is in the lowest bucket; none otherwise.
-  const V* PeekNear() const {
-    const Bucket& bucket = ring_[static_cast<std::size_t>(low_) & (kRing - 1)];
-    return bucket.head < bucket.items.size() ? &bucket.items[bucket.head].value : nullptr;
-  }
-
   bool IsEmpty() const { return count_ == 0; }
   std::size_t Count() const { return count_; }
 
@@ -173,6 +167,14 @@ class RisingQueue {
     std::size_t head = 0;
   };
   static void Insert(Bucket& b, double priority, V value) {
+    // Mostly the entry goes last: equal priorities keep their arrival order.
+    if (b.head == b.items.size() || !(priority < b.items.back().priority)) {
+      b.items.push_back(Item{priority, std::move(value)});
+      return;
+    }
+    InsertEarlier(b, priority, std::move(value));
+  }
+  static void InsertEarlier(Bucket& b, double priority, V value) {
     b.items.push_back(Item{priority, std::move(value)});
     std::size_t i = b.items.size() - 1;
     while (i > b.head && priority < b.items[i - 1].priority) {
