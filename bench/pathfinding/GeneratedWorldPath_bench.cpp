@@ -221,11 +221,16 @@ struct PairSet {
   }
 };
 
-// Times both finders on every pair (the best of a few runs each) and sets the ratios: the
-// textbook's time over ours, summed over the failed pairs and over the pairs with a path, and
-// the median of the per-pair ratios over all pairs. Costs must agree, or the run stops.
+// What pairs with a path must reach: the textbook's time over ours.
+constexpr double kWithPathAnchor = 1.5;
+
+// Times both finders on every pair (the best of three alternated runs each) and sets the ratios:
+// the textbook's time over ours, summed over the failed pairs and over the pairs with a path, and
+// the median of the per-pair ratios over all pairs. Each iteration is one round over every pair;
+// the machine is shared, so the ratio with a path is given as min / median over the rounds,
+// beside its anchor. Costs must agree, or the run stops.
 template <class Ours, class Step>
-void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
+void SideBySide(benchmark::State& state, const char* what, Ours&& ours, Step&& step) {
   using Clock = std::chrono::steady_clock;
   GeneratedWorld& w = World();
   tarnwick::shared::hex::HexWorld::instance = w.world;
@@ -236,8 +241,10 @@ void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
   std::vector<double> ratios;
   int failed = 0;
   double oursNodes = 0, pathHexes = 0;
+  std::vector<double> rounds;  // the ratio with a path of each round
   for (auto _ : state) {
     oursFailed = oursFound = refFailed = refFound = 0;
+    oursNodes = pathHexes = 0;
     ratios.clear();
     failed = 0;
     for (auto [from, to] : set.pairs) {
@@ -268,7 +275,15 @@ void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
       failed += cost < 0;
       ratios.push_back(tRef / std::max(tOurs, 1e-3));
     }
+    rounds.push_back(refFound / std::max(oursFound, 1e-9));
   }
+  std::sort(rounds.begin(), rounds.end());
+  const double roundsMin = rounds.front(), roundsMedian = rounds[rounds.size() / 2];
+  state.counters["ratio_with_path_min"] = roundsMin;
+  state.counters["ratio_with_path_median"] = roundsMedian;
+  state.counters["ratio_with_path_anchor"] = kWithPathAnchor;
+  printf("%s, pairs with a path: textbook / ours %.2f min, %.2f median over %zu rounds (anchor %.1f: %s)\n", what,
+         roundsMin, roundsMedian, rounds.size(), kWithPathAnchor, roundsMin >= kWithPathAnchor ? "met" : "not met");
   std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2),
                    ratios.end());
   state.counters["failed_pairs"] = failed;
@@ -289,17 +304,17 @@ void SideBySide(benchmark::State& state, Ours&& ours, Step&& step) {
 
 void BM_LandPathPairsAgainstTextbook(benchmark::State& state) {
   SideBySide(
-      state,
+      state, "plain land search",
       [](HexData* a, HexData* b, tarnwick::shared::game::Unit*) { return HexPathFinder::FindLandPath(a, b); },
       [](const HexData* n) { return IsLand(n) && n->biome != BiomeEnum::Mountain ? 1.0 : -1.0; });
 }
-BENCHMARK(BM_LandPathPairsAgainstTextbook)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LandPathPairsAgainstTextbook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The unit-aware land variant: a warrior of a player that cannot embark and has no transport,
 // so it pays the land path cost of each hex entered.
 void BM_UnitLandPathPairsAgainstTextbook(benchmark::State& state) {
   SideBySide(
-      state,
+      state, "unit land search",
       [](HexData* a, HexData* b, tarnwick::shared::game::Unit* u) {
         return HexPathFinder::FindLandPath(a, b, u);
       },
@@ -307,7 +322,7 @@ void BM_UnitLandPathPairsAgainstTextbook(benchmark::State& state) {
         return IsLand(n) && n->biome != BiomeEnum::Mountain ? HexPathFinder::land_distance(nullptr, n) : -1.0;
       });
 }
-BENCHMARK(BM_UnitLandPathPairsAgainstTextbook)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UnitLandPathPairsAgainstTextbook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // From the largest island to another one: the search explores the whole island and fails.
 void BM_GeneratedWorldLandPathFailed(benchmark::State& state) {
