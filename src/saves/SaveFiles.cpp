@@ -11,11 +11,12 @@
 #include "engine/Paths.h"
 #include "engine/Time.h"
 #include "model/Global.h"
+#include "model/HexWorld.h"
 #include "model/TranslationManager.h"
 #include "net/PartyXml.h"
 #include "saves/SaveState.h"
 #include "saves/SavedGameFormat.h"
-#include "scene/HexWorld.h"
+#include "scene/SaveWorldState.h"
 
 namespace tarnwick::saves {
 
@@ -143,10 +144,11 @@ void SaveNoPlaceGame(vardo::HexWorld& world) {
 }
 
 void SaveWorldBiomeLog(const vardo::HexWorld& world, const fs::path& filename) {
+  const shared::hex::HexWorld& map = vardo::SaveStateOf(world).Map();
   std::string text(kUtf8Bom);
-  for (int y = 0; y < world.worldHexHeight(); ++y) {
-    for (int x = 0; x < world.worldHexWidth(); ++x) {
-      const auto* hex = world.GetHexData(x, y);
+  for (int y = 0; y < map.worldHexHeight(); ++y) {
+    for (int x = 0; x < map.worldHexWidth(); ++x) {
+      const auto* hex = map.GetHexData(x, y);
       text += hex ? ToString(hex->biome) : std::string_view("Ocean");
       text += ';';
     }

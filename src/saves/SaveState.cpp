@@ -7,6 +7,7 @@
 #include "engine/PlatformRandom.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/HexWorld.h"
 #include "net/GameParty.h"
 #include "net/Party.h"
 #include "rules/City.h"
@@ -14,8 +15,9 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "saves/SaveText.h"
-#include "scene/HexWorld.h"
+#include "scene/SaveWorldState.h"
 #include "scene/TerrainChanges.h"
+#include "scene/WorldSelection.h"
 #include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/IslandLine.h"
@@ -33,7 +35,7 @@ std::optional<int> IdOf(const City* c) { return c ? std::optional<int>(c->id) : 
 std::optional<int> IdOf(const Unit* u) { return u ? std::optional<int>(u->id) : std::nullopt; }
 
 template <class F>
-void EachHex(const vardo::HexWorld& world, F&& f) {
+void EachHex(const shared::hex::HexWorld& world, F&& f) {
   for (int y = 0; y < world.worldHexHeight(); ++y)
     for (int x = 0; x < world.worldHexWidth(); ++x) f(x, y, world.GetHexData(x, y));
 }
@@ -70,7 +72,7 @@ UnitRecord CaptureUnit(const Unit& u) {
   return r;
 }
 
-PlayerRecord CapturePlayer(const Player& p, const vardo::HexWorld& world) {
+PlayerRecord CapturePlayer(const Player& p, const shared::hex::HexWorld& world) {
   PlayerRecord r;
   static_cast<PlayerValues&>(r) = ValuesOf(p);
   if (world.worldParam && world.worldParam->useFogOfWar) {
@@ -129,10 +131,11 @@ PlayerRecord CapturePlayer(const Player& p, const vardo::HexWorld& world) {
 // What both forms share: the world, its islands and improvements, the players, the
 // notifications and the trade routes.
 SavedGame CaptureCommon(const vardo::HexWorld& world) {
+  const shared::hex::HexWorld& hexes = vardo::SaveStateOf(world).Map();
   SavedGame g;
-  const HexWorldParam& param = *world.worldParam;
-  g.width = world.worldHexWidth();
-  g.height = world.worldHexHeight();
+  const HexWorldParam& param = *hexes.worldParam;
+  g.width = hexes.worldHexWidth();
+  g.height = hexes.worldHexHeight();
   g.useFogOfWar = param.useFogOfWar;
   g.resourcesAmount = param.resourcesAmount;
   g.percents = {param.plainPercent,  param.grassPercent,    param.forestPercent,
@@ -148,7 +151,7 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
       if (r) rarities.emplace_back(r->resourceType, r->rarity);
   g.rarities = std::move(rarities);
   g.customMap = vardo::Session().customMapSelected.has_value();
-  for (const shared::hex::HexMap* map : shared::hex::IslandsInScanOrder(world)) {
+  for (const shared::hex::HexMap* map : shared::hex::IslandsInScanOrder(hexes)) {
     if (g.customMap) {
       CustomIslandRecord island;
       island.id = map->id;
@@ -160,7 +163,7 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
       g.islands.push_back(shared::hex::IslandLineOf(*map));
     }
   }
-  EachHex(world, [&](int, int, const HexData* h) {
+  EachHex(hexes, [&](int, int, const HexData* h) {
     g.fog.push_back(h ? static_cast<uint8_t>(h->visibility) : 0);
     g.terrainImprovements.push_back(
         h && h->terrainImprovement ? static_cast<int8_t>(h->terrainImprovement->type) : -1);
@@ -172,9 +175,9 @@ SavedGame CaptureCommon(const vardo::HexWorld& world) {
   g.clearedToPlain = changes.clearedToPlain;
   g.resourcesRemoved = changes.resourcesRemoved;
   for (const auto& p : vardo::Session().players)
-    if (p) g.players.push_back(CapturePlayer(*p, world));
+    if (p) g.players.push_back(CapturePlayer(*p, hexes));
   g.notifications = hooks->Notifications(world);
-  for (const CommercialExchange* c : world.allCommExchanges) {
+  for (const CommercialExchange* c : hexes.allCommExchanges) {
     if (!c) continue;
     TradeRouteRecord r;
     r.nbTurns = c->nbTurns;
@@ -249,10 +252,11 @@ void RefuseCarryingRings(const SavedGame& g) {
 
 }  // namespace
 
-std::array<bool*, kTutorialFlags> TutorialFlagsOf(vardo::HexWorld& w) {
-  vardo::WorldSelection& s = w.selection();
+std::array<bool*, kTutorialFlags> TutorialFlagsOf(vardo::HexWorld& world) {
+  vardo::SaveWorldState& w = vardo::SaveStateOf(world);
+  vardo::WorldSelection& s = w.Selection();
   return {&s.firstCaravanUnitSelected,
-          &w.firstCityConstructed,
+          &w.FirstCityConstructed(),
           &s.firstFlighingUnitSelected,
           &s.firstMeleeUnitSelected,
           &s.firstNavalUnitSelected,
@@ -260,12 +264,12 @@ std::array<bool*, kTutorialFlags> TutorialFlagsOf(vardo::HexWorld& w) {
           &s.firstWorkerSelected,
           nullptr,
           &s.firstCargoShipSelected,
-          &w.firstSpyCreated,
+          &w.FirstSpyCreated(),
           nullptr};
 }
 
 void SaveSceneHooks::Adopt(const vardo::HexWorld& world) {
-  if (owned_ && owner_.get() == &world) return;
+  if (owned_ && Owner() == &world) return;
   // What another game left is no record of this one.
   if (owned_) {
     notifications.clear();
@@ -273,6 +277,7 @@ void SaveSceneHooks::Adopt(const vardo::HexWorld& world) {
   }
   owned_ = true;
   owner_ = &world;
+  ownerLife_ = vardo::SaveStateOf(world).Life();
 }
 
 SaveSceneHooks& SaveHooks() { return *hooks; }
@@ -281,11 +286,12 @@ void SetSaveHooks(SaveSceneHooks* h) { hooks = h ? h : &defaultHooks; }
 SavedGame CaptureSavedGame(const vardo::HexWorld& world, const std::string& title) {
   SavedGame g = CaptureCommon(world);
   g.title = title;
-  if (world._camObj) g.camera = world._camObj->transform().position();
+  const vardo::SaveWorldState& state = vardo::SaveStateOf(world);
+  if (const auto camera = state.CameraPosition()) g.camera = *camera;
   g.lastCityId = vardo::Session().currentCityId;
   g.lastUnitId = vardo::Session().currentUnitId;
-  g.victoryTurns = world.worldParam->victoryTurns;
-  g.victories = world.worldParam->victories;
+  g.victoryTurns = state.Map().worldParam->victoryTurns;
+  g.victories = state.Map().worldParam->victories;
   if (const GameData* data = GameData::instance) {
     std::vector<AdvisorRecord> advisors;
     for (const auto& a : data->advisors)

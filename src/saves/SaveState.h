@@ -71,10 +71,13 @@ class SaveSceneHooks {
 
  private:
   // Records set by hand belong to any world; once a world took them, to that world alone.
-  bool Mine(const vardo::HexWorld& world) const { return !owned_ || owner_.get() == &world; }
+  bool Mine(const vardo::HexWorld& world) const { return !owned_ || Owner() == &world; }
   void Adopt(const vardo::HexWorld& world);
+  // The world that took the records, none once it is gone.
+  const vardo::HexWorld* Owner() const { return ownerLife_.expired() ? nullptr : owner_; }
   bool owned_ = false;
-  engine::ObjectRef<const vardo::HexWorld> owner_;
+  const vardo::HexWorld* owner_ = nullptr;
+  std::weak_ptr<void> ownerLife_;
 };
 
 // The places of the interface's two flags among the eleven.

@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/HexWorld.h"
 #include "model/TranslationManager.h"
 #include "net/GameParty.h"
 #include "net/Party.h"
@@ -28,10 +29,13 @@
 #include "scene/BuildPacer.h"
 #include "scene/CameraHelper.h"
 #include "scene/CustomMapWorld.h"
-#include "scene/HexWorld.h"
+#include "scene/LoadingDisplay.h"
+#include "scene/SaveWorldBuild.h"
+#include "scene/SaveWorldObjects.h"
+#include "scene/SaveWorldState.h"
 #include "scene/TerrainChanges.h"
 #include "scene/WorldBuilder.h"
-#include "scene/WorldPlay.h"
+#include "scene/WorldEvents.h"
 #include "scene/WorldSources.h"
 #include "worldgen/CustomTiles.h"
 #include "worldgen/IslandPool.h"
@@ -47,8 +51,18 @@ namespace {
 
 // What the slices of one load share between frames.
 struct LoadState {
-  LoadState(vardo::HexWorld& w, SavedGame game, GameData& d) : world(w), g(std::move(game)), data(d) {}
+  LoadState(vardo::HexWorld& w, SavedGame game, GameData& d)
+      : world(w),
+        map(vardo::SaveStateOf(w).Map()),
+        build(vardo::SaveBuildOf(w)),
+        objects(vardo::SaveObjectsOf(w)),
+        g(std::move(game)),
+        data(d) {}
   vardo::HexWorld& world;
+  // The world's hexes, its rebuild and the players' objects on it.
+  shared::hex::HexWorld& map;
+  vardo::SaveWorldBuild& build;
+  vardo::SaveWorldObjects& objects;
   SavedGame g;
   GameData& data;
   float step = 0;
@@ -63,7 +77,8 @@ struct LoadState {
   void Advance() {
     current += step;
     // 100 is set once, by the last slice.
-    if (world._progress && current < 100.0f) world._progress->SetPercent(current);
+    if (vardo::LoadingDisplay* progress = build.Progress(); progress && current < 100.0f)
+      progress->SetPercent(current);
   }
   template <class T>
   static T* Find(const std::map<int, T*>& table, std::optional<int> id) {
@@ -75,7 +90,7 @@ struct LoadState {
 
 void ApplyHead(LoadState& s) {
   const SavedGame& g = s.g;
-  HexWorldParam& param = *s.world.worldParam;
+  HexWorldParam& param = *s.map.worldParam;
   param.useFogOfWar = g.useFogOfWar;
   param.resourcesAmount = g.resourcesAmount;
   // The climate fills its preset percentages; the file's own stand over them.
@@ -130,20 +145,20 @@ void ApplyHead(LoadState& s) {
 // The scene's side of the head: the grid, the sea, the camera's box and the tree art.
 void PrepareWorld(LoadState& s) {
   const SavedGame& g = s.g;
-  vardo::HexWorld& w = s.world;
+  vardo::SaveWorldBuild& w = s.build;
   const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
       engine::WallClock::Now().time_since_epoch());
-  w.builder()._random.seed = static_cast<uint32_t>(static_cast<uint64_t>(ticks.count()));
-  w.InitGrid(g.width, g.height);
+  w.Builder()._random.seed = static_cast<uint32_t>(static_cast<uint64_t>(ticks.count()));
+  s.map.InitGrid(g.width, g.height);
   // Wanted only once the hexes are linked, so it is built while the islands are.
-  w.builder().StartHexGridAhead();
-  w.builder().StartFoamPainter();
-  w.worldWidth = w.worldHeight = g.width / 8;
-  w.maps.clear();
-  w.builder().InitWater();
-  if (!g.network) w.builder().SetMinMaxCamera();
+  w.Builder().StartHexGridAhead();
+  w.Builder().StartFoamPainter();
+  w.SetWorldSize(g.width / 8);
+  s.map.maps.clear();
+  w.Builder().InitWater();
+  if (!g.network) w.Builder().SetMinMaxCamera();
   w.HideEverything();
-  w.builder().PrepareForestAndJungleTextures();
+  w.Builder().PrepareForestAndJungleTextures();
 }
 
 void RestorePlayer(LoadState& s, int m) {
@@ -185,7 +200,7 @@ void RestorePlayer(LoadState& s, int m) {
   }
   Session().players.push_back(p);
   // In a party, the seat the server gave this device's user (an online account's id online).
-  const bool isUser = net ? r.userId == vardo::HexWorld::PartyUserId() : m == 0;
+  const bool isUser = net ? r.userId == s.objects.PartyUserId() : m == 0;
   if (isUser) {
     Session().userPlayer = p.get();
     if (net) {
@@ -195,7 +210,7 @@ void RestorePlayer(LoadState& s, int m) {
         if (r.visibility[i])
           seen.emplace_back(static_cast<int>(i % static_cast<size_t>(w)),
                             static_cast<int>(i / static_cast<size_t>(w)));
-      if (!seen.empty()) s.world.SetMapVisibility(seen, shared::hex::HexVisibility::Visible);
+      if (!seen.empty()) s.build.SetMapVisibility(seen, shared::hex::HexVisibility::Visible);
     }
   }
   for (TechnologyTypeEnum t : r.technologies)
@@ -208,7 +223,7 @@ void RestorePlayer(LoadState& s, int m) {
         std::make_shared<City>(SanitizeName(c.name), p.get(), c.size, c.position, nullptr, c.owned, nullptr);
     city->workingTerrains.clear();
     for (const HexPoint& pt : c.worked)
-      if (HexData* hex = s.world.GetHexData(pt)) city->workingTerrains.push_back(hex);
+      if (HexData* hex = s.map.GetHexData(pt)) city->workingTerrains.push_back(hex);
     ApplyValues(*city, c, [](const RecordField& field) {
       return (field.use & (kMadeWith | kAfterBuildings | kSentOnly)) == 0;
     });
@@ -245,9 +260,9 @@ void RestorePlayer(LoadState& s, int m) {
     // the buildings, which may raise the maximum.
     ApplyValues(*city, c, [](const RecordField& field) { return (field.use & kAfterBuildings) != 0; });
     if (p->control == PlayerControlEnum::Barbarian)
-      s.world.PlaceBarbarianVillageFromCity(city.get());
+      s.objects.PlaceBarbarianVillageFromCity(city.get());
     else
-      s.world.PlaceCityFromCity(city.get());
+      s.objects.PlaceCityFromCity(city.get());
     for (const CityRecord::QueueEntry& e : c.queue) {
       ConstructionQueueInfo info;
       info.type = e.type;
@@ -285,7 +300,7 @@ void RestorePlayer(LoadState& s, int m) {
       unit->currentAction(UnitActionEnum::None);
     s.units[u.id] = unit.get();
     if (origin) origin->units.push_back(unit.get());
-    s.world.PlaceUnitFromUnit(unit.get());
+    s.objects.PlaceUnitFromUnit(unit.get());
     if (isUser && unit->currentAction() == UnitActionEnum::None) s.idle.push_back(unit.get());
     p->AddUnit(unit);
   }
@@ -329,7 +344,7 @@ void RestoreStacks(LoadState& s) {
     const auto it = place.find(u);
     return it == place.end() ? INT_MAX : it->second;
   };
-  for (auto& column : s.world._hexes)
+  for (auto& column : s.map._hexes)
     for (auto& hex : column)
       if (hex && hex->units.size() > 1)
         std::stable_sort(hex->units.begin(), hex->units.end(),
@@ -368,19 +383,20 @@ Player* PlayerNamed(const std::string& name) {
 void RestoreLinks(LoadState& s) {
   const SavedGame& g = s.g;
   vardo::HexWorld& w = s.world;
+  vardo::SaveWorldObjects& objects = s.objects;
   // Improvements, row by row. Placed as the user's own work (not from the network), each goes to
   // the server of a network game ("C14").
   for (size_t i = 0; i < g.terrainImprovements.size(); ++i) {
-    HexData* hex = w.GetHexData(static_cast<int>(i % static_cast<size_t>(g.width)),
-                                static_cast<int>(i / static_cast<size_t>(g.width)));
+    HexData* hex = s.map.GetHexData(static_cast<int>(i % static_cast<size_t>(g.width)),
+                                    static_cast<int>(i / static_cast<size_t>(g.width)));
     if (!hex) continue;
     // Placed as if built on the spot: the cities of the territory learn their resources.
     if (g.terrainImprovements[i] >= 0)
-      w.PlaceTerrainImprovement(hex->worldPosition,
-                                static_cast<TerrainImprovementTypeEnum>(g.terrainImprovements[i]), false);
+      objects.PlaceTerrainImprovement(
+          hex->worldPosition, static_cast<TerrainImprovementTypeEnum>(g.terrainImprovements[i]), false);
     if (g.urbanImprovements[i] >= 0)
-      w.PlaceUrbanImprovement(hex->worldPosition,
-                              static_cast<UrbanImprovementTypeEnum>(g.urbanImprovements[i]), false);
+      objects.PlaceUrbanImprovement(hex->worldPosition,
+                                    static_cast<UrbanImprovementTypeEnum>(g.urbanImprovements[i]), false);
   }
   // Placing improvements chose worked hexes again; the saved ones stand.
   for (const PlayerRecord& p : g.players)
@@ -388,7 +404,7 @@ void RestoreLinks(LoadState& s) {
       City* city = s.cities.at(c.id);
       city->workingTerrains.clear();
       for (const HexPoint& pt : c.worked)
-        if (HexData* hex = w.GetHexData(pt)) city->workingTerrains.push_back(hex);
+        if (HexData* hex = s.map.GetHexData(pt)) city->workingTerrains.push_back(hex);
       city->UpdateNumbers();
     }
   // Targets and carriage, now that every player's units exist.
@@ -513,8 +529,8 @@ void RestoreLinks(LoadState& s) {
   if (!strip.empty()) hooks.ShowNotifications(w);
   // The cities placed again cleared their hexes once more: the notes are the file's.
   vardo::SetTerrainChanges(w, {g.clearedToPlain, g.resourcesRemoved});
-  w.lstUnitsNoAction = s.idle;
-  w.UpdateResources();
+  objects.SetIdleUnits(s.idle);
+  objects.UpdateResources();
   Session().turnNumber = g.turnNumber;
   if (!Session().userPlayer && !Session().players.empty()) Session().userPlayer = Session().players.front().get();
 }
@@ -575,18 +591,18 @@ void CheckLoadable(const SavedGame& g) {
 // another: the same world on any number of cores.
 engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
                           const std::vector<shared::hex::IslandPool::Key>& keys) {
-  vardo::HexWorld& world = s.world;
+  vardo::SaveWorldBuild& world = s.build;
   const size_t count = s.g.islands.size();
   std::vector<engine::GameObject*> objects;
   for (size_t i = 0; i < count; ++i) {
     std::string error;
-    if (!world.builder().AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error))
+    if (!world.Builder().AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error))
       throw SaveFormatError(0, error);
-    objects.push_back(&world.transform().children().back()->gameObject());
+    objects.push_back(&world.Root().children().back()->gameObject());
     objects.back()->SetActive(false);
   }
   // Switched off again below, or by the loader when an island fails.
-  world.resourceYawByPlace = true;
+  world.SetResourceYawByPlace(true);
   std::vector<bool> started(count, false);
   size_t taken = 0, done = 0;
   vardo::BuildPacer pacer;
@@ -596,9 +612,9 @@ engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
     const size_t most = static_cast<size_t>(pacer.batch());
     for (;;) {
       for (size_t i = taken; i < count && batch.size() < most; ++i)
-        if (!started[i] && pool.Ready(&world, keys[i])) batch.push_back(i);
+        if (!started[i] && pool.Ready(&s.map, keys[i])) batch.push_back(i);
       if (!batch.empty()) break;
-      const size_t more = pool.WaitForMore(&world, done);
+      const size_t more = pool.WaitForMore(&s.map, done);
       if (more == done) break;  // nothing more comes from the workers
       done = more;
     }
@@ -615,31 +631,33 @@ engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
     for (size_t n = 0; n < batch.size(); ++n) s.Advance();
     for (; taken < count && started[taken]; ++taken) {
       auto* island = objects[taken]->GetComponent<shared::hex::HexIsland>();
-      if (!island || !world.builder().TakeIsland(*island))
+      if (!island || !world.Builder().TakeIsland(*island))
         engine::Log::Warning("Saved game: the island " + std::to_string(s.g.islands[taken].id) +
                              " has no terrain");
       if (island && island->rivers) island->rivers->Clean();
     }
   }
-  world.resourceYawByPlace = false;
+  world.SetResourceYawByPlace(false);
 }
 
 // Both loaders: the world, then the players, then what links them.
-engine::Task Build(vardo::HexWorld& world, SavedGame game) {
+engine::Task Build(vardo::HexWorld& scene, SavedGame game) {
   std::string failure;
+  vardo::SaveWorldBuild& world = vardo::SaveBuildOf(scene);
   GameData* data = GameData::instance;
   if (!data) {
     world.FailWorld(LoadFailedMessage("the data tables are not loaded"));
     co_return;
   }
-  LoadState s(world, std::move(game), *data);
+  LoadState s(scene, std::move(game), *data);
   try {
     CheckLoadable(s.g);
     Session().players.clear();
     Session().userPlayer = nullptr;
     // The wonders of the world are the file's: none of an earlier game stays built.
     Session().uniqueBuildings.clear();
-    if (world._camObj) world._camObj->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
+    if (engine::GameObject* camera = world.CameraObject())
+      camera->transform().SetPosition({-10000.0f, 0.0f, 0.0f});
     ApplyHead(s);
     // The islands' maps are built ahead on worker threads, as a new world's are; each island takes
     // its own as it starts. They read the world's settings alone, which the head has just set.
@@ -648,27 +666,27 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
       keys.push_back({line.hexSize, line.seed, line.islandSeed, line.shape, line.islandFactor, line.size,
                       line.randomBiome});
     shared::hex::IslandPool& pool = shared::hex::IslandPool::Shared();
-    pool.Start(&world, keys, world.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
+    pool.Start(&s.map, keys, s.map.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
     PrepareWorld(s);
     s.step = LoadingStep(s.g);
     s.current = 0;
     // Islands, one per frame; each rebuilds its hexes from its line (or a drawn map's tiles)
     // when its object starts.
     for (const CustomIslandRecord& record : s.g.customIslands) {
-      auto* island = world.builder()
+      auto* island = world.Builder()
                          .AddCustomIsland(record.tiles, record.seed, record.islandSeed)
                          ->GetComponent<HexIsland>();
       island->hexMap = std::make_unique<shared::hex::HexMap>();
       island->hexMap->id = record.id;
       island->hexMap->_mapSize = shared::hex::HexMapSizeEnum::Small;
       co_await engine::NextFrame();
-      if (!world.builder().TakeCustomIsland(*island))
+      if (!world.Builder().TakeCustomIsland(*island))
         throw SaveFormatError(0, "the custom island " + std::to_string(record.id) + " could not be built");
       s.Advance();
     }
     co_await BuildIslands(s, pool, keys);
     vardo::BuildPacer pacer;
-    world.builder().FillOcean();
+    world.Builder().FillOcean();
     const int w = s.g.width;
     if (s.g.useFogOfWar) {
       world.CreateFogOfWar();
@@ -685,12 +703,12 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
           if (!points.empty()) world.SetMapVisibility(points, visibility);
         }
     } else {
-      for (auto& column : world._hexes)
+      for (auto& column : s.map._hexes)
         for (auto& hex : column) hex->visibility = shared::hex::HexVisibility::Visible;
     }
-    co_await world.builder().LinkRiversAndFoam([&s] { s.Advance(); });
+    co_await world.Builder().LinkRiversAndFoam([&s] { s.Advance(); });
     // What the game changed of the terrain since the islands were made, before the cities.
-    vardo::ApplyTerrainChanges(world, {s.g.clearedToPlain, s.g.resourcesRemoved});
+    vardo::ApplyTerrainChanges(scene, {s.g.clearedToPlain, s.g.resourcesRemoved});
     for (int m = 0; m < static_cast<int>(s.g.players.size()); ++m) {
       RestorePlayer(s, m);
       s.Advance();
@@ -699,42 +717,40 @@ engine::Task Build(vardo::HexWorld& world, SavedGame game) {
     RestoreSpies(s);
     co_await pacer.Step();
     RestoreLinks(s);
-    if (world._progress && world._progress->percent < 100.0f) world._progress->SetPercent(100.0f);
+    if (vardo::LoadingDisplay* progress = world.Progress(); progress && progress->percent < 100.0f)
+      progress->SetPercent(100.0f);
     co_await engine::NextFrame();
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  world.resourceYawByPlace = false;
+  world.SetResourceYawByPlace(false);
   if (!failure.empty()) {
     world.FailWorld(LoadFailedMessage(failure));
     co_return;
   }
-  if (world._progress) {
-    world.scene().Destroy(&world._progress->gameObject());
-    world._progress = nullptr;
-  }
+  world.DropProgress();
   if (s.g.network) {
     Session().playerTurn = nullptr;
     for (const auto& p : Session().players)
       if (p->UserId() == s.g.playerTurn) Session().playerTurn = p.get();
     // The user acts once the party says it is his turn.
-    world.isEndOfTurn = true;
+    world.WaitForTheParty();
     SaveHooks().NetworkGameReady();
-    world.Play().ResumeNetworkParty(world);
+    world.ResumeNetworkParty();
   }
-  if (world._camObj) {
-    world._camObj->transform().SetPosition(s.g.network ? s.userCamera : s.g.camera);
+  if (engine::GameObject* cameraObject = world.CameraObject()) {
+    cameraObject->transform().SetPosition(s.g.network ? s.userCamera : s.g.camera);
     if (s.g.useFogOfWar)
-      if (auto* camera = world._camObj->GetComponent<vardo::CameraHelper>(); camera && camera->fogOfWarCamera)
+      if (auto* camera = cameraObject->GetComponent<vardo::CameraHelper>(); camera && camera->fogOfWarCamera)
         camera->fogOfWarCamera->SetActive(true);
   }
   // Last: whatever the load itself drew, the game goes on with the draws of the game that wrote it.
   if (!s.g.randomState.empty() && !engine::PlatformRandom::SetState(s.g.randomState))
     engine::Log::Warning("Saved game: the random source's state cannot be restored");
-  world.isInitialized = true;
+  world.SetInitialized();
   // The offer that waited for the user's answer waits again.
   if (s.g.pendingOffer && !s.g.network && OfferAwaitsUser(*s.g.pendingOffer))
-    SaveHooks().ShowPendingOffer(world, *RestoreOffer(s, *s.g.pendingOffer));
+    SaveHooks().ShowPendingOffer(scene, *RestoreOffer(s, *s.g.pendingOffer));
 }
 
 }  // namespace
@@ -748,7 +764,7 @@ float LoadingStep(const SavedGame& g) {
 
 namespace {
 engine::Task Refuse(vardo::HexWorld& world, std::string reason) {
-  world.FailWorld(LoadFailedMessage(reason));
+  vardo::SaveBuildOf(world).FailWorld(LoadFailedMessage(reason));
   co_return;
 }
 }  // namespace
@@ -770,7 +786,7 @@ engine::Task LoadFile(vardo::HexWorld& world, std::string path, bool network) {
   }
   if (!game) {
     Global::WriteLog("LoadWorld : " + path + " : " + failure);
-    world.FailWorld(LoadFailedMessage(failure));
+    vardo::SaveBuildOf(world).FailWorld(LoadFailedMessage(failure));
     co_return;
   }
   co_await Build(world, std::move(*game));
@@ -839,10 +855,11 @@ struct SavedGameWriters final : vardo::GameWriters {
     saves::SaveCrashedGame(world);
     const std::string notice =
         shared::ui::TranslationManager().GetTranslation("AutoSaveCrash").value_or("AutoSave Crash");
-    if (world.events)
-      world.events->CrashSavedNotice(notice);
+    vardo::SaveWorldBuild& scene = vardo::SaveBuildOf(world);
+    if (vardo::WorldEvents* events = scene.Events())
+      events->CrashSavedNotice(notice);
     else
-      world.ShowMessageBox(notice, 5.0f);
+      scene.ShowMessageBox(notice, 5.0f);
   }
   std::string WriteCrashSave(vardo::HexWorld& world) override {
     if (!saves::SaveCrashedGame(world)) return {};

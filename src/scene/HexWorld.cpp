@@ -22,6 +22,7 @@
 #include "scene/TerrainChanges.h"
 #include "scene/WorldBuilder.h"
 #include "scene/WorldPlay.h"
+#include "scene/WorldSides.h"
 #include "scene/WorldSources.h"
 #include "worldgen/IslandPool.h"
 
@@ -31,7 +32,8 @@ using namespace shared::hex;
 using engine::GameObject;
 using shared::net::PartyOfSession;
 
-HexWorld::HexWorld() : builder_(std::make_unique<WorldBuilder>(*this)) {}
+HexWorld::HexWorld()
+    : builder_(std::make_unique<WorldBuilder>(*this)), sides_(std::make_unique<WorldSides>(*this)) {}
 
 HexWorld::~HexWorld() {
   // No lower layer may call into a scene that is gone, nor an island worker read its parameters.

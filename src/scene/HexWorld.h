@@ -37,6 +37,7 @@ class UrbanHelper;
 class HexZoneHelper;
 class WorldBuilder;
 struct WorldPlay;
+class WorldSides;
 
 class HexWorld : public engine::Component, public shared::hex::HexWorld {
  public:
@@ -100,6 +101,9 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   void Update() override;
 
   // ---- The layers above (turn, saves, ui); the process's own registrations are Sources(). ----
+  // What the turn layer and the saved games reach of this world: a few narrow interfaces each
+  // (scene/TurnWorld*.h, scene/SaveWorld*.h), answered by its sides.
+  WorldSides& sides() const { return *sides_; }
   // The turn layer's side of playing on this world; none: the world's own answers.
   WorldPlay* play = nullptr;
   WorldPlay& Play();
@@ -397,6 +401,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   std::map<shared::game::UnitSymbolEnum, std::shared_ptr<engine::Texture2D>> symbolTextures_;
   WorldSceneHooks hooks_{*this};
   WorldSelection selection_;
+  std::unique_ptr<WorldSides> sides_;
   // The log hook that sees the errors escaping this scene's frames.
   void WatchForCrashes();
   void StopWatchingForCrashes();

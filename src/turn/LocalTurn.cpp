@@ -16,8 +16,8 @@
 #include "rules/RulesMath.h"
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
-#include "scene/CameraHelper.h"
-#include "scene/HexWorld.h"
+#include "scene/SceneInterface.h"
+#include "scene/TurnWorldFlow.h"
 #include "scene/WorldSources.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/ComputerTurn.h"
@@ -42,7 +42,7 @@ std::vector<std::shared_ptr<Player>>& Deleted() {
 
 void QueueAdvisorEvent(HexWorld& world, AdvisorTypeEnum advisor, const char* name) {
   if (auto e = GameData::instance ? GameData::instance->GetAdvisorEventType(advisor, name) : nullptr)
-    world.advisorEvents.push_back(std::move(e));
+    vardo::TurnMessagesOf(world).AdvisorEvents().push_back(std::move(e));
 }
 
 }  // namespace
@@ -79,8 +79,9 @@ void Autosave(HexWorld& world) {
 
 bool EndOfTurnRefused(const HexWorld& world) {
   // A party's turn may end from anywhere (its timer ends it too); only a turn ending refuses.
-  if (IsNetworkGame()) return world.isEndOfTurn;
-  if (world.isEndOfTurn || world.unitIsMoving || TurnWorld().gameOver) return true;
+  const vardo::TurnWorldFlow& flow = vardo::TurnFlowOf(world);
+  if (IsNetworkGame()) return flow.EndingTurn();
+  if (flow.EndingTurn() || flow.UnitMoving() || TurnWorld().gameOver) return true;
   if (Session().userPlayer && !Session().userPlayer->notifications.empty()) return true;
   return Session().gameState != Global::GameStateEnum::World &&
          Session().gameState != Global::GameStateEnum::UnitSelected;
@@ -88,14 +89,15 @@ bool EndOfTurnRefused(const HexWorld& world) {
 
 bool DoEndOfTurn(HexWorld& world) {
   if (EndOfTurnRefused(world)) return false;
+  vardo::TurnWorldFlow& flow = vardo::TurnFlowOf(world);
   if (IsNetworkGame()) {
     // Set here, not by the task: it stays set until the party gives the turn back.
-    world.isEndOfTurn = true;
-    if (world.partyTime) world.partyTime->Pause("EndOfTurn");
-    world.StartCoroutine(EndOfTurn_NetParty(world));
+    flow.SetEndingTurn(true);
+    if (flow.PartyTime()) flow.PartyTime()->Pause("EndOfTurn");
+    flow.Run(EndOfTurn_NetParty(world));
     return true;
   }
-  world.StartCoroutine(LocalTurn(world));
+  flow.Run(LocalTurn(world));
   return true;
 }
 
@@ -114,7 +116,7 @@ void DeletePlayer(HexWorld& world, Player* player) {
   if (it == Session().players.end()) return;
   Deleted().push_back(*it);
   Session().players.erase(it);
-  if (world.barbarianPlayer == player) world.barbarianPlayer = nullptr;
+  vardo::TurnFlowOf(world).ForgetPlayer(player);
   // In a game of computers only the first player left watches in the user's place.
   if (Session().userPlayer == player)
     Session().userPlayer = Session().players.empty() ? nullptr : Session().players[0].get();
@@ -130,7 +132,8 @@ engine::Task UsersStandingOrders(HexWorld& world, Player* user) {
   ITurnDisplay& display = TurnDisplay();
   if (Session().turnNumber % 100 == 0) display.SendPlayerStatistics();
   std::vector<Unit*> autoImproveUnits;
-  world.lstUnitsNoAction.clear();
+  std::vector<Unit*>& idle = vardo::TurnFlowOf(world).IdleUnits();
+  idle.clear();
   display.HideNotificationWindow();
   display.ClearNotificationWindow();
   // A unit that leaves the list is replaced at its index.
@@ -139,9 +142,8 @@ engine::Task UsersStandingOrders(HexWorld& world, Player* user) {
     bool removed = false;
     co_await DoStandingOrder(unit.get(), autoImproveUnits, removed);
     if (!removed && !unit->transportedInUnit && unit->currentAction() == UnitActionEnum::None &&
-        std::find(world.lstUnitsNoAction.begin(), world.lstUnitsNoAction.end(), unit.get()) ==
-            world.lstUnitsNoAction.end())
-      world.lstUnitsNoAction.push_back(unit.get());
+        std::find(idle.begin(), idle.end(), unit.get()) == idle.end())
+      idle.push_back(unit.get());
     if (i < user->units.size() && user->units[i] == unit) ++i;
   }
 }
@@ -149,14 +151,15 @@ engine::Task UsersStandingOrders(HexWorld& world, Player* user) {
 }  // namespace
 
 engine::Task EndOfTurn_NetParty(HexWorld& world) {
+  const vardo::TurnWorldFlow& flow = vardo::TurnFlowOf(world);
   co_await engine::NextFrame();
   const double end = engine::Time::timeAsDouble() + kMoveWaitSeconds;
-  while (world.unitIsMoving && engine::Time::timeAsDouble() < end) co_await engine::NextFrame();
+  while (flow.UnitMoving() && engine::Time::timeAsDouble() < end) co_await engine::NextFrame();
   Player* user = Session().userPlayer;
   co_await UsersStandingOrders(world, user);
   TurnDisplay().ShowWaitingMessage("");
   if (!user) co_return;
-  if (world._camHelper) user->cameraPosition = world._camHelper->transform().position();
+  if (const auto view = flow.ViewPosition()) user->cameraPosition = *view;
   ITurnWorld& w = TurnWorld();
   w.UpdatePlayerInParty(user);
   w.EndOfTurn(user);
@@ -165,7 +168,8 @@ engine::Task EndOfTurn_NetParty(HexWorld& world) {
 engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
   ITurnWorld& w = TurnWorld();
   ITurnDisplay& display = TurnDisplay();
-  world.isEndOfTurn = true;
+  vardo::TurnWorldFlow& flow = vardo::TurnFlowOf(world);
+  flow.SetEndingTurn(true);
   w.unitsNotifications.clear();
   w.citiesNotifications.clear();
   Player* user = Session().userPlayer;
@@ -192,37 +196,37 @@ engine::Task LocalTurn(HexWorld& world, VictoryOutcome* outcome) {
 
   if (human && user && user->control == PlayerControlEnum::Human) {
     if (user->units.empty() && user->cities.empty() && !Session().worldParam->onlyAI) {
-      world.ShowMessageBox("You lose", 5);
+      flow.ShowMessageBox("You lose", 5);
       co_await engine::NextFrame();
       while (display.MessageBoxOpen()) co_await engine::NextFrame();
-      world.QuitGame();
+      flow.QuitGame();
       co_return;
     }
     for (const auto& unit : user->units) unit->currentMovePoints = static_cast<float>(unit->movePoints);
     co_await TurnStep();
     WorldRules::DoCitiesActions(user);
     co_await TurnStep();
-    RaiseTurnNotifications(*user, world.lstUnitsNoAction);
+    RaiseTurnNotifications(*user, flow.IdleUnits());
     co_await TurnStep();
   }
 
   WorldTrade::CheckCommercialExchanges();
-  world.isEndOfTurn = false;
+  flow.SetEndingTurn(false);
   const bool userPlays = user && user->control == PlayerControlEnum::Human;
   if (userPlays) EndOfTurnResourcesUpdate(world, *user);
   ++Session().turnNumber;
-  if (userPlays) world.GoFirstUnit();
-  world.onlyAIStartTime = engine::Time::time();
-  if (userPlays && !user->freeSpies.empty() && !world.firstSpyCreated) {
-    world.firstSpyCreated = true;
+  if (userPlays) flow.GoFirstUnit();
+  flow.RestartComputerClock();
+  if (userPlays && !user->freeSpies.empty() && !flow.FirstSpyCreated()) {
+    flow.FirstSpyCreated() = true;
     QueueAdvisorEvent(world, AdvisorTypeEnum::Domestic, "FirstSpy");
   }
   Autosave(world);
   display.HideWaitingMessage();
   if (Session().userPlayer && !Session().userPlayer->notifications.empty())
-    world.StartCoroutine(ShowPlayerNotifications(world));
-  else if (!world.advisorEvents.empty())
-    world.StartCoroutine(ShowAdvisorEvents(world));
+    flow.Run(ShowPlayerNotifications(world));
+  else if (!flow.AdvisorEvents().empty())
+    flow.Run(ShowAdvisorEvents(world));
 
   std::vector<Player*> players;
   for (const auto& p : Session().players) players.push_back(p.get());

@@ -20,7 +20,9 @@
 #include "rules/Unit.h"
 #include "rules/User.h"
 #include "rules/WorldRules.h"
-#include "scene/HexWorld.h"
+#include "scene/SceneInterface.h"
+#include "scene/TurnWorldFlow.h"
+#include "scene/TurnWorldObjects.h"
 #include "scene/UnitController.h"
 #include "scene/WorldSources.h"
 #include "turn/ComputerPlayer.h"
@@ -59,13 +61,13 @@ PartyStatusEnum CurrentStatus() {
   return PartyOfSession().party ? PartyOfSession().party->status : PartyStatusEnum::WaitingOnPlayers;
 }
 
-bool Walking(const HexWorld& world, const Unit* unit) {
+bool Walking(const vardo::TurnWorldObjects& world, const Unit* unit) {
   const UnitController* walker = world.WalkerOf(unit);
   return walker && walker->isMoving.load();
 }
 
 // A unit of the game whose walk goes on, or none.
-Unit* AnyWalkingUnit(const HexWorld& world) {
+Unit* AnyWalkingUnit(const vardo::TurnWorldObjects& world) {
   for (const auto& p : Session().players)
     for (const auto& u : p->units)
       if (u && Walking(world, u.get())) return u.get();
@@ -77,8 +79,11 @@ Unit* AnyWalkingUnit(const HexWorld& world) {
 // ---------------------------------------------------------------- set-up
 
 NetParty* NetParty::Attach(HexWorld& world) {
-  auto* party = world.gameObject().AddComponent<NetParty>();
+  vardo::TurnWorldObjects& objects = vardo::TurnObjectsOf(world);
+  auto* party = objects.Object().AddComponent<NetParty>();
   party->world_ = &world;
+  party->flow_ = &vardo::TurnFlowOf(world);
+  party->objects_ = &objects;
   party->events_->party_ = party;
   struct Stop final : vardo::NetworkStop {
     void StopNetwork() override { NetParty::StopNetwork(); }
@@ -125,7 +130,7 @@ void NetParty::InitVardoClientEvents(bool partyStatus) {
 }
 
 void NetParty::StartParty() {
-  HexWorld& w = world();
+  vardo::TurnWorldFlow& w = Flow();
   InitVardoClientEvents(true);
   net::VardoClient* client = Client();
   if (client) {
@@ -139,11 +144,11 @@ void NetParty::StartParty() {
     client->SendPartyDetails(*save, 0);
   }
   BeginRound();
-  if (w.partyTime) {
-    w.partyTime->Init(kPartyWaitSeconds);
-    w.partyTime->Pause("Waiting on Players");
+  if (w.PartyTime()) {
+    w.PartyTime()->Init(kPartyWaitSeconds);
+    w.PartyTime()->Pause("Waiting on Players");
   }
-  w.isEndOfTurn = true;
+  w.SetEndingTurn(true);
   if (client && client->player) {
     client->player->status = PlayerStatusEnum::Ready;
     client->SendPlayerStatus();
@@ -154,7 +159,7 @@ void NetParty::StartParty() {
 void NetParty::ResumeParty() {
   // A party resumed from a local saved game asks for the party's status too.
   InitVardoClientEvents(true);
-  world().isEndOfTurn = true;
+  Flow().SetEndingTurn(true);
   BeginRound();
   net::VardoClient* client = Client();
   if (client && client->player) {
@@ -195,7 +200,7 @@ void NetParty::RunQueue() {
       const double now = engine::Time::timeAsDouble();
       if (head.since < 0) head.since = now;
       Unit* walker = head.walker();
-      const bool moving = InGame(walker) && Walking(world(), walker);
+      const bool moving = InGame(walker) && Walking(Objects(), walker);
       if (moving && now - head.since < kWalkWaitSeconds) return;
     }
     Item item = std::move(head);
@@ -211,18 +216,18 @@ void NetParty::RunQueue() {
 // ---------------------------------------------------------------- boxes
 
 void NetParty::Message(const std::string& text, float seconds, bool blocking, std::function<void()> end) {
-  if (auto* ui = world().sceneInterface)
+  if (auto* ui = Flow().Panels())
     ui->ShowPartyMessage(text, seconds, blocking, std::move(end));
   else
     engine::Log::Info("Network party: " + text);
 }
 
 void NetParty::HideMessage() {
-  if (auto* ui = world().sceneInterface) ui->HidePartyMessage();
+  if (auto* ui = Flow().Panels()) ui->HidePartyMessage();
 }
 
 void NetParty::Ask(const std::string& text, std::function<void()> yes, std::function<void()> no) {
-  if (auto* ui = world().sceneInterface)
+  if (auto* ui = Flow().Panels())
     ui->AskParty(text, std::move(yes), std::move(no));
   else
     engine::Log::Info("Network party: " + text);
@@ -255,7 +260,7 @@ void NetParty::NextPlayerTurn(Player* player) {
   contacts_.clear();
   walked_.clear();
   fought_.clear();
-  HexWorld& w = world();
+  vardo::TurnWorldFlow& w = Flow();
   Player* user = Session().userPlayer;
   // The server named the user again while his turn is under way: it goes on as it is.
   if (player == user && userTurn_ == UserTurn::Open && Session().playerTurn == user) return;
@@ -273,7 +278,7 @@ void NetParty::NextPlayerTurn(Player* player) {
   if (Session().players.size() == 1) {
     TurnDisplay().HideWaitingMessage();
     Message(Translate("YouWonCongratulations"), 5, true, [&w] { w.QuitGame(); });
-    w.isEndOfTurn = false;
+    w.SetEndingTurn(false);
     return;
   }
   if (HasCityOrUnit(*user)) {
@@ -287,7 +292,7 @@ void NetParty::NextPlayerTurn(Player* player) {
   else
     Message(Translate("HaveBeenEliminated"), 5, true, [&w] { w.QuitGame(); });
   if (auto* client = Client()) client->EliminatePlayer(*user);
-  w.isEndOfTurn = true;
+  w.SetEndingTurn(true);
 }
 
 void NetParty::StartComputerTurn(Player* player) {
@@ -295,31 +300,31 @@ void NetParty::StartComputerTurn(Player* player) {
     if (auto* client = Client()) client->EliminatePlayer(*player);
     return;
   }
-  world().StartCoroutine(EndOfTurn_AI_New(player));
+  Flow().Run(EndOfTurn_AI_New(player));
 }
 
 void NetParty::StartUsersTurn() {
-  HexWorld& w = world();
+  vardo::TurnWorldFlow& w = Flow();
   Player& user = *Session().userPlayer;
   w.ShowMessageBox(Translate("It is your turn"), 2);
   w.ResetUnitMovement();
   WorldRules::DoCitiesActions(&user);
   WorldTrade::CheckCommercialExchanges();
-  EndOfTurnResourcesUpdate(w, user);
+  EndOfTurnResourcesUpdate(world(), user);
   TurnDisplay().UpdateResources();
-  if (w.sceneInterface) w.sceneInterface->UpdateWholeBigMap();
+  if (w.Panels()) w.Panels()->UpdateWholeBigMap();
   CheckSpiesAction(user);
-  GenerateNotifications(user, w.lstUnitsNoAction);
+  GenerateNotifications(user, w.IdleUnits());
   w.GoFirstUnit();
-  if (!user.notifications.empty()) w.StartCoroutine(ShowPlayerNotifications(w));
+  if (!user.notifications.empty()) w.Run(ShowPlayerNotifications(world()));
   TurnDisplay().HideWaitingMessage();
-  if (w.partyTime) w.partyTime->Init(PartyOfSession().party ? PartyOfSession().party->turnTime : 0);
-  w.isEndOfTurn = false;
+  if (w.PartyTime()) w.PartyTime()->Init(PartyOfSession().party ? PartyOfSession().party->turnTime : 0);
+  w.SetEndingTurn(false);
   userTurn_ = UserTurn::Open;
   for (const auto& city : user.cities) RulesHooks().CityInfoChanged(city.get());
   if (vardo::GameWriters* writers = vardo::Sources().writers) {
     try {
-      writers->SaveNetGame(w, Global::savedGameFolder + "AutoSaveParty.vdxn");
+      writers->SaveNetGame(world(), Global::savedGameFolder + "AutoSaveParty.vdxn");
     } catch (const std::exception& e) {
       engine::Log::Warning(std::string("The party's autosave failed; the turn goes on: ") + e.what());
     }
@@ -327,10 +332,10 @@ void NetParty::StartUsersTurn() {
 }
 
 void NetParty::PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
-  HexWorld& w = world();
+  vardo::TurnWorldFlow& w = Flow();
   if (now == PartyStatusEnum::Paused) {
-    w.isEndOfTurn = true;
-    if (UsersTurn() && w.partyTime) w.partyTime->Pause("Paused");
+    w.SetEndingTurn(true);
+    if (UsersTurn() && w.PartyTime()) w.PartyTime()->Pause("Paused");
     return;
   }
   if (now != PartyStatusEnum::Playing) return;
@@ -341,13 +346,13 @@ void NetParty::PartyStatusChanged(PartyStatusEnum old, PartyStatusEnum now) {
       return;
     }
     userTurn_ = UserTurn::Open;
-    w.isEndOfTurn = false;
+    w.SetEndingTurn(false);
     w.GoFirstUnit();
-    if (w.partyTime) {
+    if (w.PartyTime()) {
       if (old == PartyStatusEnum::Paused)
-        w.partyTime->Restart();
+        w.PartyTime()->Restart();
       else
-        w.partyTime->Init(PartyOfSession().party ? PartyOfSession().party->turnTime : 0);
+        w.PartyTime()->Init(PartyOfSession().party ? PartyOfSession().party->turnTime : 0);
     }
   } else if (InGame(Session().playerTurn) && IsComputer(Session().playerTurn) && Created()) {
     StartComputerTurn(Session().playerTurn);
@@ -409,7 +414,7 @@ std::optional<std::string> NetParty::SavedWorld() {
 }
 
 void NetParty::ConnectionLost() {
-  HexWorld& w = world();
+  vardo::TurnWorldFlow& w = Flow();
   Ask(Translate("DisconnectedServer"), [&w] { w.QuitGame(); }, {});
 }
 
@@ -463,7 +468,7 @@ void NetParty::DeleteDisconnectedPlayers() {
 
 void NetParty::DeleteEverythingFromPlayer(Player* player) {
   if (!player) return;
-  HexWorld& w = world();
+  vardo::TurnWorldObjects& w = Objects();
   // Each deletion takes the record out of the list, so the lists are consumed until empty.
   while (!player->units.empty()) {
     Unit* unit = player->units.front().get();
@@ -549,7 +554,7 @@ void NetPartyEvents::VardoClient_NextPlayerTurn(Player* player) {
   // where the other devices see it.
   Post([player](NetParty& p) { p.NextPlayerTurn(player); },
        [s = shared_from_this()]() -> Unit* {
-         return s->party_ ? AnyWalkingUnit(s->party_->world()) : nullptr;
+         return s->party_ ? AnyWalkingUnit(s->party_->Objects()) : nullptr;
        });
 }
 void NetPartyEvents::VardoClient_PlayerDisconnected(Player* player) {

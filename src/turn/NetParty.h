@@ -19,7 +19,9 @@
 
 namespace tarnwick::vardo {
 class HexWorld;
-}
+struct TurnWorldFlow;
+struct TurnWorldObjects;
+}  // namespace tarnwick::vardo
 namespace tarnwick::shared::hex {
 class HexData;
 }
@@ -206,7 +208,13 @@ class NetParty : public engine::Component {
   void HideMessage();
   void Ask(const std::string& text, std::function<void()> yes, std::function<void()> no);
 
+  // The world's end of turn and map objects, as the party drives them.
+  vardo::TurnWorldFlow& Flow() const { return *flow_; }
+  vardo::TurnWorldObjects& Objects() const { return *objects_; }
+
   vardo::HexWorld* world_ = nullptr;
+  vardo::TurnWorldFlow* flow_ = nullptr;
+  vardo::TurnWorldObjects* objects_ = nullptr;
   std::shared_ptr<NetPartyEvents> events_ = std::make_shared<NetPartyEvents>();
   std::deque<Item> queue_;
   // The proposition on the diplomacy window, kept alive while the window shows it.

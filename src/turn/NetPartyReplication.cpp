@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/HexWorld.h"
 #include "net/GameParty.h"
 #include "net/client/VardoClient.h"
 #include "rules/Building.h"
@@ -23,7 +24,9 @@
 #include "rules/WorldRules.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
-#include "scene/HexWorld.h"
+#include "scene/SceneInterface.h"
+#include "scene/TurnWorldFlow.h"
+#include "scene/TurnWorldObjects.h"
 #include "scene/UnitController.h"
 #include "turn/NetParty.h"
 #include "turn/TurnNotifications.h"
@@ -32,10 +35,9 @@
 
 namespace tarnwick::shared::game {
 
+using shared::net::PartyOfSession;
 using vardo::Global;
 using vardo::Session;
-using shared::net::PartyOfSession;
-using vardo::HexWorld;
 
 namespace {
 
@@ -92,7 +94,7 @@ Unit* FindUpdated(const Unit& record, std::optional<int32_t> lastOwner) {
   return nullptr;
 }
 
-void NewsBox(HexWorld& w, const std::string& text) {
+void NewsBox(vardo::TurnWorldMessages& w, const std::string& text) {
   if (!text.empty()) w.ShowMessageBox(text, kNewsSeconds);
 }
 
@@ -183,8 +185,9 @@ bool Allied(const Player* a, const Player* b) { return a && b && a->GetDiplomacy
 // neighbour to neighbour from where the unit stands, never through a hex held by a player it is
 // not allied with (the last may be an undefended city, which the walk takes), within the unit's
 // moves (the last step may overdraw them, as every walk does).
-std::string WalkRefusal(const HexWorld& w, const Unit& unit, const std::vector<hex::HexPoint>& points) {
-  const hex::HexData* at = w.GetHexData(unit.position);
+std::string WalkRefusal(const vardo::TurnWorldObjects& w, const Unit& unit,
+                        const std::vector<hex::HexPoint>& points) {
+  const hex::HexData* at = w.Map().GetHexData(unit.position);
   if (!at || points.empty()) return "no walk";
   const bool air = unit.type && unit.type->dimension == UnitDimensionEnum::Air;
   const bool ignore = unit.HasAbility(UnitAbilityTypeEnum::IgnoreTerrainCost);
@@ -192,7 +195,7 @@ std::string WalkRefusal(const HexWorld& w, const Unit& unit, const std::vector<h
   float spent = 0.0f;
   int steps = 0;
   for (size_t i = 0; i < points.size(); ++i) {
-    const hex::HexData* h = w.GetHexData(points[i]);
+    const hex::HexData* h = w.Map().GetHexData(points[i]);
     if (!h) return "a hex outside the world";
     if (h == at && steps == 0) continue;  // the first point may repeat the start
     if (std::find(at->neighbors.begin(), at->neighbors.end(), h) == at->neighbors.end())
@@ -257,12 +260,12 @@ void NetParty::UnitCreated(Unit* unit) {
     DropNewest(unit->owner->units, unit->id);
     return;
   }
-  world().PlaceUnitFromUnit(unit);
+  Objects().PlaceUnitFromUnit(unit);
 }
 
 void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
   if (!InGame(unit)) return;
-  HexWorld& w = world();
+  vardo::TurnWorldObjects& w = Objects();
   if (NotInTurn(unit->owner)) {
     engine::Log::Warning("Network party: refused a walk of unit " + std::to_string(unit->id) +
                          ": it is not the sender's");
@@ -275,8 +278,8 @@ void NetParty::UnitMoved(Unit* unit, const std::vector<hex::HexPoint>& points) {
   }
   Contact(unit->owner, points.back());
   for (const hex::HexPoint& point : points) walked_.emplace_back(unit->owner->UserId(), point);
-  if (Seen(unit->position) && w._camHelper && unit->mainObject)
-    w._camHelper->MovePositionToObject(unit->mainObject);
+  if (Seen(unit->position) && w.Camera() && unit->mainObject)
+    w.Camera()->MovePositionToObject(unit->mainObject);
   // A unit without a model (a headless device) walks all the same: its controller is made.
   if (UnitController* walker = w.ControllerOf(unit)) walker->MoveUnitToHexFromNet(points, unit->owner);
 }
@@ -306,8 +309,8 @@ void NetParty::UnitUpdated(Unit& record, std::optional<int32_t> lastOwner, std::
 }
 
 bool NetParty::Seen(hex::HexPoint at) const {
-  const HexWorld& w = world();
-  if (!w.worldParam || !w.worldParam->useFogOfWar) return true;
+  const auto& param = Objects().Map().worldParam;
+  if (!param || !param->useFogOfWar) return true;
   const Player* user = Session().userPlayer;
   return user && at.x >= 0 && at.x < static_cast<int>(user->hexVisibility.size()) && at.y >= 0 &&
          at.y < static_cast<int>(user->hexVisibility[at.x].size()) && user->hexVisibility[at.x][at.y];
@@ -334,12 +337,12 @@ void NetParty::UnitDeleted(Unit* unit, std::optional<int32_t> named) {
 namespace {
 // Turns the attacker toward the target's hex and, when the target is a unit, it back; both hexes
 // are taken at the height of the attacker's model.
-void FaceOff(HexWorld& w, Unit* attacker, hex::HexPoint target, Unit* targetUnit) {
+void FaceOff(vardo::TurnWorldObjects& w, Unit* attacker, hex::HexPoint target, Unit* targetUnit) {
   const float height = attacker->mainObject ? attacker->mainObject->transform().position().y : 0.0f;
-  const glm::vec3 from = w.HexToPixel3(attacker->position.x, attacker->position.y, height);
-  const glm::vec3 to = w.HexToPixel3(target.x, target.y, height);
-  w.RotateUnit(attacker, HexWorld::GetAngleBetweenPoint(from, to));
-  if (targetUnit) w.RotateUnit(targetUnit, HexWorld::GetAngleBetweenPoint(to, from));
+  const glm::vec3 from = w.Map().HexToPixel3(attacker->position.x, attacker->position.y, height);
+  const glm::vec3 to = w.Map().HexToPixel3(target.x, target.y, height);
+  w.RotateUnit(attacker, hex::HexWorld::GetAngleBetweenPoint(from, to));
+  if (targetUnit) w.RotateUnit(targetUnit, hex::HexWorld::GetAngleBetweenPoint(to, from));
 }
 }  // namespace
 
@@ -347,7 +350,8 @@ void NetParty::FightAt(const Unit& attacker, hex::HexPoint target, UnitActionEnu
   // An atomic strike reaches every hex of its blast.
   const int blast = attacker.type && action == UnitActionEnum::Bombarde ? vardo::AtomicRadius(attacker.type->type) : 0;
   if (blast <= 0) return Contact(attacker.owner, target);
-  for (const hex::HexData* h : world().GetHexDataInRadius(target, blast)) Contact(attacker.owner, h->worldPosition);
+  for (const hex::HexData* h : Objects().Map().GetHexDataInRadius(target, blast))
+    Contact(attacker.owner, h->worldPosition);
 }
 
 void NetParty::UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action) {
@@ -358,7 +362,7 @@ void NetParty::UnitAttacked(Unit* attacker, Unit* target, UnitActionEnum action)
   FightAt(*attacker, target->position, action);
   for (Unit* u : {attacker, target})
     if (auto held = WorldRules::Shared(u)) fought_.push_back(held);
-  FaceOff(world(), attacker, target->position, target);
+  FaceOff(Objects(), attacker, target->position, target);
   vardo::Battle& battle = vardo::Battle::Of(world());
   battle.PlayUnitAnimation(attacker, action, target, nullptr);
   if (action == UnitActionEnum::Attack)
@@ -372,7 +376,7 @@ void NetParty::CityAttacked(Unit* attacker, City* target, UnitActionEnum action)
     return engine::Log::Warning("Network party: refused a fight of unit " + std::to_string(attacker->id) +
                                 ": its target is out of its reach");
   FightAt(*attacker, target->position, action);
-  FaceOff(world(), attacker, target->position, nullptr);
+  FaceOff(Objects(), attacker, target->position, nullptr);
   vardo::Battle& battle = vardo::Battle::Of(world());
   battle.PlayUnitAnimation(attacker, action, nullptr, target);
   battle.StartCoroutine(battle.NetCombat(attacker, nullptr, target, action, kBattleSeconds));
@@ -405,7 +409,7 @@ void NetParty::CityCreated(City* city) {
           owner->capital = city;
           city->isCapital = true;
         }
-    world().PlaceCityFromCity(city);
+    Objects().PlaceCityFromCity(city);
   } catch (const std::exception& e) {
     // The city stays missing on this device.
     engine::Log::Warning(std::string("Network party: a received city could not be built: ") + e.what());
@@ -459,13 +463,13 @@ void NetParty::CityDeleted(City* city, std::optional<int32_t> named) {
   if (!InGame(city)) return;
   if (!MayRemove(sender, city->owner, city->position))
     return Refuse("city", city->id, sender, "none of the sender's units fought it");
-  world().DestroyCity(city, true);
+  Objects().DestroyCity(city, true);
 }
 
 void NetParty::HexDataUpdated(const hex::HexData& record, std::optional<int32_t> named) {
   const std::optional<int32_t> sender = SenderOf(named);
-  HexWorld& w = world();
-  hex::HexData* hex = w.GetHexData(record.worldPosition);
+  vardo::TurnWorldObjects& w = Objects();
+  hex::HexData* hex = w.Map().GetHexData(record.worldPosition);
   if (!hex) return;
   // A unit builds where it stands or walks; a city's own hexes are its owner's to improve.
   const bool sendersHex =
@@ -511,7 +515,7 @@ void NetParty::DiplomacyUpdated(Player* from, Player* to, DiplomacyTypeEnum trea
     return;
   }
   from->SetDiplomacy(to, treaty, true);
-  NewsBox(world(), TreatyNews(*from, *to, treaty));
+  NewsBox(Flow(), TreatyNews(*from, *to, treaty));
 }
 
 void NetParty::DiplomacyPropositionReceived(const std::shared_ptr<PlayersDiplomacyProposition>& prop) {
@@ -550,7 +554,7 @@ void NetParty::DiplomacyPropositionAnswered(bool accept, PlayersDiplomacyProposi
     return;
   }
   if (accept) WorldDiplomacy::AcceptDiplomacyProposition(prop, result);
-  NewsBox(world(), accept ? "Accepted" : "Rejected");
+  NewsBox(Flow(), accept ? "Accepted" : "Rejected");
 }
 
 void NetParty::TradePropositionReceived(const std::shared_ptr<CommercialExchange>& comm) {
@@ -562,7 +566,7 @@ void NetParty::TradePropositionReceived(const std::shared_ptr<CommercialExchange
     if (accept) RulesHooks().AddCommercialExchange(comm, false);
     return;
   }
-  if (world().sceneInterface) world().sceneInterface->ShowTradeFromNet(comm);
+  if (vardo::ISceneInterface* panels = Flow().Panels()) panels->ShowTradeFromNet(comm);
 }
 
 void NetParty::TradePropositionAnswered(bool accept, const std::shared_ptr<CommercialExchange>& comm) {
@@ -578,7 +582,7 @@ void NetParty::TradePropositionAnswered(bool accept, const std::shared_ptr<Comme
     return;
   }
   if (accept) open();
-  NewsBox(world(), accept ? "Accepted" : "Rejected");
+  NewsBox(Flow(), accept ? "Accepted" : "Rejected");
 }
 
 // ---------------------------------------------------------------- spies, players, notifications
@@ -660,7 +664,7 @@ void NetParty::NotificationReceived(NotificationTypeEnum type, Player* from, int
   if (type != NotificationTypeEnum::WWConstructedByOther || !Session().userPlayer) return;
   const GameData* data = GameData::instance;
   const auto building = data ? data->GetBuildingType(static_cast<BuildingTypeEnum>(objId)) : nullptr;
-  const std::string who = InGame(from) && Met(from) ? from->name : world().strUnknown;
+  const std::string who = InGame(from) && Met(from) ? from->name : Objects().UnknownName();
   AddNotification(Session().userPlayer, NotificationTypeEnum::WWConstructedByOther,
                   FormatText(Translate("WWConstructedByOther"), {who, building ? building->name : ""}));
 }

@@ -5,7 +5,7 @@
 #include "rules/DiplomacyProposition.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
-#include "scene/HexWorld.h"
+#include "scene/TurnWorldObjects.h"
 #include "turn/NetParty.h"
 #include "turn/SceneTurnWorld.h"
 
@@ -43,7 +43,7 @@ void SceneTurnWorld::UpdatePlayerInParty(Player* player) {
 void SceneTurnWorld::EndOfTurn(Player* player) {
   if (auto* client = NetParty::Client(); client && player) client->EndOfTurn(*player);
   if (player && player == vardo::Session().userPlayer)
-    if (auto* party = world_.gameObject().GetComponent<NetParty>()) party->UserEndedTurn();
+    if (auto* party = objects_.Object().GetComponent<NetParty>()) party->UserEndedTurn();
 }
 
 }  // namespace tarnwick::shared::game

@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "model/Global.h"
+#include "model/HexWorld.h"
 #include "rules/Unit.h"
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
-#include "scene/HexWorld.h"
+#include "scene/SceneInterface.h"
+#include "scene/TurnWorldFlow.h"
+#include "scene/TurnWorldObjects.h"
 #include "scene/UnitController.h"
 #include "scene/UnitNet.h"
 #include "scene/WorldPlay.h"
@@ -27,17 +30,20 @@ constexpr double kShownStepSeconds = 0.25;
 constexpr double kShownMovesSecondsPerTurn = 2.0;
 }  // namespace
 
+SceneTurnWorld::SceneTurnWorld(vardo::HexWorld& world)
+    : world_(world), objects_(vardo::TurnObjectsOf(world)), messages_(vardo::TurnMessagesOf(world)) {}
+
 void SceneTurnWorld::DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) {
   if (!unit) return;
   for (Unit* carried : unit->transportedUnits) ForgetUnit(carried);
   ForgetUnit(unit);
   // The scene's own removal: the killer's reward, the messages to the other devices of a party.
-  world_.DeleteUnit(unit, withUnit, fromNet);
+  objects_.DeleteUnit(unit, withUnit, fromNet);
 }
 
 void SceneTurnWorld::WalkUnit(Unit* unit, const std::vector<hex::HexData*>& path, bool road) {
   if (!unit || path.empty()) return;
-  UnitController* walker = unit->mainObject ? world_.ControllerOf(unit) : nullptr;
+  UnitController* walker = unit->mainObject ? objects_.ControllerOf(unit) : nullptr;
   if (!walker) return ITurnWorld::WalkUnit(unit, path, road);
   if (road)
     walker->RoadToHex(path);
@@ -52,7 +58,7 @@ void SceneTurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovem
   if (unit && hex && unit->unitHexData == hex && !unit->transportedInUnit && vardo::PlayedHere(*unit))
     vardo::SendMoveUnit(unit, {hex->worldPosition});
   if (fastMovement || !unit || !unit->mainObject || !UnitsAnimated() || unit->unitHexData != hex) return;
-  UnitController* walker = world_.ControllerOf(unit);
+  UnitController* walker = objects_.ControllerOf(unit);
   if (!walker) return;
   if (shownTurn_ != vardo::Session().turnNumber) {
     shownTurn_ = vardo::Session().turnNumber;
@@ -64,62 +70,66 @@ void SceneTurnWorld::MoveUnitToHex(Unit* unit, hex::HexData* hex, bool fastMovem
 }
 
 bool SceneTurnWorld::IsMoving(Unit* unit) {
-  const UnitController* walker = world_.WalkerOf(unit);
+  const UnitController* walker = objects_.WalkerOf(unit);
   return walker && (walker->isMoving || walker->showingStep());
 }
 
 void SceneTurnWorld::LookAt(const hex::HexPoint& pt) {
-  if (world_._camHelper && world_._camHelper->enabled())
-    world_._camHelper->MoveToPositionSlowly(world_.HexToPixel3(pt), kCameraSpeed);
+  if (vardo::CameraHelper* camera = objects_.Camera(); camera && camera->enabled())
+    camera->MoveToPositionSlowly(objects_.Map().HexToPixel3(pt), kCameraSpeed);
 }
 
 void SceneTurnWorld::ShowWaitingMessage(const std::string& text) { TurnDisplay().ShowWaitingMessage(text); }
 
 void SceneTurnWorld::SetCityOwner(City* city, Player* player, bool fromNet) {
-  world_.SetCityOwner(city, player, fromNet);
+  objects_.SetCityOwner(city, player, fromNet);
 }
 
 City* SceneTurnWorld::PlaceCity(hex::HexPoint pt, CivilizationAgeEnum age, int citySize,
                                 const std::string& name, Player* owner) {
-  return world_.PlaceCity(world_.HexToPixel3(pt), pt, age, citySize, name, owner);
+  return objects_.PlaceCity(pt, age, citySize, name, owner);
 }
 
 void SceneTurnWorld::PlaceTerrainImprovement(hex::HexData* hex, TerrainImprovementTypeEnum type) {
-  if (hex) world_.PlaceTerrainImprovement(hex->worldPosition, type, false);
+  if (hex) objects_.PlaceTerrainImprovement(hex->worldPosition, type, false);
 }
 
 void SceneTurnWorld::PlaceUrbanImprovement(hex::HexData* hex, UrbanImprovementTypeEnum type) {
-  if (hex) world_.PlaceUrbanImprovement(hex->worldPosition, type, false);
+  if (hex) objects_.PlaceUrbanImprovement(hex->worldPosition, type, false);
 }
 
-std::vector<Unit*>& SceneTurnWorld::AttackedUnits() { return world_._attackedUnits; }
+std::vector<Unit*>& SceneTurnWorld::AttackedUnits() { return objects_.AttackedUnits(); }
 
 void SceneTurnWorld::Notify(const TurnNotification& n) {
-  if (world_.sceneInterface)
-    world_.sceneInterface->Notify(n.type, n.unit, n.city, n.fromPlayer, n.toPlayer, n.message, n.techStolen);
+  if (vardo::ISceneInterface* panels = messages_.Panels())
+    panels->Notify(n.type, n.unit, n.city, n.fromPlayer, n.toPlayer, n.message, n.techStolen);
 }
 
 bool SceneTurnWorld::ShowEnemyActions() const {
-  return world_.worldParam && world_.worldParam->showEnemyActions;
+  const auto& param = objects_.Map().worldParam;
+  return param && param->showEnemyActions;
 }
-bool SceneTurnWorld::UnitsAnimated() const { return world_.worldParam && world_.worldParam->isUnitsAnimated; }
+bool SceneTurnWorld::UnitsAnimated() const {
+  const auto& param = objects_.Map().worldParam;
+  return param && param->isUnitsAnimated;
+}
 
 namespace {
 // The turn layer's side of playing on the world, for as long as the world's object lives.
 class TurnWorldHolder : public engine::Component, public vardo::WorldPlay {
  public:
   std::unique_ptr<SceneTurnWorld> turn;
-  vardo::HexWorld* world = nullptr;
+  vardo::TurnWorldFlow* world = nullptr;
   // A game of computers only ends its turns by itself.
   void EndTurn(vardo::HexWorld& w) override { DoEndOfTurn(w); }
   void StartNetworkParty(vardo::HexWorld& w) override {
-    if (auto* party = w.gameObject().GetComponent<NetParty>()) party->StartParty();
+    if (auto* party = vardo::TurnObjectsOf(w).Object().GetComponent<NetParty>()) party->StartParty();
   }
   void ResumeNetworkParty(vardo::HexWorld& w) override {
-    if (auto* party = w.gameObject().GetComponent<NetParty>()) party->ResumeParty();
+    if (auto* party = vardo::TurnObjectsOf(w).Object().GetComponent<NetParty>()) party->ResumeParty();
   }
   void OnDestroy() override {
-    if (world && world->play == this) world->play = nullptr;
+    if (world && world->Play() == this) world->SetPlay(nullptr);
     if (turn) turn->Uninstall();
     turn.reset();
   }
@@ -127,12 +137,13 @@ class TurnWorldHolder : public engine::Component, public vardo::WorldPlay {
 }  // namespace
 
 SceneTurnWorld* SceneTurnWorld::Attach(vardo::HexWorld& world) {
-  auto* holder = world.gameObject().AddComponent<TurnWorldHolder>();
+  auto* holder = vardo::TurnObjectsOf(world).Object().AddComponent<TurnWorldHolder>();
   holder->turn = std::make_unique<SceneTurnWorld>(world);
   holder->turn->Install();
   NetParty::Attach(world);
-  holder->world = &world;
-  world.play = holder;
+  vardo::TurnWorldFlow& flow = vardo::TurnFlowOf(world);
+  holder->world = &flow;
+  flow.SetPlay(holder);
   return holder->turn.get();
 }
 
@@ -151,7 +162,8 @@ bool SceneTurnWorld::AirStrikePlaying() {
 }
 void SceneTurnWorld::RotateUnit(Unit* unit, hex::HexData* toward) {
   if (unit && toward)
-    world_.RotateUnit(unit, world_.GetAngleBetweenHex(world_.GetHexData(unit->position), toward));
+    objects_.RotateUnit(
+        unit, shared::hex::HexWorld::GetAngleBetweenHex(objects_.Map().GetHexData(unit->position), toward));
 }
 
 void SceneTurnWorld::ShowFall(Unit* unit) {

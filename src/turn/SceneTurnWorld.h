@@ -7,13 +7,15 @@
 
 namespace tarnwick::vardo {
 class HexWorld;
-}
+struct TurnWorldMessages;
+struct TurnWorldObjects;
+}  // namespace tarnwick::vardo
 
 namespace tarnwick::shared::game {
 
 class SceneTurnWorld : public ITurnWorld {
  public:
-  explicit SceneTurnWorld(vardo::HexWorld& world) : world_(world) {}
+  explicit SceneTurnWorld(vardo::HexWorld& world);
 
   void DeleteUnit(Unit* unit, Unit* withUnit, bool fromNet) override;
   // The user's walks go through the unit's walker, so they are seen and waited for.
@@ -69,7 +71,10 @@ class SceneTurnWorld : public ITurnWorld {
   static SceneTurnWorld* Attach(vardo::HexWorld& world);
 
  private:
+  // The scene, for its battle; its map objects and panels.
   vardo::HexWorld& world_;
+  vardo::TurnWorldObjects& objects_;
+  vardo::TurnWorldMessages& messages_;
   int shownTurn_ = -1;
   double shownSeconds_ = 0;
 };

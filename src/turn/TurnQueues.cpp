@@ -7,7 +7,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "rules/Player.h"
-#include "scene/HexWorld.h"
+#include "scene/TurnWorldMessages.h"
 #include "turn/TurnDisplay.h"
 
 namespace tarnwick::shared::game {
@@ -36,39 +36,43 @@ void ShowAdvisorEvent(HexWorld& world, AdvisorTypeEnum advisor, const std::strin
     ShowAdvisorEvent(*e);
     return;
   }
-  world.advisorEvents.push_back(e);
-  world.advisorEvents.insert(world.advisorEvents.end(), chain.begin(), chain.end());
-  world.StartCoroutine(ShowAdvisorEvents(world));
+  vardo::TurnWorldMessages& messages = vardo::TurnMessagesOf(world);
+  messages.AdvisorEvents().push_back(e);
+  messages.AdvisorEvents().insert(messages.AdvisorEvents().end(), chain.begin(), chain.end());
+  messages.Run(ShowAdvisorEvents(world));
 }
 
 engine::Task ShowAdvisorEvents(HexWorld& world) {
-  while (!world.advisorEvents.empty()) {
-    const std::shared_ptr<AdvisorEventType> e = world.advisorEvents.front();
+  std::vector<std::shared_ptr<AdvisorEventType>>& events = vardo::TurnMessagesOf(world).AdvisorEvents();
+  while (!events.empty()) {
+    const std::shared_ptr<AdvisorEventType> e = events.front();
     ShowAdvisorEvent(*e);
     co_await NextFrame();
     while (TurnDisplay().AdvisorTooltipOpen()) co_await NextFrame();
     // The hint shown is the one removed: another queue task may have taken the first already.
-    auto it = std::find(world.advisorEvents.begin(), world.advisorEvents.end(), e);
-    if (it != world.advisorEvents.end()) world.advisorEvents.erase(it);
+    auto it = std::find(events.begin(), events.end(), e);
+    if (it != events.end()) events.erase(it);
   }
 }
 
 void CheckAdvisorEvents(HexWorld& world) {
-  world.advisorEvents.clear();
-  if (GameData::instance) world.advisorEvents = GameData::instance->GetAdvisorEvents();
+  std::vector<std::shared_ptr<AdvisorEventType>>& events = vardo::TurnMessagesOf(world).AdvisorEvents();
+  events.clear();
+  if (GameData::instance) events = GameData::instance->GetAdvisorEvents();
 }
 
 engine::Task ShowPlayerNotifications(HexWorld& world) {
+  vardo::TurnWorldMessages& messages = vardo::TurnMessagesOf(world);
   // The player stays alive: a removed one is kept until the next game.
   Player* user = Session().userPlayer;
   for (size_t i = 0; user && i < user->notifications.size(); ++i) {
     const std::string text = user->notifications[i] ? user->notifications[i]->name : std::string();
-    world.ShowMessageBox(text, kNotificationSeconds);
+    messages.ShowMessageBox(text, kNotificationSeconds);
     co_await NextFrame();
     while (TurnDisplay().MessageBoxOpen()) co_await NextFrame();
   }
   if (user) user->notifications.clear();
-  if (!world.advisorEvents.empty()) world.StartCoroutine(ShowAdvisorEvents(world));
+  if (!messages.AdvisorEvents().empty()) messages.Run(ShowAdvisorEvents(world));
 }
 
 }  // namespace tarnwick::shared::game

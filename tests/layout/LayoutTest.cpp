@@ -143,15 +143,6 @@ TEST(layout, OnlyTheSceneAndTheShellIncludeTheWorldScene) {
   // Still to move behind interfaces; shrinks as they do.
   const std::set<std::string> stillAllowed = {
       "src/devtools/WorldDebug.cpp",
-      "src/saves/SaveFiles.cpp",
-      "src/saves/SaveState.cpp",
-      "src/saves/WorldLoader.cpp",
-      "src/turn/LocalTurn.cpp",
-      "src/turn/NetParty.cpp",
-      "src/turn/NetPartyReplication.cpp",
-      "src/turn/NetPartySends.cpp",
-      "src/turn/SceneTurnWorld.cpp",
-      "src/turn/TurnQueues.cpp",
       "src/ui/GameMenu.cpp",
       "src/ui/PartyWidgets.cpp",
       "src/ui/SceneWorldCrash.cpp",
