@@ -270,6 +270,10 @@ void WorldBuilder::DropGraphLater(HexMap& map) {
   map.edges.clear();
 }
 
+void WorldBuilder::Settle() {
+  if (freeing_.valid()) freeing_.wait();
+}
+
 void WorldBuilder::FreeDroppedGraphs() {
   if (droppedGraphs_.empty()) return;
   if (freeing_.valid()) freeing_.wait();

@@ -39,6 +39,9 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
  public:
   explicit WorldBuilder(HexWorld& world);
   ~WorldBuilder() override;
+  // Waits for what the builder left running in the background (the dropped graphs' freeing), as
+  // its destructor does: for a program that ends without destroying its world.
+  void Settle();
   WorldBuilder(const WorldBuilder&) = delete;
   WorldBuilder& operator=(const WorldBuilder&) = delete;
 

@@ -249,6 +249,8 @@ class Device {
     Play();
     client_.ResetEvents(true);
     client_.Disconnect();
+    // The process ends without destroying the world: its builder's workers end here.
+    world_->builder().Settle();
     return 0;
   }
 
