@@ -129,7 +129,8 @@ void BuildPartyWorldView(shared::ui::UIMainMenu& menu, engine::GameObject& canva
       slider->interactable = false;
       slider->hasHandle = false;
       slider->showValue = false;
-      build::AddLabel(slider->gameObject(), "value", {118, -6}, {40, 26}, 16)->text = "0";
+      // A string, not a literal: GCC 12 inlines the literal's assignment into a false -Wrestrict.
+      build::AddLabel(slider->gameObject(), "value", {118, -6}, {40, 26}, 16)->text = std::string(1, '0');
       view->*row.slider = slider;
       y += 40;
     }
