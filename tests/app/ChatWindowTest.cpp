@@ -3,19 +3,11 @@
 // sent; pictures go under pictures/.
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <memory>
 
-#include "../engine/window/support/WindowRig.h"
 #include "../menu/ChatCircle.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "MenuWindowRig.h"
 #include "menu/MainMenu.h"
 #include "menu/MainMenuChat.h"
 #include "model/Global.h"
@@ -29,38 +21,17 @@ namespace {
 using namespace std::chrono_literals;
 namespace win = tarnwick::engine::window;
 namespace eui = tarnwick::engine::ui;
-using tarnwick::engine::Scene;
 using tarnwick::shared::net::VardoChatClient;
 using tarnwick::shared::ui::UIChatHelper;
 using tarnwick::shared::ui::UIChatMessageHelper;
 using tarnwick::shared::ui::UIFriendChatHelper;
 using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::build::RowsOf;
-using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
 
-struct ChatWindow : WindowRig {
-  explicit ChatWindow(win::Window& w) : WindowRig(w) {
-    Show(scene);
-    static std::atomic<int> counter{0};
-    folder = std::filesystem::temp_directory_path() /
-             ("vardo-chat-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    Global::InitPaths(folder);
-    tarnwick::engine::Time::Reset();
-    Scene::RegisterScene("MainMenu", [](Scene& s) { tarnwick::vardo::menu::BuildMainMenu(s); });
-  }
-  ~ChatWindow() {
-    UIMainMenu::current = nullptr;
-    Session().worldParam.reset();
-    Scene::UnregisterScene("MainMenu");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+struct ChatWindow : app_test::ShownMenu {
+  explicit ChatWindow(win::Window& w) : ShownMenu(w, "chat-window") {}
 
-  std::filesystem::path folder;
-  Scene scene;
   chat_test::ChatCircle circle{{{2, "2026-12-20 12:00:00", "Hello Ann, a game tonight?"}},
                                {{3, "2026-12-20 12:05:00", "Who hosts the next party?"}}};
 };

@@ -2,17 +2,11 @@
 // taps against the web service's stand-in; pictures go under pictures/.
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
-#include <unistd.h>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include <atomic>
-#include <filesystem>
-#include <memory>
-
-#include "../engine/window/support/WindowRig.h"
-#include "WebApiStandIn.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "MenuWindowRig.h"
 #include "menu/MainMenu.h"
 #include "menu/MainMenuFriends.h"
 #include "model/Global.h"
@@ -24,31 +18,17 @@ namespace {
 
 namespace win = tarnwick::engine::window;
 namespace eui = tarnwick::engine::ui;
-using tarnwick::engine::Scene;
 using tarnwick::shared::ui::UIFreeMapHelper;
 using tarnwick::shared::ui::UIInvitationHelper;
 using tarnwick::shared::ui::UIMainMenu;
 using tarnwick::shared::ui::build::RowsOf;
-using tarnwick::testing::WebApiStandIn;
-using tarnwick::vardo::Global;
 using tarnwick::vardo::Session;
 using tarnwick::vardoapi::API;
 
 // The menu in a window, logged in as Ann on the stand-in: two friends, an invitation each way,
 // players to find and published maps.
-struct FriendsRig : WindowRig {
-  explicit FriendsRig(win::Window& w) : WindowRig(w) {
-    Show(scene);
-    static std::atomic<int> counter{0};
-    folder = std::filesystem::temp_directory_path() /
-             ("vardo-friends-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    Global::InitPaths(folder);
-    tarnwick::engine::Time::Reset();
-    Scene::RegisterScene("MainMenu", [](Scene& s) { tarnwick::vardo::menu::BuildMainMenu(s); });
-    service.UseAsService();
-    API::Reset();
+struct FriendsRig : app_test::ShownMenu {
+  explicit FriendsRig(win::Window& w) : ShownMenu(w, "friends-window") {
     const auto ann = service.AddUser("Ann", "ann@x.org", "pw", "FR");
     for (const auto& [name, country] : std::vector<std::pair<std::string, std::string>>{
              {"Bertrand", "FR"}, {"Émilie", "BE"}, {"Giulia", "IT"}, {"Hans", "DE"}, {"Ingrid", "NO"}}) {
@@ -65,18 +45,7 @@ struct FriendsRig : WindowRig {
     API::tokenId.id = ann.id;
     API::tokenId.token = ann.token;
   }
-  ~FriendsRig() {
-    API::Reset();
-    Session().customMapSelected.reset();
-    UIMainMenu::current = nullptr;
-    Session().worldParam.reset();
-    Scene::UnregisterScene("MainMenu");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-  WebApiStandIn service;
-  Scene scene;
+  ~FriendsRig() { Session().customMapSelected.reset(); }
 };
 
 TEST(app, FriendsWindowListsSearchesAndDownloadsAMap) {

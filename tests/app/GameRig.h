@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,9 @@ inline glm::vec2 Centre(const eui::Rect& r) { return {r.x + r.width / 2, r.y + r
 class Rig {
  public:
   // A world of seed 11 unless other world options are given.
-  static vardo::app::WorldOptions Seeded() {
+  static vardo::app::WorldOptions Seeded(uint32_t seed = 11u) {
     vardo::app::WorldOptions options;
-    options.seed = 11u;
+    options.seed = seed;
     return options;
   }
   explicit Rig(std::string prefix, vardo::app::WorldOptions options = Seeded()) {
@@ -91,6 +92,27 @@ class Rig {
     vardo::HexWorld* world = StartGame(fogOfWar, fogStyle);
     EXPECT_NE(world, nullptr) << "the game did not start";
     return world;
+  }
+
+  // What a test of a started game works with.
+  struct Game {
+    vardo::HexWorld* world;
+    shared::ui::SceneWorldUi& ui;
+    app_test::Player& player;
+  };
+  // Started, with the game's interface and the player; none when the test is skipped or has failed.
+  std::optional<Game> Play() {
+    vardo::HexWorld* world = Started();
+    if (!world) return std::nullopt;
+    return Game{world, ui(*world), *player};
+  }
+
+  // The menu's main page, loaded and drawn; null (a failure) when it did not come up.
+  shared::ui::UIMainMenu* MainMenu() {
+    scene->LoadScene("MainMenu");
+    player->Frame();
+    EXPECT_NE(shared::ui::UIMainMenu::current, nullptr) << "the main menu did not come up";
+    return shared::ui::UIMainMenu::current;
   }
 
   // A small world of one island with two computer players, named and ready to play.

@@ -68,9 +68,7 @@ bool Within(const engine::GameObject* object, const engine::GameObject& window) 
 TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
   Rig rig("layers-");
   if (!rig.Opened()) return;
-  rig.scene->LoadScene("MainMenu");
-  rig.player->Frame();
-  ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
+  ASSERT_NE(rig.MainMenu(), nullptr);
   // What the settings under the chooser hold.
   auto settings = [] {
     const auto& p = *Session().worldParam;
@@ -121,10 +119,9 @@ TEST(app, LanguageChooserTakesTheClicksOverTheSettings) {
 // and it is drawn over the unit's panel.
 TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
   Rig rig("layers-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  app_test::Player& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
 
   // The settler's panel is up.
   shared::game::Unit* settler = UserUnit(shared::game::UnitTypeEnum::Settler);
@@ -224,10 +221,9 @@ TEST(app, ModalWindowsHoldTheInputAndLieOverThePanels) {
 // the tree.
 TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
   Rig rig("layers-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  app_test::Player& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
 
   auto& research = ui.technologyUIHelper->gameObject();
   shared::ui::UITechTreeHelper* tree = ui.technologyUIHelper->techTreeHelper;
@@ -258,10 +254,9 @@ TEST(app, TechnologyTreeClosesByItsButtonAndByEscape) {
 // nothing is left holding the input.
 TEST(app, EscapeClosesTheTopWindowDownToTheMap) {
   Rig rig("layers-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  app_test::Player& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
   auto* gameMenu = rig.scene->FindObjectOfType<shared::ui::GameMenu>();
   ASSERT_NE(gameMenu, nullptr);
   ASSERT_NE(gameMenu->uiSettings, nullptr);
@@ -310,10 +305,9 @@ TEST(app, EscapeClosesTheTopWindowDownToTheMap) {
 // click. Once the screen closes, the Map button brings it back.
 TEST(app, CityScreenClosesTheOpenMiniMap) {
   Rig rig("layers-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  app_test::Player& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
   player.Click("btnMiniMap");
   engine::GameObject& small = *ui.miniMapHelper->panelMiniMap;
   ASSERT_TRUE(small.activeInHierarchy());
@@ -372,9 +366,7 @@ TEST(app, CityScreenClosesTheOpenMiniMap) {
 TEST(app, VolumesReadAlikeInTheMenuAndTheGame) {
   Rig rig("layers-");
   if (!rig.Opened()) return;
-  rig.scene->LoadScene("MainMenu");
-  rig.player->Frame();
-  ASSERT_NE(tarnwick::shared::ui::UIMainMenu::current, nullptr);
+  ASSERT_NE(rig.MainMenu(), nullptr);
   ASSERT_EQ(Session().worldParam->soundVolume, 70.0f);
   rig.player->Click("btnSettings");
   auto* menuText = dynamic_cast<eui::Label*>(ShownNamed(*rig.scene, "sliderSoundValue"));

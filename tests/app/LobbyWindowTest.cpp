@@ -13,13 +13,16 @@ using tarnwick::shared::game::AIDifficultyLevelEnum;
 using tarnwick::shared::game::CivilizationAgeEnum;
 using tarnwick::shared::game::VictoryConditionEnum;
 
+// The menu's main page, loaded unless it is up, after a frame.
+UIMainMenu& MainPage(LobbyRig& t, Drawn& d) {
+  if (!t.scene.FindObjectOfType<UIMainMenu>()) t.scene.LoadScene("MainMenu");
+  d.Frame();
+  return *t.scene.FindObjectOfType<UIMainMenu>();
+}
+
 // The menu up and its discovery on this machine, through the main page's buttons.
 UIMainMenu& OpenLobby(LobbyRig& t, Drawn& d, int32_t userId, const std::string& name) {
-  if (!t.scene.FindObjectOfType<UIMainMenu>()) {
-    t.scene.LoadScene("MainMenu");
-    t.scene.RunFrame();
-  }
-  UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
+  UIMainMenu& menu = MainPage(t, d);
   menu.serverSettleTime = {};
   menu.networkDiscovery->broadcastPort = 0;
   menu.networkDiscovery->broadcastAddresses = {"127.0.0.1"};
@@ -36,6 +39,12 @@ UIMainMenu& OpenLobby(LobbyRig& t, Drawn& d, int32_t userId, const std::string& 
   return menu;
 }
 
+// A party of the user's own, hosted from the lobby: whether its page came up with the server.
+bool CreateParty(LobbyRig& t, Drawn& d, UIMainMenu& menu) {
+  d.Click("btnCreateParty");
+  return d.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); });
+}
+
 TEST(app, LobbyWindowHostsAndWaitsOnItsPlayers) {
   std::string error;
   auto window = OpenTestWindow(error);
@@ -47,8 +56,7 @@ TEST(app, LobbyWindowHostsAndWaitsOnItsPlayers) {
   UIMainMenu& menu = OpenLobby(t, d, 11, "Ann");
   d.Shot("lobby-host-or-join");
 
-  d.Click("btnCreateParty");
-  ASSERT_TRUE(d.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
+  ASSERT_TRUE(CreateParty(t, d, menu));
   d.Shot("lobby-party-set-up");
   d.Click("btnShowWaitOnPlayers");
   ASSERT_TRUE(d.Until([&] { return menu.panWaitOnPlayers->activeSelf(); }));
@@ -116,8 +124,7 @@ TEST(app, LobbyWindowSetsThePartysWorld) {
   LobbyRig t;
   Drawn d(t, *window);
   UIMainMenu& menu = OpenLobby(t, d, 11, "Ann");
-  d.Click("btnCreateParty");
-  ASSERT_TRUE(d.Until([&] { return t.lobbyClient.IsConnected() && menu.panCreateParty->activeSelf(); }));
+  ASSERT_TRUE(CreateParty(t, d, menu));
   d.Click("btnWorldConfigParty");
   ASSERT_TRUE(menu.panWorldConfigParty->activeSelf());
   d.Click(*eui::Find<eui::Toggle>(*menu.panWorldConfigParty, "togglePartyFogOfWar"));
@@ -147,9 +154,7 @@ TEST(app, LobbyWindowShowsThePromotionNote) {
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   LobbyRig t;
   Drawn d(t, *window);
-  t.scene.LoadScene("MainMenu");
-  d.Frame();
-  UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
+  UIMainMenu& menu = MainPage(t, d);
   if (!menu.promotion) menu.promotion = menu.makePromotion(*menu.panMain);
   d.Shot("promotion-note");
   d.Click("btnDownloadQEL2");
@@ -163,9 +168,7 @@ TEST(app, LobbyWindowShowsTheCivilizationCards) {
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   LobbyRig t;
   Drawn d(t, *window);
-  t.scene.LoadScene("MainMenu");
-  d.Frame();
-  UIMainMenu& menu = *t.scene.FindObjectOfType<UIMainMenu>();
+  UIMainMenu& menu = MainPage(t, d);
   if (menu.promotion) menu.promotion->Download();
   for (const char* button : {"btnNewGame", "btnWorldConfigNext", "btnWorldConfig2Next", "btnWorldConfig3Next",
                              "btnWorldConfig4Next", "btnWorldConfig5Next"})

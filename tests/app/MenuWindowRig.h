@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "../engine/window/support/WindowRig.h"
 #include "WebApiStandIn.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
@@ -53,6 +54,14 @@ struct MenuWindowRig {
   std::filesystem::path folder;
   tarnwick::testing::WebApiStandIn service;
   tarnwick::engine::Scene scene;
+};
+
+// The menu rig's scene shown in a test window, which outlives the scene.
+struct ShownMenu : WindowRig, MenuWindowRig {
+  ShownMenu(tarnwick::engine::window::Window& window, const std::string& name)
+      : WindowRig(window), MenuWindowRig(name) {
+    Show(scene);
+  }
 };
 
 }  // namespace app_test

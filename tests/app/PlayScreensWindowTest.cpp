@@ -27,6 +27,7 @@
 #include "ui/UiBuild.h"
 #include "ui/UnitActionPanel.h"
 
+#include "../ui/window/HexSearch.h"
 #include "GameRig.h"
 
 using namespace tarnwick;
@@ -42,11 +43,7 @@ using app_test::Centre;
 using app_test::Rig;
 using app_test::UserUnit;
 using Screen = app_test::Player;
-
-bool Land(const HexData* h) {
-  using shared::hex::BiomeEnum;
-  return h && h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake && h->biome != BiomeEnum::Mountain;
-}
+using tarnwick::vardo::testing::FreeLand;
 
 shared::game::Player* AComputer() {
   for (const auto& p : Session().players)
@@ -80,10 +77,9 @@ std::string French(const std::string& key) {
 // list goes when the city screen opens and follows the hex's units while it is open.
 TEST(app, StackListGoesWithItsUnits) {
   Rig rig("screens-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  Screen& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
   shared::game::Unit* settler = UserUnit(UnitTypeEnum::Settler);
   ASSERT_NE(settler, nullptr);
   HexData* home = settler->unitHexData;
@@ -132,9 +128,7 @@ TEST(app, StackListGoesWithItsUnits) {
 TEST(app, LanguageChangesKeepTheSettingsOpen) {
   Rig rig("screens-");
   if (!rig.Opened()) return;
-  rig.scene->LoadScene("MainMenu");
-  rig.player->Frame();
-  ASSERT_NE(shared::ui::UIMainMenu::current, nullptr);
+  ASSERT_NE(rig.MainMenu(), nullptr);
   rig.player->Click("btnSettings");
   for (const std::string code : {"fr", "en", "de", "fr"}) {
     SCOPED_TRACE(code);
@@ -157,9 +151,7 @@ TEST(app, MenuReadsInFrenchAfterTheChange) {
   if (!rig.Opened()) return;
   // A first start: the note has not been shown on this installation.
   engine::PlayerPrefs::UseFile(rig.data / "PlayerPrefs.json");
-  rig.scene->LoadScene("MainMenu");
-  rig.player->Frame();
-  auto* menu = shared::ui::UIMainMenu::current;
+  auto* menu = rig.MainMenu();
   ASSERT_NE(menu, nullptr);
   if (!menu->promotion) GTEST_SKIP() << "this device shows no first-start note";
   rig.player->Click("btnSettings");
@@ -188,10 +180,9 @@ TEST(app, MenuReadsInFrenchAfterTheChange) {
 // A research that completes leaves the panel's suggestions: the next ones are new.
 TEST(app, ResearchSuggestionsLeaveADiscovery) {
   Rig rig("screens-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  Screen& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
   shared::game::Player* user = Session().userPlayer;
   shared::ui::TechnologyUIHelper& research = *ui.technologyUIHelper;
   auto suggestions = [&] {
@@ -230,10 +221,9 @@ TEST(app, ResearchSuggestionsLeaveADiscovery) {
 // drawn under the unit is attacked with a click on it.
 TEST(app, AttackOnTheHexUnderTheUnit) {
   Rig rig("screens-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  Screen& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
   shared::game::Player* user = Session().userPlayer;
   shared::game::Player* enemyPlayer = AComputer();
   ASSERT_NE(enemyPlayer, nullptr);
@@ -244,7 +234,7 @@ TEST(app, AttackOnTheHexUnderTheUnit) {
   HexData* below = nullptr;
   glm::vec2 at{0, 0};
   for (HexData* n : warrior->unitHexData->neighbors) {
-    if (!Land(n) || !n->units.empty() || n->city) continue;
+    if (!FreeLand(n)) continue;
     const glm::vec2 p = Screen::OnScreen(world->HexToPixel3(n->worldPosition));
     if (!below || p.y > at.y + 1 || (p.y > at.y - 1 && p.x > at.x)) {
       below = n;
@@ -277,10 +267,9 @@ TEST(app, AttackOnTheHexUnderTheUnit) {
 TEST(app, UnitListsReadInFrench) {
   Rig rig("screens-");
   rig.language = "fr";
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  Screen& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
   shared::game::Unit* settler = UserUnit(UnitTypeEnum::Settler);
   ASSERT_NE(settler, nullptr);
   player.RightClickAt(Screen::OnScreen(world->HexToPixel3(settler->position)));
@@ -306,10 +295,9 @@ TEST(app, UnitListsReadInFrench) {
 // At a first contact the diplomacy window opens on the player met.
 TEST(app, FirstContactOpensTheWindowOnThePlayerMet) {
   Rig rig("screens-");
-  vardo::HexWorld* world = rig.Started();
-  if (!world) return;
-  auto& ui = rig.ui(*world);
-  Screen& player = *rig.player;
+  const auto game = rig.Play();
+  if (!game) return;
+  auto& [world, ui, player] = *game;
   shared::game::Player* user = Session().userPlayer;
   shared::game::Player* met = AComputer();
   ASSERT_NE(met, nullptr);
@@ -325,9 +313,9 @@ TEST(app, FirstContactOpensTheWindowOnThePlayerMet) {
   // A free land hex beside the warrior to walk to, and beyond it one for a unit of the computer.
   HexData *step = nullptr, *far = nullptr;
   for (HexData* n : warrior->unitHexData->neighbors) {
-    if (step || !Land(n) || !n->units.empty() || n->city || n->territory) continue;
+    if (step || !FreeLand(n) || n->territory) continue;
     for (HexData* m : n->neighbors)
-      if (Land(m) && m->units.empty() && !m->city && !m->territory && m != warrior->unitHexData &&
+      if (FreeLand(m) && !m->territory && m != warrior->unitHexData &&
           std::find(std::begin(warrior->unitHexData->neighbors), std::end(warrior->unitHexData->neighbors), m) ==
               std::end(warrior->unitHexData->neighbors)) {
         step = n;

@@ -5,37 +5,29 @@
 #include <gtest/gtest.h>
 #ifdef VARDO_HAS_WINDOW
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "app/window/GameWindow.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/PlatformRandom.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/UI.h"
-#include "engine/window/Window.h"
 #include "menu/MainMenu.h"
-#include "model/GameData.h"
 #include "model/Global.h"
-#include "model/HexWorldParam.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
-#include "saves/WorldLoader.h"
 #include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UICombatPreview.h"
 #include "ui/UIUnitPanel.h"
 
-#include "WindowPlayer.h"
+#include "GameRig.h"
 
 using namespace tarnwick;
 namespace eui = engine::ui;
@@ -98,36 +90,9 @@ std::string DeadUnitNamed(vardo::HexWorld& world) {
   return {};
 }
 
-// The game's scenes in an offscreen window at the size of the game, and a player at it.
-struct Game {
-  explicit Game(uint32_t seed) {
-    std::string error;
-    window = OpenTestWindow(error);
-    if (!window) return;
-    data = std::filesystem::temp_directory_path() /
-           ("vardo-random-" + std::to_string(getpid()) + "-" + std::to_string(seed));
-    std::filesystem::create_directories(data);
-    Global::InitPaths(data);
-    saves::RegisterWorldLoaders();
-    vardo::app::WorldOptions options;
-    options.seed = seed;
-    auto table = vardo::app::GameScenes(options, *window);
-    if (!table) return;
-    for (const auto& [name, shell] : *table) engine::Scene::RegisterScene(name, shell.build);
-    scene = std::make_unique<engine::Scene>();
-    player = std::make_unique<app_test::Player>(*window, *scene, "random-");
-  }
-  ~Game() {
-    player.reset();
-    scene.reset();
-    for (const char* name : {"MainMenu", "World"}) engine::Scene::UnregisterScene(name);
-    Session().worldParam.reset();
-    Session().players.clear();
-    Session().userPlayer = nullptr;
-    shared::ui::UIMainMenu::current = nullptr;
-    Session().gameState = Global::GameStateEnum::Nothing;
-    if (!data.empty()) std::filesystem::remove_all(data);
-  }
+// The game's rig, where a new game is started from the main menu as a player starts one.
+struct Game : app_test::Rig {
+  explicit Game(uint32_t seed) : Rig("random-", Seeded(seed)) {}
 
   // A new game from the main menu: the smallest world, with computer players and barbarians.
   vardo::HexWorld* NewGame(uint32_t seed) {
@@ -161,18 +126,6 @@ struct Game {
     player->Click("btnOk");  // the name the game proposes
     return world;
   }
-
-  void Key(engine::KeyCode key) {
-    for (bool down : {true, false}) {
-      window->PostKeyEvent(key, down);
-      player->Frame();
-    }
-  }
-
-  std::unique_ptr<engine::window::Window> window;
-  std::filesystem::path data;
-  std::unique_ptr<engine::Scene> scene;
-  std::unique_ptr<app_test::Player> player;
 };
 
 enum class Action { TapScreen, TapUnit, TapButton, EndOfTurn, Escape };
@@ -196,8 +149,7 @@ TEST(app, RandomInputPlayKeepsTheGameRunningAndTheSelectionOnLiveUnits) {
   for (const uint32_t seed : {13u, 8u, 1u, 2u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Game game(seed);
-    if (!game.window) GTEST_SKIP() << "no OpenGL 3.3 context";
-    ASSERT_TRUE(game.scene);
+    if (!game.Opened()) return;
     vardo::HexWorld* world = game.NewGame(seed);
     ASSERT_NE(world, nullptr) << "the game did not start";
     std::mt19937 draw(seed);

@@ -36,17 +36,7 @@ TEST_F(ui, ABattleReadsAtTheMapsCameraHeight) {
   shared::game::Player* user = Session().userPlayer;
   shared::game::Player* ai = Session().players[1].get();
   // Two free land hexes side by side.
-  HexData *from = nullptr, *to = nullptr;
-  for (const auto& column : world._hexes) {
-    for (const auto& h : column)
-      if (vardo::testing::Land(h.get()) && h->units.empty() && !h->city && vardo::testing::Land(h->neighbors[1]) &&
-          h->neighbors[1]->units.empty() && !h->neighbors[1]->city) {
-        from = h.get();
-        to = h->neighbors[1];
-        break;
-      }
-    if (from) break;
-  }
+  const auto [from, to] = vardo::testing::FreeLandPair(world, [](HexData* h) { return vardo::testing::Right(h); });
   ASSERT_TRUE(from && to);
   shared::game::Unit* attacker = world.PlaceUnit(UnitTypeEnum::Swordsman, from->worldPosition, user, nullptr, false);
   shared::game::Unit* defender = world.PlaceUnit(UnitTypeEnum::Warrior, to->worldPosition, ai, nullptr, false);
@@ -87,19 +77,8 @@ TEST_F(ui, AMissileLeavesASmokeTrail) {
   vardo::HexWorld& world = *r.objects.world;
   shared::game::Player* user = Session().userPlayer;
   shared::game::Player* ai = Session().players[1].get();
-  HexData *from = nullptr, *to = nullptr;
-  for (const auto& column : world._hexes) {
-    for (const auto& h : column) {
-      HexData* far = h->neighbors[1] ? h->neighbors[1]->neighbors[1] : nullptr;
-      if (vardo::testing::Land(h.get()) && h->units.empty() && !h->city && vardo::testing::Land(far) &&
-          far->units.empty() && !far->city) {
-        from = h.get();
-        to = far;
-        break;
-      }
-    }
-    if (from) break;
-  }
+  // Two free land hexes with one between them.
+  const auto [from, to] = vardo::testing::FreeLandPair(world, [](HexData* h) { return vardo::testing::Right(h, 2); });
   ASSERT_TRUE(from && to);
   shared::game::Unit* bomber = world.PlaceUnit(UnitTypeEnum::Bomber, from->worldPosition, user, nullptr, false);
   shared::game::Unit* target = world.PlaceUnit(UnitTypeEnum::Warrior, to->worldPosition, ai, nullptr, false);

@@ -31,7 +31,7 @@ namespace eui = engine::ui;
 using shared::hex::HexPoint;
 using vardo::Global;
 using vardo::Session;
-using vardo::testing::Land;
+using vardo::testing::FreeLand;
 using State = Global::GameStateEnum;
 
 namespace {
@@ -91,21 +91,13 @@ TEST_F(ui, AnAttackIsPreviewedConfirmedAndPlayedBack) {
   Session().gameState = State::World;
 
   // An catapult of the user with a free land hex beside it for the enemy.
-  HexPoint from{-1, -1}, to{-1, -1};
-  for (const auto& column : world._hexes) {
-    for (const auto& h : column) {
-      if (!Land(h.get()) || !h->units.empty() || h->city) continue;
-      for (shared::hex::HexData* n : h->neighbors)
-        if (Land(n) && n->units.empty() && !n->city && n->worldPosition.y == h->worldPosition.y) {
-          from = h->worldPosition;
-          to = n->worldPosition;
-          break;
-        }
-      if (from.x >= 0) break;
-    }
-    if (from.x >= 0) break;
-  }
-  ASSERT_GE(from.x, 0) << "no two free land hexes side by side";
+  const auto [home, beside] = vardo::testing::FreeLandPair(world, [](shared::hex::HexData* h) {
+    for (shared::hex::HexData* n : h->neighbors)
+      if (FreeLand(n) && n->worldPosition.y == h->worldPosition.y) return n;
+    return static_cast<shared::hex::HexData*>(nullptr);
+  });
+  ASSERT_TRUE(home) << "no two free land hexes side by side";
+  const HexPoint from = home->worldPosition, to = beside->worldPosition;
   Unit* catapult = world.PlaceUnit(UnitTypeEnum::Catapult, from, user, nullptr, false);
   Unit* enemy = world.PlaceUnit(UnitTypeEnum::Warrior, to, ai, nullptr, false);
   ASSERT_TRUE(catapult && enemy);

@@ -130,7 +130,7 @@ TEST_F(ui, DiplomacyAndTradeWithAComputerPlayer) {
   HexPoint away{-1, -1};
   for (shared::hex::HexData* h : world.GetHexDataInRadius(home, 5, 6)) {
     if (away.x >= 0) break;
-    if (!Land(h) || h->city || !h->units.empty()) continue;
+    if (!vardo::testing::FreeLand(h)) continue;
     const auto path = shared::hex::pathfinding::HexPathFinder::FindLandPath(world.GetHexData(home), h);
     if (path && path->Count() <= 10) away = h->worldPosition;
   }

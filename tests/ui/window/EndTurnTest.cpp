@@ -38,37 +38,19 @@ TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   std::string error;
   auto window = OpenTestWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
-  if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
-  if (!Session().translations) Global::LoadTranslations();
-  if (Global::civilizations.empty()) Global::LoadCitiesName();
-  auto param = std::make_unique<shared::hex::HexWorldParam>(false);
-  param->worldWidth = param->worldHeight = 8;
-  param->nbAI = 2;
-  param->withBarbarians = false;
-  Session().worldParam = std::move(param);
-  Session().players.clear();
-  Session().turnNumber = 1;
-  engine::Screen::SetSize(window->logicalWidth(), window->logicalHeight());
-  vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window->logicalWidth());
-  engine::Scene scene;
-  const auto objects = vardo::window::BuildWorldScene(scene, templates, 11u);
-  shared::ui::SceneWorldUi& ui = *shared::ui::SceneWorldUi::Install(*objects.world);
-  vardo::HexWorld& world = *objects.world;
-  win::FramePainter painter(*window);
-  auto frame = [&] {
-    window->PollEvents();
-    scene.RunFrame();
-    painter.Paint(scene);
-    window->Present();
-  };
-  auto shown = [](const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); };
-
-  scene.RunUntil([&] { return shown(ui.inputBoxHelper->inputField) || world.generationFailed; }, 5000);
-  ASSERT_FALSE(world.generationFailed) << world.generationError;
-  ui.inputBoxHelper->inputField->SetText("Ada");
-  frame();
-  PressTopmostAt(scene, *ui.inputBoxHelper->btnOk);
-  ASSERT_TRUE(Session().userPlayer);
+  vardo::testing::Running r(*window, 11u, [] {
+    vardo::testing::PrepareGameData();
+    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+    param->worldWidth = param->worldHeight = 8;
+    param->nbAI = 2;
+    param->withBarbarians = false;
+    Session().worldParam = std::move(param);
+  });
+  shared::ui::SceneWorldUi& ui = *r.ui;
+  vardo::HexWorld& world = *r.objects.world;
+  engine::Scene& scene = *r.scene;
+  const auto& objects = r.objects;
+  ASSERT_TRUE(r.StartAs("Ada")) << world.generationError;
   shared::game::Player* user = Session().userPlayer;
   shared::game::Player* ai = Session().players[1].get();
 
@@ -87,13 +69,13 @@ TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
 
   // The bar's button and turn (the plain control gives way to them).
   shared::ui::WorldHud& hud = *ui.hud;
-  for (int i = 0; i < 3; ++i) frame();
+  for (int i = 0; i < 3; ++i) r.Frame();
   ASSERT_TRUE(hud.btnEndTurn->IsInteractable());
   PressTopmostAt(scene, *hud.btnEndTurn);
-  frame();
+  r.Frame();
   EXPECT_TRUE(world.isEndOfTurn);
   ASSERT_TRUE(scene.RunUntil([] { return Session().turnNumber == 2; }, 200000));
-  for (int i = 0; i < 3; ++i) frame();
+  for (int i = 0; i < 3; ++i) r.Frame();
   EXPECT_EQ(hud.txtTurn->text, "TURN : 2");
   EXPECT_TRUE(hud.btnEndTurn->IsInteractable()) << "the next turn can be ended";
   // The computers played: their settlers founded cities.
@@ -111,19 +93,14 @@ TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
         (b->type == NotificationTypeEnum::UnitDestroyed && b->position == guard->position))
       about = b;
   }
-  EXPECT_TRUE(shown(ui.notificationHelper));
+  EXPECT_TRUE(vardo::testing::Shown(ui.notificationHelper));
   EXPECT_TRUE(idle);
   ASSERT_TRUE(about);
   EXPECT_TRUE(about->type == NotificationTypeEnum::EnemyUnitsApproaching ||
               about->type == NotificationTypeEnum::UnitAttacked ||
               about->type == NotificationTypeEnum::UnitDestroyed)
       << ToString(about->type);
-  std::filesystem::create_directories("pictures");
-  frame();
-  scene.RunFrame();
-  painter.Paint(scene);
-  ASSERT_TRUE(win::WritePng("pictures/turn-notifications.png", window->ReadPixels()));
-  window->Present();
+  r.Shot("turn-notifications");
 
   // Its tap glides the camera over the guard's hex.
   const glm::vec3 target = world.HexToPixel3(about->position);
@@ -137,13 +114,9 @@ TEST_F(ui, EndTurnButtonPlaysTheTurnAndItsNotificationsShow) {
   objects.cameraHelper->SetEnabled(true);
   const float before = away();
   PressTopmostAt(scene, *about->GetComponent<eui::Widget>());
-  for (int i = 0; i < 90; ++i) frame();
+  for (int i = 0; i < 90; ++i) r.Frame();
   EXPECT_LT(away(), before / 2);
-  scene.RunFrame();
-  painter.Paint(scene);
-  ASSERT_TRUE(win::WritePng("pictures/turn-notification-tapped.png", window->ReadPixels()));
-  Session().players.clear();
-  Session().userPlayer = nullptr;
+  r.Shot("turn-notification-tapped");
 }
 
 TEST_F(ui, IdleUnitsButtonGoesOnceEveryUnitHasAnOrder) {

@@ -31,20 +31,16 @@ using shared::hex::HexData;
 using shared::hex::HexPoint;
 using vardo::Global;
 using vardo::Session;
-using vardo::testing::Land;
+using vardo::testing::Right;
 
 namespace {
 
 // Three free land hexes in a row, left to right; none when the island has no such row.
 std::vector<HexData*> FreeRow(vardo::HexWorld& world) {
-  for (const auto& column : world._hexes)
-    for (const auto& h : column) {
-      std::vector<HexData*> row{h.get()};
-      while (row.size() < 3 && Land(row.back()) && row.back()->units.empty() && !row.back()->city)
-        row.push_back(row.back()->neighbors[1]);
-      if (row.size() == 3 && Land(row.back()) && row.back()->units.empty() && !row.back()->city) return row;
-    }
-  return {};
+  const auto [left, right] = vardo::testing::FreeLandPair(
+      world, [](HexData* h) { return vardo::testing::FreeLand(Right(h)) ? Right(h, 2) : nullptr; });
+  if (!left) return {};
+  return {left, Right(left), right};
 }
 
 // Picture brightness along the screen line between two points of the ground: the mean of the
@@ -179,20 +175,13 @@ TEST_F(ui, BoatsLookWhereTheyAreTurned) {
   vardo::HexWorld& world = *r.objects.world;
   shared::game::Player* user = Session().userPlayer;
   // Two free ocean hexes side by side, away from the world's edge.
-  HexData *a = nullptr, *b = nullptr;
-  for (const auto& column : world._hexes) {
-    for (const auto& h : column) {
-      HexData* n = h->neighbors[1];
-      if (h->biome == shared::hex::BiomeEnum::Ocean && n && n->biome == shared::hex::BiomeEnum::Ocean &&
-          n->neighbors[1] && h->neighbors[2] && h->units.empty() && n->units.empty()) {
-        a = h.get();
-        b = n;
-        break;
-      }
-    }
-    if (a) break;
-  }
-  ASSERT_TRUE(a && b);
+  HexData* a = vardo::testing::FirstHex(world, [](HexData* h) {
+    HexData* n = Right(h);
+    return h->biome == shared::hex::BiomeEnum::Ocean && n && n->biome == shared::hex::BiomeEnum::Ocean &&
+           Right(n) && h->neighbors[2] && h->units.empty() && n->units.empty();
+  });
+  ASSERT_TRUE(a);
+  HexData* b = Right(a);
   shared::game::Unit* ship = world.PlaceUnit(UnitTypeEnum::Trireme, a->worldPosition, user, nullptr, false);
   shared::game::Unit* soldier = world.PlaceUnit(UnitTypeEnum::Warrior, b->worldPosition, user, nullptr, false);
   ASSERT_TRUE(ship && soldier);

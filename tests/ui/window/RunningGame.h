@@ -3,9 +3,12 @@
 // it, as the program runs it, shown through the window tests' rig.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "HexSearch.h"
 #include "WindowFixture.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -25,19 +28,18 @@ using UIInputBox = shared::ui::UIInputBoxHelper;
 
 inline bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
 
-// A hex a land unit can stand on.
-inline bool Land(const shared::hex::HexData* h) {
-  using shared::hex::BiomeEnum;
-  return h && h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake && h->biome != BiomeEnum::Mountain;
-}
-
-// The data, texts and civilizations a game needs, and a small world of one island with the
-// given computer players and no barbarians.
-inline void PrepareSmallWorld(int computers, bool fogOfWar) {
+// The data, texts and civilizations a game needs.
+inline void PrepareGameData() {
   if (!GameData::instance) GameData::CreateInstance();
   Global::LoadTranslations();
   // The computer players take their civilizations from the cities' names.
   if (Global::civilizations.empty()) Global::LoadCitiesName();
+}
+
+// The game's data, and a small world of one island with the given computer players and no
+// barbarians.
+inline void PrepareSmallWorld(int computers, bool fogOfWar) {
+  PrepareGameData();
   auto param = std::make_unique<shared::hex::HexWorldParam>(false);
   param->worldWidth = param->worldHeight = 8;
   param->numExtraBigIslands = param->numBigIslands = param->numSmallIslands = 0;
@@ -50,27 +52,32 @@ inline void PrepareSmallWorld(int computers, bool fogOfWar) {
 
 class Running : public WindowRig {
  public:
-  explicit Running(win::Window& w)
+  // Everybody knows everybody from the start: the players' list has its rows at once.
+  explicit Running(win::Window& w) : Running(w, 11u, [] { PrepareSmallWorld(2, false); }) {}
+  // The world of a seed and of the parameters that `prepare` leaves in the session, from turn 1.
+  Running(win::Window& w, uint32_t seed, const std::function<void()>& prepare)
       : WindowRig(w), templates(vardo::window::WorldExtentOfCells(8), w.logicalWidth()) {
-    // Everybody knows everybody from the start: the players' list has its rows at once.
-    PrepareSmallWorld(2, false);
+    prepare();
+    Session().players.clear();
+    Session().turnNumber = 1;
     engine::Screen::SetSize(w.logicalWidth(), w.logicalHeight());
     scene = std::make_unique<engine::Scene>();
     Show(*scene);
-    objects = vardo::window::BuildWorldScene(*scene, templates, 11u);
+    objects = vardo::window::BuildWorldScene(*scene, templates, seed);
     ui = shared::ui::SceneWorldUi::Install(*objects.world);
   }
   ~Running() {
     scene.reset();
     Session().players.clear();
     Session().userPlayer = nullptr;
+    Session().turnNumber = 1;
   }
 
   // Waits for the start of the game's name prompt and answers it in the question box.
-  bool StartAs(const std::string& name) {
+  bool StartAs(const std::string& name, int waitFrames = 5000) {
     HexWorld& world = *objects.world;
     UIInputBox& box = *ui->inputBoxHelper;
-    scene->RunUntil([&] { return Shown(box.inputField) || world.generationFailed; }, 5000);
+    scene->RunUntil([&] { return Shown(box.inputField) || world.generationFailed; }, waitFrames);
     if (!Shown(box.inputField)) return false;
     Click(*box.inputField);
     box.inputField->SetText(name);

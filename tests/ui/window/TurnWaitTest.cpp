@@ -53,75 +53,60 @@ bool ComputerUnitGliding(const vardo::HexWorld& world) {
 // Ends `turns` turns by the bar's button on a Small world with 7 computer players.
 Waits EndTurns(win::Window& window, int turns, bool showEnemyActions, const std::string& picture) {
   Waits out;
-  if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
-  Global::LoadTranslations();
-  if (Global::civilizations.empty()) Global::LoadCitiesName();
-  // A Small world as the set-up makes it, with its islands and barbarians; the fog of war, unless
-  // the user is to see every move.
-  auto param = std::make_unique<shared::hex::HexWorldParam>(false);
-  param->worldWidth = param->worldHeight = 8;
-  param->nbAI = 7;
-  param->showEnemyActions = showEnemyActions;
-  param->useFogOfWar = !showEnemyActions;
-  Session().worldParam = std::move(param);
-  Session().players.clear();
-  Session().turnNumber = 1;
-  engine::Screen::SetSize(window.logicalWidth(), window.logicalHeight());
-  vardo::window::WorldTemplates templates(vardo::window::WorldExtentOfCells(8), window.logicalWidth());
-  {
-    engine::Scene scene;
-    const auto objects = vardo::window::BuildWorldScene(scene, templates, 5u);
-    shared::ui::SceneWorldUi& ui = *shared::ui::SceneWorldUi::Install(*objects.world);
-    vardo::HexWorld& world = *objects.world;
-    win::FramePainter painter(window);
-    using Clock = std::chrono::steady_clock;
-    auto previous = Clock::now();
-    // The program's frame: a measured step (a stall counts as an ordinary frame).
-    auto frame = [&] {
-      window.PollEvents();
-      const auto now = Clock::now();
-      double delta = std::chrono::duration<double>(now - previous).count();
-      if (delta > 0.25) delta = 1.0 / 30;
-      previous = now;
-      scene.RunFrame(delta);
-      painter.Paint(scene);
-      window.Present();
-    };
-    auto& box = *ui.inputBoxHelper;
-    scene.RunUntil([&] { return vardo::testing::Shown(box.inputField) || world.generationFailed; }, 5000);
-    EXPECT_FALSE(world.generationFailed) << world.generationError;
-    if (world.generationFailed) return out;
-    box.inputField->SetText("Ada");
-    frame();
-    PressTopmostAt(scene, *box.btnOk);
-    EXPECT_TRUE(Session().userPlayer);
-    EXPECT_GE(Session().players.size(), 8u);
-
-    shared::ui::WorldHud& hud = *ui.hud;
-    for (int turn = 2; turn <= turns + 1; ++turn) {
-      // Whatever the last turn told the user goes by first.
-      EXPECT_TRUE(scene.RunUntil([&] { return !shared::game::EndOfTurnRefused(world); }, 5000));
-      for (int i = 0; i < 3; ++i) frame();
-      EXPECT_TRUE(hud.btnEndTurn->IsInteractable());
-      const auto start = Clock::now();
-      PressTopmostAt(scene, *hud.btnEndTurn);
-      int frames = 0;
-      while ((Session().turnNumber < turn || world.isEndOfTurn) && frames < 20000) {
-        frame();
-        ++frames;
-        if (ComputerUnitGliding(world)) ++out.shownSteps;
-      }
-      EXPECT_EQ(Session().turnNumber, turn);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      std::printf("turn %d: %.2f s, %d frames\n", turn - 1, seconds, frames);
-      out.seconds.push_back(seconds);
-    }
-    frame();
-    std::filesystem::create_directories("pictures");
-    EXPECT_TRUE(win::WritePng("pictures/" + picture + ".png", window.ReadPixels()));
+  vardo::testing::Running r(window, 5u, [showEnemyActions] {
+    vardo::testing::PrepareGameData();
+    // A Small world as the set-up makes it, with its islands and barbarians; the fog of war,
+    // unless the user is to see every move.
+    auto param = std::make_unique<shared::hex::HexWorldParam>(false);
+    param->worldWidth = param->worldHeight = 8;
+    param->nbAI = 7;
+    param->showEnemyActions = showEnemyActions;
+    param->useFogOfWar = !showEnemyActions;
+    Session().worldParam = std::move(param);
+  });
+  engine::Scene& scene = *r.scene;
+  shared::ui::SceneWorldUi& ui = *r.ui;
+  vardo::HexWorld& world = *r.objects.world;
+  using Clock = std::chrono::steady_clock;
+  auto previous = Clock::now();
+  // The program's frame: a measured step (a stall counts as an ordinary frame).
+  auto frame = [&] {
+    window.PollEvents();
+    const auto now = Clock::now();
+    double delta = std::chrono::duration<double>(now - previous).count();
+    if (delta > 0.25) delta = 1.0 / 30;
+    previous = now;
+    scene.RunFrame(delta);
+    r.painter.Paint(scene);
+    window.Present();
+  };
+  if (!r.StartAs("Ada")) {
+    ADD_FAILURE() << "the game did not start: " << world.generationError;
+    return out;
   }
-  Session().players.clear();
-  Session().userPlayer = nullptr;
+  EXPECT_GE(Session().players.size(), 8u);
+
+  shared::ui::WorldHud& hud = *ui.hud;
+  for (int turn = 2; turn <= turns + 1; ++turn) {
+    // Whatever the last turn told the user goes by first.
+    EXPECT_TRUE(scene.RunUntil([&] { return !shared::game::EndOfTurnRefused(world); }, 5000));
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(hud.btnEndTurn->IsInteractable());
+    const auto start = Clock::now();
+    PressTopmostAt(scene, *hud.btnEndTurn);
+    int frames = 0;
+    while ((Session().turnNumber < turn || world.isEndOfTurn) && frames < 20000) {
+      frame();
+      ++frames;
+      if (ComputerUnitGliding(world)) ++out.shownSteps;
+    }
+    EXPECT_EQ(Session().turnNumber, turn);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("turn %d: %.2f s, %d frames\n", turn - 1, seconds, frames);
+    out.seconds.push_back(seconds);
+  }
+  frame();
+  EXPECT_TRUE(win::WritePng("pictures/" + picture + ".png", window.ReadPixels()));
   return out;
 }
 
