@@ -34,6 +34,7 @@
 #include "model/Global.h"
 #include "rules/Player.h"
 #include "saves/WorldLoader.h"
+#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/window/WorldScene.h"
 

@@ -13,6 +13,7 @@
 #include "engine/window/Window.h"
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "scene/HexWorld.h"
 #include "ui/window/WorldScene.h"
 
 namespace eng = tarnwick::engine;

@@ -9,9 +9,9 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/PlayerDiplomacy.h"
-#include "scene/HexWorld.h"
-#include "scene/WorldBuilder.h"
+#include "model/HexWorld.h"
 #include "scene/WorldSources.h"
+#include "scene/WorldUiDebug.h"
 #include "turn/ComputerPlayer.h"
 #include "turn/TurnQueues.h"
 #include "ui/UIDropDownHelper.h"
@@ -45,8 +45,8 @@ bool IsBuildableLand(BiomeEnum biome) {
 // A hex drawn inside a margin of three hexes, again until `fits` takes it; none when the draws
 // run out. A grid too small for the margin has no such hex.
 template <typename Fits>
-std::optional<HexPoint> DrawSite(const HexWorld& world, Fits fits) {
-  const int w = world.worldHexWidth(), h = world.worldHexHeight();
+std::optional<HexPoint> DrawSite(const WorldUiDebug& world, Fits fits) {
+  const int w = world.Map().worldHexWidth(), h = world.Map().worldHexHeight();
   if (w - 3 <= 3 || h - 3 <= 3) return std::nullopt;
   for (int draw = 0; draw < kSiteDraws; ++draw) {
     const int x = PlatformRandom::Range(3, w - 3);
@@ -69,18 +69,18 @@ void EarnRandomTechnologies(Player& p) {
   }
 }
 
-void PlaceRandomCities(HexWorld& world, Player& p) {
+void PlaceRandomCities(WorldUiDebug& world, Player& p) {
   const int m = PlatformRandom::Range(5, 20);
   for (int i = 0; i < m; ++i) {
     const auto site = DrawSite(world, [&](HexPoint pt) { return IsFreeCitySite(world, pt); });
     if (!site) continue;
     const std::string name =
         &p == Session().userPlayer ? "NewCity " + std::to_string(i) : shared::game::GetNewCityName(p);
-    world.PlaceCity(world.HexToPixel3(site->x, site->y, 0.0f), *site, AgeOf(p), 1, name, &p);
+    world.PlaceCity(world.Map().HexToPixel3(site->x, site->y, 0.0f), *site, AgeOf(p), 1, name, &p);
   }
 }
 
-void PlaceRandomUnits(HexWorld& world, Player& p) {
+void PlaceRandomUnits(WorldUiDebug& world, Player& p) {
   // By index: placing units adds none of the player's cities, but the list is his to change.
   for (size_t c = 0; c < p.cities.size(); ++c) {
     shared::game::City* city = p.cities[c].get();
@@ -100,13 +100,13 @@ void ShowHideDebugWindow(shared::ui::UIDebugHelper* debugHelper) {
   if (debugHelper) Flip(&debugHelper->gameObject());
 }
 
-void Debug_Water(HexWorld& world) { Flip(world.builder()._waterObj); }
-void Debug_Cities(HexWorld& world) { Flip(world.allCitiesObj); }
-void Debug_Fog(HexWorld& world) { Flip(world._fogObj); }
-void Debug_Units(HexWorld& world) { Flip(world.allUnitsObj); }
+void Debug_Water(WorldUiDebug& world) { Flip(world.Water()); }
+void Debug_Cities(WorldUiDebug& world) { Flip(world.CitiesObject()); }
+void Debug_Fog(WorldUiDebug& world) { Flip(world.FogObject()); }
+void Debug_Units(WorldUiDebug& world) { Flip(world.UnitsObject()); }
 
-void Debug_World(HexWorld& world) {
-  for (shared::hex::HexMap* map : world.maps)
+void Debug_World(WorldUiDebug& world) {
+  for (shared::hex::HexMap* map : world.Map().maps)
     if (map && map->parent) Flip(&map->parent->gameObject());
 }
 
@@ -114,15 +114,15 @@ void Test(HexWorld& world) {
   shared::game::ShowAdvisorEvent(world, AdvisorTypeEnum::Domestic, "FirstSettler", false);
 }
 
-bool IsFreeCitySite(const HexWorld& world, HexPoint pt) {
-  const HexData* hex = world.GetHexData(pt);
+bool IsFreeCitySite(const WorldUiDebug& world, HexPoint pt) {
+  const HexData* hex = world.Map().GetHexData(pt);
   if (!hex || !IsBuildableLand(hex->biome)) return false;
-  for (const HexData* around : world.GetHexDataInRadius(pt, 1))
+  for (const HexData* around : world.Map().GetHexDataInRadius(pt, 1))
     if (around->territory) return false;
   return true;
 }
 
-void TestPerformances(HexWorld& world) {
+void TestPerformances(WorldUiDebug& world) {
   // The list is read again at every step.
   for (size_t i = 0; i < Session().players.size(); ++i) {
     Player& p = *Session().players[i];
@@ -135,23 +135,23 @@ void TestPerformances(HexWorld& world) {
   }
 }
 
-void PlaceCitiesForPerformance(HexWorld& world) {
+void PlaceCitiesForPerformance(WorldUiDebug& world) {
   Player* user = Session().userPlayer;
   if (!user) return;
   for (int i = 0; i < 200; ++i) {
     const auto site = DrawSite(world, [&](HexPoint pt) { return IsFreeCitySite(world, pt); });
     if (!site) continue;
-    world.PlaceCity(world.HexToPixel3(site->x, site->y, 0.0f), *site, CivilizationAgeEnum::Medieval, 1,
+    world.PlaceCity(world.Map().HexToPixel3(site->x, site->y, 0.0f), *site, CivilizationAgeEnum::Medieval, 1,
                     "New City", user);
   }
 }
 
-void PlaceUnitsForPerformance(HexWorld& world) {
+void PlaceUnitsForPerformance(WorldUiDebug& world) {
   Player* user = Session().userPlayer;
   if (!user) return;
   for (int i = 0; i < 200; ++i) {
     const auto site = DrawSite(world, [&](HexPoint pt) {
-      const HexData* hex = world.GetHexData(pt);
+      const HexData* hex = world.Map().GetHexData(pt);
       return hex && hex->biome == BiomeEnum::Ocean && hex->units.empty();
     });
     if (!site) continue;
@@ -159,10 +159,11 @@ void PlaceUnitsForPerformance(HexWorld& world) {
   }
 }
 
-void PlaceIrrigationForTest(HexWorld& world) {
-  for (int y = 0; y < world.worldHexHeight(); ++y)
-    for (int x = 0; x < world.worldHexWidth(); ++x) {
-      const HexData* hex = world.GetHexData(x, y);
+void PlaceIrrigationForTest(WorldUiDebug& world) {
+  const shared::hex::HexWorld& map = world.Map();
+  for (int y = 0; y < map.worldHexHeight(); ++y)
+    for (int x = 0; x < map.worldHexWidth(); ++x) {
+      const HexData* hex = map.GetHexData(x, y);
       if (!hex || !IsBuildableLand(hex->biome)) continue;
       if (PlatformRandom::Range(0, 100) > 50)
         world.PlaceTerrainImprovement(HexPoint(x, y), TerrainImprovementTypeEnum::Farm, false);
@@ -171,7 +172,7 @@ void PlaceIrrigationForTest(HexWorld& world) {
 
 void RegisterPerformanceTest() {
   struct Fills final : DeveloperFills {
-    void TestPerformances(HexWorld& world) override { devtools::TestPerformances(world); }
+    void TestPerformances(HexWorld& world) override { devtools::TestPerformances(WorldUiDebugOf(world)); }
   };
   static Fills fills;
   Sources().developerFills = &fills;

@@ -5,6 +5,7 @@
 
 namespace tarnwick::vardo {
 class HexWorld;
+struct WorldUiDebug;
 }
 namespace tarnwick::shared::ui {
 class UIDebugHelper;
@@ -18,27 +19,27 @@ inline constexpr int kSiteDraws = 10000;
 
 // Each switch turns its scene object's own active flag over; a second press undoes the first.
 void ShowHideDebugWindow(shared::ui::UIDebugHelper* debugHelper);
-void Debug_Water(HexWorld& world);
-void Debug_Cities(HexWorld& world);
+void Debug_Water(WorldUiDebug& world);
+void Debug_Cities(WorldUiDebug& world);
 // Every island object, each by its own flag.
-void Debug_World(HexWorld& world);
-void Debug_Fog(HexWorld& world);
-void Debug_Units(HexWorld& world);
+void Debug_World(WorldUiDebug& world);
+void Debug_Fog(WorldUiDebug& world);
+void Debug_Units(WorldUiDebug& world);
 // The domestic advisor's "FirstSettler" hint, unless it was shown already.
 void Test(HexWorld& world);
 
 // A land hex that is no lake or mountain, and that neither it nor a neighbour lies in a territory.
-bool IsFreeCitySite(const HexWorld& world, shared::hex::HexPoint pt);
+bool IsFreeCitySite(const WorldUiDebug& world, shared::hex::HexPoint pt);
 
 // For every player but the barbarians: 60 to 79 technologies, 5 to 19 cities, up to five units in
 // each city, and war on everybody. Every draw comes from the platform's random source.
-void TestPerformances(HexWorld& world);
+void TestPerformances(WorldUiDebug& world);
 // 200 cities of the user.
-void PlaceCitiesForPerformance(HexWorld& world);
+void PlaceCitiesForPerformance(WorldUiDebug& world);
 // 200 frigates of the user, one per ocean hex.
-void PlaceUnitsForPerformance(HexWorld& world);
+void PlaceUnitsForPerformance(WorldUiDebug& world);
 // A farm on about half the land that is no lake or mountain.
-void PlaceIrrigationForTest(HexWorld& world);
+void PlaceIrrigationForTest(WorldUiDebug& world);
 
 // Makes the performance test the one a new world runs when its parameters ask for it.
 void RegisterPerformanceTest();

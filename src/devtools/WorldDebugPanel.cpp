@@ -7,6 +7,7 @@
 #include "devtools/UIFPS.h"
 #include "devtools/WorldDebug.h"
 #include "engine/Log.h"
+#include "scene/WorldUiDebug.h"
 #include "ui/UIDropDownHelper.h"
 #include "ui/UiBuild.h"
 
@@ -61,11 +62,12 @@ WorldDebugPanel* InstallWorldDebugPanel(HexWorld& world, engine::GameObject& can
     return button;
   };
   HexWorld* w = &world;
-  self->btnWater = add("btnDebugWater", "Water", [w] { Debug_Water(*w); });
-  self->btnCities = add("btnDebugCities", "Cities", [w] { Debug_Cities(*w); });
-  self->btnWorld = add("btnDebugWorld", "Islands", [w] { Debug_World(*w); });
-  self->btnFog = add("btnDebugFog", "Fog", [w] { Debug_Fog(*w); });
-  self->btnUnits = add("btnDebugUnits", "Units", [w] { Debug_Units(*w); });
+  WorldUiDebug* layers = &WorldUiDebugOf(world);
+  self->btnWater = add("btnDebugWater", "Water", [layers] { Debug_Water(*layers); });
+  self->btnCities = add("btnDebugCities", "Cities", [layers] { Debug_Cities(*layers); });
+  self->btnWorld = add("btnDebugWorld", "Islands", [layers] { Debug_World(*layers); });
+  self->btnFog = add("btnDebugFog", "Fog", [layers] { Debug_Fog(*layers); });
+  self->btnUnits = add("btnDebugUnits", "Units", [layers] { Debug_Units(*layers); });
   self->btnDebugWindow = add("btnDebugWindow", "Debug text", [helper] { ShowHideDebugWindow(helper); });
   self->btnAdvisor = add("btnDebugAdvisor", "Advisor test", [w] { Test(*w); });
   return self;

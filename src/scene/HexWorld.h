@@ -20,6 +20,9 @@
 #include "scene/SceneInterface.h"
 #include "scene/WorldEvents.h"
 #include "scene/WorldSelection.h"
+#include "scene/WorldUiDebug.h"
+#include "scene/WorldUiScene.h"
+#include "scene/WorldUiSetUp.h"
 #include "worldgen/Water.h"
 
 namespace tarnwick::shared::game {
@@ -39,7 +42,11 @@ class WorldBuilder;
 struct WorldPlay;
 class WorldSides;
 
-class HexWorld : public engine::Component, public shared::hex::HexWorld {
+class HexWorld : public engine::Component,
+                 public shared::hex::HexWorld,
+                 public WorldUiScene,
+                 public WorldUiDebug,
+                 public WorldUiSetUp {
  public:
   HexWorld();
   ~HexWorld() override;
@@ -51,7 +58,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   static int32_t PartyUserId();
 
   // The building and dressing of the world.
-  WorldBuilder& builder() { return *builder_; }
+  WorldBuilder& builder() override { return *builder_; }
   const WorldBuilder& builder() const { return *builder_; }
 
   // The world's parameters.
@@ -94,10 +101,10 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   void InitNumVerticesPerMountain();
   void StartGame();
   // Leaves the world scene for the main menu.
-  void QuitGame();
+  void QuitGame() override;
   // Usage events: the new world's parameters; the user's figures (every hundredth turn).
   void SendAnalyticsWorldParam();
-  void SendPlayerStatistics();
+  void SendPlayerStatistics() override;
   void Update() override;
 
   // ---- The layers above (turn, saves, ui); the process's own registrations are Sources(). ----
@@ -122,34 +129,34 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   shared::game::IDiplomacyHooks* diplomacyInterface = nullptr;
 
   // ---- Taps: a point of the ground to its hex, then to the handlers above. ----
-  bool ClickAt(float x, float z);
+  bool ClickAt(float x, float z) override;
   void ShowStackedUnits(float x, float z);
-  void ShowHexTooltip(float screenX, float screenY, const glm::vec3& hit);
-  void HideTooltipHelper();
+  void ShowHexTooltip(float screenX, float screenY, const glm::vec3& hit) override;
+  void HideTooltipHelper() override;
   // The hex under a screen point, by a ray from the main camera into the scene's colliders.
   shared::hex::HexData* HexAtScreenPoint(const glm::vec2& screenPoint) const;
   CameraHelper* _camHelper = nullptr;
 
   // ---- Clicks, selection and the unit action panel (WorldClicks.cpp). ----
-  WorldSelection& selection() { return selection_; }
+  WorldSelection& selection() override { return selection_; }
   const WorldSelection& selection() const { return selection_; }
   bool ClickAt(shared::hex::HexPoint pt);
   bool SelectUnit(shared::hex::HexData* hex);
-  void SelectUnit(shared::game::Unit* unit);
+  void SelectUnit(shared::game::Unit* unit) override;
   void SelectUnitAndSeeIt(shared::game::Unit* unit);
   void SelectTransportedUnit(shared::game::Unit* unit);
-  void UnSelectUnit();
+  void UnSelectUnit() override;
   void ShowUnitActionPanel();
   void ExplainMissingCityAction(const shared::game::Unit& unit);
   void ShowTransportedUnitActionPanel();
   void ShowUnitActionPanelCancel();
   void ShowUnitActionPanelOkCancel();
   void HideUnitActionPanel(bool selector, bool unitInfo, bool hexTarget, bool hexZone, bool unitPath);
-  void HideUnitActionPanelAll() { HideUnitActionPanel(true, true, true, true, true); }
+  void HideUnitActionPanelAll() override { HideUnitActionPanel(true, true, true, true, true); }
   // Whether the panel offers the order to the unit now (the move points and the order's rule).
   bool IsActionOffered(const shared::game::Unit& unit, shared::game::UnitActionEnum action) const;
   bool IsUpgradeEnabled(const shared::game::Unit& unit) const;
-  void ApplyUnitAction(const std::string& action);
+  void ApplyUnitAction(const std::string& action) override;
   void ShowUnitInfo(shared::game::Unit* unit);
   void ShowSelector(glm::vec3 position);
   void HideSelector();
@@ -158,7 +165,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   void GoFirstUnit();
   // The strip's button of idle units goes once no unit of the user waits for an order.
   void CheckUnitsNoAction();
-  void SelectCity(shared::game::City* city);
+  void SelectCity(shared::game::City* city) override;
   void GoOutFromCity();
   void RestoreTransportedModels();
   // The selection of a unit: the user's gets the panel and its remaining path (also for the
@@ -211,7 +218,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   void UnitAction_Nothing();
   void UnitAction_AutoImprove();
   void UnitAction_Improve();
-  void ConstructImprovement(shared::game::TerrainImprovementTypeEnum type);
+  void ConstructImprovement(shared::game::TerrainImprovementTypeEnum type) override;
   void UnitAction_Trade();
   std::vector<shared::game::City*> TradeCandidates(const shared::game::Unit& unit) const;
   void UnitAction_Upgrade();
@@ -274,7 +281,7 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
                                             const std::string& cityName, shared::game::Player* owner);
   void NoLandPlacePlayers();
   // The answer to the name prompt; false when it was blank and the prompt is shown again.
-  bool UserNameEntered(const std::string& text);
+  bool UserNameEntered(const std::string& text) override;
   void PlaceAllUnits();
   // The camera onto the user's first unit (selection itself comes with clicks).
   void LookAtFirstUnit();
@@ -303,11 +310,11 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   std::string landNavalModel;
   glm::vec3 landNavalRotation{0.0f};
   shared::game::Unit* PlaceUnit(shared::game::UnitTypeEnum type, shared::hex::HexPoint pt,
-                                shared::game::Player* player, shared::game::City* origin, bool init);
+                                shared::game::Player* player, shared::game::City* origin, bool init) override;
   void PlaceUnitFromUnit(shared::game::Unit* unit);
   shared::game::City* PlaceCity(glm::vec3 place, shared::hex::HexPoint pt,
                                 shared::game::CivilizationAgeEnum age, int citySize,
-                                const std::string& cityName, shared::game::Player* owner);
+                                const std::string& cityName, shared::game::Player* owner) override;
   void PlaceCityFromCity(shared::game::City* playerCity);
   void PlaceBarbarianVillageFromCity(shared::game::City* city);
   void SetCityOwner(shared::game::City* city, shared::game::Player* player, bool fromNet);
@@ -334,22 +341,60 @@ class HexWorld : public engine::Component, public shared::hex::HexWorld {
   void PlaceResource(shared::hex::HexData* hex);
   void RemoveResource(shared::hex::HexData* hex);
   void PlaceTerrainImprovement(shared::hex::HexPoint pt, shared::game::TerrainImprovementTypeEnum ti,
-                               bool fromNet);
+                               bool fromNet) override;
   void PlaceUrbanImprovement(shared::hex::HexPoint pt, shared::game::UrbanImprovementTypeEnum ut,
                              bool fromNet);
   void ClearForestToPlain(shared::hex::HexData* mapInfo);
   void ClearForestToPlain(shared::hex::HexPoint pt);
   void ClearForestToPlain(int x, int y);
-  void UpdateResources();
+  void UpdateResources() override;
   // The owner's symbol material for a unit symbol, made once per player and symbol.
   std::shared_ptr<engine::Material> SymbolMaterial(const shared::game::Player* player,
                                                    shared::game::UnitSymbolEnum symbol);
   // The messages to the user of the map operations (village rewards, ...).
-  void ShowMessageBox(const std::string& text, float seconds);
+  void ShowMessageBox(const std::string& text, float seconds) override;
+
+  // ---- The in-game interface's side (WorldUiLinks.cpp). ----
+  void UpgradeUserUnit(shared::game::Unit* unit, shared::game::UnitTypeEnum upgrade) override;
+  void RazeCity(shared::game::City* city) override;
+  bool TakeFirstCityConstructed() override;
+  void Fight(shared::game::Unit* attacker, shared::game::Unit* defender, shared::game::City* city,
+             shared::hex::HexData* targetHex, shared::game::UnitActionEnum action) override;
+  Battle& battle() override;
+  shared::hex::HexWorld& Map() override { return *this; }
+  const shared::hex::HexWorld& Map() const override { return *this; }
+  void SetExplored(const shared::hex::ExploredArea& area) override { explored = area; }
+  void UpdateCameraBounds() override;
+  engine::GameObject* Water() override;
+  engine::GameObject* CitiesObject() override { return allCitiesObj; }
+  engine::GameObject* FogObject() override { return _fogObj; }
+  engine::GameObject* UnitsObject() override { return allUnitsObj; }
+  void SetTemplates(const engine::GameObject* loading, const engine::GameObject* selector) override {
+    progressLoading = loading;
+    selectorTemplate = selector;
+  }
+  void SetFogMaterial(std::shared_ptr<engine::Material> material) override { fogMaterial = std::move(material); }
+  engine::Component& Host() override { return *this; }
+  bool Initialized() const override { return isInitialized; }
+  bool EndingTurn() const override { return isEndOfTurn; }
+  void QueueAdvisorEvent(std::shared_ptr<shared::game::AdvisorEventType> event) override {
+    advisorEvents.push_back(std::move(event));
+  }
+  bool AdvisorEventsWaiting() const override { return !advisorEvents.empty(); }
+  void ShowUIResources() override;
+  void HideUIResources() override;
+  bool UIResourcesShown() const override;
+  const std::string& UnknownName() const override { return strUnknown; }
+  glm::vec4 UnknownColor() const override { return colorUnknown; }
+  void SetSceneInterface(ISceneInterface* panels) override { sceneInterface = panels; }
+  void SetDiplomacyInterface(shared::game::IDiplomacyHooks* diplomacy) override { diplomacyInterface = diplomacy; }
+  void SetPartyTime(IPartyTime* time) override { partyTime = time; }
+  void SetEvents(WorldEvents* e) override { events = e; }
+  void SetUnitActionPanel(IUnitActionPanel* panel) override { selection_.unitActionPanel = panel; }
+  void ReleasePanels(const ISceneInterface* panels, const shared::game::IDiplomacyHooks* diplomacy,
+                     const IPartyTime* time, const WorldEvents* e, const IUnitActionPanel* panel) override;
 
   // ---- Fog of war. ----
-  // The fog's layer: a camera of its own draws it over the map's picture.
-  static constexpr int kFogLayer = 8;
   engine::GameObject* _fogObj = nullptr;
   engine::MeshFilter* _fogFilter = nullptr;
   std::shared_ptr<engine::Material> fogMaterial;

@@ -2,7 +2,7 @@
 
 #include "engine/Scene.h"
 #include "model/Global.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldUiScene.h"
 #include "ui/UISettingsHelper.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldInterface.h"
@@ -52,18 +52,18 @@ void GameMenu::Donate() {
 
 void GameMenu::QuitToMainMenu() {
   if (panMenu) panMenu->SetActive(false);
-  if (world) world->QuitGame();
+  if (game) game->QuitGame();
 }
 
 void GameMenu::Update() {
-  if (!btnMenu || !world) return;
-  const bool playing = world->isInitialized && Session().userPlayer;
+  if (!btnMenu || !game) return;
+  const bool playing = game->Initialized() && Session().userPlayer;
   // Screens over the map (a city's tabs) have the corner the button stands in.
   const Global::GameStateEnum state = Session().gameState;
   const bool onMap = state == Global::GameStateEnum::World || state == Global::GameStateEnum::UnitSelected ||
                      state == Global::GameStateEnum::Battle;
   btnMenu->SetActive(playing && onMap);
-  btnMenu->interactable = playing && !world->isEndOfTurn;
+  btnMenu->interactable = playing && !game->EndingTurn();
 }
 
 GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world, WorldInterface* ui,
@@ -72,7 +72,7 @@ GameMenu* AddGameMenu(engine::Scene& scene, vardo::HexWorld& world, WorldInterfa
   // Over the world's panels, under its message and question boxes.
   engine::GameObject& canvas = build::AddCanvas(scene, "GameMenuCanvas", 15)->gameObject();
   auto* menu = canvas.AddComponent<GameMenu>();
-  menu->world = &world;
+  menu->game = &vardo::WorldUiOf(world);
   menu->btnMenu =
       build::AddButton(canvas, "btnGameMenu", {kScreen.x - 132, 12}, {120, 40}, build::Tr("Menu"));
   menu->btnMenu->onClick.AddListener([menu] { menu->Open(); });

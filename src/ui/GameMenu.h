@@ -9,6 +9,7 @@
 
 namespace tarnwick::vardo {
 class HexWorld;
+struct WorldUiGame;
 }
 
 namespace tarnwick::shared::ui {
@@ -19,7 +20,7 @@ class SoundManager;
 
 class GameMenu : public engine::Component {
  public:
-  vardo::HexWorld* world = nullptr;
+  vardo::WorldUiGame* game = nullptr;
   engine::ui::Button* btnMenu = nullptr;
   engine::GameObject* panMenu = nullptr;
   engine::ui::Button* btnDonate = nullptr;

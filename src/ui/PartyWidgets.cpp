@@ -7,8 +7,9 @@
 #include "engine/Time.h"
 #include "model/Global.h"
 #include "model/TranslationManager.h"
+#include "model/HexWorld.h"
 #include "net/client/VardoClient.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldUiScene.h"
 #include "turn/LocalTurn.h"
 #include "ui/UiBuild.h"
 
@@ -240,7 +241,8 @@ PartyWidgets PartyWidgets::Install(engine::GameObject& canvas, vardo::HexWorld& 
   w.partyTime->txtPartyTime =
       AddLabel(*w.panelPartyTime, "txtPartyTime", {48, 6}, {146, 30}, 20, kTitleColor);
   w.partyTime->endOfTurn = [&world] { game::DoEndOfTurn(world); };
-  world.partyTime = w.partyTime;
+  vardo::WorldUiScene& links = vardo::WorldUiOf(world);
+  links.SetPartyTime(w.partyTime);
 
   auto* image = Add<eui::Image>(*w.panelPartyTime, "imgConnection", {9, 4}, {34, 34});
   image->raycastTarget = false;
@@ -269,7 +271,7 @@ PartyWidgets PartyWidgets::Install(engine::GameObject& canvas, vardo::HexWorld& 
   w.panelMessagesToAll->SetActive(false);
   engine::GameObject* shown = w.panelMessagesToAll;
   w.btnSendMessageToAll->onClick.AddListener([shown] { shown->SetActive(!shown->activeSelf()); });
-  w.InitCustomMessages(world.translationManager);
+  w.InitCustomMessages(links.Map().translationManager);
   return w;
 }
 

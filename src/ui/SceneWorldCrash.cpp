@@ -1,7 +1,6 @@
 // The questions of a game stopped by an error: send the error report or not, then the notice that
 // the game was saved, whose OK leaves the game.
 #include "model/Global.h"
-#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 
 namespace tarnwick::shared::ui {
@@ -17,7 +16,7 @@ void SceneWorldUi::ErrorReportAsked(const std::string& message) {
 void SceneWorldUi::CrashSavedNotice(const std::string& message) {
   inputBoxHelper->Show(
       message, false, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Global::GameStateEnum::World, "",
-      [this] { world_.QuitGame(); }, nullptr, nullptr, nullptr);
+      [this] { QuitGame(); }, nullptr, nullptr, nullptr);
 }
 
 }  // namespace tarnwick::shared::ui

@@ -5,7 +5,9 @@
 #include "rules/Player.h"
 #include "rules/PlayerDiplomacy.h"
 #include "rules/Unit.h"
-#include "scene/HexWorld.h"
+#include "engine/GameObject.h"
+#include "model/HexWorld.h"
+#include "scene/WorldUiScene.h"
 #include "turn/TurnQueues.h"
 #include "ui/SceneWorldUi.h"
 
@@ -25,7 +27,7 @@ void SceneWorldUi::UnitInfoHidden() { unitPanels.unitInfoHelper->gameObject().Se
 void SceneWorldUi::StackedUnitsRequested(hex::HexData& hex) {
   UIStackedUnitsHelper* stack = unitPanels.uiStackedUnits;
   const State s = Session().gameState;
-  if (world_.isEndOfTurn || (s != State::World && s != State::UnitSelected) ||
+  if (worldUi_.EndingTurn() || (s != State::World && s != State::UnitSelected) ||
       stack->gameObject().activeSelf())
     return;
   if (hex.units.empty()) return;
@@ -41,7 +43,7 @@ void SceneWorldUi::ImprovementsRequested(game::Unit* unit) {
     improvements->gameObject().SetActive(true);
   } else {
     const std::string key = "No Improvement Available";
-    world_.ShowMessageBox(world_.translationManager.GetTranslation(key).value_or(key), 2.0f);
+    worldUi_.ShowMessageBox(worldUi_.Map().translationManager.GetTranslation(key).value_or(key), 2.0f);
   }
 }
 
@@ -79,12 +81,13 @@ void SceneWorldUi::NameRequested(const std::string& message, const std::string& 
   inputBoxHelper->Show(message, true, UIInputBoxHelper::InputBoxTypeEnum::Ok, "", Session().gameState,
                        defaultText,
                        [this] {
-                         if (!world_.UserNameEntered(inputBoxHelper->inputField->text())) return;
+                         if (!worldUi_.UserNameEntered(inputBoxHelper->inputField->text())) return;
                          // A tutorial opens with the advisors' first hints.
-                         if (!world_.worldParam || !world_.worldParam->bTutorial) return;
+                         const auto& param = worldUi_.Map().worldParam;
+                         if (!param || !param->bTutorial) return;
                          game::CheckAdvisorEvents(world_);
-                         if (!world_.advisorEvents.empty())
-                           world_.StartCoroutine(game::ShowAdvisorEvents(world_));
+                         if (worldUi_.AdvisorEventsWaiting())
+                           worldUi_.Host().StartCoroutine(game::ShowAdvisorEvents(world_));
                        },
                        {}, {}, {});
 }

@@ -5,6 +5,7 @@
 
 #include "model/GameData.h"
 #include "model/Global.h"
+#include "model/HexWorld.h"
 #include "rules/City.h"
 #include "rules/Diplomacy.h"
 #include "rules/Player.h"
@@ -14,7 +15,8 @@
 #include "scene/Battle.h"
 #include "scene/CameraHelper.h"
 #include "scene/CombatEffects.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldSelection.h"
+#include "scene/WorldUiScene.h"
 #include "turn/TurnQueues.h"
 #include "ui/TutorialSteps.h"
 #include "ui/UITechTreeHelper.h"
@@ -48,8 +50,8 @@ bool IsBarbarian(const Player* p) { return p && p->control == PlayerControlEnum:
 }  // namespace
 
 SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
-    : WorldInterface(scene), world_(world) {
-  world.sceneInterface = this;
+    : WorldInterface(scene), world_(world), worldUi_(vardo::WorldUiOf(world)) {
+  worldUi_.SetSceneInterface(this);
   game::SetTurnDisplay(this);
   // Bottom left, clear of the notification strip and the lists' panels.
   constexpr glm::vec2 kSwitch{130, 40};
@@ -65,7 +67,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   uiCommBoardHelper = UICommBoardHelper::Create(*panelCanvas);
   // The trade routes are the fourth of the lists that close each other.
   btnTradeRoutes->onClick.AddListener([this] { hud->SwitchUICommercial(); });
-  world.diplomacyInterface = this;
+  worldUi_.SetDiplomacyInterface(this);
   inCityUIHelper->world = &cityWorld_;
   btnPlayers->onClick.AddListener([this] { SwitchUIPlayers(); });
   btnTroops->onClick.AddListener([this] { SwitchUITroops(); });
@@ -76,7 +78,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   btnMiniMap = build::AddButton(*panelCanvas, "btnMiniMap", {12 + 700, y}, kSwitch, build::Tr("Map"));
   btnMiniMap->onClick.AddListener([this] { miniMapHelper->ShowHide(); });
   miniMapHelper->btnMap = btnMiniMap;
-  miniMapHelper->worldReady = [&world] { return world.isInitialized; };
+  miniMapHelper->worldReady = [game = &worldUi_] { return game->Initialized(); };
   BindTutorial();
   hud = WorldHud::Create(*panelCanvas, world, *this);
   hud->commercialObject = &uiCommBoardHelper->gameObject();
@@ -95,7 +97,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
     timer.SetSiblingIndex(city.GetSiblingIndex());
   advertisements->pausePartyTimer = [this](const std::string& message) { party.partyTime->Pause(message); };
   advertisements->restartPartyTimer = [this] { party.partyTime->Restart(); };
-  vardo::Battle& battle = vardo::Battle::Of(world);
+  vardo::Battle& battle = worldUi_.battle();
   battle.playEffect = [this](const std::string& name) {
     engine::AudioSource* source = soundManager->PlayEffect(name);
     // The walking or flying sound is the one a battle may stop early.
@@ -105,7 +107,7 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
     soundManager->StopEffect(moveSound_.get());
     moveSound_ = nullptr;
   };
-  unitPanels = UnitPanels::Install(*panelCanvas, *boxCanvas, world);
+  unitPanels = UnitPanels::Install(*panelCanvas, *boxCanvas, worldUi_);
   inCityUIHelper->showUnitCard = [this](std::shared_ptr<game::UnitType> type) {
     unitPanels.ShowUnitCard(std::move(type));
   };
@@ -118,8 +120,8 @@ SceneWorldUi::SceneWorldUi(engine::Scene& scene, vardo::HexWorld& world)
   saveHooks_ = std::make_unique<WorldSaveHooks>(*this);
   saves::SetSaveHooks(saveHooks_.get());
   SetLayers();
-  world.events = this;
-  unitActionPanel = UnitActionPanel::Install(world);
+  worldUi_.SetEvents(this);
+  unitActionPanel = UnitActionPanel::Install(worldUi_);
 }
 
 // The bars and the selected unit's panels lie under the lists and maps; the windows that ask
@@ -162,19 +164,16 @@ void SceneWorldUi::SetLayers() {
 SceneWorldUi::~SceneWorldUi() {
   if (&saves::SaveHooks() == saveHooks_.get()) saves::SetSaveHooks(nullptr);
   if (&game::TurnDisplay() == this) game::SetTurnDisplay(nullptr);
-  if (world_.sceneInterface == this) world_.sceneInterface = nullptr;
-  if (world_.diplomacyInterface == this) world_.diplomacyInterface = nullptr;
-  if (world_.partyTime == party.partyTime) world_.partyTime = nullptr;
-  if (world_.events == this) world_.events = nullptr;
-  if (world_.selection().unitActionPanel == unitActionPanel) world_.selection().unitActionPanel = nullptr;
+  worldUi_.ReleasePanels(this, this, party.partyTime, this, unitActionPanel);
   vardo::Weapon::playEffect = nullptr;
 }
 
-void SceneWorldUi::SendPlayerStatistics() { world_.SendPlayerStatistics(); }
+void SceneWorldUi::SendPlayerStatistics() { worldUi_.SendPlayerStatistics(); }
 
 SceneWorldUi* SceneWorldUi::Install(vardo::HexWorld& world) {
-  auto* holder = world.gameObject().AddComponent<WorldInterfaceHolder>();
-  holder->ui = std::make_unique<SceneWorldUi>(world.scene(), world);
+  engine::Component& host = vardo::WorldUiOf(world).Host();
+  auto* holder = host.gameObject().AddComponent<WorldInterfaceHolder>();
+  holder->ui = std::make_unique<SceneWorldUi>(host.scene(), world);
   return holder->ui.get();
 }
 
@@ -183,10 +182,10 @@ namespace {
 // Starts the tutorial once the prepared tutorial game has been loaded and the user plays.
 class TutorialStarter : public engine::Component {
  public:
-  vardo::HexWorld* world = nullptr;
+  const vardo::WorldUiGame* game = nullptr;
   CameraTutorialHelper* tutorial = nullptr;
   void Update() override {
-    if (!world->isInitialized || !Session().userPlayer || world->isEndOfTurn) return;
+    if (!game->Initialized() || !Session().userPlayer || game->EndingTurn()) return;
     // The game has started once the map camera has been given the camera.
     if (vardo::CameraHelper::instance && !vardo::CameraHelper::instance->enabled()) return;
     if (IsTutorialGame()) {
@@ -222,14 +221,15 @@ const eui::Widget* ShownWidget(engine::Scene& scene, const std::string& path) {
 
 void SceneWorldUi::BindTutorial() {
   // On the world camera, which it drives in the map camera's place while it runs.
-  engine::GameObject* camera = world_.scene().Find("WorldCamera");
+  engine::Component& host = worldUi_.Host();
+  engine::GameObject* camera = host.scene().Find("WorldCamera");
   tutorial = CameraTutorialHelper::Create(camera ? *camera : *screenCanvas, *screenCanvas, *bannerCanvas);
   tutorial->SetEnabled(false);
-  auto* starter = world_.gameObject().AddComponent<TutorialStarter>();
-  starter->world = &world_;
+  auto* starter = host.gameObject().AddComponent<TutorialStarter>();
+  starter->game = &worldUi_;
   starter->tutorial = tutorial;
   TutorialWorld& w = tutorial->world;
-  vardo::HexWorld* world = &world_;
+  vardo::WorldUiScene* world = &worldUi_;
   w.unitSelected = [world] { return world->selection().unitSelected; };
   w.technologyShown = [this] { return technologyUIHelper->shown(); };
   w.selectedSearch = [this] { return technologyUIHelper->selectedSearch; };
@@ -265,17 +265,17 @@ void SceneWorldUi::BindTutorial() {
   };
   w.moveStart = [world] { return world->selection().bMoveStart; };
   w.embarkStart = [world] { return world->selection().bEmbarkStart; };
-  w.endOfTurn = [world] { return world->isEndOfTurn; };
+  w.endOfTurn = [world] { return world->EndingTurn(); };
   w.unitModelExists = [](const Unit* unit) { return IsLiveUnit(unit); };
-  w.worldPosition = [world](shared::hex::HexPoint p) { return world->HexToPixel3(p); };
-  w.element = [world](const std::string& path) { return ShownWidget(world->scene(), path); };
+  w.worldPosition = [world](shared::hex::HexPoint p) { return world->Map().HexToPixel3(p); };
+  w.element = [world](const std::string& path) { return ShownWidget(world->Host().scene(), path); };
   w.actionButton = [this](const std::string& name) -> const eui::Widget* {
     if (!unitActionPanel) return nullptr;
     auto* button = eui::Find<eui::Widget>(unitActionPanel->gameObject(), name);
     return button && button->gameObject().activeInHierarchy() ? button : nullptr;
   };
-  w.saveCrash = [world](const std::string& path, const std::string& title) {
-    const std::string written = saves::SaveGame(*world, path, title, game::FilePlaceEnum::Local);
+  w.saveCrash = [saved = &world_](const std::string& path, const std::string& title) {
+    const std::string written = saves::SaveGame(*saved, path, title, game::FilePlaceEnum::Local);
     return saves::GetSavedGameContent(written);
   };
   w.askSendReport = [this](const std::string& message) {
@@ -300,9 +300,9 @@ void SceneWorldUi::BindTutorial() {
   };
   w.cameraLimits = [world] {
     // The whole world: the tutorial's game is small.
-    return glm::vec2(
-        world->_tile_w * static_cast<float>(world->worldHexWidth()),
-        world->_tile_height + 0.75f * world->_tile_height * static_cast<float>(world->worldHexHeight() - 1));
+    const shared::hex::HexWorld& map = world->Map();
+    return glm::vec2(map._tile_w * static_cast<float>(map.worldHexWidth()),
+                     map._tile_height + 0.75f * map._tile_height * static_cast<float>(map.worldHexHeight() - 1));
   };
   w.clickAt = [world](float x, float z) { return world->ClickAt(x, z); };
   w.showHexTooltip = [world](float sx, float sy, const glm::vec3& hit) {
@@ -320,7 +320,7 @@ bool SceneWorldUi::ShowAdvisorEvent(const game::AdvisorEventType& e, const game:
   const std::string text = advisor.GetTranslation(e.keyDico).value_or(e.keyDico);
   const eui::Widget* element = nullptr;
   if (!e.targetUI.empty())
-    for (eui::Canvas* canvas : world_.scene().FindObjectsOfType<eui::Canvas>())
+    for (eui::Canvas* canvas : worldUi_.Host().scene().FindObjectsOfType<eui::Canvas>())
       if (auto* w = eui::Find<eui::Widget>(canvas->gameObject(), e.targetUI);
           w && w->gameObject().activeInHierarchy()) {
         element = w;
@@ -337,8 +337,8 @@ bool SceneWorldUi::ShowAdvisorEvent(const game::AdvisorEventType& e, const game:
 
 void SceneWorldUi::SelectCity(City* city) {
   // While the turn ends the world opens no city, and the map stays as it is.
-  if (world_.isEndOfTurn) return;
-  if (IsLiveCity(city)) world_.SelectCity(city);
+  if (worldUi_.EndingTurn()) return;
+  if (IsLiveCity(city)) worldUi_.SelectCity(city);
 }
 
 // The world has taken the state and the camera; the screen opens over the map, the lists and
@@ -365,7 +365,7 @@ void SceneWorldUi::OpenCityScreen(City* city) {
 }
 
 void SceneWorldUi::CityWorld::CityScreenClosed(City*) {
-  ui_.world_.selection().citySelected = nullptr;
+  ui_.worldUi_.selection().citySelected = nullptr;
   for (eui::Button* b : {ui_.btnPlayers, ui_.btnTroops, ui_.btnCities, ui_.btnTradeRoutes, ui_.btnTechnology})
     b->SetActive(true);
   if (ui_.miniMapButtonWasShown_) ui_.btnMiniMap->SetActive(true);
@@ -373,24 +373,21 @@ void SceneWorldUi::CityWorld::CityScreenClosed(City*) {
 }
 
 bool SceneWorldUi::CityWorld::TakeFirstCityScreenClose() {
-  if (ui_.world_.firstCityConstructed) return false;
-  ui_.world_.firstCityConstructed = true;
-  return true;
+  return ui_.worldUi_.TakeFirstCityConstructed();
 }
 
 void SceneWorldUi::CityWorld::RazeCityConfirmed(City* city) {
-  ui_.world_.cityToRaze = city;
-  ui_.world_.RazeCityConfirmed();
+  ui_.worldUi_.RazeCity(city);
 }
 
 void SceneWorldUi::SelectUnitAndSeeIt(Unit* unit) {
   if (IsLiveUnit(unit)) MoveCameraSlowly(unit->position, kCameraSpeed);
 }
 
-void SceneWorldUi::QuitGame() { world_.QuitGame(); }
+void SceneWorldUi::QuitGame() { worldUi_.QuitGame(); }
 
 void SceneWorldUi::Switch(engine::GameObject& list) {
-  if (world_.isEndOfTurn) return;
+  if (worldUi_.EndingTurn()) return;
   for (engine::GameObject* other : {&uiPlayersHelper->gameObject(), &uiTroopsHelper->gameObject(),
                                     &uiCitiesHelper->gameObject(), hud->commercialObject})
     if (other && other != &list) other->SetActive(false);
@@ -406,8 +403,9 @@ void SceneWorldUi::PlayerAdded(Player* player) {
   CivilizationScoreHelper* row = uiScoreHelper->AddHelper(player, "", 0);
   if (IsUser(player)) return;
   // Nobody knows the others before meeting them.
-  row->ShowUnknown(world_.translationManager.GetTranslation(world_.strUnknown).value_or(world_.strUnknown),
-                   world_.colorUnknown);
+  const std::string& unknown = worldUi_.UnknownName();
+  row->ShowUnknown(worldUi_.Map().translationManager.GetTranslation(unknown).value_or(unknown),
+                   worldUi_.UnknownColor());
 }
 
 void SceneWorldUi::PlayerMet(Player* user, Player* other) {

@@ -22,6 +22,7 @@
 
 namespace tarnwick::vardo {
 class HexWorld;
+struct WorldUiScene;
 }
 
 namespace tarnwick::shared::ui {
@@ -190,7 +191,9 @@ class SceneWorldUi : public WorldInterface,
   CityWorld cityWorld_{*this};
   bool notificationWindowsWasOpenened_ = false;
   bool miniMapButtonWasShown_ = true;
+  // The world, held unopened for the turn and saves functions; its parts for the rest.
   vardo::HexWorld& world_;
+  vardo::WorldUiScene& worldUi_;
   InterfaceRulesHooks rows_;
   engine::ObjectRef<engine::AudioSource> moveSound_;
   // What the saved games write of the strip and the flags, and restore into them.

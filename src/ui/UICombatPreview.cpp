@@ -5,8 +5,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
-#include "scene/Battle.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldUiCommands.h"
 #include "ui/UiBuild.h"
 
 namespace tarnwick::shared::ui {
@@ -71,7 +70,7 @@ UICombatHelper* UICombatHelper::Create(engine::GameObject& canvas) {
   return self;
 }
 
-vardo::HexWorld* UICombatHelper::World() const { return world ? world : vardo::HexWorld::instance; }
+vardo::WorldUiCommands* UICombatHelper::World() const { return world ? world : vardo::WorldUiCommands::Running(); }
 
 void UICombatHelper::Init(game::Unit* a, game::Unit* d, game::City* c, UnitActionEnum act,
                           hex::HexData* hex) {
@@ -121,12 +120,12 @@ void UICombatHelper::Fight() {
   // Read before the fight: the battle may remove either side.
   game::Player* from = attacker->owner;
   game::Player* to = defender ? defender->owner : (city ? city->owner : nullptr);
-  if (vardo::HexWorld* w = World()) vardo::Fight(*w, attacker, defender, city, targetHex, action);
+  if (vardo::WorldUiCommands* w = World()) w->Fight(attacker, defender, city, targetHex, action);
   if (from && to && from != to) from->SetDiplomacy(to, game::DiplomacyTypeEnum::War, false);
 }
 
 void UICombatHelper::Cancel() {
-  if (vardo::HexWorld* w = World()) w->UnSelectUnit();
+  if (vardo::WorldUiCommands* w = World()) w->UnSelectUnit();
   gameObject().SetActive(false);
 }
 

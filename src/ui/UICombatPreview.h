@@ -9,7 +9,7 @@
 #include "rules/CombatInfo.h"
 
 namespace tarnwick::vardo {
-class HexWorld;
+struct WorldUiCommands;
 }
 
 namespace tarnwick::shared::ui {
@@ -37,7 +37,7 @@ class UICombatHelper : public engine::Component {
   engine::ui::Button* btnCancel = nullptr;
   game::CombatInfo combatInfo;
   // The world the battle is fought in; none: the running one.
-  vardo::HexWorld* world = nullptr;
+  vardo::WorldUiCommands* world = nullptr;
 
   // Builds the window (hidden) on a canvas.
   static UICombatHelper* Create(engine::GameObject& canvas);
@@ -50,7 +50,7 @@ class UICombatHelper : public engine::Component {
   void Cancel();
 
  private:
-  vardo::HexWorld* World() const;
+  vardo::WorldUiCommands* World() const;
 };
 
 }  // namespace tarnwick::shared::ui

@@ -12,9 +12,10 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
-#include "scene/HexWorld.h"
-#include "scene/WorldBuilder.h"
+#include "scene/WorldUiGame.h"
+#include "scene/WorldUiMap.h"
 #include "ui/UiBuild.h"
+#include "worldgen/Water.h"
 
 namespace tarnwick::shared::ui {
 
@@ -92,18 +93,21 @@ UIMiniMapHelper* UIMiniMapHelper::Create(engine::GameObject& canvas) {
   map->panelBigMap->SetActive(false);
 
   map->updateCameraMinMax = [map] {
-    vardo::HexWorld* world = vardo::HexWorld::instance;
+    vardo::WorldUiMap* world = vardo::WorldUiMap::Running();
     if (!world) return;
-    world->explored = {map->minX, map->minY, map->maxX, map->maxY};
+    world->SetExplored({map->minX, map->minY, map->maxX, map->maxY});
     if (vardo::CameraHelper* camera = vardo::CameraHelper::instance)
       camera->PullBounds();
     else
-      world->builder().UpdateCameraMinMax();
+      world->UpdateCameraBounds();
   };
   map->moveCamera = [](const glm::vec3& point) {
     if (vardo::CameraHelper* camera = vardo::CameraHelper::instance) camera->MoveToPosition(point);
   };
-  map->isEndOfTurn = [] { return vardo::HexWorld::instance && vardo::HexWorld::instance->isEndOfTurn; };
+  map->isEndOfTurn = [] {
+    const vardo::WorldUiGame* game = vardo::WorldUiGame::Running();
+    return game && game->EndingTurn();
+  };
   return map;
 }
 

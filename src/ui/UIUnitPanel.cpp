@@ -14,7 +14,7 @@
 #include "rules/Player.h"
 #include "rules/PlayerDiplomacy.h"
 #include "rules/Unit.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldUiCommands.h"
 #include "ui/UINotificationHelper.h"
 #include "ui/UiBuild.h"
 
@@ -61,7 +61,9 @@ hex::HexData* HexOf(const Unit* unit) {
   return hex::HexWorld::instance->GetHexData(unit->position);
 }
 
-vardo::HexWorld* WorldOr(vardo::HexWorld* world) { return world ? world : vardo::HexWorld::instance; }
+vardo::WorldUiCommands* WorldOr(vardo::WorldUiCommands* world) {
+  return world ? world : vardo::WorldUiCommands::Running();
+}
 
 // A unit type's picture: its icon when the atlas has it, else its map symbol drawn in code.
 void ShowUnitIcon(eui::Image* img, const UnitType& type) {
@@ -437,7 +439,7 @@ void UIStackedUnitsHelper::LoadList(const std::vector<Unit*>& units) {
     helper->selected = [self = engine::ObjectRef<UIStackedUnitsHelper>(this), u] {
       UIStackedUnitsHelper* list = self.get();
       if (!list) return;
-      if (vardo::HexWorld* w = WorldOr(list->world)) w->SelectUnit(u);
+      if (vardo::WorldUiCommands* w = WorldOr(list->world)) w->SelectUnit(u);
       list->Close();
     };
   }
@@ -562,7 +564,7 @@ int32_t UIImprovementHelper::InitFromUnit(Unit* unit) {
           UIImprovementHelper* list = self.get();
           if (!list) return;
           list->gameObject().SetActive(false);
-          if (vardo::HexWorld* w = WorldOr(list->world)) w->ConstructImprovement(kind);
+          if (vardo::WorldUiCommands* w = WorldOr(list->world)) w->ConstructImprovement(kind);
         });
     ++count;
   }
@@ -694,13 +696,7 @@ void UIUpgradeHelper::Upgrade() {
     return;
   const game::UnitTypeEnum next = unit->type->upgradeUnit;
   unit->owner->gold -= goldRequired;
-  vardo::HexWorld* w = WorldOr(world);
-  if (w && unit->owner == Session().userPlayer) w->UpdateResources();
-  if (w) {
-    w->UpgradeUnit(unit, next, false);
-    w->HideUnitActionPanel(true, true, true, true, true);
-    w->selection().unitSelected = nullptr;
-  }
+  if (vardo::WorldUiCommands* w = WorldOr(world)) w->UpgradeUserUnit(unit, next);
   Session().gameState = Global::GameStateEnum::World;
   gameObject().SetActive(false);
 }

@@ -12,7 +12,7 @@
 #include "model/SceneHandles.h"
 
 namespace tarnwick::vardo {
-class HexWorld;
+struct WorldUiCommands;
 }
 
 namespace tarnwick::shared::ui {
@@ -88,7 +88,7 @@ class UIStackedUnitsHelper : public engine::Component {
   hex::HexData* hexData = nullptr;
   engine::ui::Label* txtNumber = nullptr;
   game::Unit* transportUnit = nullptr;
-  vardo::HexWorld* world = nullptr;
+  vardo::WorldUiCommands* world = nullptr;
 
   static UIStackedUnitsHelper* Create(engine::GameObject& canvas);
   void Show(hex::HexData* hex);
@@ -119,7 +119,7 @@ class UIImprovementHelper : public engine::Component {
   engine::GameObject* gridImprovement = nullptr;
   const engine::GameObject* btnImprovement = nullptr;
   engine::ui::Widget* panelImprovement = nullptr;
-  vardo::HexWorld* world = nullptr;
+  vardo::WorldUiCommands* world = nullptr;
 
   static UIImprovementHelper* Create(engine::GameObject& canvas);
   // The buttons of what the unit may build where it stands; their number.
@@ -142,7 +142,7 @@ class UIUpgradeHelper : public engine::Component {
   engine::ui::Button* btnUpgrade = nullptr;
   int32_t goldRequired = 0;
   game::Unit* unitSelected = nullptr;
-  vardo::HexWorld* world = nullptr;
+  vardo::WorldUiCommands* world = nullptr;
 
   static UIUpgradeHelper* Create(engine::GameObject& canvas);
   void Show(game::Unit* unit);

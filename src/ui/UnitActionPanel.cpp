@@ -5,7 +5,8 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "model/GameData.h"
-#include "scene/HexWorld.h"
+#include "model/HexWorld.h"
+#include "scene/WorldUiScene.h"
 
 namespace tarnwick::shared::ui {
 
@@ -35,21 +36,23 @@ UnitActionPanel* UnitActionPanel::Create(engine::GameObject& canvas, const std::
   return panel;
 }
 
-UnitActionPanel* UnitActionPanel::Install(vardo::HexWorld& world) {
-  engine::GameObject* canvasObject = world.scene().CreateGameObject("UnitActionCanvas");
+UnitActionPanel* UnitActionPanel::Install(vardo::WorldUiScene& world) {
+  engine::GameObject* canvasObject = world.Host().scene().CreateGameObject("UnitActionCanvas");
   auto* canvas = canvasObject->AddComponent<eui::Canvas>();
   canvas->sortingOrder = 5;
   canvas->layer = eui::Layer::Hud;
-  auto caption = [&world](const std::string& name) {
+  auto caption = [&translations = world.Map().translationManager](const std::string& name) {
     std::string key = name;
     game::UnitActionEnum a{};
     if (Parse(name, a) && game::GameData::instance)
       if (auto row = game::GameData::instance->GetUnitAction(a)) key = row->displayName;
-    return world.translationManager.GetTranslation(key).value_or(key);
+    return translations.GetTranslation(key).value_or(key);
   };
   auto* panel = Create(*canvasObject, vardo::WorldSelection::ActionButtons(), caption,
-                       [w = &world](const std::string& name) { w->ApplyUnitAction(name); });
-  world.selection().unitActionPanel = panel;
+                       [w = static_cast<vardo::WorldUiCommands*>(&world)](const std::string& name) {
+                         w->ApplyUnitAction(name);
+                       });
+  world.SetUnitActionPanel(panel);
   return panel;
 }
 

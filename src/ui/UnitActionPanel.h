@@ -10,7 +10,7 @@
 #include "scene/WorldSelection.h"
 
 namespace tarnwick::vardo {
-class HexWorld;
+struct WorldUiScene;
 }
 
 namespace tarnwick::shared::ui {
@@ -31,7 +31,7 @@ class UnitActionPanel : public engine::ui::Panel, public vardo::IUnitActionPanel
 
   // Makes the world's panel on a canvas of its own: the world's orders, captioned in its
   // language, each press given back to the world.
-  static UnitActionPanel* Install(vardo::HexWorld& world);
+  static UnitActionPanel* Install(vardo::WorldUiScene& world);
 
   // Shows the children that `shown` accepts ("Cancel" always), side by side from the left, the
   // step being the first child's height; with `wrap` a second row starts when a row is full.

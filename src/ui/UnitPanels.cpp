@@ -5,7 +5,7 @@
 namespace tarnwick::shared::ui {
 
 UnitPanels UnitPanels::Install(engine::GameObject& canvas, engine::GameObject& cardCanvas,
-                               vardo::HexWorld& world) {
+                               vardo::WorldUiCommands& world) {
   UnitPanels p;
   p.unitInfoHelper = UIUnitInfoHelper::Create(canvas);
   p.uiStackedUnits = UIStackedUnitsHelper::Create(canvas);

@@ -6,7 +6,7 @@
 #include "ui/UIUnitPanel.h"
 
 namespace tarnwick::vardo {
-class HexWorld;
+struct WorldUiCommands;
 }
 
 namespace tarnwick::shared::ui {
@@ -22,7 +22,7 @@ struct UnitPanels {
   // Builds the panels (hidden) for the world; the unit-type card goes on a canvas of its own,
   // over the screens that open it (city screen, research panel).
   static UnitPanels Install(engine::GameObject& canvas, engine::GameObject& cardCanvas,
-                            vardo::HexWorld& world);
+                            vardo::WorldUiCommands& world);
   // Fills the card with a unit type and shows it.
   void ShowUnitCard(std::shared_ptr<game::UnitType> type) const;
   // A unit that leaves the game leaves the panels: those about it close, its row in a stack's

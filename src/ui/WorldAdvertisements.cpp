@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "model/GameData.h"
 #include "rules/Player.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldUiGame.h"
 #include "ui/WorldHud.h"
 
 namespace tarnwick::shared::ui {
@@ -54,7 +54,7 @@ void WorldAdvertisements::OnAdvertisementPlayed(bool success, const std::string&
         // Queued for the advisor, as the turn's research does.
         auto advise = [&](const char* key) {
           auto event = data ? data->GetAdvisorEventType(game::AdvisorTypeEnum::Scientist, key) : nullptr;
-          if (event && hud_ && hud_->world()) hud_->world()->advisorEvents.push_back(event);
+          if (event && hud_ && hud_->game()) hud_->game()->QueueAdvisorEvent(event);
         };
         if (search->type == game::TechnologyTypeEnum::Sailing) advise("SailingDisovered");
         if (search->type == game::TechnologyTypeEnum::Guilds) advise("CanHireSpy");

@@ -6,8 +6,7 @@
 #include "model/GameRecords.h"
 #include "model/HexWorld.h"
 #include "rules/Player.h"
-#include "scene/HexWorld.h"
-#include "scene/WorldBuilder.h"
+#include "scene/WorldUiScene.h"
 #include "turn/LocalTurn.h"
 #include "turn/TurnQueues.h"
 #include "ui/SoundManager.h"
@@ -76,6 +75,7 @@ WorldHud* WorldHud::Create(engine::GameObject& canvas, vardo::HexWorld& world, W
   engine::GameObject& object = bar->gameObject();
   self->bar = bar;
   self->world_ = &world;
+  self->game_ = &vardo::WorldUiOf(world);
   self->panels_ = &panels;
   AddFace(object, bar->size)->color = kPanelColor;
   AddToken(object, "imgGold", {10, 9}, {0.95f, 0.78f, 0.25f, 1});
@@ -109,7 +109,7 @@ WorldHud* WorldHud::Create(engine::GameObject& canvas, vardo::HexWorld& world, W
   return self;
 }
 
-bool WorldHud::EndingTurn() const { return world_ && world_->isEndOfTurn; }
+bool WorldHud::EndingTurn() const { return game_ && game_->EndingTurn(); }
 
 void WorldHud::UpdateResources() {
   game::Player* user = Session().userPlayer;
@@ -199,15 +199,15 @@ void WorldHud::CloseTechnologyUI() {
 }
 
 void WorldHud::ShowUIResources() {
-  if (world_) world_->builder().ShowUIResources();
+  if (game_) game_->ShowUIResources();
 }
 
 void WorldHud::HideUIResources() {
-  if (world_) world_->builder().HideUIResources();
+  if (game_) game_->HideUIResources();
 }
 
 void WorldHud::SwitchUIResources() {
-  if (world_ && world_->builder().showUIResources)
+  if (game_ && game_->UIResourcesShown())
     HideUIResources();
   else
     ShowUIResources();
@@ -231,7 +231,7 @@ void WorldHud::ShowInputBox(const std::string& message, bool withInputField,
 
 void WorldHud::Update() {
   UpdateResources();
-  const bool playing = world_ && world_->isInitialized && Session().userPlayer;
+  const bool playing = game_ && game_->Initialized() && Session().userPlayer;
   // Screens over the map (a city, a treaty, the settings) have the places of the bar and button.
   const GameStateEnum state = Session().gameState;
   const bool onMap =

@@ -15,6 +15,7 @@ class Player;
 
 namespace tarnwick::vardo {
 class HexWorld;
+struct WorldUiGame;
 }
 
 namespace tarnwick::shared::ui {
@@ -83,7 +84,8 @@ class WorldHud : public engine::Component {
                     const std::string& placeHolder, const std::string& inputFieldDefault);
   GameStateEnum oldGameState = GameStateEnum::Nothing;
   bool firstTimeChooseTech = false;
-  vardo::HexWorld* world() const { return world_; }
+  // The running game's side of the world; none before Create.
+  vardo::WorldUiGame* game() const { return game_; }
 
   // Follows the user's numbers and the turn; the button takes a press only when a request
   // would be taken.
@@ -91,7 +93,9 @@ class WorldHud : public engine::Component {
 
  private:
   bool EndingTurn() const;
+  // The world, held unopened for the turn functions; its game side for the rest.
   vardo::HexWorld* world_ = nullptr;
+  vardo::WorldUiGame* game_ = nullptr;
   WorldInterface* panels_ = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "model/Global.h"
 #include "model/HexWorld.h"
 #include "scene/CameraHelper.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldUiGame.h"
 #include "ui/CityIcons.h"
 #include "ui/UiBuild.h"
 
@@ -45,7 +45,7 @@ CityUIHelper* WorldInterface::AddCityBanner(game::City* city) {
 }
 
 void WorldInterface::OpenTechnologyUI() {
-  if (vardo::HexWorld::instance && vardo::HexWorld::instance->isEndOfTurn) return;
+  if (const vardo::WorldUiGame* game = vardo::WorldUiGame::Running(); game && game->EndingTurn()) return;
   if (technologyUIHelper->shown()) return;
   technologyUIHelper->Init(vardo::Session().userPlayer);
 }

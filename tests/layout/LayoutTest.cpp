@@ -140,32 +140,10 @@ TEST(layout, LinksFollowTheDependencyTable) {
 // Only the scene and the program shell see the whole world scene; every other layer calls it
 // through a narrow interface of its own (scene/WorldEvents.h and the like).
 TEST(layout, OnlyTheSceneAndTheShellIncludeTheWorldScene) {
-  // Still to move behind interfaces; shrinks as they do.
-  const std::set<std::string> stillAllowed = {
-      "src/devtools/WorldDebug.cpp",
-      "src/ui/GameMenu.cpp",
-      "src/ui/PartyWidgets.cpp",
-      "src/ui/SceneWorldCrash.cpp",
-      "src/ui/SceneWorldEvents.cpp",
-      "src/ui/SceneWorldUi.cpp",
-      "src/ui/UICombatPreview.cpp",
-      "src/ui/UIMiniMapHelper.cpp",
-      "src/ui/UIUnitPanel.cpp",
-      "src/ui/UnitActionPanel.cpp",
-      "src/ui/WorldAdvertisements.cpp",
-      "src/ui/WorldCameraStart.cpp",
-      "src/ui/WorldHud.cpp",
-      "src/ui/WorldInterface.cpp",
-      "src/ui/window/EndTurnButton.cpp",
-      "src/ui/window/WorldScene.h",
-  };
   std::string added;
-  auto gone = stillAllowed;
   for (const std::string& path : WorldSceneIncludersOf(VARDO_SOURCE_DIR))
-    if (!gone.erase(path)) added += path + " includes scene/HexWorld.h\n";
+    added += path + " includes scene/HexWorld.h\n";
   EXPECT_EQ(added, "");
-  for (const std::string& path : gone)
-    ADD_FAILURE() << path << " no longer includes scene/HexWorld.h: take it off the list";
 }
 
 TEST(layout, CheckRefusesIncludesAgainstTheTable) {

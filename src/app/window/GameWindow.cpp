@@ -10,6 +10,7 @@
 #include "menu/DonationStore.h"
 #include "menu/MainMenu.h"
 #include "model/Global.h"
+#include "scene/HexWorld.h"
 #include "ui/GameMenu.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UiBuild.h"

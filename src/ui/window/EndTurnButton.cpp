@@ -4,7 +4,7 @@
 
 #include "engine/Scene.h"
 #include "model/Global.h"
-#include "scene/HexWorld.h"
+#include "scene/WorldUiScene.h"
 #include "turn/LocalTurn.h"
 #include "turn/TurnText.h"
 #include "ui/WorldHud.h"
@@ -13,7 +13,7 @@ namespace tarnwick::vardo::window {
 
 void EndTurnControls::Start() {
   if (!world) return;
-  if (world->scene().FindObjectOfType<shared::ui::WorldHud>(true)) {
+  if (game->Host().scene().FindObjectOfType<shared::ui::WorldHud>(true)) {
     // The bar has the button and the turn: the plain ones go.
     if (button) gameObject().scene().Destroy(&button->gameObject());
     if (turnLabel) gameObject().scene().Destroy(&turnLabel->gameObject());
@@ -28,7 +28,7 @@ void EndTurnControls::Start() {
 
 void EndTurnControls::Update() {
   if (!world) return;
-  const bool playing = world->isInitialized && Session().userPlayer;
+  const bool playing = game->Initialized() && Session().userPlayer;
   if (button) {
     button->SetActive(playing);
     button->interactable = playing && !shared::game::EndOfTurnRefused(*world);
@@ -58,6 +58,7 @@ EndTurnControls* AddEndTurnButton(engine::Scene& scene, HexWorld* world) {
   turn->fontSize = 20;
   auto* controls = root->AddComponent<EndTurnControls>();
   controls->world = world;
+  if (world) controls->game = &WorldUiOf(*world);
   controls->button = button;
   controls->turnLabel = turn;
   return controls;

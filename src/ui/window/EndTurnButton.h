@@ -8,13 +8,16 @@
 
 namespace tarnwick::vardo {
 class HexWorld;
+struct WorldUiGame;
 }
 
 namespace tarnwick::vardo::window {
 
 class EndTurnControls : public engine::Component {
  public:
+  // The world, held unopened for the turn functions; its game side for the rest.
   HexWorld* world = nullptr;
+  WorldUiGame* game = nullptr;
   engine::ui::Button* button = nullptr;
   engine::ui::Label* turnLabel = nullptr;
 

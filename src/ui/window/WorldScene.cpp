@@ -14,9 +14,11 @@
 #include "render/WaterFlow.h"
 #include "render/art/ProceduralArt.h"
 #include "scene/LoadingDisplay.h"
+#include "scene/WorldCameraStart.h"
+#include "scene/WorldUiScene.h"
+#include "scene/WorldUiSetUp.h"
 #include "turn/SceneTurnWorld.h"
 #include "ui/UIDropDownHelper.h"
-#include "ui/WorldCameraStart.h"
 #include "ui/WorldUi.h"
 #include "ui/window/EndTurnButton.h"
 
@@ -36,10 +38,10 @@ namespace {
 // Turns an object on once the world is built and the game runs.
 class OnceTheGameRuns : public engine::Component {
  public:
-  HexWorld* world = nullptr;
+  const WorldUiGame* game = nullptr;
   GameObject* target = nullptr;
   void Update() override {
-    if (!world || !world->isInitialized || !target) return;
+    if (!game || !game->Initialized() || !target) return;
     target->SetActive(true);
     SetEnabled(false);
   }
@@ -244,14 +246,14 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   out.camera->farClipPlane = 6000.0f;
   // The fog has a camera of its own that draws it over the map's picture, so no model or river
   // on a hex shows through it; the world switches it on with the fog.
-  out.camera->cullingMask &= ~(1 << HexWorld::kFogLayer);
+  out.camera->cullingMask &= ~(1 << WorldUiSetUp::kFogLayer);
   GameObject* fogCamera = scene.CreateGameObject("FogOfWarCamera", &cameraObject->transform());
   auto* fogView = fogCamera->AddComponent<engine::Camera>();
   fogView->fieldOfView = kCameraFieldOfView;
   fogView->nearClipPlane = out.camera->nearClipPlane;
   fogView->farClipPlane = out.camera->farClipPlane;
   fogView->depth = out.camera->depth + 1;
-  fogView->cullingMask = 1 << HexWorld::kFogLayer;
+  fogView->cullingMask = 1 << WorldUiSetUp::kFogLayer;
   fogCamera->SetActive(false);
   out.cameraHelper = cameraObject->AddComponent<CameraHelper>();
   out.cameraHelper->fogOfWarCamera = fogCamera;
@@ -264,24 +266,25 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
       SetSeaRepeats(*water, WorldExtentOfCells(Session().worldParam->worldWidth));
 
   GameObject* worldObject = scene.CreateGameObject("World");
-  HexWorld* world = out.world = worldObject->AddComponent<HexWorld>();
-  WorldBuilder& builder = world->builder();
+  HexWorld* world = out.world = &AddWorldScene(*worldObject);
+  WorldUiSetUp& setUp = WorldUiSetUpOf(*world);
+  WorldBuilder& builder = setUp.builder();
   builder.worldSeed = seed;
   // A seeded world starts the same game on it too: start places and villages are platform draws.
   if (seed) engine::PlatformRandom::Seed(*seed);
   builder.islandObject = templates.island;
   builder.lowQualityOcean = templates.ocean;
   builder.coast = templates.coast;
-  world->progressLoading = templates.loading;
+  setUp.SetTemplates(templates.loading, templates.selector);
   // The cloud styles' fog: the picture repeats about every twelve hexes of the world.
-  world->fogMaterial = std::make_shared<Material>("Fog");
-  world->fogMaterial->SetMainTexture(templates.fogClouds);
+  auto fog = std::make_shared<Material>("Fog");
+  fog->SetMainTexture(templates.fogClouds);
   if (Session().worldParam) {
     const float repeats =
         std::max(1.0f, static_cast<float>(Session().worldParam->worldWidth * shared::hex::kCellHexes) / 12.0f);
-    world->fogMaterial->SetTextureScale("_MainTex", {repeats, repeats});
+    fog->SetTextureScale("_MainTex", {repeats, repeats});
   }
-  world->selectorTemplate = templates.selector;
+  setUp.SetFogMaterial(std::move(fog));
   // The hexes' edges over the land: dark and half see-through, so the ground shows beside them.
   builder.hexEdgeMaterial = std::make_shared<Material>("UnlitTransparent");
   builder.hexEdgeMaterial->SetColor(Color(0.12f, 0.1f, 0.05f, 0.45f));
@@ -318,7 +321,7 @@ WorldSceneObjects BuildWorldScene(engine::Scene& scene, const WorldTemplates& te
   // The interface's drag threshold follows the screen's density.
   scene.CreateGameObject("EventSystem")->AddComponent<shared::ui::AdaptiveEventSystemDrag>();
   auto* starter = worldObject->AddComponent<OnceTheGameRuns>();
-  starter->world = world;
+  starter->game = &WorldUiOf(*world);
   starter->target = quality;
   return out;
 }

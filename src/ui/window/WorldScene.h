@@ -10,9 +10,12 @@
 #include "engine/Scene.h"
 #include "render/TreeCreator.h"
 #include "scene/CameraHelper.h"
-#include "scene/HexWorld.h"
 #include "scene/WorldBuilder.h"
 #include "ui/ProgressLoading.h"
+
+namespace tarnwick::vardo {
+class HexWorld;
+}
 
 namespace tarnwick::vardo::window {
 
@@ -48,6 +51,7 @@ struct WorldTemplates : IconAtlas {
 struct WorldSceneObjects {
   engine::Camera* camera = nullptr;
   CameraHelper* cameraHelper = nullptr;
+  // The world scene, for the program that runs it; the interface reaches it through its parts.
   HexWorld* world = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/Battle.h"
+#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UnitActionPanel.h"
 #include "ui/window/WorldScene.h"

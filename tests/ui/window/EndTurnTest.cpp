@@ -21,6 +21,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/CameraHelper.h"
+#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UnitActionPanel.h"
 #include "ui/window/EndTurnButton.h"

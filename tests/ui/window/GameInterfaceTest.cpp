@@ -22,6 +22,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/UiBuild.h"
 #include "ui/UnitActionPanel.h"

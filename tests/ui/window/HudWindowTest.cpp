@@ -23,6 +23,7 @@
 #include "model/Global.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/SoundManager.h"
 #include "ui/UiBuild.h"

@@ -22,6 +22,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "rules/WorldRules.h"
+#include "scene/HexWorld.h"
 #include "ui/window/WorldScene.h"
 
 using namespace tarnwick;

@@ -18,6 +18,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/HexWorld.h"
 #include "ui/UIDropDownHelper.h"
 #include "ui/UiBuild.h"
 #include "ui/WorldInterface.h"

@@ -19,6 +19,7 @@
 #include "rules/Player.h"
 #include "rules/Unit.h"
 #include "scene/HeadlessNewWorld.h"
+#include "scene/HexWorld.h"
 #include "ui/window/WorldScene.h"
 
 using namespace tarnwick;

@@ -15,6 +15,7 @@
 #include "model/GameData.h"
 #include "model/Global.h"
 #include "model/HexData.h"
+#include "scene/HexWorld.h"
 #include "ui/SceneWorldUi.h"
 #include "ui/window/WorldScene.h"
 

@@ -23,6 +23,7 @@
 #include "model/Global.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/HexWorld.h"
 #include "scene/UnitController.h"
 #include "turn/LocalTurn.h"
 #include "ui/SceneWorldUi.h"

@@ -15,6 +15,7 @@
 #include "rules/City.h"
 #include "rules/Player.h"
 #include "rules/Unit.h"
+#include "scene/HexWorld.h"
 #include "scene/UnitController.h"
 #include "turn/ComputerTurn.h"
 #include "ui/UnitActionPanel.h"

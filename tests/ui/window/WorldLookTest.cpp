@@ -21,6 +21,7 @@
 #include "model/Global.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
+#include "scene/HexWorld.h"
 #include "ui/window/WorldScene.h"
 
 using namespace tarnwick;

@@ -1,12 +1,13 @@
 // A small world built headless hands its camera to the user once loaded, over land and in bounds.
-#include "UiFixture.h"
+#include "TestWorld.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "model/GameData.h"
 #include "scene/CameraHelper.h"
 #include "scene/HexWorld.h"
 #include "scene/WorldBuilder.h"
-#include "ui/WorldCameraStart.h"
+#include "scene/WorldCameraStart.h"
 
 using namespace tarnwick;
 using shared::hex::BiomeEnum;
@@ -20,6 +21,8 @@ namespace {
 struct SmallWorldSettings {
   SmallWorldSettings() {
     if (!shared::game::GameData::instance) shared::game::GameData::CreateInstance();
+    // The view's middle is read at the middle of this screen.
+    engine::Screen::SetSize(1280, 720);
     Session().gameState = Global::GameStateEnum::Nothing;
     Session().savedGameToLoad.clear();
     Session().netFileGame.reset();
@@ -36,7 +39,7 @@ struct SmallWorldSettings {
 
 }  // namespace
 
-TEST_F(ui, CameraStartsOverLandWithinTheWorldsBounds) {
+TEST_F(scene, CameraStartsOverLandWithinTheWorldsBounds) {
   const SmallWorldSettings settings;
   engine::Scene scene;
   engine::GameObject* cameraObject = scene.CreateGameObject("WorldCamera");

@@ -1,4 +1,4 @@
-#include "ui/WorldCameraStart.h"
+#include "scene/WorldCameraStart.h"
 
 #include <limits>
 
