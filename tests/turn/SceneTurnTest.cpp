@@ -74,6 +74,19 @@ std::shared_ptr<Player> AddPlayer(const char* name, PlayerControlEnum control) {
   Session().players.push_back(p);
   return p;
 }
+
+// The computer's unit attacks the defender with its last move point, as part of one plan.
+void AimAttack(Player& computer, Unit* attacker, Unit* defender) {
+  auto plan = std::make_shared<Tactical>();
+  plan->units = {attacker};
+  attacker->tactical = plan.get();
+  computer.tacticals.push_back(plan);
+  attacker->currentAction(UnitActionEnum::Attack);
+  attacker->targetUnit = defender;
+  attacker->targetPosition = defender->position;
+  attacker->currentMovePoints = 1;
+}
+
 }  // namespace
 
 // A computer's fight the user sees (his own unit in it, or enemy moves shown on a hex he sees)
@@ -113,14 +126,7 @@ TEST_F(turn, FallenUnitsOfSeenComputerFightsPlayTheirDeath) {
       Player* fallenOwner = k.attackerFalls ? computer.get() : defenderOwner;
       const tarnwick::engine::ObjectRef<tarnwick::engine::GameObject> model(fallen->sceneObject);
       // The fight of a plan: a unit without one chooses afresh at the start of its turn.
-      auto plan = std::make_shared<Tactical>();
-      plan->units = {attacker};
-      attacker->tactical = plan.get();
-      computer->tacticals.push_back(plan);
-      attacker->currentAction(UnitActionEnum::Attack);
-      attacker->targetUnit = defender;
-      attacker->targetPosition = defender->position;
-      attacker->currentMovePoints = 1;
+      AimAttack(*computer, attacker, defender);
       bool done = false;
       auto run = [](Unit* u, bool* d) -> Task {
         co_await EndOfTurn_AI_Unit(u);
@@ -168,14 +174,7 @@ TEST_F(turn, ComputerKillInItsOwnTurnPaysTheBonusAndLeavesTheSelection) {
     w.SelectUnit(defender);
     ASSERT_EQ(w.selection().unitSelected, defender);
     w.selection().targetBattleUnit = w.selection().unitSelectedForAnimation = defender;
-    auto plan = std::make_shared<Tactical>();
-    plan->units = {attacker};
-    attacker->tactical = plan.get();
-    computer->tacticals.push_back(plan);
-    attacker->currentAction(UnitActionEnum::Attack);
-    attacker->targetUnit = defender;
-    attacker->targetPosition = defender->position;
-    attacker->currentMovePoints = 1;
+    AimAttack(*computer, attacker, defender);
     const int gold = computer->gold, culture = home->totalCulture;
     stage.StartTask(EndOfTurn_AI_Unit(attacker));
     auto inGame = [&] {
