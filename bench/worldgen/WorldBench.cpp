@@ -8,6 +8,7 @@
 
 #include "engine/Scene.h"
 #include "model/GameData.h"
+#include "model/GameSession.h"
 #include "model/Global.h"
 #include "scene/HexWorld.h"
 #include "scene/WorldBuilder.h"
@@ -25,6 +26,8 @@ void GenerateWorld(benchmark::State& state) {
   uint32_t seed = 1;
   int islands = 0, prebuilt = 0;
   for (auto _ : state) {
+    // Every new game starts from a fresh session, so one world's players never meet the next's.
+    tarnwick::vardo::BeginSession();
     Session().worldParam = std::make_unique<tarnwick::shared::hex::HexWorldParam>(false);
     Session().worldParam->worldWidth = Session().worldParam->worldHeight = cells;
     auto scene = std::make_unique<tarnwick::engine::Scene>();
@@ -37,8 +40,9 @@ void GenerateWorld(benchmark::State& state) {
     }
     islands += static_cast<int>(world->builder().islands().size());
     prebuilt += tarnwick::shared::hex::IslandPool::Shared().taken();
-    // Tearing the world down is not part of making it.
+    // Tearing the world down is not part of making it; the session goes first, as when a game is quit.
     state.PauseTiming();
+    tarnwick::vardo::BeginSession();
     scene.reset();
     state.ResumeTiming();
   }
