@@ -3,6 +3,7 @@
 // and dressed (WorldBuilder), and plays the game on it: players, map objects, fog, selection.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ class Unit;
 class Player;
 class UnitController;
 struct AdvisorEventType;
+class GameData;
 }  // namespace tarnwick::shared::game
 
 namespace tarnwick::vardo {
@@ -439,6 +441,18 @@ class HexWorld : public engine::Component,
                      shared::hex::HexVisibility visibility) const;
   // The first of a hex's six fog vertices, by hex; built with the fog mesh.
   std::vector<std::array<int, 6>> fogCorners_;
+  // What every resource model of a kind has alike, taken from its first copy in this world:
+  // a world places hundreds, and each would look its template up and measure itself again.
+  struct ResourceModel {
+    std::function<engine::GameObject*(engine::Scene&)> make;
+    float ownHeight = 0;
+    float scale = 1;
+    bool randomRotation = false;
+  };
+  // A new model of the kind (null when it has no template) and what its kind has alike.
+  engine::GameObject* MakeResourceModel(shared::game::ResourceTypeEnum type, const ResourceModel*& kind);
+  std::map<shared::game::ResourceTypeEnum, ResourceModel> resourceModels_;
+  const shared::game::GameData* resourceModelsData_ = nullptr;
   std::map<std::pair<const shared::game::Player*, shared::game::UnitSymbolEnum>,
            std::shared_ptr<engine::Material>>
       symbolMaterials_;

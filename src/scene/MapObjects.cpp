@@ -487,15 +487,39 @@ void HexWorld::CityAction_ChangeCityName(City* city, const std::string& newName)
   if (city) city->name(newName);
 }
 
+GameObject* HexWorld::MakeResourceModel(ResourceTypeEnum type, const ResourceModel*& kind) {
+  const GameData* data = GameData::instance;
+  if (data != resourceModelsData_) {
+    resourceModels_.clear();
+    resourceModelsData_ = data;
+  }
+  if (auto it = resourceModels_.find(type); it != resourceModels_.end()) {
+    kind = &it->second;
+    return kind->make(scene());
+  }
+  // A kind without a template is looked up again next time: templates may come later.
+  const std::string path = data->GetResourceMapObject(type);
+  const engine::Prefabs::Factory* factory = path.empty() ? nullptr : engine::Prefabs::Get(path);
+  if (!factory || !*factory) return nullptr;
+  ResourceModel made;
+  made.make = *factory;
+  GameObject* first = made.make(scene());
+  if (!first) return nullptr;
+  made.ownHeight = first->transform().localPosition().y;
+  made.scale = Fit(hexSize, SizeOf(first, true), true);
+  auto row = data->GetResourceFromResourceType(type);
+  made.randomRotation = row && row->randomRotation;
+  kind = &resourceModels_.emplace(type, std::move(made)).first->second;
+  return first;
+}
+
 void HexWorld::PlaceResource(HexData* hex) {
   if (!hex || hex->resourceType == ResourceTypeEnum::None || !GameData::instance) return;
-  const std::string path = GameData::instance->GetResourceMapObject(hex->resourceType);
-  if (path.empty() || !engine::Prefabs::Exists(path)) return;
-  GameObject* model = scene().Instantiate(path);
-  const float ownHeight = model->transform().localPosition().y;
-  model->transform().SetLocalScale(Fit(hexSize, SizeOf(model, true), true));
-  auto row = GameData::instance->GetResourceFromResourceType(hex->resourceType);
-  if (row && row->randomRotation) {
+  const ResourceModel* kind = nullptr;
+  GameObject* model = MakeResourceModel(hex->resourceType, kind);
+  if (!model) return;
+  model->transform().SetLocalScale(kind->scale);
+  if (kind->randomRotation) {
     if (resourceYawByPlace) {
       shared::utils::Random place(static_cast<uint32_t>(hex->worldPosition.x) * 73856093u ^
                                   static_cast<uint32_t>(hex->worldPosition.y) * 19349663u ^ 0x9E3779B9u);
@@ -505,7 +529,7 @@ void HexWorld::PlaceResource(HexData* hex) {
     }
   }
   model->transform().SetParent(allResourcesObj ? &allResourcesObj->transform() : nullptr, false);
-  model->transform().SetPosition(HexToPixel3(hex->worldPosition, ownHeight));
+  model->transform().SetPosition(HexToPixel3(hex->worldPosition, kind->ownHeight));
   if (hex->resourceObject) scene().DestroyImmediate(hex->resourceObject);
   hex->resourceObject = model;
 }

@@ -292,6 +292,51 @@ TEST_F(scene, SameSeedSameWorld) {
     }
 }
 
+TEST_F(scene, ResourceModelsPinned) {
+  // Where every resource's model stands, how big and how turned: pinned, as every world shows them.
+  // The models of one kind share one material, as nothing tints one of them alone.
+  Session().worldParam = std::make_unique<HexWorldParam>(false);
+  Session().worldParam->worldWidth = Session().worldParam->worldHeight = 8;
+  Session().worldParam->numSmallIslands = 40;
+  Scene stage;
+  World* world = RunWorld(stage, 31337);
+  ASSERT_TRUE(world->isInitialized) << world->generationError;
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  int models = 0;
+  std::map<int, const tarnwick::engine::Material*> materials;
+  for (int y = 0; y < world->worldHexHeight(); ++y)
+    for (int x = 0; x < world->worldHexWidth(); ++x) {
+      const HexData* hex = world->GetHexData(x, y);
+      if (!hex || !hex->resourceObject) continue;
+      ++models;
+      const auto& t = hex->resourceObject->transform();
+      const int kind = static_cast<int>(hex->resourceType);
+      const auto position = t.localPosition();
+      const auto scale = t.localScale();
+      const auto rotation = t.localRotation();
+      mix(&x, sizeof x);
+      mix(&y, sizeof y);
+      mix(&kind, sizeof kind);
+      mix(&position, sizeof position);
+      mix(&rotation, sizeof rotation);
+      mix(&scale, sizeof scale);
+      mix(hex->resourceObject->name().data(), hex->resourceObject->name().size());
+      const auto* renderer =
+          hex->resourceObject->GetComponentInChildren<tarnwick::engine::MeshRenderer>(true);
+      ASSERT_NE(renderer, nullptr);
+      const auto [it, first] = materials.emplace(kind, renderer->material().get());
+      if (!first) {
+        EXPECT_EQ(it->second, renderer->material().get()) << "kind " << kind;
+      }
+    }
+  EXPECT_GT(models, 20);
+  EXPECT_EQ(models, 392);
+  EXPECT_EQ(h, 10207359787974584387ull) << h;
+}
+
 TEST_F(scene, ResourceOverlayQuads) {
   Scene stage;
   auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();

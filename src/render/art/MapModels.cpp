@@ -596,15 +596,19 @@ std::shared_ptr<engine::Texture2D> UnitSymbolTexture(UnitSymbolEnum symbol) {
 namespace {
 
 // `model` makes the mesh, only for a path not registered yet: every world scene registers again.
+// Each copy gets its own material, so an owner's colour tints its copies only; copies that no owner
+// tints share one (`shared`).
 template <typename Model>
-void RegisterMesh(const std::string& path, Model model, const char* shader = "Standard") {
+void RegisterMesh(const std::string& path, Model model, bool shared = false) {
   if (path.empty() || engine::Prefabs::Exists(path)) return;
   std::shared_ptr<Mesh> mesh = model();
-  engine::Prefabs::Register(path, [mesh, name = path, shader](engine::Scene& scene) {
-    engine::GameObject* object = scene.CreateGameObject(name.substr(name.rfind('/') + 1));
+  auto material = shared ? std::make_shared<engine::Material>("Standard") : nullptr;
+  std::string name = path.substr(path.rfind('/') + 1);
+  engine::Prefabs::Register(path, [mesh, material, name = std::move(name)](engine::Scene& scene) {
+    engine::GameObject* object = scene.CreateGameObject(name);
     object->AddComponent<engine::MeshFilter>()->mesh = mesh;
-    // Each copy its own material, so an owner's colour tints its copies only.
-    object->AddComponent<engine::MeshRenderer>()->SetMaterial(std::make_shared<engine::Material>(shader));
+    auto* renderer = object->AddComponent<engine::MeshRenderer>();
+    renderer->SetMaterial(material ? material : std::make_shared<engine::Material>("Standard"));
     return object;
   });
 }
@@ -676,7 +680,10 @@ void RegisterMapModels() {
       for (const CitySize& row : age->cities)
         RegisterMesh(row.cityObject, [&] { return CityModel(age->age, row.size); });
   for (const auto& resource : data->resources)
-    if (resource) RegisterMesh(resource->mapObject, [&] { return ResourceModel(resource->resourceType); });
+    if (resource) {
+      const auto model = [&] { return ResourceModel(resource->resourceType); };
+      RegisterMesh(resource->mapObject, model, true);
+    }
   for (const auto& improvement : data->terrainImprovements)
     if (improvement && improvement->type != TerrainImprovementTypeEnum::Farm &&
         improvement->type != TerrainImprovementTypeEnum::Roads &&
