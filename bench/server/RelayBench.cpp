@@ -488,58 +488,102 @@ struct Run {
   }
 };
 
-double flatOutRate[2];  // vardo, batched
-double flatOutCpu[2];
-
 // ---------------------------------------------------------------- scenarios
 
+struct FlatOutFigures {
+  const char* error = nullptr;  // none: every move arrived, in order and unchanged
+  double rate = 0;              // delivered per second
+  double cpuUsPerMessage = 0;   // the server's
+  double p50Us = 0, p99Us = 0, peakMb = 0;
+};
+
+// One flat-out round against a server of its own.
+FlatOutFigures FlatOutOnce(bool vardo) {
+  FlatOutFigures figures;
+  Run run;
+  if (!run.Start(vardo, kFlatOutMoves)) {
+    figures.error = "the parties did not start";
+    return figures;
+  }
+  Tally tally;
+  const long perReader = static_cast<long>(kFlatOutMoves) * (kPlayersPerParty - 1);
+  const long expected = perReader * kPlayers;
+  std::atomic<bool> stop{false};
+  const double cpu0 = run.child->Cpu();
+  const auto t0 = Clock::now();
+  for (auto& p : run.players) {
+    run.threads.emplace_back([&, p = p.get()] { ReadMoves(*p, perReader, tally, run.byId, true); });
+    run.threads.emplace_back([&, p = p.get()] { SendMoves(*p, kFlatOutMoves, kBatch, {}, stop); });
+  }
+  while (tally.delivered.load() < expected && !tally.failed.load() && Clock::now() - t0 < kPatience)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double cpu = run.child->Cpu() - cpu0;
+  figures.peakMb = run.child->PeakMb();
+  run.End();
+  if (tally.failed || tally.delivered.load() < expected) {
+    static std::string failure;
+    failure = tally.failed ? tally.failure : "moves went missing";
+    figures.error = failure.c_str();
+    return figures;
+  }
+  figures.rate = static_cast<double>(expected) / seconds;
+  figures.cpuUsPerMessage = cpu * 1e6 / static_cast<double>(expected);
+  figures.p50Us = PercentileUs(tally.latencies, 0.50);
+  figures.p99Us = PercentileUs(tally.latencies, 0.99);
+  return figures;
+}
+
 void FlatOut(benchmark::State& state) {
-  const int which = static_cast<int>(state.range(0));
+  const bool vardo = state.range(0) == 0;
   for (auto _ : state) {
-    Run run;
-    if (!run.Start(which == 0, kFlatOutMoves)) {
-      state.SkipWithError("the parties did not start");
+    const FlatOutFigures f = FlatOutOnce(vardo);
+    if (f.error) {
+      state.SkipWithError(f.error);
       return;
     }
-    Tally tally;
-    const long perReader = static_cast<long>(kFlatOutMoves) * (kPlayersPerParty - 1);
-    const long expected = perReader * kPlayers;
-    std::atomic<bool> stop{false};
-    const double cpu0 = run.child->Cpu();
-    const auto t0 = Clock::now();
-    for (auto& p : run.players) {
-      run.threads.emplace_back([&, p = p.get()] { ReadMoves(*p, perReader, tally, run.byId, true); });
-      run.threads.emplace_back([&, p = p.get()] { SendMoves(*p, kFlatOutMoves, kBatch, {}, stop); });
-    }
-    while (tally.delivered.load() < expected && !tally.failed.load() && Clock::now() - t0 < kPatience)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = run.child->Cpu() - cpu0;
-    const double peak = run.child->PeakMb();
-    run.End();
-    if (tally.failed || tally.delivered.load() < expected) {
-      state.SkipWithError(tally.failed ? tally.failure.c_str() : "moves went missing");
-      return;
-    }
-    flatOutRate[which] = static_cast<double>(expected) / seconds;
-    flatOutCpu[which] = cpu * 1e6 / static_cast<double>(expected);
-    state.counters["delivered_per_s"] = flatOutRate[which];
-    state.counters["server_cpu_us_per_msg"] = flatOutCpu[which];
-    state.counters["p50_us"] = PercentileUs(tally.latencies, 0.50);
-    state.counters["p99_us"] = PercentileUs(tally.latencies, 0.99);
-    state.counters["peak_MB"] = peak;
+    state.counters["delivered_per_s"] = f.rate;
+    state.counters["server_cpu_us_per_msg"] = f.cpuUsPerMessage;
+    state.counters["p50_us"] = f.p50Us;
+    state.counters["p99_us"] = f.p99Us;
+    state.counters["peak_MB"] = f.peakMb;
   }
 }
 
+// The game server's flat-out rate over the minimal relay's, side by side: after a round of
+// each that warms the players' process up, rounds of both in alternating order (whichever runs
+// first in a process is slower), as min / median of the rounds' ratios.
+constexpr double kRatioAnchor = 0.9;
+constexpr int kRatioRounds = 7;
+
 void FlatOutRatio(benchmark::State& state) {
   for (auto _ : state) {
+    std::vector<double> rates, cpus;
+    for (int round = -1; round < kRatioRounds; ++round) {
+      FlatOutFigures f[2];  // vardo, batched
+      const bool vardoFirst = round % 2 == 0;
+      for (const int which : {vardoFirst ? 0 : 1, vardoFirst ? 1 : 0}) {
+        f[which] = FlatOutOnce(which == 0);
+        if (f[which].error) {
+          state.SkipWithError(f[which].error);
+          return;
+        }
+      }
+      if (round < 0) continue;  // the warm-up
+      rates.push_back(f[0].rate / f[1].rate);
+      cpus.push_back(f[0].cpuUsPerMessage / std::max(f[1].cpuUsPerMessage, 1e-9));
+    }
+    std::sort(rates.begin(), rates.end());
+    std::sort(cpus.begin(), cpus.end());
+    state.counters["vardo_over_batched_delivered_min"] = rates.front();
+    state.counters["vardo_over_batched_delivered_median"] = rates[rates.size() / 2];
+    state.counters["vardo_over_batched_cpu_median"] = cpus[cpus.size() / 2];
+    state.counters["anchor"] = kRatioAnchor;
+    printf("relay, 8 parties x 4 flat out: vardo / batched delivered %.2f min, %.2f median over %d rounds "
+           "(anchor %.2f: %s)\n",
+           rates.front(), rates[rates.size() / 2], kRatioRounds, kRatioAnchor,
+           rates[rates.size() / 2] >= kRatioAnchor ? "met" : "not met");
   }
-  if (flatOutRate[0] == 0 || flatOutRate[1] == 0) {
-    state.SkipWithError("run FlatOut for both servers first");
-    return;
-  }
-  state.counters["vardo_over_batched_delivered"] = flatOutRate[0] / flatOutRate[1];
-  state.counters["vardo_over_batched_cpu"] = flatOutCpu[0] / flatOutCpu[1];
 }
 
 // All parties at a fixed total rate of delivered moves.
@@ -580,6 +624,7 @@ void Paced(benchmark::State& state) {
 }
 
 // Seven parties flat out; the eighth sends 200 moves a second per player.
+constexpr double kPacedP99AnchorMs = 50;
 void Mixed(benchmark::State& state) {
   const bool vardo = state.range(0) == 0;
   constexpr long kPacedMoves = 800;  // four seconds
@@ -625,8 +670,12 @@ void Mixed(benchmark::State& state) {
     }
     state.counters["flat_delivered_per_s"] = static_cast<double>(flatDelivered) / seconds;
     state.counters["paced_p50_us"] = PercentileUs(paced.latencies, 0.50);
-    state.counters["paced_p99_us"] = PercentileUs(paced.latencies, 0.99);
+    const double p99 = PercentileUs(paced.latencies, 0.99);
+    state.counters["paced_p99_us"] = p99;
     state.counters["peak_rss_MB"] = peak;
+    if (vardo)
+      printf("relay, one paced party among 7 flooding: vardo p99 %.1f ms (anchor under %.0f ms: %s)\n", p99 / 1000,
+             kPacedP99AnchorMs, p99 / 1000 < kPacedP99AnchorMs ? "met" : "not met");
   }
 }
 
@@ -728,13 +777,23 @@ void DispatchMove(benchmark::State& state) {
   for (int i = 1; i < kPlayersPerParty; ++i) server.Server_DataReceived("<C02 Id=\"D\" />", members[i]);
   server.Server_DataReceived("<C03/>", members[0]);
   for (auto& m : members) server.Server_DataReceived("<C19><Status>Ready</Status></C19>", m);
-  // A read's worth of moves, handed over at once as the transport does.
+  // A read's worth of moves, handed over at once as the transport does: all alike, or
+  // paths of one to six points.
+  const bool varied = state.range(0) == 1;
   std::vector<std::string> moves;
-  for (long id = 0; id < kBatch; ++id) moves.push_back(Move(2, id));
+  for (long id = 0; id < kBatch; ++id) {
+    if (!varied) {
+      moves.push_back(Move(2, id));
+      continue;
+    }
+    std::string points;
+    for (long k = 0; k <= id % 6; ++k) points += "<Point>" + std::to_string(k) + ";2</Point>";
+    moves.push_back("<C10><Id>" + std::to_string(id) + "</Id><Owner>2</Owner><List>" + points + "</List></C10>");
+  }
   const std::vector<std::string_view> batch(moves.begin(), moves.end());
   for (auto _ : state) server.Server_MessagesReceived(batch, members[1]);
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(DispatchMove);
+BENCHMARK(DispatchMove)->ArgName("varied")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -42,9 +42,7 @@ struct VardoServer::Context {
 struct VardoServer::RelayRun {
   struct Item {
     std::size_t end;  // of its frame in `bytes`
-    std::string_view code;
-    bool reply;
-    bool checksActor;
+    const Command* command;
     std::optional<int> actor;
   };
   PartyPtr party;
@@ -72,6 +70,7 @@ struct VardoServer::RelayRun {
     return frame;
   }
   void Clear() {
+    party.reset();
     buffer.reset();
     capacity = size = 0;
     items.clear();

@@ -55,71 +55,98 @@ void PlainCommand::CheckChild(std::string_view name) {
 
 bool PlainCommand::Read(std::string_view text) {
   if (ReadAsBefore(text)) return true;
-  piecesCount_ = 0;  // the elements are overwritten below
-  ++generation_;
-  if (!ReadAll(text)) return false;
+  layout_ = nullptr;
+  read_ = elements_.data();
+  if (!ReadAll(text)) {
+    count_ = 0;
+    return false;
+  }
   KeepTags(text.data());
   return true;
 }
 
 bool PlainCommand::ReadAsBefore(std::string_view text) {
-  if (piecesCount_ == 0) return false;
+  ++reads_;
+  if (layout_ && ReadAs(*layout_, text)) return true;
+  for (Kept& layout : layouts_)
+    if (&layout != layout_ && !layout.pieces.empty() && ReadAs(layout, text)) return true;
+  return false;
+}
+
+bool PlainCommand::ReadAs(Kept& layout, std::string_view text) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
+  Element* const elements = layout.elements.data();
+  const Piece* const pieces = layout.pieces.data();
+  const char* const kept = layout.tags.data();
+  const std::size_t count = layout.pieces.size();
   for (std::size_t i = 0;; ++i) {
-    const Piece& piece = pieces_[i];
-    if (static_cast<std::size_t>(end - p) < piece.size || !SameBytes(p, kept_.data() + piece.at, piece.size))
+    const Piece& piece = pieces[i];
+    if (static_cast<std::size_t>(end - p) < piece.size || !SameBytes(p, kept + piece.at, piece.size))
       return false;
     p += piece.size;
-    if (i + 1 == piecesCount_) break;
+    if (i + 1 == count) break;
     const char* const from = p;
     unsigned char any = 0;
     while (p != end && *p != '<') any |= ClassOf(*p++);
     if (p == end || (any & kReference)) return false;
     if (piece.text >= 0)
-      elements_[static_cast<std::size_t>(piece.text)].text =
+      elements[static_cast<std::size_t>(piece.text)].text =
           any & kSolid ? std::string_view(from, static_cast<std::size_t>(p - from)) : std::string_view();
     else if (any & kSolid)
       return false;
   }
   if (p != end) return false;
-  children_ = std::string_view(begin + rootOpen_, text.size() - rootOpen_ - rootClose_);
+  children_ = std::string_view(begin + layout.rootOpen, text.size() - layout.rootOpen - layout.rootClose);
+  layout_ = &layout;
+  layout.used = reads_;
+  read_ = elements;
+  count_ = layout.elements.size();
+  fault_ = layout.fault;
   return true;
 }
 
 void PlainCommand::KeepTags(const char* text) {
+  Kept* slot = &layouts_[0];
+  for (Kept& layout : layouts_)
+    if (layout.used < slot->used) slot = &layout;
+  Kept& layout = *slot;
   // Tags with nothing between them are kept, and compared, as one piece.
-  piecesCount_ = 0;
+  layout.pieces.clear();
   std::size_t size = 0;
   for (std::size_t k = 0; k < tagCount_; ++k) {
     const Tag& tag = tags_[k];
     const bool joined = k != 0 && tag.text < 0 && tags_[k - 1].at + tags_[k - 1].size == tag.at;
     if (!joined) {
-      if (piecesCount_ != 0) pieces_[piecesCount_ - 1].text = tag.text;
-      pieces_[piecesCount_++] = {tag.at, 0, -1};
+      if (!layout.pieces.empty()) layout.pieces.back().text = tag.text;
+      layout.pieces.push_back({tag.at, 0, -1});
     }
-    Piece& piece = pieces_[piecesCount_ - 1];
+    Piece& piece = layout.pieces.back();
     piece.size = tag.at + tag.size - piece.at;
   }
-  for (std::size_t i = 0; i < piecesCount_; ++i) size += pieces_[i].size;
-  kept_.resize(size);
+  for (const Piece& piece : layout.pieces) size += piece.size;
+  layout.tags.resize(size);
+  layout.elements.assign(elements_.begin(), elements_.begin() + static_cast<std::ptrdiff_t>(count_));
   // Copied, and the elements' names pointed at the copy.
   std::size_t at = 0, k = 0;
-  for (std::size_t i = 0; i < piecesCount_; ++i) {
-    Piece& piece = pieces_[i];
-    std::memcpy(kept_.data() + at, text + piece.at, piece.size);
+  for (Piece& piece : layout.pieces) {
+    std::memcpy(layout.tags.data() + at, text + piece.at, piece.size);
     for (; k < tagCount_ && tags_[k].at < piece.at + piece.size; ++k) {
       if (tags_[k].opens < 0) continue;
-      std::string_view& name = elements_[static_cast<std::size_t>(tags_[k].opens)].name;
-      name = std::string_view(kept_.data() + at + (tags_[k].at - piece.at) + 1, name.size());
+      std::string_view& name = layout.elements[static_cast<std::size_t>(tags_[k].opens)].name;
+      name = std::string_view(layout.tags.data() + at + (tags_[k].at - piece.at) + 1, name.size());
     }
     piece.at = static_cast<std::uint32_t>(at);
     at += piece.size;
   }
-  rootOpen_ = tags_[0].size;
-  rootClose_ = tags_[tagCount_ - 1].size;
-  ++generation_;
+  layout.rootOpen = tags_[0].size;
+  layout.rootClose = tags_[tagCount_ - 1].size;
+  layout.fault = fault_;
+  layout.generation = ++generation_;
+  layout.used = reads_;
+  layout_ = &layout;
+  read_ = layout.elements.data();
 }
 
 bool PlainCommand::ReadAll(std::string_view text) {
@@ -223,16 +250,16 @@ std::int32_t PlainCommand::FindIndex(const char* path) const {
 bool PlainCommand::Find(const char* path, std::string_view& text) const {
   std::size_t index = 0;
   if (count_ == 0 || !FindIn(0, path, index)) return false;
-  text = elements_[index].text;
+  text = read_[index].text;
   return true;
 }
 
 bool PlainCommand::FindIn(std::size_t parent, std::string_view path, std::size_t& index) const {
   const std::size_t slash = path.find('/');
   const std::string_view segment = path.substr(0, slash);
-  const auto stop = static_cast<std::size_t>(elements_[parent].end);
-  for (std::size_t i = parent + 1; i < stop; i = static_cast<std::size_t>(elements_[i].end)) {
-    if (!SameName(elements_[i].name, segment)) continue;
+  const auto stop = static_cast<std::size_t>(read_[parent].end);
+  for (std::size_t i = parent + 1; i < stop; i = static_cast<std::size_t>(read_[i].end)) {
+    if (!SameName(read_[i].name, segment)) continue;
     if (slash == std::string_view::npos) {
       index = i;
       return true;

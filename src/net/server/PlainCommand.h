@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::shared::net {
 
@@ -23,7 +24,7 @@ class PlainCommand {
   // False when `text` is not plain markup; the reading then tells nothing.
   bool Read(std::string_view text);
 
-  std::string_view Name() const { return elements_[0].name; }
+  std::string_view Name() const { return read_[0].name; }
   // The markup between the root's tags, as written.
   std::string_view Children() const { return children_; }
   // Whether the first element at `path` ("A/B", below the root; the first match of
@@ -32,10 +33,11 @@ class PlainCommand {
   bool Find(const char* path, std::string_view& text) const;
   // The same by the element's place, to be read again with Text: -1 when there is none.
   std::int32_t FindIndex(const char* path) const;
-  std::string_view Text(std::int32_t index) const { return elements_[static_cast<std::size_t>(index)].text; }
+  std::string_view Text(std::int32_t index) const { return read_[static_cast<std::size_t>(index)].text; }
   // Changes whenever a message is read that is not written like the one before it: the
   // names, the places of the elements, and so what Find finds, stay while it does not.
-  std::uint64_t Layout() const { return generation_; }
+  // A message written like one of a few read before it gets that one's value again.
+  std::uint64_t Layout() const { return layout_ ? layout_->generation : 0; }
   // What RecordFault finds in the full parser's document of the text read, or empty.
   std::string_view Fault() const { return fault_; }
 
@@ -45,22 +47,29 @@ class PlainCommand {
     std::string_view text;
     std::int32_t end;  // one past its last descendant
   };
+  struct Kept;
   bool FindIn(std::size_t parent, std::string_view path, std::size_t& index) const;
   // Holds a child of the element open at depth_ - 1 to the shape.
   void CheckChild(std::string_view name);
   bool ReadAll(std::string_view text);
-  // Most messages of a read are written alike: the same tags, in the same order, with other
-  // texts between them. Such a message reads as the last one did, but for its texts.
+  // Most messages are written like one of the last few: the same tags, in the same order, with
+  // other texts between them. Such a message reads as that one did, but for its texts.
   bool ReadAsBefore(std::string_view text);
-  // Keeps the tags of the text just read, and points the elements' names at the copy.
+  bool ReadAs(Kept& layout, std::string_view text);
+  // Keeps the tags of the text just read as a layout, in the place of the one least used.
   void KeepTags(const char* text);
 
   // Enough for any command; larger ones go to the full parser.
   static constexpr std::size_t kMaxElements = 256;
   static constexpr std::size_t kMaxDepth = 64;
+  // Layouts kept: a game's traffic is a handful of commands, moves of a few lengths among them.
+  static constexpr std::size_t kLayouts = 8;
 
-  std::array<Element, kMaxElements> elements_;  // in document order; the root first
+  // The reading's elements: those of the layout the text was read as, or `elements_`.
+  const Element* read_ = nullptr;
   std::size_t count_ = 0;
+
+  std::array<Element, kMaxElements> elements_;  // of the full reading, in document order; the root first
   std::array<std::int32_t, kMaxDepth> open_;
   std::size_t depth_ = 0;
   std::string_view children_;
@@ -85,17 +94,26 @@ class PlainCommand {
   };
   std::array<Tag, 2 * kMaxElements> tags_;
   std::size_t tagCount_ = 0;
-  // Kept of them: runs of tags with nothing between them, and what may stand after each run.
+  // A text read in full, kept: runs of its tags with nothing between them, what may stand after
+  // each run, and its elements, their names pointing into the kept tags.
   struct Piece {
-    std::uint32_t at;  // in `kept_`
+    std::uint32_t at;  // in `tags`
     std::uint32_t size;
     std::int32_t text;  // the element whose text follows; -1: only white space may
   };
-  std::array<Piece, 2 * kMaxElements> pieces_;
-  std::size_t piecesCount_ = 0;  // 0: nothing kept
-  std::string kept_;
-  std::size_t rootOpen_ = 0, rootClose_ = 0;  // the root's tags
+  struct Kept {
+    std::string tags;
+    std::vector<Piece> pieces;  // empty: nothing kept
+    std::vector<Element> elements;
+    std::size_t rootOpen = 0, rootClose = 0;  // the root's tags
+    std::string_view fault;
+    std::uint64_t generation = 0;
+    std::uint64_t used = 0;  // when it was last read as
+  };
+  std::array<Kept, kLayouts> layouts_;
+  Kept* layout_ = nullptr;  // the one the last text was read as
   std::uint64_t generation_ = 0;
+  std::uint64_t reads_ = 0;
 };
 
 }  // namespace tarnwick::shared::net

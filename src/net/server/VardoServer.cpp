@@ -268,16 +268,48 @@ void VardoServer::Server_DataReceived(const std::string& data, const Connection&
   Server_MessagesReceived({&message, 1}, cData);
 }
 
+namespace {
+
+// What a read's handling needs and keeps from one read to the next: the thread's own, lent
+// out for one read at a time (a read handled inside another one gets fresh ones).
+template <class T>
+class Lent {
+ public:
+  explicit Lent(std::unique_ptr<T>& spare) : spare_(spare), value_(std::move(spare)) {
+    if (!value_) value_ = std::make_unique<T>();
+  }
+  ~Lent() {
+    if (!spare_) spare_ = std::move(value_);
+  }
+  Lent(const Lent&) = delete;
+  Lent& operator=(const Lent&) = delete;
+  T& operator*() const { return *value_; }
+  T* operator->() const { return value_.get(); }
+
+ private:
+  std::unique_ptr<T>& spare_;
+  std::unique_ptr<T> value_;
+};
+
+thread_local std::unique_ptr<PlainCommand> tl_plain;
+
+}  // namespace
+
+thread_local std::unique_ptr<VardoServer::RelayRun> VardoServer::tl_run;
+
 void VardoServer::Server_MessagesReceived(std::span<const std::string_view> messages,
                                           const Connection& cData) {
   const auto dropped = [&](const std::string& why) {
     engine::Log::Warning("server: a message from " + (cData ? cData->RemoteAddress() : std::string("?")) +
                          " was dropped" + why);
   };
-  RelayRun run;
+  const Lent<RelayRun> lentRun(tl_run);
+  RelayRun& run = *lentRun;
+  run.Clear();  // its lists keep their room
   std::size_t bytes = 0;
   for (const std::string_view data : messages) bytes += data.size() + 1;
   run.Reserve(bytes + bytes / 8);  // relayed, the read grows by its renamed tags at most
+  run.items.reserve(messages.size());
   // The sender and its party, looked up again after any command that may change them.
   PlayerPtr sender;
   PartyPtr party;
@@ -288,7 +320,8 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
     party = sender ? PartyOf(*sender) : nullptr;
     known = true;
   };
-  PlainCommand plain;
+  const Lent<PlainCommand> lentPlain(tl_plain);
+  PlainCommand& plain = *lentPlain;
   std::uint64_t layout = ~std::uint64_t{0};
   const Command* layoutCommand = nullptr;
   std::int32_t actorAt = -1;

@@ -211,6 +211,8 @@ class VardoServer : private PartyRoom::Members {
   void FC_Eliminated(Context& ctx);
 
   class TransportSink;
+  // The relays of the read this thread handles; kept, with their room, for the next read.
+  static thread_local std::unique_ptr<RelayRun> tl_run;
 
   std::unique_ptr<Server> server_;
   std::unique_ptr<IMessageSink> ownSink_;

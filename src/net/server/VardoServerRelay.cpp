@@ -113,9 +113,7 @@ char* VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const Play
   // Field by field: an item built aside and copied in stalls on its own stores.
   RelayRun::Item& item = run.items.emplace_back();
   item.end = run.size;
-  item.code = command.code;
-  item.reply = command.reply;
-  item.checksActor = command.actorPath != nullptr;
+  item.command = &command;
   item.actor = actor;
   return start;
 }
@@ -151,9 +149,23 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
         bool allPass = true;
         std::size_t begin = 0;
         const std::string_view bytes = run.Bytes();
+        // A read's moves mostly act for one player: judged once.
+        std::optional<int> judged;
+        bool judgedAllowed = false;
         for (const RelayRun::Item& item : run.items) {
-          const bool allowed =
-              !item.checksActor || (item.actor && MayActForLocked(*sender, *party, *item.actor));
+          const std::string_view code = item.command->code;
+          bool allowed = true;
+          if (item.command->actorPath) {
+            if (!item.actor) {
+              allowed = false;
+            } else if (item.actor == judged) {
+              allowed = judgedAllowed;
+            } else {
+              allowed = MayActForLocked(*sender, *party, *item.actor);
+              judged = item.actor;
+              judgedAllowed = allowed;
+            }
+          }
           const bool pass = running && seated && allowed;
           if (!pass && allPass) {
             kept.assign(bytes.substr(0, begin));
@@ -162,15 +174,15 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
           if (pass && !allPass) kept.append(bytes.substr(begin, item.end - begin));
           if (!pass) {
             if (seated && running && !allowed)
-              engine::Log::Warning("server: refused " + std::string(item.code) + " from user " +
+              engine::Log::Warning("server: refused " + std::string(code) + " from user " +
                                    std::to_string(seats::UserId(*sender)) +
                                    ": it acts for a player the sender does not play");
-            replies += ErrorReply(item.code, !seated    ? errors::NotInParty
+            replies += ErrorReply(code, !seated    ? errors::NotInParty
                                              : !running ? errors::PartyIsNotRunning
                                                         : errors::NotAllowed);
             replies.push_back('\0');
-          } else if (item.reply) {
-            replies += OkReply(item.code);
+          } else if (item.command->reply) {
+            replies += OkReply(code);
             replies.push_back('\0');
           }
           begin = item.end;
@@ -189,7 +201,7 @@ void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const Playe
   if (!party) {
     std::string replies;
     for (const RelayRun::Item& item : run.items) {
-      replies += ErrorReply(item.code, errors::NotInParty);
+      replies += ErrorReply(item.command->code, errors::NotInParty);
       replies.push_back('\0');
     }
     Send(cData, Frame::Whole(replies));

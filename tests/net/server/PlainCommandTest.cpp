@@ -2,6 +2,8 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,6 +182,45 @@ TEST_F(net, PlainCommandReadsMessagesWrittenAlike) {
     EXPECT_EQ(plain.Read(text), text == move("<X/>", "1")) << text;
   ASSERT_TRUE(plain.Read(move("<X/>", "1")));
   EXPECT_FALSE(plain.Read("<C10><Id><X/>4</Id><Owner>2</Owner><List><Point>1</Point></List></C10>"));
+}
+
+// Messages written like one of a few read before, in any order: each is read with its own
+// texts and places, and a layout read again keeps its value; one read long ago is read anew.
+TEST_F(net, PlainCommandReadsMessagesWrittenLikeEarlierOnes) {
+  const auto move = [](int id, int points) {
+    std::string list;
+    for (int k = 0; k < points; ++k) list += "<Point>" + std::to_string(k) + ";" + std::to_string(id) + "</Point>";
+    return "<C10><Id>" + std::to_string(id) + "</Id><Owner>2</Owner><List>" + list + "</List></C10>";
+  };
+  const std::string unit = "<C16><Unit><Id>5</Id><Owner>3</Owner></Unit></C16>";
+  PlainCommand plain;
+  std::map<std::string, std::uint64_t> layouts;  // by what sets the tags: the points, or the unit
+  const auto read = [&](const std::string& text, const std::string& kind) {
+    ASSERT_TRUE(plain.Read(text)) << text;
+    ExpectAsTheParserReadsIt(text, plain);
+    EXPECT_TRUE(plain.Fault().empty()) << text;
+    const auto [at, added] = layouts.emplace(kind, plain.Layout());
+    if (!added) {
+      EXPECT_EQ(at->second, plain.Layout()) << text;
+    }
+  };
+  for (int id = 0; id < 40; ++id) {
+    read(move(id, id % 5), "points " + std::to_string(id % 5));
+    if (id % 7 == 0) read(unit, "unit");
+  }
+  EXPECT_EQ(layouts.size(), 6u);
+  std::set<std::uint64_t> distinct;
+  for (const auto& [kind, layout] : layouts) distinct.insert(layout);
+  EXPECT_EQ(distinct.size(), layouts.size());
+  // More layouts than are kept: the first ones are read in full again, as new ones.
+  for (int points = 5; points < 20; ++points) read(move(points, points), "points " + std::to_string(points));
+  ASSERT_TRUE(plain.Read(move(1, 1)));
+  ExpectAsTheParserReadsIt(move(1, 1), plain);
+  EXPECT_NE(plain.Layout(), layouts["points 1"]);
+  // One that reads as none of them and is no plain markup tells nothing of the others.
+  EXPECT_FALSE(plain.Read("<C10><Id>1</Id><Owner a=\"1\">2</Owner><List></List></C10>"));
+  ASSERT_TRUE(plain.Read(move(2, 1)));
+  ExpectAsTheParserReadsIt(move(2, 1), plain);
 }
 
 // Whichever reader takes a command, the others get the same bytes: the quick reading takes a
