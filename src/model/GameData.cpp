@@ -222,6 +222,8 @@ void GameData::LoadTranslations() {
       {AdvisorTypeEnum::Economic, "Translations/EconomicAdvisor"},
       {AdvisorTypeEnum::Military, "Translations/MilitaryAdvisor"},
       {AdvisorTypeEnum::Scientist, "Translations/ScientistAdvisor"}};
+  if (advisorTablesRead_) return;
+  advisorTablesRead_ = true;
   for (const auto& [type, path] : tables) {
     auto advisor = GetAdvisor(type);
     if (!advisor) continue;

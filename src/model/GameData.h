@@ -101,7 +101,7 @@ class GameData {
   void InitResourceRarity(const hex::HexWorldParam& worldParam);
   void InitResourceRarity();  // from Session().worldParam
 
-  // Loads the four advisors' text tables from the resources.
+  // Loads the four advisors' text tables from the resources, once: every world scene asks again.
   void LoadTranslations();
   // Advisor tables, then the data names in place when the language is not English, then
   // each interface text that is an id (main table first, then the advisors' in table order).
@@ -119,6 +119,7 @@ class GameData {
 
  private:
   const TerrainResources* FindTerrainResources(BiomeEnum biome) const;
+  bool advisorTablesRead_ = false;
 };
 
 }  // namespace tarnwick::shared::game

@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "rules/Player.h"
 #include "scene/HexWorld.h"
+#include "worldgen/IslandPool.h"
 
 namespace tarnwick::vardo {
 
@@ -25,30 +26,39 @@ float AlphaOf(HexVisibility visibility) {
 
 }  // namespace
 
-void HexWorld::CreateFogOfWar() {
-  const int W = worldHexWidth(), H = worldHexHeight();
-  if (W <= 0 || H <= 0) return;
-  _fogObj = scene().CreateGameObject("FogOfWar", &transform());
-  _fogObj->SetLayer(kFogLayer);
-  _fogFilter = _fogObj->AddComponent<engine::MeshFilter>();
-  auto* renderer = _fogObj->AddComponent<engine::MeshRenderer>();
-  const bool simple = worldParam->fogOfWar == HexWorldParam::FogOfWarEnum::Simple;
-  std::shared_ptr<engine::Material> material = !simple && fogMaterial ? fogMaterial : nullptr;
-  if (!material) material = std::make_shared<engine::Material>("Fog");
-  if (!simple) fogMaterial = material;
-  renderer->SetMaterial(material);
-  renderer->castShadows = false;
-  renderer->receiveShadows = false;
+// What the fog mesh is made of: the world's size and hex metrics decide all of it.
+struct HexWorld::FogShape {
+  struct Key {
+    int width = 0, height = 0;
+    float hexSize = 0, tileW = 0, tileWMed = 0, tileSMed = 0;
+    glm::vec2 last{0, 0};  // the last hex's centre, which the texture spans
+    bool simple = false;
+    bool operator==(const Key&) const = default;
+  } key;
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<int> triangles;
+  std::vector<glm::vec2> uv;
+  std::vector<engine::Color> colors;
+  std::vector<std::array<int, 6>> corners;
 
+  static std::shared_ptr<FogShape> Make(const Key& key);
+};
+
+std::shared_ptr<HexWorld::FogShape> HexWorld::FogShape::Make(const Key& key) {
+  auto shape = std::make_shared<FogShape>();
+  shape->key = key;
+  const int W = key.width, H = key.height;
+  const float size = key.hexSize, w = key.tileW, wMed = key.tileWMed, sMed = key.tileSMed;
   // Corners are shared: each corner point is one vertex, numbered in the order of first use,
   // hexes row by row, corners top, upper right, lower right, bottom, lower left, upper left.
-  std::vector<glm::vec3> vertices;
-  std::vector<int> triangles;
+  std::vector<glm::vec3>& vertices = shape->vertices;
+  std::vector<int>& triangles = shape->triangles;
+  vertices.reserve((static_cast<size_t>(W) * 2 + 2) * (static_cast<size_t>(H) + 1));
   triangles.reserve(static_cast<size_t>(W) * H * 12);
-  fogCorners_.assign(static_cast<size_t>(W) * H, {});
+  shape->corners.assign(static_cast<size_t>(W) * H, {});
   // Corner slots per hex, filled from already-built neighbours when they share the corner.
   auto corner = [&](int c, int r) -> std::array<int, 6>& {
-    return fogCorners_[static_cast<size_t>(r) * W + c];
+    return shape->corners[static_cast<size_t>(r) * W + c];
   };
   for (int r = 0; r < H; ++r)
     for (int c = 0; c < W; ++c) {
@@ -75,11 +85,10 @@ void HexWorld::CreateFogOfWar() {
           k[2] = br[0];  // its top is our lower right
         }
       }
-      const float x = _tile_w * static_cast<float>(c) + _tile_w_med * (1.0f + static_cast<float>(r % 2));
-      const float z = hexSize * (1.0f + 1.5f * static_cast<float>(r));
-      const glm::vec3 points[6] = {
-          {x, 0, z + hexSize}, {x + _tile_w_med, 0, z + _tile_s_med}, {x + _tile_w_med, 0, z - _tile_s_med},
-          {x, 0, z - hexSize}, {x - _tile_w_med, 0, z - _tile_s_med}, {x - _tile_w_med, 0, z + _tile_s_med}};
+      const float x = w * static_cast<float>(c) + wMed * (1.0f + static_cast<float>(r % 2));
+      const float z = size * (1.0f + 1.5f * static_cast<float>(r));
+      const glm::vec3 points[6] = {{x, 0, z + size}, {x + wMed, 0, z + sMed}, {x + wMed, 0, z - sMed},
+                                   {x, 0, z - size}, {x - wMed, 0, z - sMed}, {x - wMed, 0, z + sMed}};
       for (int i = 0; i < 6; ++i)
         if (k[i] < 0) {
           k[i] = static_cast<int>(vertices.size());
@@ -89,19 +98,57 @@ void HexWorld::CreateFogOfWar() {
       triangles.insert(triangles.end(),
                        {k[0], k[1], k[2], k[0], k[2], k[5], k[5], k[2], k[3], k[5], k[3], k[4]});
     }
-  const glm::vec2 P = HexToPixel(W - 1, H - 1);
-  std::vector<glm::vec2> uv;
-  uv.reserve(vertices.size());
-  for (const glm::vec3& v : vertices) uv.emplace_back(P.x != 0 ? v.x / P.x : 0, P.y != 0 ? v.z / P.y : 0);
-  const float tint = simple ? 0.0f : 1.0f;
+  const glm::vec2 P = key.last;
+  shape->uv.reserve(vertices.size());
+  for (const glm::vec3& v : vertices)
+    shape->uv.emplace_back(P.x != 0 ? v.x / P.x : 0, P.y != 0 ? v.z / P.y : 0);
+  const float tint = key.simple ? 0.0f : 1.0f;
+  shape->normals.assign(vertices.size(), glm::vec3(0, 1, 0));
+  shape->colors.assign(vertices.size(), engine::Color(tint, tint, tint, 1.0f));
+  return shape;
+}
+
+namespace {
+
+bool SimpleFog(const HexWorldParam& param) { return param.fogOfWar == HexWorldParam::FogOfWarEnum::Simple; }
+
+}  // namespace
+
+void HexWorld::StartFogOfWarAhead() {
+  const int W = worldHexWidth(), H = worldHexHeight();
+  if (W <= 0 || H <= 0 || fogAhead_.valid() || IslandPool::Threads() <= 0) return;
+  const FogShape::Key key{
+      W, H, hexSize, _tile_w, _tile_w_med, _tile_s_med, HexToPixel(W - 1, H - 1), SimpleFog(*worldParam)};
+  fogAhead_ = std::async(std::launch::async, [key] { return FogShape::Make(key); });
+}
+
+void HexWorld::CreateFogOfWar() {
+  const int W = worldHexWidth(), H = worldHexHeight();
+  if (W <= 0 || H <= 0) return;
+  _fogObj = scene().CreateGameObject("FogOfWar", &transform());
+  _fogObj->SetLayer(kFogLayer);
+  _fogFilter = _fogObj->AddComponent<engine::MeshFilter>();
+  auto* renderer = _fogObj->AddComponent<engine::MeshRenderer>();
+  const bool simple = SimpleFog(*worldParam);
+  std::shared_ptr<engine::Material> material = !simple && fogMaterial ? fogMaterial : nullptr;
+  if (!material) material = std::make_shared<engine::Material>("Fog");
+  if (!simple) fogMaterial = material;
+  renderer->SetMaterial(material);
+  renderer->castShadows = false;
+  renderer->receiveShadows = false;
+
+  // Made ahead when the world's size and metrics still are those it was started for.
+  const FogShape::Key key{W, H, hexSize, _tile_w, _tile_w_med, _tile_s_med, HexToPixel(W - 1, H - 1), simple};
+  std::shared_ptr<FogShape> shape = fogAhead_.valid() ? fogAhead_.get() : nullptr;
+  if (!shape || !(shape->key == key)) shape = FogShape::Make(key);
+  fogCorners_ = std::move(shape->corners);
   auto mesh = std::make_shared<engine::Mesh>();
   mesh->name = "FogOfWar";
-  const size_t n = vertices.size();
-  mesh->SetVertices(std::move(vertices));
-  mesh->SetTriangles(std::move(triangles));
-  mesh->SetNormals(std::vector<glm::vec3>(n, glm::vec3(0, 1, 0)));
-  mesh->SetUV(std::move(uv));
-  mesh->SetColors(std::vector<engine::Color>(n, engine::Color(tint, tint, tint, 1.0f)));
+  mesh->SetVertices(std::move(shape->vertices));
+  mesh->SetTriangles(std::move(shape->triangles));
+  mesh->SetNormals(std::move(shape->normals));
+  mesh->SetUV(std::move(shape->uv));
+  mesh->SetColors(std::move(shape->colors));
   _fogFilter->mesh = mesh;
   _fogObj->transform().SetLocalPosition({0, hexSize, -0.25f * hexSize});
 }

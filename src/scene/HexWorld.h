@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -414,6 +415,9 @@ class HexWorld : public engine::Component,
   void HideEverything();
   // The fog mesh over the whole world: one hexagon per hex, alpha 1 (hidden) everywhere.
   void CreateFogOfWar();
+  // Starts making the fog mesh's arrays on a worker, for a CreateFogOfWar to come: they depend
+  // on the world's size and hex metrics alone.
+  void StartFogOfWarAhead();
 
  protected:
   // A world of a kind of its own may be built by a builder of its own.
@@ -441,6 +445,8 @@ class HexWorld : public engine::Component,
                      shared::hex::HexVisibility visibility) const;
   // The first of a hex's six fog vertices, by hex; built with the fog mesh.
   std::vector<std::array<int, 6>> fogCorners_;
+  struct FogShape;
+  std::future<std::shared_ptr<FogShape>> fogAhead_;
   // What every resource model of a kind has alike, taken from its first copy in this world:
   // a world places hundreds, and each would look its template up and measure itself again.
   struct ResourceModel {

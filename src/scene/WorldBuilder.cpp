@@ -381,6 +381,7 @@ engine::Task WorldBuilder::GenerateWorld() {
   StartHexGridAhead();
   StartFoamPainter();
   const bool fog = world_.worldParam->useFogOfWar;
+  if (fog) world_.StartFogOfWarAhead();
   step_ = 100.0f / static_cast<float>(h + (fog ? 1 : 0) + 2 * world_.worldHexWidth() + 3);
   current_ = 0;
   co_await engine::NextFrame();

@@ -48,7 +48,8 @@ void IslandPool::SetThreads(int n) { threadsWanted = std::max(n, -1); }
 int IslandPool::Threads() {
   const int wanted = threadsWanted;
   if (wanted >= 0) return wanted;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  // Read once: each asking reads a system file, and a world asks many times on the main thread.
+  static const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores - 1, 0, 8);
 }
 

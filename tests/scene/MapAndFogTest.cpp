@@ -2,6 +2,7 @@
 // the outline of a bombardment zone.
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "TestWorld.h"
 #include "engine/Mesh.h"
@@ -53,6 +54,36 @@ TEST_F(scene, FogMeshSharesCornersAndCountsForAnyWorld) {
     EXPECT_EQ(places.size(), static_cast<size_t>(mesh.vertexCount()));
     for (const Color& c : mesh.colors()) EXPECT_EQ(c.a, 1.0f);  // all hidden
     EXPECT_EQ(w->_fogObj->layer(), 8);
+  }
+}
+
+TEST_F(scene, FogMadeAheadIsTheFogMadeAtOnce) {
+  // Made on a worker for the world it was started for; a world whose fog changed since gets its
+  // own at once.
+  using FogEnum = HexWorldParam::FogOfWarEnum;
+  for (auto [W, H, later] : std::vector<std::tuple<int, int, FogEnum>>{
+           {5, 4, FogEnum::AnimatedCloud}, {24, 24, FogEnum::AnimatedCloud}, {6, 6, FogEnum::Simple}}) {
+    SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+    Scene stage;
+    World* w = Land(stage, W, H);
+    w->worldParam->fogOfWar = FogEnum::AnimatedCloud;
+    w->StartFogOfWarAhead();
+    w->worldParam->fogOfWar = later;
+    w->CreateFogOfWar();
+    const auto ahead = w->_fogFilter->mesh;
+    w->CreateFogOfWar();
+    const auto& atOnce = *w->_fogFilter->mesh;
+    EXPECT_EQ(ahead->vertices(), atOnce.vertices());
+    EXPECT_EQ(ahead->triangles(), atOnce.triangles());
+    EXPECT_EQ(ahead->uv(), atOnce.uv());
+    EXPECT_EQ(ahead->normals(), atOnce.normals());
+    ASSERT_EQ(ahead->colors().size(), atOnce.colors().size());
+    for (size_t i = 0; i < atOnce.colors().size(); ++i) ASSERT_EQ(ahead->colors()[i], atOnce.colors()[i]) << i;
+    // The corners a reveal clears are those of the mesh in place.
+    w->SetMapVisibility(2, 2, HexVisibility::Visible, 1);
+    int clear = 0;
+    for (const Color& c : w->_fogFilter->mesh->colors()) clear += c.a == 0.0f;
+    EXPECT_EQ(clear, 24);
   }
 }
 
