@@ -293,48 +293,54 @@ TEST_F(scene, SameSeedSameWorld) {
 }
 
 TEST_F(scene, ResourceModelsPinned) {
-  // Where every resource's model stands, how big and how turned: pinned, as every world shows them.
-  // The models of one kind share one material, as nothing tints one of them alone.
-  Session().worldParam = std::make_unique<HexWorldParam>(false);
-  Session().worldParam->worldWidth = Session().worldParam->worldHeight = 8;
-  Session().worldParam->numSmallIslands = 40;
-  Scene stage;
-  World* world = RunWorld(stage, 31337);
-  ASSERT_TRUE(world->isInitialized) << world->generationError;
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
-  };
-  int models = 0;
-  std::map<int, const tarnwick::engine::Material*> materials;
-  for (int y = 0; y < world->worldHexHeight(); ++y)
-    for (int x = 0; x < world->worldHexWidth(); ++x) {
-      const HexData* hex = world->GetHexData(x, y);
-      if (!hex || !hex->resourceObject) continue;
-      ++models;
-      const auto& t = hex->resourceObject->transform();
-      const int kind = static_cast<int>(hex->resourceType);
-      const auto position = t.localPosition();
-      const auto scale = t.localScale();
-      const auto rotation = t.localRotation();
-      mix(&x, sizeof x);
-      mix(&y, sizeof y);
-      mix(&kind, sizeof kind);
-      mix(&position, sizeof position);
-      mix(&rotation, sizeof rotation);
-      mix(&scale, sizeof scale);
-      mix(hex->resourceObject->name().data(), hex->resourceObject->name().size());
-      const auto* renderer =
-          hex->resourceObject->GetComponentInChildren<tarnwick::engine::MeshRenderer>(true);
-      ASSERT_NE(renderer, nullptr);
-      const auto [it, first] = materials.emplace(kind, renderer->material().get());
-      if (!first) {
-        EXPECT_EQ(it->second, renderer->material().get()) << "kind " << kind;
+  // Where every resource's model stands, how big and how turned: pinned, as every world shows them,
+  // with or without island workers. The models of one kind share one material, as nothing tints
+  // one of them alone.
+  for (int threads : {0, 4}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    IslandPool::SetThreads(threads);
+    tarnwick::engine::PlatformRandom::Seed(7);
+    Session().worldParam = std::make_unique<HexWorldParam>(false);
+    Session().worldParam->worldWidth = Session().worldParam->worldHeight = 8;
+    Session().worldParam->numSmallIslands = 40;
+    Scene stage;
+    World* world = RunWorld(stage, 31337);
+    ASSERT_TRUE(world->isInitialized) << world->generationError;
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    int models = 0;
+    std::map<int, const tarnwick::engine::Material*> materials;
+    for (int y = 0; y < world->worldHexHeight(); ++y)
+      for (int x = 0; x < world->worldHexWidth(); ++x) {
+        const HexData* hex = world->GetHexData(x, y);
+        if (!hex || !hex->resourceObject) continue;
+        ++models;
+        const auto& t = hex->resourceObject->transform();
+        const int kind = static_cast<int>(hex->resourceType);
+        const auto position = t.localPosition();
+        const auto scale = t.localScale();
+        const auto rotation = t.localRotation();
+        mix(&x, sizeof x);
+        mix(&y, sizeof y);
+        mix(&kind, sizeof kind);
+        mix(&position, sizeof position);
+        mix(&rotation, sizeof rotation);
+        mix(&scale, sizeof scale);
+        mix(hex->resourceObject->name().data(), hex->resourceObject->name().size());
+        const auto* renderer =
+            hex->resourceObject->GetComponentInChildren<tarnwick::engine::MeshRenderer>(true);
+        ASSERT_NE(renderer, nullptr);
+        const auto [it, first] = materials.emplace(kind, renderer->material().get());
+        if (!first) {
+          EXPECT_EQ(it->second, renderer->material().get()) << "kind " << kind;
+        }
       }
-    }
-  EXPECT_GT(models, 20);
-  EXPECT_EQ(models, 392);
-  EXPECT_EQ(h, 10207359787974584387ull) << h;
+    EXPECT_EQ(models, 392);
+    EXPECT_EQ(h, 10207359787974584387ull) << h;
+  }
+  IslandPool::SetThreads(-1);
 }
 
 TEST_F(scene, ResourceOverlayQuads) {
@@ -619,8 +625,8 @@ TEST_F(scene, FogViewComesOnWithTheFinishedWorld) {
 TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
   // Island maps built ahead on worker threads are the maps the islands would have made
   // themselves: the world, its coast foam, its outline grid and its hex records (places, corner
-  // vertices, coasts, terrain meshes) are the same with none, one or several workers (the island
-  // graphs of each size made afresh by whichever worker comes first), and every island takes a
+  // vertices, coasts, terrain meshes) and its fog mesh are the same with none, one or several workers (the
+  // island graphs of each size made afresh by whichever worker comes first), and every island takes a
   // prebuilt map when there are workers.
   std::string first;
   std::vector<tarnwick::engine::Color32> firstFoam;
@@ -652,6 +658,11 @@ TEST_F(scene, SameWorldOnAnyNumberOfIslandThreads) {
           if (v) records.insert(records.end(), {v->position.x, v->position.y, v->position.z});
         }
       }
+    ASSERT_TRUE(world->_fogFilter && world->_fogFilter->mesh);
+    const auto& fog = *world->_fogFilter->mesh;
+    for (const glm::vec3& v : fog.vertices()) records.insert(records.end(), {v.x, v.y, v.z});
+    for (const glm::vec2& v : fog.uv()) records.insert(records.end(), {v.x, v.y});
+    for (int i : fog.triangles()) records.push_back(static_cast<float>(i));
     for (const auto* island : world->builder().islands()) {
       const auto* filter = island->gameObject().GetComponent<tarnwick::engine::MeshFilter>();
       records.push_back(filter && filter->mesh ? static_cast<float>(filter->mesh->vertexCount()) : -1.0f);
