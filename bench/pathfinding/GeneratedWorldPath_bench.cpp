@@ -49,9 +49,9 @@ struct GeneratedWorld {
     // finder here sees terrain only.
     for (const auto& column : world->hexes())
       for (const auto& hex : column) {
-        hex->units.clear();
-        hex->city = nullptr;
-        hex->territory = nullptr;
+        hex->ClearUnits();
+        hex->SetCity(nullptr);
+        hex->SetTerritory(nullptr);
       }
     FindLandMasses();
   }

@@ -53,7 +53,7 @@ struct BenchWorld {
     auto type = std::make_shared<game::UnitType>();
     type->type = game::UnitTypeEnum::Warrior;
     type->dimension = game::UnitDimensionEnum::Land;
-    At(10, 10)->biome = BiomeEnum::Plain;
+    At(10, 10)->SetBiome(BiomeEnum::Plain);
     unit = std::make_shared<game::Unit>("Warrior", player.get(), HexPoint(10, 10), type, nullptr, 1);
     player->AddUnit(unit);
   }
@@ -97,7 +97,7 @@ void BM_UnitLandPathTypical(benchmark::State& state) {
   BenchWorld& w = World();
   HexData* from = w.At(10, 10);
   HexData* to = w.At(22, 14);
-  to->biome = BiomeEnum::Plain;
+  to->SetBiome(BiomeEnum::Plain);
   for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to, w.unit.get()));
   CountNodes(state);
 }
@@ -108,7 +108,7 @@ void BM_LandPathAcross(benchmark::State& state) {
   BenchWorld& w = World();
   HexData* from = w.At(10, 10);
   HexData* to = w.At(100, 90);
-  to->biome = BiomeEnum::Plain;
+  to->SetBiome(BiomeEnum::Plain);
   for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to));
   CountNodes(state);
 }
@@ -119,7 +119,7 @@ void BM_LandPathFailed(benchmark::State& state) {
   BenchWorld& w = World();
   HexData* from = w.At(10, 10);
   HexData* to = w.At(120, 104);
-  to->biome = BiomeEnum::Plain;
+  to->SetBiome(BiomeEnum::Plain);
   for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to));
   CountNodes(state);
 }
@@ -129,7 +129,7 @@ void BM_UnitLandPathFailed(benchmark::State& state) {
   BenchWorld& w = World();
   HexData* from = w.At(10, 10);
   HexData* to = w.At(120, 104);
-  to->biome = BiomeEnum::Plain;
+  to->SetBiome(BiomeEnum::Plain);
   for (auto _ : state) benchmark::DoNotOptimize(HexPathFinder::FindLandPath(from, to, w.unit.get()));
   CountNodes(state);
 }

@@ -58,9 +58,9 @@ struct Game {
     // The world scene may have started a game of its own: its players leave the map first.
     for (const auto& column : world->hexes())
       for (const auto& hex : column) {
-        hex->units.clear();
-        hex->city = nullptr;
-        hex->territory = nullptr;
+        hex->ClearUnits();
+        hex->SetCity(nullptr);
+        hex->SetTerritory(nullptr);
       }
     Session().userPlayer = nullptr;
     world->barbarianPlayer = nullptr;

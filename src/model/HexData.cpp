@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "model/GameData.h"
+#include "model/HexChanges.h"
+#include "model/HexPathFinder.h"
 #include "model/HexWorld.h"
 
 namespace tarnwick::shared::hex {
@@ -34,18 +36,39 @@ void HexData::SetNeightbors() {
     next[static_cast<size_t>(d)] =
         world ? world->GetHexData(worldPosition.x + o.x, worldPosition.y + o.y) : nullptr;
   }
+  if (neighbors == next) return;
   neighbors = next;
+  pathfinding::HexPathFinder::TerrainChanged();  // the land masses follow the links
 }
 
+void HexData::Changed() const { HexChanges::Record(worldPosition.x, worldPosition.y); }
+
 void HexData::AddUnit(game::Unit* unit) {
-  std::lock_guard<std::mutex> lock(lockObject);
-  if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
+  {
+    std::lock_guard<std::mutex> lock(lockObject);
+    if (std::find(units.list_.begin(), units.list_.end(), unit) != units.list_.end()) return;
+    units.list_.push_back(unit);
+  }
+  Changed();
 }
 
 void HexData::RemoveUnit(game::Unit* unit) {
-  std::lock_guard<std::mutex> lock(lockObject);
-  auto it = std::find(units.begin(), units.end(), unit);
-  if (it != units.end()) units.erase(it);
+  {
+    std::lock_guard<std::mutex> lock(lockObject);
+    auto it = std::find(units.list_.begin(), units.list_.end(), unit);
+    if (it == units.list_.end()) return;
+    units.list_.erase(it);
+  }
+  Changed();
+}
+
+void HexData::ClearUnits() {
+  {
+    std::lock_guard<std::mutex> lock(lockObject);
+    if (units.list_.empty()) return;
+    units.list_.clear();
+  }
+  Changed();
 }
 
 namespace {

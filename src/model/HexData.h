@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/GameEnums.h"
@@ -30,6 +32,61 @@ struct ImprovementContext {
   bool fullLandRights = false;
 };
 
+class HexData;
+
+// A hex field read as its value and changed only through the hex's setters.
+template <class T>
+class Logged {
+ public:
+  explicit Logged(T value = T{}) : value_(std::move(value)) {}
+  Logged(const Logged&) = delete;
+  Logged& operator=(const Logged&) = delete;
+
+  operator const T&() const { return value_; }
+  const T& value() const { return value_; }
+  template <class U = T>
+  auto operator->() const -> decltype(std::to_address(std::declval<const U&>())) {
+    return std::to_address(value_);
+  }
+  template <class U = T, class = std::enable_if_t<!std::is_enum_v<U>>>
+  explicit operator bool() const {
+    return static_cast<bool>(value_);
+  }
+  template <class U>
+  friend bool operator==(const Logged& a, const U& b)
+    requires(!std::is_same_v<U, Logged>) && requires(const T& v, const U& u) { v == u; }
+  {
+    return a.value_ == b;
+  }
+
+ private:
+  friend class HexData;
+  T value_;
+};
+
+// The units standing on a hex, read as a list and changed only through the hex.
+class HexUnits {
+ public:
+  using List = std::vector<game::Unit*>;
+  using const_iterator = List::const_iterator;
+  using value_type = game::Unit*;
+
+  operator const List&() const { return list_; }
+  const List& list() const { return list_; }
+  const_iterator begin() const { return list_.begin(); }
+  const_iterator end() const { return list_.end(); }
+  bool empty() const { return list_.empty(); }
+  std::size_t size() const { return list_.size(); }
+  game::Unit* front() const { return list_.front(); }
+  game::Unit* back() const { return list_.back(); }
+  game::Unit* operator[](std::size_t i) const { return list_[i]; }
+  friend bool operator==(const HexUnits& a, const List& b) { return a.list_ == b; }
+
+ private:
+  friend class HexData;
+  List list_;
+};
+
 class alignas(64) HexData {
  public:
   // worldPosition = (x, y) + offset; use the map form below when a map is given.
@@ -45,14 +102,16 @@ class alignas(64) HexData {
   HexData& operator=(const HexData&) = delete;
 
   // What the rules of a unit's path search read of each hex they enter fills the record's first
-  // cache line (the record is aligned to one), so an entered hex costs a single line.
-  BiomeEnum biome = BiomeEnum::Ocean;
+  // cache line (the record is aligned to one), so an entered hex costs a single line. Those
+  // fields are read as plain values but changed only through the setters below, which log the
+  // change: path searches keep compact copies of them and refresh just the changed hexes.
+  Logged<BiomeEnum> biome{BiomeEnum::Ocean};
   bool hasCoast = false;
   HexTypeEnum hexType = HexTypeEnum::SixVertices;
-  game::City* city = nullptr;
-  game::City* territory = nullptr;
-  std::vector<game::Unit*> units;  // arrival order; changed only under lockObject
-  std::shared_ptr<UrbanImprovementType> urbanImprovement;
+  Logged<game::City*> city{nullptr};
+  Logged<game::City*> territory{nullptr};
+  HexUnits units;  // arrival order
+  Logged<std::shared_ptr<UrbanImprovementType>> urbanImprovement;
   HexPoint worldPosition;
   HexPoint position;
   HexMap* map = nullptr;
@@ -76,8 +135,22 @@ class alignas(64) HexData {
 
   // Links the six neighbours from the world grid; nothing for a hex without a map.
   void SetNeightbors();
+  // Under lockObject; AddUnit adds a unit once.
   void AddUnit(game::Unit* unit);
   void RemoveUnit(game::Unit* unit);
+  void ClearUnits();
+  // Any other change to the list, logged once `change` has run.
+  template <class F>
+  void EditUnits(F&& change) {
+    change(units.list_);
+    Changed();
+  }
+  void SetBiome(BiomeEnum value) { Set(biome, value); }
+  void SetCity(game::City* value) { Set(city, value); }
+  void SetTerritory(game::City* value) { Set(territory, value); }
+  void SetUrbanImprovement(std::shared_ptr<UrbanImprovementType> value) {
+    Set(urbanImprovement, std::move(value));
+  }
 
   // defined in rules/HexDataRules.cpp: scores units by current hit points plus defence.
   game::Unit* GetBestDefendingUnit(game::Unit* attackingUnit);
@@ -110,6 +183,16 @@ class alignas(64) HexData {
 
   // Offset of neighbour d for a row of the given parity.
   static HexPoint NeighborOffset(int d, bool oddRow);
+
+ private:
+  template <class T, class V>
+  void Set(Logged<T>& field, V&& value) {
+    if (field.value_ == value) return;
+    field.value_ = std::forward<V>(value);
+    Changed();
+  }
+  // Logs the change of this hex after it is made (HexChanges).
+  void Changed() const;
 };
 
 // A hex with its yields, for ranking the hexes a city may work.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "model/HexChanges.h"
 #include "model/HexWorld.h"
 
 namespace tarnwick::shared::hex::pathfinding {
@@ -46,9 +47,8 @@ SearchScratch& Scratch() {
 namespace {
 std::atomic<uint64_t> terrainEpoch{1};
 
-bool Enterable(const HexData* h) {
-  return h->biome != BiomeEnum::Ocean && h->biome != BiomeEnum::Lake && h->biome != BiomeEnum::Mountain;
-}
+bool Enterable(BiomeEnum b) { return b != BiomeEnum::Ocean && b != BiomeEnum::Lake && b != BiomeEnum::Mountain; }
+bool Enterable(const HexData* h) { return Enterable(h->biome); }
 }  // namespace
 
 LandMasses& Masses() {
@@ -60,6 +60,7 @@ void LandMasses::Label() {
   const HexWorld* world = HexWorld::instance;
   world_ = world;
   epoch_ = terrainEpoch;
+  changesSeen_ = HexChanges::Head();  // before the records are read: later changes are read again
   width_ = world ? world->worldHexWidth() : 0;
   height_ = world ? world->worldHexHeight() : 0;
   const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
@@ -120,7 +121,10 @@ void LandMasses::Label() {
   }
   exits_.assign(labelled_ ? n : 0, 0);
   cube_.assign(labelled_ ? n : 0, Cube{0, 0});
+  entries_.assign(labelled_ ? n : 0, Entry{nullptr, nullptr});
+  flags_.assign(labelled_ ? n : 0, 0);
   if (!labelled_) return;
+  for (size_t slot = 0; slot < n; ++slot) Refresh(slot);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       const size_t slot = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
@@ -138,50 +142,49 @@ void LandMasses::Label() {
   if (width_ > 16000 || height_ > 16000) gridLinks_ = false;
 }
 
+bool LandMasses::Refresh(std::size_t slot) {
+  const HexData* h = hex_[slot];
+  if (!h) return true;
+  const BiomeEnum biome = h->biome;
+  const bool same = Enterable(biome) == Enterable(biome_[slot]);
+  biome_[slot] = biome;
+  if (entries_.size() <= slot) return same;
+  entries_[slot] = Entry{h->territory, h->units.empty() ? nullptr : h->units.front()};
+  flags_[slot] = static_cast<uint8_t>(RecordHex{const_cast<HexData*>(h)}.urban() | (h->city ? kCity : 0));
+  return same;
+}
+
+void LandMasses::Sync() {
+  const HexWorld* world = HexWorld::instance;
+  if (!world) return;
+  if (world_ != world || width_ != world->worldHexWidth() || height_ != world->worldHexHeight() ||
+      epoch_ != terrainEpoch) {
+    Label();
+    return;
+  }
+  const uint64_t head = HexChanges::Head();
+  if (head == changesSeen_) return;
+  bool relabel = false;
+  const bool read = HexChanges::Read(changesSeen_, head, [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_ && !relabel)
+      relabel = !Refresh(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x));
+  });
+  if (!read || relabel) {
+    Label();
+    return;
+  }
+  changesSeen_ = head;
+}
+
 bool LandMasses::Apart(const HexData* start, const HexData* goal) {
   LastSearchEntries() = 0;  // a search answered here enqueues nothing; one that runs sets its own
   if (!start || !goal || start == goal) return false;
-  const HexWorld* world = HexWorld::instance;
-  if (!world) return false;
-  const bool stale = world_ != world || width_ != world->worldHexWidth() ||
-                     height_ != world->worldHexHeight() || epoch_ != terrainEpoch;
-  // The slot of each neighbour of h by the grid, -1 off it; only used where every link is the
-  // grid's, so that a neighbour's record need not be read for its position.
-  auto gridNeighbours = [&](const HexData* h, int32_t (&slots)[6]) {
-    const HexPoint& p = h->worldPosition;
-    for (int d = 0; d < 6; ++d) {
-      const int nx = p.x + kNeighborDx[p.y & 1][d], ny = p.y + kNeighborDy[d];
-      slots[d] = nx >= 0 && ny >= 0 && nx < width_ && ny < height_ ? ny * width_ + nx : -1;
-    }
-  };
-  int32_t startSlots[6] = {}, goalSlots[6] = {};
-  const bool byGrid = !stale && labelled_ && gridLinks_ && Current(start) && Current(goal);
-  if (byGrid) {
-    gridNeighbours(start, startSlots);
-    gridNeighbours(goal, goalSlots);
-    // Fourteen records all over memory: ask for all of them before waiting on any.
-    for (int d = 0; d < 6; ++d) {
-      if (startSlots[d] >= 0 && hex_[startSlots[d]]) __builtin_prefetch(hex_[startSlots[d]]);
-      if (goalSlots[d] >= 0 && hex_[goalSlots[d]]) __builtin_prefetch(hex_[goalSlots[d]]);
-    }
-  }
-  auto around = [&](const HexData* h, const int32_t (&slots)[6]) {
-    if (!Current(h)) return false;
-    if (byGrid) {
-      for (int d = 0; d < 6; ++d) {
-        const HexData* nb = h->neighbors[static_cast<size_t>(d)];
-        if (!nb) continue;
-        if (slots[d] < 0 || hex_[slots[d]] != nb || biome_[slots[d]] != nb->biome) return false;
-      }
-      return true;
-    }
-    for (const HexData* nb : h->neighbors)
-      if (nb && !Current(nb)) return false;
-    return true;
-  };
-  if (stale || !around(start, startSlots) || !around(goal, goalSlots)) {
+  if (!HexWorld::instance) return false;
+  Sync();
+  if (!Current(start) || !Current(goal)) {
+    // Not where the labels put them: the grid changed unseen, or they lie off it.
     Label();
-    if (!around(start, startSlots) || !around(goal, goalSlots)) return false;
+    if (!Current(start) || !Current(goal)) return false;
   }
   if (!labelled_) return false;
   auto massOf = [&](const HexData* h) {
@@ -190,11 +193,19 @@ bool LandMasses::Apart(const HexData* start, const HexData* goal) {
   };
   const int32_t target = massOf(goal);
   if (target < 0) return true;
-  if (byGrid) {
-    for (int d = 0; d < 6; ++d)
-      if (start->neighbors[static_cast<size_t>(d)] && mass_[startSlots[d]] == target) return false;
+  if (gridLinks_) {
+    // Every link is the grid's: the start's neighbours are found without reading their records.
+    const HexPoint& p = start->worldPosition;
+    for (int d = 0; d < 6; ++d) {
+      if (!start->neighbors[static_cast<size_t>(d)]) continue;
+      const int nx = p.x + kNeighborDx[p.y & 1][d], ny = p.y + kNeighborDy[d];
+      if (mass_[static_cast<size_t>(ny) * static_cast<size_t>(width_) + static_cast<size_t>(nx)] == target)
+        return false;
+    }
     return true;
   }
+  for (const HexData* nb : start->neighbors)
+    if (nb && !Current(nb)) return false;
   for (const HexData* nb : start->neighbors)
     if (nb && massOf(nb) == target) return false;
   return true;
@@ -234,7 +245,8 @@ PathPtr HexPathFinder::FindPath(HexData* start, HexData* destination) {
 
 namespace detail {
 
-bool LandMasses::Usable(const HexData* start, const HexData* goal) const {
+bool LandMasses::Usable(const HexData* start, const HexData* goal) {
+  Sync();
   return start && goal && labelled_ && gridLinks_ && world_ == HexWorld::instance && epoch_ == terrainEpoch &&
          Current(start) && Current(goal);
 }
@@ -361,17 +373,8 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
     path = nullptr;
     return true;
   }
-  // The found path must still hold on the records; otherwise the labels are out of date. Its
-  // records are asked for all at once, then checked.
   std::size_t count = 1;
-  for (int32_t i = found; i != startSlot; i = parents[i], ++count) __builtin_prefetch(hex_[i]);
-  for (int32_t i = found; i != startSlot; i = parents[i]) {
-    const HexData* h = hex_[static_cast<std::size_t>(i)];
-    if (biome_[static_cast<std::size_t>(i)] != h->biome || !Enterable(h)) {
-      HexPathFinder::TerrainChanged();
-      return false;
-    }
-  }
+  for (int32_t i = found; i != startSlot; i = parents[i]) ++count;
   // Every step costs 1: a hex's cost so far is its place on the path.
   std::vector<HexPath<HexData>::Step> steps(count);
   for (int32_t i = found; count > 0; i = parents[i]) {

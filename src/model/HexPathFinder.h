@@ -104,10 +104,44 @@ class SearchScratch {
 
 SearchScratch& Scratch();
 
+// What the rules of a unit's land search read of a hex, from the hex record itself.
+struct RecordHex {
+  HexData* hex;
+
+  BiomeEnum biome() const { return hex->biome; }
+  bool hasCity() const { return hex->city != nullptr; }
+  const game::City* territory() const { return hex->territory; }
+  const game::Unit* firstUnit() const { return hex->units.empty() ? nullptr : hex->units.front(); }
+  // 1 with a road, 2 with a railroad, else 0.
+  int urban() const {
+    if (!hex->urbanImprovement) return 0;
+    const auto type = hex->urbanImprovement->type;
+    return type == game::UrbanImprovementTypeEnum::Roads ? 1 : type == game::UrbanImprovementTypeEnum::Railroads ? 2 : 0;
+  }
+  HexData* record() const { return hex; }
+  bool is(const HexData* h) const { return hex == h; }
+};
+
 // The land masses: hexes a land path may enter (land, not mountain) joined by their neighbour
-// links, labelled on the world grid with the hex and biome each label was taken from.
+// links, labelled on the world grid with the hex and biome each label was taken from, and a
+// compact copy of what the rules of a unit's search read of each hex. Both follow the changes
+// the hexes log (HexChanges) before each search.
 class LandMasses {
  public:
+  // The same as RecordHex, from the compact copy.
+  struct TableHex {
+    const LandMasses* m;
+    int32_t slot;
+
+    BiomeEnum biome() const { return m->biome_[static_cast<std::size_t>(slot)]; }
+    bool hasCity() const { return (m->flags_[static_cast<std::size_t>(slot)] & kCity) != 0; }
+    const game::City* territory() const { return m->entries_[static_cast<std::size_t>(slot)].territory; }
+    const game::Unit* firstUnit() const { return m->entries_[static_cast<std::size_t>(slot)].firstUnit; }
+    int urban() const { return m->flags_[static_cast<std::size_t>(slot)] & kUrban; }
+    HexData* record() const { return const_cast<HexData*>(m->hex_[static_cast<std::size_t>(slot)]); }
+    bool is(const HexData* h) const { return m->hex_[static_cast<std::size_t>(slot)] == h; }
+  };
+
   // True when no land path can lead from `start` to `goal`: the goal is no land a path may
   // enter, or no neighbour of the start lies on the goal's land mass. False when one may, or
   // when the hexes are not where the labels can speak for them.
@@ -118,7 +152,7 @@ class LandMasses {
   // holds on them: the caller then searches over the records.
   bool SearchLand(HexData* start, HexData* goal, PathPtr& path);
   // The search of a unit that may enter no water (nor mountain) hex, run on the labels' grid:
-  // `enter` is asked about the land hexes in the order the search over the records asks, and
+  // `enter(TableHex, cost)` is asked about the land hexes in the order the search over the records asks, and
   // the same path comes out, ties included; the hexes the labels hold for water or mountain are
   // not asked about. False (and `path` untouched) when the labels cannot stand in for the grid.
   template <class Enter>
@@ -137,6 +171,15 @@ class LandMasses {
   std::vector<int32_t> mass_;  // per slot; -1 where a land path may not enter
   std::vector<const HexData*> hex_;
   std::vector<BiomeEnum> biome_;
+  // The compact copy for the unit's search.
+  struct Entry {
+    const game::City* territory;
+    const game::Unit* firstUnit;
+  };
+  static constexpr uint8_t kUrban = 3, kCity = 4;
+  std::vector<Entry> entries_;
+  std::vector<uint8_t> flags_;  // per slot: the urban kind (RecordHex::urban) and kCity
+  uint64_t changesSeen_ = 0;    // HexChanges read up to here
   std::vector<uint8_t> exits_;  // per slot: bit d set when the neighbour in direction d may be entered
   std::vector<Cube> cube_;      // per slot: its cube coordinates, for the hex distance
   // The plain land search: marks (see SearchLand), parents, and its queue of the lowest three
@@ -166,7 +209,11 @@ class LandMasses {
     return hex_[slot] == h && biome_[slot] == h->biome;
   }
   // The labels stand for the grid between these two hexes.
-  bool Usable(const HexData* start, const HexData* goal) const;
+  bool Usable(const HexData* start, const HexData* goal);
+  // Labels anew when the world or its links changed; otherwise takes in the logged hex changes.
+  void Sync();
+  // Copies the record of a slot again; false when what a land path may enter changed there.
+  bool Refresh(std::size_t slot);
   // Fresh stamps for a search over `costCells_`: the base its states are added to.
   uint32_t BeginCostSearch();
   void Label();
@@ -280,9 +327,11 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
     path = std::move(result);
     return true;
   };
+  const int32_t startSlot = start->worldPosition.y * width_ + start->worldPosition.x;
+  const int32_t goalSlot = goal->worldPosition.y * width_ + goal->worldPosition.x;
   if (start != goal) {
     double cost = 0.0;
-    if (!enter(goal, cost)) return done(nullptr);
+    if (!enter(TableHex{this, goalSlot}, cost)) return done(nullptr);
   }
   const uint32_t base = BeginCostSearch();
   const uint32_t refused = base + kRefused, open = base + kOpen, closed = base + kClosed;
@@ -292,8 +341,6 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
   const uint8_t* const exits = exits_.data();
   const Cube* const cube = cube_.data();
   const HexData* const* const hexes = hex_.data();
-  const int32_t startSlot = start->worldPosition.y * width_ + start->worldPosition.x;
-  const int32_t goalSlot = goal->worldPosition.y * width_ + goal->worldPosition.x;
   const int gx = cube[goalSlot].x, gz = cube[goalSlot].z;
   int32_t slotStep[2][6];
   for (int p = 0; p < 2; ++p)
@@ -330,7 +377,7 @@ bool LandMasses::SearchLandWith(HexData* start, HexData* goal, Enter&& enter, Pa
         if (cell.cost <= total) continue;
       } else {
         double stepCost = 0.0;
-        if (!enter(const_cast<HexData*>(hexes[next]), stepCost)) {
+        if (!enter(TableHex{this, next}, stepCost)) {
           stamp = refused;
           continue;
         }

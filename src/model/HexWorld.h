@@ -24,7 +24,7 @@ struct IWorldSceneHooks {
   virtual void PlaceResource(HexData&) {}
   virtual void PlaceTerrainImprovement(HexData&) {}
   virtual void ClearForestToPlain(HexData& hex) {
-    if (hex.biome == BiomeEnum::Forest || hex.biome == BiomeEnum::Jungle) hex.biome = BiomeEnum::Plain;
+    if (hex.biome == BiomeEnum::Forest || hex.biome == BiomeEnum::Jungle) hex.SetBiome(BiomeEnum::Plain);
   }
   virtual void SetMapVisibility(int /*x*/, int /*y*/, HexVisibility /*visibility*/, int /*radius*/) {}
   virtual void SetMapVisibilityForParty(int, int, bool, int, game::Player*) {}

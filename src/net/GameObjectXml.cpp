@@ -453,7 +453,7 @@ std::shared_ptr<CommercialExchange> GetCommercialExchangeFromXML(const pugi::xml
 std::string GenerateXMLFromHexData(const HexData& hex) {
   std::string body;
   xml::Element(body, "Position", hex.worldPosition.ToSimpleString());
-  xml::Element(body, "Biome", hex.biome);
+  xml::Element(body, "Biome", hex.biome.value());
   xml::Element(body, "Resource", hex.resourceType);
   if (hex.terrainImprovement) xml::Element(body, "Improvement", hex.terrainImprovement->type);
   if (hex.urbanImprovement) xml::Element(body, "Urban", hex.urbanImprovement->type);
@@ -495,12 +495,12 @@ std::shared_ptr<HexData> GetHexDataFromXMLNode(const pugi::xml_node& node) {
     if (improvement != game::TerrainImprovementTypeEnum::None)
       hex->terrainImprovement = data->GetTerrainImprovement(improvement);
     if (urban != game::UrbanImprovementTypeEnum::None)
-      hex->urbanImprovement = data->GetUrbanImprovement(urban);
+      hex->SetUrbanImprovement(data->GetUrbanImprovement(urban));
   }
   hex->resourceType = resource;
   if (territoryId != 0) {
-    hex->territory = FindCityOfAnyPlayer(territoryId);
-    if (hex->territory && cityId != 0 && cityId == territoryId) hex->city = hex->territory;
+    hex->SetTerritory(FindCityOfAnyPlayer(territoryId));
+    if (hex->territory && cityId != 0 && cityId == territoryId) hex->SetCity(hex->territory);
   }
   return hex;
 }

@@ -151,13 +151,13 @@ void HexUrban::RemoveUrban(HexData& hex) {
   blocks.erase(blocks.begin() + block);
 
   // Neighbour masks must no longer count this hex; put it back if a refresh finds the mesh inconsistent.
-  auto previous = std::move(hex.urbanImprovement);
-  hex.urbanImprovement = nullptr;
+  auto previous = hex.urbanImprovement.value();
+  hex.SetUrbanImprovement(nullptr);
   OtherKinds others;
   try {
     RefreshNeighbours(hex, blocks, uvs, others);
   } catch (...) {
-    hex.urbanImprovement = std::move(previous);
+    hex.SetUrbanImprovement(std::move(previous));
     throw;
   }
 

@@ -482,7 +482,8 @@ void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& cent
     return;
   }
   flattened_ = true;
-  c.biome = hex.biome = BiomeEnum::Plain;
+  hex.SetBiome(BiomeEnum::Plain);
+  c.biome = BiomeEnum::Plain;
   BuildFlat(hex, c, center);
 }
 

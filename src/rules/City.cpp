@@ -80,10 +80,10 @@ void City::Init(std::string name_, Player* owner_, int size_, HexPoint position_
 
   cityHexData = HexWorld::instance ? HexWorld::instance->GetHexData(position) : nullptr;
   for (HexData* h : terrains) {
-    h->territory = this;
+    h->SetTerritory(this);
     ownedTerrains.push_back(h);
   }
-  if (cityHexData) cityHexData->city = this;
+  if (cityHexData) cityHexData->SetCity(this);
   if (terrains.size() == 1)
     workingTerrains = {terrains.front()};
   else

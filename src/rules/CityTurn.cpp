@@ -122,7 +122,7 @@ void City::GrowBorders() {
     return;
   }
   ownedTerrains.push_back(best);
-  best->territory = this;
+  best->SetTerritory(this);
   WithScene([&](auto& s) { s.UpdateCityBorders(this); });
   if (owner && owner == Session().userPlayer) {
     if (best->visibility == hex::HexVisibility::Visible)
@@ -443,7 +443,7 @@ void City::UpdateFromNet(City& data) {
 
   if (data.ownedTerrains.size() != ownedTerrains.size()) {
     ownedTerrains = data.ownedTerrains;
-    for (HexData* h : ownedTerrains) h->territory = this;
+    for (HexData* h : ownedTerrains) h->SetTerritory(this);
     WithScene([&](auto& s) { s.UpdateCityBorders(this); });
   }
   workingTerrains = data.workingTerrains;
@@ -495,8 +495,8 @@ void City::UpdateFromNet(City& data) {
 
 void City::CreateFromNet() {
   if (!cityHexData && HexWorld::instance) cityHexData = HexWorld::instance->GetHexData(position);
-  for (HexData* h : ownedTerrains) h->territory = this;
-  if (cityHexData) cityHexData->city = this;
+  for (HexData* h : ownedTerrains) h->SetTerritory(this);
+  if (cityHexData) cityHexData->SetCity(this);
   hasCoast = false;
   distanceToOcean = 100;
   ComputeCoast();

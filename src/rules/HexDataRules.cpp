@@ -14,7 +14,7 @@ using game::Player;
 using game::Unit;
 
 game::Unit* HexData::GetBestDefendingUnit(game::Unit* attackingUnit) {
-  return PickBestDefender(units, [&](Unit* u) {
+  return PickBestDefender(units.list(), [&](Unit* u) {
     const int defence =
         attackingUnit ? game::SaturatingTrunc(u->CalculateDefenseAgainstUnit(attackingUnit)) : u->defense;
     return u->currentHitPoints() + defence;

@@ -1,6 +1,7 @@
 // The path-finder variants that know a unit: its owner's borders and treaties, the units
 // on the way, embarking and transports.
 #include <algorithm>
+#include <type_traits>
 
 #include "model/HexPathFinder.h"
 #include "model/HexWorld.h"
@@ -29,7 +30,10 @@ double RoadDivided(const HexData* to, double cost) {
   return cost;
 }
 
-// What every unit-aware variant knows about the moving unit.
+using detail::RecordHex;
+
+// What every unit-aware variant knows about the moving unit. Its rules read a hex through a
+// view (RecordHex, or the land masses' compact copy), so the land search can run on either.
 struct Mover {
   Unit* unit;
   Player* owner;
@@ -41,31 +45,50 @@ struct Mover {
         owner(u->owner),
         atSea(u->unitHexData && IsWater(u->unitHexData)),
         terrainFree(u->HasAbility(game::UnitAbilityTypeEnum::IgnoreTerrainCost)) {
-    for (int b = 0; b < kBiomes; ++b)
-      biomeCost[b] = HexWorld::GetLandCostFromBiomeForPathfinding(static_cast<BiomeEnum>(b));
+    const HexWorld* world = HexWorld::instance;
+    // The divisions RoadDivided makes, made once.
+    const double ratio[3] = {1.0, static_cast<double>(world ? world->roadRatio : 1.0f),
+                             static_cast<double>(world ? world->railRoadRatio : 1.0f)};
+    for (int k = 0; k < 3; ++k) {
+      freeCost[k] = k == 0 ? 10.0 : 10.0 / ratio[k];
+      for (int b = 0; b < kBiomes; ++b) {
+        const double c = HexWorld::GetLandCostFromBiomeForPathfinding(static_cast<BiomeEnum>(b));
+        landCost[k][b] = k == 0 ? c : c / ratio[k];
+      }
+    }
   }
 
-  // HexPathFinder::land_distance, with the biome's cost looked up here.
-  double LandDistance(const HexData* n) const {
-    const auto b = static_cast<unsigned>(n->biome);
-    if (b >= static_cast<unsigned>(kBiomes)) return HexPathFinder::land_distance(nullptr, n);
-    return RoadDivided(n, static_cast<double>(biomeCost[b]));
+  // HexPathFinder::land_distance, with the costs looked up here.
+  template <class V>
+  double LandDistance(const V& n) const {
+    const auto b = static_cast<unsigned>(n.biome());
+    if (b >= static_cast<unsigned>(kBiomes)) return HexPathFinder::land_distance(nullptr, n.record());
+    return landCost[n.urban()][b];
   }
   static constexpr int kBiomes = static_cast<int>(BiomeEnum::Tundra) + 1;
-  int biomeCost[kBiomes];
+  double landCost[3][kBiomes];  // [urban kind][biome]
+  double freeCost[3];           // a terrain-free mover's step, by urban kind
 
   // Only the first unit of a hex is looked at.
-  bool FirstUnitPasses(const HexData* n) const {
-    if (n->units.empty()) return true;
-    const Player* other = n->units.front()->owner;
+  template <class V>
+    requires(!std::is_pointer_v<V>)
+  bool FirstUnitPasses(const V& n) const {
+    const Unit* first = n.firstUnit();
+    if (!first) return true;
+    const Player* other = first->owner;
     return other == owner || (owner && owner->GetDiplomacy(other) == DiplomacyTypeEnum::Ally);
   }
+  bool FirstUnitPasses(const HexData* n) const { return FirstUnitPasses(RecordHex{const_cast<HexData*>(n)}); }
 
   // The owner of the territory when it is another player's; none otherwise.
-  Player* ForeignOwner(const HexData* n) const {
-    if (!n->territory || n->territory->owner == owner) return nullptr;
-    return n->territory->owner;
+  template <class V>
+    requires(!std::is_pointer_v<V>)
+  Player* ForeignOwner(const V& n) const {
+    const City* t = n.territory();
+    if (!t || t->owner == owner) return nullptr;
+    return t->owner;
   }
+  Player* ForeignOwner(const HexData* n) const { return ForeignOwner(RecordHex{const_cast<HexData*>(n)}); }
 
   const game::PlayerDiplomacy* Relation(const Player* other) const {
     return owner ? owner->GetPlayerDiplomacy(other) : nullptr;
@@ -80,12 +103,14 @@ struct Mover {
     return d != DiplomacyTypeEnum::War && d != DiplomacyTypeEnum::Ally && !(rel && rel->openBorders);
   }
 
-  double NormalLandCost(const HexData* n) const {
+  template <class V>
+  double NormalLandCost(const V& n) const {
     return atSea ? 100.0 : LandDistance(n);
   }
-  double LandStep(const HexData* n) const {
+  template <class V>
+  double LandStep(const V& n) const {
     if (atSea) return 100.0;
-    return terrainFree ? RoadDivided(n, 10.0) : LandDistance(n);
+    return terrainFree ? freeCost[n.urban()] : LandDistance(n);
   }
 
   bool HasRoomInTransport(const HexData* n) const {
@@ -146,12 +171,13 @@ PathPtr HexPathFinder::FindLandPath(HexData* start, HexData* destination, Unit* 
   const bool onLand = StaysOnLand(unit);
   if (onLand && detail::Masses().Apart(start, destination)) return nullptr;
   const Mover m(unit);
-  auto enter = [&](HexData* n, double& cost) __attribute__((always_inline)) {
-    if (n->biome == BiomeEnum::Mountain) return false;
-    if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
+  auto enter = [&](const auto& n, double& cost) __attribute__((always_inline)) {
+    const BiomeEnum biome = n.biome();
+    if (biome == BiomeEnum::Mountain) return false;
+    if (biome == BiomeEnum::Ocean || biome == BiomeEnum::Lake) return m.EnterWaterAsLandUnit(n.record(), cost);
     cost = m.LandStep(n);
-    auto openRule = [&] { return n->city ? n == destination : m.FirstUnitPasses(n); };
-    auto alliedRule = [&] { return n->units.empty() || n == destination || m.FirstUnitPasses(n); };
+    auto openRule = [&] { return n.hasCity() ? n.is(destination) : m.FirstUnitPasses(n); };
+    auto alliedRule = [&] { return !n.firstUnit() || n.is(destination) || m.FirstUnitPasses(n); };
     Player* other = m.ForeignOwner(n);
     if (!other) return openRule();
     const auto* rel = m.Relation(other);
@@ -159,14 +185,16 @@ PathPtr HexPathFinder::FindLandPath(HexData* start, HexData* destination, Unit* 
     if (d == DiplomacyTypeEnum::War) return openRule();
     if (d == DiplomacyTypeEnum::Ally) return alliedRule();
     if (rel && rel->openBorders) return openRule();
-    if (n == destination && other->control == game::PlayerControlEnum::Barbarian) {
+    if (n.is(destination) && other->control == game::PlayerControlEnum::Barbarian) {
       cost = m.NormalLandCost(n);
       return true;
     }
     return false;
   };
   if (PathPtr path; onLand && detail::Masses().SearchLandWith(start, destination, enter, path)) return path;
-  return detail::FindPathWith(start, destination, enter);
+  return detail::FindPathWith(start, destination, [&](HexData* n, double& cost) __attribute__((always_inline)) {
+    return enter(RecordHex{n}, cost);
+  });
 }
 
 std::optional<std::vector<HexData*>> HexPathFinder::FindLandPathToEnnemyCity(HexData* start, City* city,
@@ -176,22 +204,25 @@ std::optional<std::vector<HexData*>> HexPathFinder::FindLandPathToEnnemyCity(Hex
   const bool onLand = StaysOnLand(unit);
   if (onLand && detail::Masses().Apart(start, goal)) return std::nullopt;
   const Mover m(unit);
-  auto enter = [&](HexData* n, double& cost) __attribute__((always_inline)) {
-    if (n->biome == BiomeEnum::Mountain) return false;
-    if (IsWater(n)) return m.EnterWaterAsLandUnit(n, cost);
+  auto enter = [&](const auto& n, double& cost) __attribute__((always_inline)) {
+    const BiomeEnum biome = n.biome();
+    if (biome == BiomeEnum::Mountain) return false;
+    if (biome == BiomeEnum::Ocean || biome == BiomeEnum::Lake) return m.EnterWaterAsLandUnit(n.record(), cost);
     cost = m.LandStep(n);
     Player* other = m.ForeignOwner(n);
     const auto* rel = other ? m.Relation(other) : nullptr;
     const DiplomacyTypeEnum d = rel ? rel->diplomacy : DiplomacyTypeEnum::None;
-    if (other && d != DiplomacyTypeEnum::Ally && n->territory != city) {
-      if (d == DiplomacyTypeEnum::War || (rel && rel->openBorders)) return !n->city && m.FirstUnitPasses(n);
+    if (other && d != DiplomacyTypeEnum::Ally && n.territory() != city) {
+      if (d == DiplomacyTypeEnum::War || (rel && rel->openBorders)) return !n.hasCity() && m.FirstUnitPasses(n);
       return false;
     }
-    return n == goal || m.FirstUnitPasses(n);
+    return n.is(goal) || m.FirstUnitPasses(n);
   };
   PathPtr path;
   if (!onLand || !detail::Masses().SearchLandWith(start, goal, enter, path))
-    path = detail::FindPathWith(start, goal, enter);
+    path = detail::FindPathWith(start, goal, [&](HexData* n, double& cost) __attribute__((always_inline)) {
+      return enter(RecordHex{n}, cost);
+    });
   return CutAtTerritory(path, city);
 }
 

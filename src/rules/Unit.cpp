@@ -235,7 +235,7 @@ CombatInfo Unit::AttackCity(City* city, UnitActionEnum action) const {
 
 void Unit::HealItSelf() {
   int gain = 1;
-  const City* territory = unitHexData ? unitHexData->territory : nullptr;
+  const City* territory = unitHexData ? unitHexData->territory.value() : nullptr;
   if (territory && owner &&
       (territory->owner == owner || owner->GetDiplomacy(territory->owner) == DiplomacyTypeEnum::Ally))
     gain = 2;
@@ -265,7 +265,7 @@ std::vector<HexData*> Unit::Explore(int minDistance, int maxDistance) const {
 }
 
 int Unit::CanUpgrade() const {
-  const City* territory = unitHexData ? unitHexData->territory : nullptr;
+  const City* territory = unitHexData ? unitHexData->territory.value() : nullptr;
   if (!territory || !owner || !type) return 0;
   if (territory->owner != owner && owner->GetDiplomacy(territory->owner) != DiplomacyTypeEnum::Ally) return 0;
   if (type->upgradeUnit == UnitTypeEnum::None) return 0;

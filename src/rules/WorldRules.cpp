@@ -258,10 +258,10 @@ void WorldRules::DestroyCity(City* city, bool fromNet) {
     if (owner->capital == city) owner->capital = nullptr;
   }
   for (HexData* h : city->ownedTerrains) {
-    if (h->territory == city) h->territory = nullptr;
-    if (h->city == city) h->city = nullptr;
+    if (h->territory == city) h->SetTerritory(nullptr);
+    if (h->city == city) h->SetCity(nullptr);
   }
-  if (city->cityHexData && city->cityHexData->city == city) city->cityHexData->city = nullptr;
+  if (city->cityHexData && city->cityHexData->city == city) city->cityHexData->SetCity(nullptr);
   for (Unit* u : city->units)
     if (u->origin == city) u->origin = nullptr;
   RulesHooks().CityRemoved(city);

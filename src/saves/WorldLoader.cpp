@@ -347,8 +347,9 @@ void RestoreStacks(LoadState& s) {
   for (auto& column : s.map._hexes)
     for (auto& hex : column)
       if (hex && hex->units.size() > 1)
-        std::stable_sort(hex->units.begin(), hex->units.end(),
-                         [&](const Unit* a, const Unit* b) { return key(a) < key(b); });
+        hex->EditUnits([&](auto& units) {
+          std::stable_sort(units.begin(), units.end(), [&](const Unit* a, const Unit* b) { return key(a) < key(b); });
+        });
 }
 
 void RestoreSpies(LoadState& s) {

@@ -31,7 +31,7 @@ uint64_t HashWorld(const HexWorld& world) {
         Mix(h, 0xffffffffu);
         continue;
       }
-      Mix(h, static_cast<uint64_t>(hex->biome));
+      Mix(h, static_cast<uint64_t>(hex->biome.value()));
       Mix(h, static_cast<uint64_t>(hex->resourceType));
       Mix(h, hex->hasRiver ? 1u : 0u);
     }
@@ -49,7 +49,7 @@ std::string SummarizeWorld(const HexWorld& world) {
   for (int y = 0; y < world.worldHexHeight(); ++y)
     for (int x = 0; x < world.worldHexWidth(); ++x)
       if (const HexData* hex = world.GetHexData(x, y); hex && IsLand(hex->biome))
-        ++counts[static_cast<int>(hex->biome) & 15];
+        ++counts[static_cast<int>(hex->biome.value()) & 15];
   std::string land;
   for (int b = 0; b < 16; ++b) {
     const auto biome = static_cast<BiomeEnum>(b);

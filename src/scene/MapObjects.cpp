@@ -217,11 +217,11 @@ GameObject* HexWorld::MakeCityRoot(glm::vec3 place, const Player& owner) {
 }
 
 void HexWorld::LeaveTerritory(HexData* hex) {
-  City* other = hex ? hex->territory : nullptr;
+  City* other = hex ? hex->territory.value() : nullptr;
   if (!other) return;
   std::erase(other->ownedTerrains, hex);
   std::erase(other->workingTerrains, hex);
-  hex->territory = nullptr;
+  hex->SetTerritory(nullptr);
   other->UpdateNumbers();
 }
 
@@ -279,7 +279,7 @@ City* HexWorld::PlaceCity(glm::vec3 place, HexPoint pt, CivilizationAgeEnum age,
   if (owner->HasAbility(CivilizationAbilityEnum::FreeMonumentTradingPostBonus))
     freeBuilding(BuildingTypeEnum::Monument);
   UpdateCityBorders(city);
-  hex->city = city;
+  hex->SetCity(city);
   city->UpdateNumbers();
   if (owner == Session().userPlayer) {
     SetMapVisibility(pt.x, pt.y, HexVisibility::Visible, 1);
@@ -305,7 +305,7 @@ void HexWorld::PlaceCityFromCity(City* playerCity) {
   BuildCityHouse(playerCity, *row);
   UpdateCityBorders(playerCity);
   if (HexData* hex = GetHexData(playerCity->position)) {
-    hex->city = playerCity;
+    hex->SetCity(playerCity);
     ClearForestToPlain(hex);
     RemoveResource(hex);
   }
@@ -325,7 +325,7 @@ void HexWorld::PlaceBarbarianVillageFromCity(City* city) {
   if (HexData* hex = GetHexData(city->position)) {
     ClearForestToPlain(hex);
     RemoveResource(hex);
-    hex->city = city;
+    hex->SetCity(city);
   }
   city->cityObject = village;
   if (sceneInterface) sceneInterface->CityPlaced(city);
@@ -677,7 +677,7 @@ void HexWorld::PlaceUrbanImprovement(HexPoint pt, UrbanImprovementTypeEnum ut, b
   HexData* hex = GetHexData(pt);
   if (!hex || !GameData::instance) return;
   if (hex->urbanImprovement && urbanHelper) urbanHelper->RemoveUrban(pt.x, pt.y);
-  hex->urbanImprovement = GameData::instance->GetUrbanImprovement(ut);
+  hex->SetUrbanImprovement(GameData::instance->GetUrbanImprovement(ut));
   if (urbanHelper) urbanHelper->AddUrban(pt.x, pt.y, ut);
   if (!fromNet) SendUpdateHexData(*hex);
 }
@@ -693,7 +693,7 @@ void HexWorld::ClearForestToPlain(HexData* mapInfo) {
       for (int i = std::max(0, mapInfo->forestjungleStartVertex); i < end; ++i) vertices[i].y = -1.0f;
       filter->mesh->SetVertices(std::move(vertices));
     }
-  mapInfo->biome = BiomeEnum::Plain;
+  mapInfo->SetBiome(BiomeEnum::Plain);
   NoteClearedToPlain(*this, mapInfo->worldPosition);
 }
 

@@ -469,7 +469,7 @@ City* HexWorld::PlaceBarbarianVillage(glm::vec3 place, HexPoint pt, Civilization
   owner->AddCity(village);
   city->hpMax(0);
   city->hp(0);
-  hex->city = city;
+  hex->SetCity(city);
   PlaceBarbarianVillageFromCity(city);
   if (city->cityObject) city->cityObject->transform().SetPosition(place);
   return city;

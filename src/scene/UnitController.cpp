@@ -344,7 +344,7 @@ void UnitController::Transport(HexData* a) {
           c->transportedUnits.push_back(unit);
           unit->transportedInUnit = c;
           if (unit->mainObject) unit->mainObject->SetActive(false);
-          std::erase(a->units, unit);
+          a->RemoveUnit(unit);
           break;
         }
     unit->currentMovePoints = 0;

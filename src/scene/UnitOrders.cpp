@@ -196,7 +196,7 @@ std::vector<City*> HexWorld::TradeCandidates(const Unit& unit) const {
   std::vector<City*> out;
   if (!unit.type) return out;
   HexData* here = GetHexData(unit.position);
-  City* from = here ? here->city : nullptr;
+  City* from = here ? here->city.value() : nullptr;
   const Player* user = Session().userPlayer;
   const bool ship = unit.type->type == UnitTypeEnum::CargoShip;
   const bool caravan = unit.type->type == UnitTypeEnum::Caravan;

@@ -287,7 +287,7 @@ void WorldBuilder::DrainLakesRow(int y) {
     if (!hex || hex->biome != BiomeEnum::Lake) continue;
     for (HexData* n : hex->neighbors)
       if (n && n->biome == BiomeEnum::Ocean) {
-        hex->biome = BiomeEnum::Ocean;
+        hex->SetBiome(BiomeEnum::Ocean);
         break;
       }
   }

@@ -278,7 +278,7 @@ bool HexWorld::IsActionOffered(const Unit& unit, UnitActionEnum action) const {
 
 bool HexWorld::IsUpgradeEnabled(const Unit& unit) const {
   const HexData* here = GetHexData(unit.position);
-  const City* territory = here ? here->territory : nullptr;
+  const City* territory = here ? here->territory.value() : nullptr;
   return territory && (territory->owner == unit.owner || IsAlly(unit.owner, territory->owner));
 }
 

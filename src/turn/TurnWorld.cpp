@@ -137,7 +137,7 @@ void ITurnWorld::PlaceTerrainImprovement(hex::HexData* hex, TerrainImprovementTy
 
 void ITurnWorld::PlaceUrbanImprovement(hex::HexData* hex, UrbanImprovementTypeEnum type) {
   if (!hex || !GameData::instance) return;
-  hex->urbanImprovement = GameData::instance->GetUrbanImprovement(type);
+  hex->SetUrbanImprovement(GameData::instance->GetUrbanImprovement(type));
 }
 
 void ITurnWorld::ShowDiplomacy(PlayersDiplomacyProposition& prop) { WorldDiplomacy::ShowDiplomacy(prop); }

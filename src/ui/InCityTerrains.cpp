@@ -212,7 +212,7 @@ void BuyingTerrainHelper::Click() {
   hex::IWorldSceneHooks* scene = SceneHooks();
   if (scene) scene->UpdateResources();
   city->ownedTerrains.push_back(hex);
-  hex->territory = city;
+  hex->SetTerritory(city);
   if (scene) {
     scene->UpdateCityBorders(city);
     scene->SetMapVisibility(hex->worldPosition.x, hex->worldPosition.y, hex::HexVisibility::Visible, 0);

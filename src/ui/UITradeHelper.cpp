@@ -352,7 +352,7 @@ City* UITradeHelper::FromCity() const {
   const hex::HexWorld* world = hex::HexWorld::instance;
   if (!world || !fromUnit) return nullptr;
   const hex::HexData* here = world->GetHexData(fromUnit->position);
-  return here ? here->city : nullptr;
+  return here ? here->city.value() : nullptr;
 }
 
 void UITradeHelper::Captions() {

@@ -471,7 +471,7 @@ void UIStackedUnitsHelper::Close() {
 void UIStackedUnitsHelper::Update() {
   if (!hexData && !transportUnit) return;
   // The transport itself may be gone (sunk, disbanded): its hold is read only while it lives.
-  const std::vector<Unit*>* now = hexData ? &hexData->units : nullptr;
+  const std::vector<Unit*>* now = hexData ? &hexData->units.list() : nullptr;
   if (transportUnit) now = IsLiveUnit(transportUnit) ? &transportUnit->transportedUnits : nullptr;
   if (!now || now->empty()) {
     Close();
@@ -672,7 +672,7 @@ void UIUpgradeHelper::Show(Unit* unit) {
     txtResource->text = name;
     // Outside every territory there is no city to supply it.
     const hex::HexData* here = HexOf(unit);
-    const game::City* territory = here ? here->territory : nullptr;
+    const game::City* territory = here ? here->territory.value() : nullptr;
     const bool supplied =
         territory && std::find(territory->resourcesAvailable.begin(), territory->resourcesAvailable.end(),
                                next->resourceRequired) != territory->resourcesAvailable.end();

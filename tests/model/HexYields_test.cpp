@@ -112,7 +112,7 @@ TEST(model, HexYieldsRiverCityImprovementResource) {
        BiomeEnum::Grassland,
        [&](HexData& h) {
          h.hasRiver = true;
-         h.city = city;
+         h.SetCity(city);
        },
        false,
        {},
@@ -235,11 +235,11 @@ TEST(model, HexAvailableImprovements) {
   EXPECT_EQ(types(h.GetAvailableImprovements({knowsAll, false})),
             (std::vector<T>{T::Roads, T::Railroads, T::Fort}));
   // A road hex still offers railroads but not roads; a railroad hex still offers roads.
-  h.urbanImprovement = roads;
+  h.SetUrbanImprovement(roads);
   auto onRoad = types(h.GetAvailableImprovements({knowsAll, true}));
   EXPECT_EQ(std::count(onRoad.begin(), onRoad.end(), T::Roads), 0);
   EXPECT_EQ(std::count(onRoad.begin(), onRoad.end(), T::Railroads), 1);
-  h.urbanImprovement = rails;
+  h.SetUrbanImprovement(rails);
   auto onRail = types(h.GetAvailableImprovements({knowsAll, true}));
   EXPECT_EQ(std::count(onRail.begin(), onRail.end(), T::Roads), 1);
   EXPECT_EQ(std::count(onRail.begin(), onRail.end(), T::Railroads), 0);

@@ -41,8 +41,8 @@ class PathWorld {
                       : c == '^' ? BiomeEnum::Mountain
                                  : BiomeEnum::Plain;
         auto hex = std::make_shared<HexData>(x, y, nullptr, HexTypeEnum::SevenVertices, b);
-        if (c == 'r') hex->urbanImprovement = road;
-        if (c == 'c') hex->city = reinterpret_cast<tarnwick::shared::game::City*>(&cityMark);
+        if (c == 'r') hex->SetUrbanImprovement(road);
+        if (c == 'c') hex->SetCity(reinterpret_cast<tarnwick::shared::game::City*>(&cityMark));
         world.SetHexData(hex);
       }
     for (int y = 0; y < h; ++y)
@@ -319,17 +319,17 @@ TEST(model, PathFindLandMassesFollowTerrainChanges) {
   HexData* left = w.At(0, 0);
   EXPECT_EQ(HexPathFinder::FindLandPath(left, w.At(4, 0)), nullptr);
   // A pass opens in the wall: told, the next search goes through it.
-  w.At(2, 1)->biome = BiomeEnum::Plain;
+  w.At(2, 1)->SetBiome(BiomeEnum::Plain);
   HexPathFinder::TerrainChanged();
   PathPtr through = HexPathFinder::FindLandPath(left, w.At(4, 0));
   ASSERT_NE(through, nullptr);
   EXPECT_NE(std::find(through->begin(), through->end(), w.At(2, 1)), through->end());
   // The pass closes again, untold: no path is ever returned over the mountain.
-  w.At(2, 1)->biome = BiomeEnum::Mountain;
+  w.At(2, 1)->SetBiome(BiomeEnum::Mountain);
   EXPECT_EQ(HexPathFinder::FindLandPath(left, w.At(4, 0)), nullptr);
   // A goal that was a lake and is land now, untold: the labels around it are taken again.
   EXPECT_EQ(HexPathFinder::FindLandPath(w.At(3, 3), w.At(4, 3)), nullptr);
-  w.At(4, 3)->biome = BiomeEnum::Plain;
+  w.At(4, 3)->SetBiome(BiomeEnum::Plain);
   PathPtr ashore = HexPathFinder::FindLandPath(w.At(3, 3), w.At(4, 3));
   ASSERT_NE(ashore, nullptr);
   EXPECT_EQ(ashore->Count(), 2u);

@@ -317,12 +317,12 @@ TEST_F(net, HexRecordWritesAndReadsBack) {
   City* seven = AddCity(ann, 7, "Paris", {3, 4});
   AddCity(bob, 9, "London", {6, 6});
   HexData& hex = *world.GetHexData(3, 4);
-  hex.biome = BiomeEnum::Grassland;
+  hex.SetBiome(BiomeEnum::Grassland);
   hex.resourceType = ResourceTypeEnum::Wheat;
   hex.terrainImprovement = data.GetTerrainImprovement(TerrainImprovementTypeEnum::Farm);
-  hex.urbanImprovement = data.GetUrbanImprovement(UrbanImprovementTypeEnum::Roads);
-  hex.territory = seven;
-  hex.city = seven;
+  hex.SetUrbanImprovement(data.GetUrbanImprovement(UrbanImprovementTypeEnum::Roads));
+  hex.SetTerritory(seven);
+  hex.SetCity(seven);
   const std::string text = nu::GenerateXMLFromHexData(hex);
   EXPECT_EQ(
       text,

@@ -273,7 +273,7 @@ TEST(render, RecordsMadeAheadBuildTheSameIsland) {
       std::vector<float>& out = looks[ahead];
       out.push_back(static_cast<float>(terrain->vertexCount()));
       for (const auto& hex : map->lstHexes) {
-        out.insert(out.end(), {static_cast<float>(hex->biome), hex->hasCoast ? 1.0f : 0.0f});
+        out.insert(out.end(), {static_cast<float>(hex->biome.value()), hex->hasCoast ? 1.0f : 0.0f});
         for (const auto& v : hex->vertices)
           if (v) out.insert(out.end(), {v->position.x, v->position.y, v->position.z});
       }

@@ -66,7 +66,7 @@ Built Build(HexMapSizeEnum size, uint32_t seed, uint32_t islandSeed, int level, 
   b.islandSeed = map._islandSeed;
   b.size = map._mapSize;
   for (const auto& hex : map.lstHexes) {
-    b.biomes.push_back(static_cast<int>(hex->biome));
+    b.biomes.push_back(static_cast<int>(hex->biome.value()));
     b.resources.push_back(static_cast<int>(hex->resourceType));
   }
   for (const HexData* hex : map.hexMountains)
@@ -155,7 +155,7 @@ TEST(render, PinnedIslandContent) {
     f.Bytes(&map._seed, sizeof map._seed);
     f.Bytes(&map._islandSeed, sizeof map._islandSeed);
     for (const auto& hex : map.lstHexes) {
-      const int v[3] = {static_cast<int>(hex->biome), hex->vertexIndex, hex->hasCoast ? 1 : 0};
+      const int v[3] = {static_cast<int>(hex->biome.value()), hex->vertexIndex, hex->hasCoast ? 1 : 0};
       f.Bytes(v, sizeof v);
     }
     for (const HexData* hex : map.hexMountains) f.Bytes(&hex->position.x, sizeof(int));

@@ -67,7 +67,7 @@ struct UrbanWorld {
   // The world scene's order: off the old mesh, the new row, onto the new mesh.
   void Place(int x, int y, UrbanImprovementTypeEnum type) {
     helper->RemoveUrban(x, y);
-    world.GetHexData(x, y)->urbanImprovement = Row(type);
+    world.GetHexData(x, y)->SetUrbanImprovement(Row(type));
     helper->AddUrban(x, y, type);
   }
 
@@ -213,7 +213,7 @@ TEST(render, UrbanIgnoredAndRefusedCalls) {
   w.road->AddUrban(1, 1);  // already drawn
   w.road->AddUrban(9, 1);  // off the world
   w.road->AddUrban(2, 2);  // no improvement
-  w.world.GetHexData(0, 0)->urbanImprovement = UrbanWorld::Row(Railroads);
+  w.world.GetHexData(0, 0)->SetUrbanImprovement(UrbanWorld::Row(Railroads));
   w.road->AddUrban(0, 0);       // another kind
   w.helper->RemoveUrban(3, 3);  // nothing to remove
   EXPECT_EQ(mesh->version(), version);
@@ -230,15 +230,15 @@ TEST(render, UrbanIgnoredAndRefusedCalls) {
 
   // Hexes that are not in the mesh are caller errors and change nothing.
   HexData& stranger = *w.world.GetHexData(3, 2);
-  stranger.urbanImprovement = UrbanWorld::Row(Roads);
+  stranger.SetUrbanImprovement(UrbanWorld::Row(Roads));
   EXPECT_THROW(w.road->RemoveUrban(stranger), std::out_of_range);
   EXPECT_THROW(w.road->UpdateUrban({w.world.GetHexData(1, 1), &stranger}), std::out_of_range);
   EXPECT_NE(stranger.urbanImprovement, nullptr);
   EXPECT_EQ(w.road->mesh()->version(), version);
   // A drawn hex whose same-kind neighbour is missing from the mesh: refused, the hex keeps its road.
   HexData& drawn = *w.world.GetHexData(1, 1);
-  stranger.urbanImprovement = nullptr;
-  w.world.GetHexData(1, 2)->urbanImprovement = UrbanWorld::Row(Roads);  // set but never added
+  stranger.SetUrbanImprovement(nullptr);
+  w.world.GetHexData(1, 2)->SetUrbanImprovement(UrbanWorld::Row(Roads));  // set but never added
   EXPECT_THROW(w.road->RemoveUrban(drawn), std::out_of_range);
   EXPECT_NE(drawn.urbanImprovement, nullptr);
   EXPECT_EQ(w.road->hexVertices().size(), 1u);

@@ -149,8 +149,8 @@ TEST_F(rules, AvailableBuildingsFollowPlaceAndRequirements) {
     } else {
       EXPECT_EQ(kinds, (std::vector<BuildingTypeEnum>{BuildingTypeEnum::Forge, BuildingTypeEnum::Granary}));
     }
-    for (HexData* h : city->ownedTerrains) h->territory = nullptr;
-    At(2, 1)->city = nullptr;
+    for (HexData* h : city->ownedTerrains) h->SetTerritory(nullptr);
+    At(2, 1)->SetCity(nullptr);
   }
 }
 

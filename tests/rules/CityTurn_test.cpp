@@ -77,8 +77,8 @@ TEST_F(rules, CityGrowsAndStarves) {
       EXPECT_EQ(city->hp(), c.size + 24 + 1);
       EXPECT_EQ(city->workingTerrains.size(), static_cast<size_t>(c.sizeAfter) + 1);
     }
-    for (HexData* h : city->ownedTerrains) h->territory = nullptr;
-    At(2, 2)->city = nullptr;
+    for (HexData* h : city->ownedTerrains) h->SetTerritory(nullptr);
+    At(2, 2)->SetCity(nullptr);
   }
 }
 
@@ -152,8 +152,8 @@ TEST_F(rules, DifficultyScalesComputerCosts) {
     city->production = 1;
     city->DoEndOfTurn();
     EXPECT_TRUE(city->HasBuilding(BuildingTypeEnum::Walls));
-    At(1, 1)->city = nullptr;
-    At(1, 1)->territory = nullptr;
+    At(1, 1)->SetCity(nullptr);
+    At(1, 1)->SetTerritory(nullptr);
   }
 }
 
@@ -284,8 +284,8 @@ TEST_F(rules, AvailableUnitsFollowCoastResourcesAndBuildings) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_TRUE(knight->isAvailableForCity);
     EXPECT_TRUE(archer->isAvailableForCity);
-    At(1, 1)->city = nullptr;
-    At(1, 1)->territory = nullptr;
+    At(1, 1)->SetCity(nullptr);
+    At(1, 1)->SetTerritory(nullptr);
   }
 }
 

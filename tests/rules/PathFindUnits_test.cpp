@@ -1,7 +1,9 @@
+#include <functional>
 #include <limits>
 #include <map>
 #include <queue>
 #include <random>
+#include <string>
 
 #include "RulesFixture.h"
 #include "model/HexPathFinder.h"
@@ -51,9 +53,9 @@ TEST_F(rules, LandPathThroughCities) {
     if (path) {
       EXPECT_DOUBLE_EQ(path->TotalCost, 10.0 * (c.toTheCity ? 2 : 4));
     }
-    At(2, 0)->city = nullptr;
-    At(2, 0)->territory = nullptr;
-    At(0, 0)->units.clear();
+    At(2, 0)->SetCity(nullptr);
+    At(2, 0)->SetTerritory(nullptr);
+    At(0, 0)->ClearUnits();
   }
 }
 
@@ -69,12 +71,12 @@ TEST_F(rules, LandPathRespectsTheFirstUnitAndOpenBorders) {
   Unit* unit = MakeUnit(me, warrior, 0, 0);
   Unit* blocker = MakeUnit(enemy, warrior, 2, 0);
   EXPECT_EQ(HexPathFinder::FindLandPath(At(0, 0), At(4, 0), unit), nullptr);
-  At(2, 0)->units.clear();
+  At(2, 0)->ClearUnits();
   MakeUnit(ally, warrior, 2, 0);
-  At(2, 0)->units.push_back(blocker);  // only the first unit counts
+  At(2, 0)->AddUnit(blocker);  // only the first unit counts
   EXPECT_NE(HexPathFinder::FindLandPath(At(0, 0), At(4, 0), unit), nullptr);
 
-  At(2, 0)->units.clear();
+  At(2, 0)->ClearUnits();
   MakeCity(neighbour, 3, 0, 1, 1);  // its land covers (2, 0) to (4, 0); open borders
   PathPtr path = HexPathFinder::FindLandPath(At(0, 0), At(4, 0), unit);
   EXPECT_EQ(path, nullptr);  // its city stands in the way
@@ -106,8 +108,8 @@ TEST_F(rules, LandUnitsReachWaterByTransportOrByTheirOwnersSkill) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session().players.clear();
-    At(1, 0)->units.clear();
-    At(0, 0)->units.clear();
+    At(1, 0)->ClearUnits();
+    At(0, 0)->ClearUnits();
     At(1, 0)->hasCoast = c.coast;
     Player* me = MakePlayer();
     me->landUnitOnWater = c.landUnitOnWater;
@@ -141,7 +143,7 @@ TEST_F(rules, TerrainFreeMoversAndRoads) {
   world.roadRatio = 2.0f;
   auto road = std::make_shared<UrbanImprovementType>();
   road->type = UrbanImprovementTypeEnum::Roads;
-  At(3, 0)->urbanImprovement = road;
+  At(3, 0)->SetUrbanImprovement(road);
   Player* me = MakePlayer();
   auto walker = AddUnitType(UnitTypeEnum::Warrior, 1, 1, 10);
   auto flyer = AddUnitType(UnitTypeEnum::Scout, 1, 1, 10);
@@ -176,13 +178,13 @@ TEST_F(rules, PathToAnEnemyCityStopsAtItsBorder) {
   for (HexData* h : *sea) EXPECT_NE(h->territory, target);
   EXPECT_EQ(sea->back()->worldPosition.DistanceTo(target->position), 2);
 
-  At(5, 0)->biome = BiomeEnum::Mountain;  // never entered, not even under the target city
+  At(5, 0)->SetBiome(BiomeEnum::Mountain);  // never entered, not even under the target city
   EXPECT_FALSE(HexPathFinder::FindLandPathToEnnemyCity(At(0, 0), target, soldier).has_value());
   EXPECT_FALSE(HexPathFinder::FindWaterPathToEnnemyCity(At(0, 1), target, ship).has_value());
-  At(5, 0)->biome = BiomeEnum::Plain;
+  At(5, 0)->SetBiome(BiomeEnum::Plain);
 
   Relation(me, enemy, DiplomacyTypeEnum::Friend);
-  At(3, 0)->biome = BiomeEnum::Mountain;  // and the sea is closed too
+  At(3, 0)->SetBiome(BiomeEnum::Mountain);  // and the sea is closed too
   EXPECT_FALSE(HexPathFinder::FindLandPathToEnnemyCity(At(0, 0), target, soldier).has_value());
 }
 
@@ -200,8 +202,8 @@ TEST_F(rules, ShipsFollowBordersAndUseFriendlyPorts) {
   EXPECT_NE(HexPathFinder::FindWaterPath(At(0, 0), At(3, 0), ship), nullptr);
   Relation(me, other, DiplomacyTypeEnum::None);
   MakeCity(me, 1, 0, 1, 0);  // an own port between the seas
-  At(2, 0)->territory = nullptr;
-  At(3, 0)->territory = nullptr;
+  At(2, 0)->SetTerritory(nullptr);
+  At(3, 0)->SetTerritory(nullptr);
   PathPtr viaPort = HexPathFinder::FindWaterPath(At(0, 0), At(3, 0), ship);
   ASSERT_NE(viaPort, nullptr);
   EXPECT_EQ(viaPort->GetPath()[1], At(1, 0));
@@ -264,11 +266,11 @@ TEST_F(rules, UnitLandPathMatchesDijkstraOnRandomGrids) {
     world.railRoadRatio = 8.0f;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (rng() % 5 == 0) At(x, y)->urbanImprovement = rng() % 2 ? road : rail;
+        if (rng() % 5 == 0) At(x, y)->SetUrbanImprovement(rng() % 2 ? road : rail);
     Player* me = MakePlayer();
     HexData* from = At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
     HexData* to = At(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
-    from->biome = BiomeEnum::Plain;
+    from->SetBiome(BiomeEnum::Plain);
     Unit* unit = MakeUnit(me, warrior, from->worldPosition.x, from->worldPosition.y);
     PathPtr path = HexPathFinder::FindLandPath(from, to, unit);
     const double expected = ReferenceCost(from, to);
@@ -282,6 +284,89 @@ TEST_F(rules, UnitLandPathMatchesDijkstraOnRandomGrids) {
     const auto steps = path->GetPath();
     for (size_t i = 1; i < steps.size(); ++i) sum += HexPathFinder::land_distance(steps[i - 1], steps[i]);
     EXPECT_DOUBLE_EQ(sum, path->TotalCost);
+  }
+}
+
+// Searches after a change to a hex find what a search over the hex records finds: the compact
+// copies some searches keep follow every kind of change made between two searches.
+TEST_F(rules, LandPathsFollowEachChangeBetweenSearches) {
+  Grid({".......", ".......", ".......", ".......", "......."});
+  world.roadRatio = 10.0f;
+  Player* me = MakePlayer();
+  Player* stranger = MakePlayer();  // no treaty: its borders are closed
+  auto warrior = AddUnitType(UnitTypeEnum::Warrior, 1, 1, 10);
+  Unit* unit = MakeUnit(me, warrior, 0, 2);
+  Unit* guard = MakeUnit(stranger, warrior, 6, 4);
+  auto road = std::make_shared<UrbanImprovementType>();
+  road->type = UrbanImprovementTypeEnum::Roads;
+  namespace detail = tarnwick::shared::hex::pathfinding::detail;
+  struct Step {
+    HexPoint at;
+    double cost;
+    bool operator==(const Step&) const = default;
+  };
+  auto steps = [](const PathPtr& path) {
+    std::vector<Step> out;
+    for (PathPtr p = path; p; p = p->PreviousSteps()) out.push_back({p->LastStep->worldPosition, p->TotalCost});
+    return out;
+  };
+  std::vector<Step> before;  // the unit's last path, last step first
+  auto onTheWay = [&] { return world.GetHexData(before.at(before.size() / 2).at); };
+  auto moveGuard = [&](HexData* to) {
+    guard->unitHexData->RemoveUnit(guard);
+    guard->unitHexData = to;
+    to->AddUnit(guard);
+  };
+  struct Change {
+    const char* name;
+    bool movesThePath;
+    std::function<void()> make;
+  } changes[] = {
+      {"none", false, [] {}},
+      {"a stranger's unit moves onto the way", true, [&] { moveGuard(onTheWay()); }},
+      {"it moves off again", true, [&] { moveGuard(At(6, 4)); }},
+      {"a stranger's city is founded by the way", true, [&] { MakeCity(stranger, 3, 3, 1, 1); }},
+      {"its border shrinks to the city",
+       true,
+       [&] {
+         for (HexData* h : world.GetHexDataInRadius(HexPoint(3, 3), 1))
+           if (h != At(3, 3)) h->SetTerritory(nullptr);
+       }},
+      {"a road is built", true,
+       [&] {
+         for (int x = 0; x < 7; ++x) At(x, 0)->SetUrbanImprovement(road);
+       }},
+      {"forest grows on the way", true, [&] { onTheWay()->SetBiome(BiomeEnum::Forest); }},
+      {"the city falls and its hex is free", false,
+       [&] {
+         At(3, 3)->SetCity(nullptr);
+         At(3, 3)->SetTerritory(nullptr);
+       }},
+      {"mountains rise across the land", true,
+       [&] {
+         for (int y = 0; y < 5; ++y) At(4, y)->SetBiome(BiomeEnum::Mountain);
+       }},
+      {"a pass opens", true, [&] { At(4, 2)->SetBiome(BiomeEnum::Plain); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    for (const bool withUnit : {true, false}) {
+      auto find = [&] {
+        return withUnit ? HexPathFinder::FindLandPath(At(0, 2), At(6, 2), unit)
+                        : HexPathFinder::FindLandPath(At(0, 2), At(6, 2));
+      };
+      const auto found = steps(find());
+      detail::RecordsOnly() = true;
+      const auto reference = steps(find());
+      detail::RecordsOnly() = false;
+      EXPECT_EQ(found, reference) << (withUnit ? "with the unit" : "plain");
+      if (!withUnit) continue;
+      if (c.movesThePath) {
+        EXPECT_NE(reference, before);  // the change reaches the unit's way
+      }
+      before = found;
+    }
   }
 }
 

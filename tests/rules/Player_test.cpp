@@ -200,8 +200,8 @@ TEST_F(rules, NextResearchFollowsTheNeeds) {
     ASSERT_TRUE(p->currentSearch);
     EXPECT_EQ(p->currentSearch->type, c.expected);
     EXPECT_TRUE(script.Exhausted());
-    At(2, 0)->city = nullptr;
-    At(2, 0)->territory = nullptr;
+    At(2, 0)->SetCity(nullptr);
+    At(2, 0)->SetTerritory(nullptr);
   }
 }
 

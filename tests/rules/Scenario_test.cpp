@@ -52,7 +52,7 @@ TEST_F(rules, TenTurnsOfACityAndAUnit) {
       warrior->currentHitPoints(warrior->currentHitPoints() - fight.damageToAttacker);
       EXPECT_TRUE(raider->lastTurnAttacked);
     }
-    if (turn == 6) At(4, 3)->units.clear();  // the raider withdraws
+    if (turn == 6) At(4, 3)->ClearUnits();  // the raider withdraws
     if (turn >= 6) warrior->HealItSelf();
 
     me->DoEndOfTurn();

@@ -96,7 +96,7 @@ void Populate(World& world) {
   raider->nbTimesFindingNoPlace = 4;
   // Arrived first on the raider's hex: the stack keeps that order.
   makeUnit(bot, land[2], UnitTypeEnum::Scout);
-  std::swap(land[2]->units[0], land[2]->units[1]);
+  land[2]->EditUnits([](auto& units) { std::swap(units[0], units[1]); });
   home->hpMax(home->hpMax() + 7);
   PlayerDiplomacy& memory = *bot->diplomacy[0];
   memory.nbSame = 3;
@@ -126,7 +126,7 @@ void Populate(World& world) {
   route->toCity.resources = {ResourceTypeEnum::Wheat};
   WorldTrade::AddCommercialExchange(route, true);
   land[3]->terrainImprovement = GameData::instance->GetTerrainImprovement(TerrainImprovementTypeEnum::Farm);
-  land[4]->urbanImprovement = GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads);
+  land[4]->SetUrbanImprovement(GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads));
   land[5]->visibility = HexVisibility::Visible;
   land[6]->visibility = HexVisibility::FogOfWar;
   SaveHooks().notifications = {{NotificationTypeEnum::UnitNoAction, {}, {}, "", "", {}}};
@@ -638,7 +638,7 @@ TEST_F(saves, AWorldWithoutStartPlacesLeavesItsBiomeLogAndCrashSave) {
   ASSERT_TRUE(world->isInitialized) << world->generationError;
   // Nothing but sea: no player finds a place.
   for (int y = 0; y < world->worldHexHeight(); ++y)
-    for (int x = 0; x < world->worldHexWidth(); ++x) world->GetHexData(x, y)->biome = BiomeEnum::Ocean;
+    for (int x = 0; x < world->worldHexWidth(); ++x) world->GetHexData(x, y)->SetBiome(BiomeEnum::Ocean);
   Session().worldParam->nbAI = 1;
   world->InitPlayers();
   EXPECT_FALSE(world->startFailure.empty());

@@ -91,10 +91,10 @@ TEST_F(scene, FlatLandSearchesFindTheRecordsPaths) {
     std::mt19937 rng(static_cast<uint32_t>(seed));
     for (HexData* h : land) {
       const unsigned r = rng() % 100;
-      if (r < 3) h->units.push_back(guard.get());
-      else if (r < 8) h->territory = strangersCity.get();
-      else if (r < 20) h->urbanImprovement = road;
-      else if (r < 24) h->urbanImprovement = rail;
+      if (r < 3) h->AddUnit(guard.get());
+      else if (r < 8) h->SetTerritory(strangersCity.get());
+      else if (r < 20) h->SetUrbanImprovement(road);
+      else if (r < 24) h->SetUrbanImprovement(rail);
     }
     std::vector<std::pair<HexData*, HexData*>> pairs;
     for (int i = 0; i < 1500; ++i) pairs.emplace_back(land[rng() % land.size()], land[rng() % land.size()]);
@@ -109,8 +109,8 @@ TEST_F(scene, FlatLandSearchesFindTheRecordsPaths) {
         },
         "unit land", seed);
     for (HexData* h : land) {
-      h->units.clear();
-      h->territory = nullptr;
+      h->ClearUnits();
+      h->SetTerritory(nullptr);
     }
     HexWorld::instance = nullptr;
   }

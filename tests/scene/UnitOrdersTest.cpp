@@ -161,7 +161,7 @@ struct Orders {
     for (Unit* u : cargo) {
       carrier->transportedUnits.push_back(u);
       u->transportedInUnit = carrier;
-      std::erase(carrier->unitHexData->units, u);
+      carrier->unitHexData->RemoveUnit(u);
     }
   }
   // Runs frames until every walk has ended.
@@ -282,7 +282,7 @@ void Orders::StepCostsByKindOfUnitAndStep() {
   Unit* plane = Put(UnitTypeEnum::JetFighter, {1, 1}, user);
   auto hex = [&](int x, BiomeEnum b) {
     HexData* h = At(x, 0);
-    h->biome = b;
+    h->SetBiome(b);
     return h;
   };
   HexData* grass = hex(0, BiomeEnum::Grassland);
@@ -308,13 +308,13 @@ void Orders::StepCostsByKindOfUnitAndStep() {
   }
   // A road divides the cost of the hex entered.
   w->roadRatio = 3;
-  forest->urbanImprovement = GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads);
+  forest->SetUrbanImprovement(GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads));
   ASSERT_NE(forest->urbanImprovement, nullptr);
   EXPECT_FLOAT_EQ(w->StepCost(*land, *grass, *forest, false), 2.0f / 3.0f);
   // A single step with half a point still enters the forest and overdraws; with none left it
   // does nothing.
-  forest->urbanImprovement = nullptr;
-  At(2, 1)->biome = BiomeEnum::Forest;
+  forest->SetUrbanImprovement(nullptr);
+  At(2, 1)->SetBiome(BiomeEnum::Forest);
   land->currentMovePoints = 0.5f;
   w->MoveUnitToHex(land, At(2, 1), true);
   EXPECT_EQ(land->position, HexPoint(2, 1));
@@ -441,7 +441,7 @@ void Orders::PathsAreCutByMovePointsAndHostileHexes() {
   EXPECT_EQ(u->position, HexPoint(5, 2));
   (void)enemy;
   // One point left still enters a forest (cost 2); the cut ends after it.
-  At(6, 2)->biome = BiomeEnum::Forest;
+  At(6, 2)->SetBiome(BiomeEnum::Forest);
   u->currentMovePoints = 1;
   c->MoveUnitToHex({At(6, 2), At(7, 2)});
   Settle();

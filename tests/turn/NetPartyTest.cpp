@@ -721,7 +721,7 @@ TEST_F(turn, ReceivedHexesAndSpiesKeepTheLocalState) {
   d.world->PlaceTerrainImprovement(farm->worldPosition, TerrainImprovementTypeEnum::Farm, true);
   ASSERT_TRUE(farm->terrainImprovement);
   HexData bare(7, 6, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices, BiomeEnum::Grassland);
-  bare.urbanImprovement = GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads);
+  bare.SetUrbanImprovement(GameData::instance->GetUrbanImprovement(UrbanImprovementTypeEnum::Roads));
   d.netParty->HexDataUpdated(bare, d.ann->UserId());
   EXPECT_TRUE(farm->terrainImprovement);
   ASSERT_TRUE(farm->urbanImprovement);

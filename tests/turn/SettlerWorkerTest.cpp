@@ -32,7 +32,7 @@ TEST_F(turn, SettlerSiteNearestGoodLandBesideAResource) {
   Grid(std::vector<std::string>(15, std::string(15, 'd')));
   Player* a = MakePlayer();
   Player* b = MakePlayer();
-  for (int x = 0; x < 15; ++x) At(x, 7)->biome = BiomeEnum::Grassland;
+  for (int x = 0; x < 15; ++x) At(x, 7)->SetBiome(BiomeEnum::Grassland);
   At(11, 7)->resourceType = ResourceTypeEnum::Wheat;
   At(2, 7)->resourceType = ResourceTypeEnum::Wheat;
   MakeCity(b, 1, 9, 1, 0);  // rules out the west end of the row

@@ -868,7 +868,7 @@ TEST_F(ui, CityScreenWorkedHexMarkersFollowTheModeAndTheLimit) {
   // A mountain of the territory never gets a marker.
   HexData* mountain = s.city->ownedTerrains.back();
   ASSERT_NE(mountain, s.city->cityHexData);
-  mountain->biome = shared::hex::BiomeEnum::Mountain;
+  mountain->SetBiome(shared::hex::BiomeEnum::Mountain);
   s.city->SetManage(CityManageEnum::Production);
   s.Open();
   EXPECT_EQ(s.screen->expansionHelper->txtManage->text, Tr("Production"));

@@ -75,10 +75,10 @@ TEST_F(ui, MiniMapColoursByCityTerritoryAndBiome) {
   Map m;
   City* city = m.game.AddCity(m.user, "Ostia", 5, 4, 3, 1);
   for (HexData* h : m.game.world.GetHexDataInRadius(HexPoint(5, 4), 1)) {
-    h->territory = city;
+    h->SetTerritory(city);
     h->visibility = HexVisibility::Visible;
   }
-  m.Hex(5, 4)->city = city;
+  m.Hex(5, 4)->SetCity(city);
   struct Case {
     int x, y;
     BiomeEnum biome;
@@ -90,7 +90,7 @@ TEST_F(ui, MiniMapColoursByCityTerritoryAndBiome) {
       {9, 1, BiomeEnum::Plain, m.map->forestColor},
   };
   for (const Case& c : cases) {
-    m.Hex(c.x, c.y)->biome = c.biome;
+    m.Hex(c.x, c.y)->SetBiome(c.biome);
     m.See(c.x, c.y);
   }
   m.map->InitBigMap();

@@ -89,7 +89,7 @@ TEST_F(ui, TutorialStepsKnownByTheirPlaceGoBackWhenTheUserLeaves) {
     s.Step(34).action = TutorialActionEnum::ChooseTechnology;
     s.Step(18).fromCityId = 1;
     s.Step(43) = {.action = TutorialActionEnum::SelectUnitAction, .fromUnitId = 1};
-    for (HexData* h : s.city->ownedTerrains) h->biome = h->city ? h->biome : shared::hex::BiomeEnum::Hill;
+    for (HexData* h : s.city->ownedTerrains) h->SetBiome(h->city ? h->biome : shared::hex::BiomeEnum::Hill);
     s.screen = c.start == 21 ? s.city : nullptr;
     s.StartAt(c.start);
     s.Frame();
@@ -108,7 +108,7 @@ TEST_F(ui, TutorialStepsKnownByTheirPlaceFollowTheUser) {
   // A new worker standing in the city.
   auto worker = [](Tutorial& s) {
     HexData* hex = s.game.world.GetHexData(6, 4);
-    hex->units.push_back(s.game.AddUnit(s.user, UnitTypeEnum::Worker, 6, 4));
+    hex->AddUnit(s.game.AddUnit(s.user, UnitTypeEnum::Worker, 6, 4));
     s.city->cityHexData = hex;
   };
   auto builds = [](Tutorial& s, UnitTypeEnum u) {

@@ -160,12 +160,12 @@ TEST_F(ui, WorkersAreOfferedEveryImprovementOnlyOnTheirOwnLand) {
   EXPECT_EQ(list->panelImprovement->size.y, 47.0f * static_cast<float>(abroad));
   // In the territory of the user's city: everything the hex allows, roads among them.
   City* city = s.game.AddCity(user, "Camelot", 3, 2, 3);
-  here->territory = city;
+  here->SetTerritory(city);
   const int32_t home = list->InitFromUnit(worker);
   EXPECT_GT(home, abroad);
   EXPECT_EQ(static_cast<int32_t>(list->buttons().size()), home) << "the old buttons went";
   // Aboard a ship at sea: nothing.
-  here->biome = shared::hex::BiomeEnum::Ocean;
+  here->SetBiome(shared::hex::BiomeEnum::Ocean);
   EXPECT_EQ(list->InitFromUnit(worker), 0);
   EXPECT_EQ(list->panelImprovement->size.y, 0.0f);
 }
@@ -225,7 +225,7 @@ TEST_F(ui, UpgradePriceWithThePentagonAndItsRefusals) {
   // In a city that has the resource, with the gold: the button works once the dialog opens.
   City* city = s.game.AddCity(user, "Camelot", 2, 2, 3);
   city->resourcesAvailable.push_back(next->resourceRequired);
-  s.game.world.GetHexData(2, 2)->territory = city;
+  s.game.world.GetHexData(2, 2)->SetTerritory(city);
   user->gold = dialog->goldRequired;
   dialog->Show(unit);
   EXPECT_TRUE(dialog->btnUpgrade->interactable);

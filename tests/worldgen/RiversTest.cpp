@@ -78,7 +78,7 @@ TEST(worldgen, RiverAtTheSeaAfterTwoHexes) {
   rows[4][4] = 'm';
   for (int seed = 1; seed <= 12; ++seed) {
     RiverIsland fixture(rows, static_cast<uint32_t>(seed));
-    for (HexData* n : fixture.at(4, 4)->neighbors) n->biome = BiomeEnum::Plain;
+    for (HexData* n : fixture.at(4, 4)->neighbors) n->SetBiome(BiomeEnum::Plain);
     fixture.island->CreateRivers();
     ASSERT_EQ(fixture.island->riverHexes.size(), 1u) << seed;
     const auto& river = fixture.island->riverHexes[0];
