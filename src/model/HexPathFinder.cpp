@@ -279,11 +279,17 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
     parents_.assign(n, -1);
     markBase_ = 0;
   }
-  // A slot's mark, less this search's base, is 0 once closed and its cost + 1 while open; marks
-  // of earlier searches lie below the base and wrap to huge values.
-  markBase_ += uint64_t{1} << 32;
-  const uint64_t base = markBase_;
-  uint64_t* const marks = marks_.data();
+  // A slot's mark, less this search's base, is 0 once closed and its cost + 1 while open (a cost
+  // is below n); marks of earlier searches lie below the base and wrap to huge values. Four bytes
+  // a slot keep more of the marks in the cache.
+  const uint32_t stride = static_cast<uint32_t>(n) + 2;
+  if (markBase_ > UINT32_MAX - 2 * static_cast<uint64_t>(stride)) {
+    std::fill(marks_.begin(), marks_.end(), 0u);
+    markBase_ = 0;
+  }
+  markBase_ += stride;
+  const uint32_t base = static_cast<uint32_t>(markBase_);
+  uint32_t* const marks = marks_.data();
   int32_t* const parents = parents_.data();
   const uint8_t* const exits = exits_.data();
   const Cube* const cube = cube_.data();
@@ -334,7 +340,7 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
     }
     const int32_t slot = ring[bucket][head[bucket]++];
     --pending;
-    const uint64_t mark = marks[slot] - base;
+    const uint32_t mark = marks[slot] - base;
     if (mark == 0) continue;  // closed
     if (slot == goalSlot) {
       found = slot;
@@ -349,7 +355,7 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
       }
     }
     const int total = static_cast<int>(mark);  // the cost so far + 1
-    const uint64_t skipBelow = static_cast<uint64_t>(total) + 1;
+    const uint32_t skipBelow = static_cast<uint32_t>(total) + 1;
     const int cx = cube[slot].x, cz = cube[slot].z;
     const int32_t* step = slotStep[cz & 1];
     for (unsigned e = exits[slot]; e; e &= e - 1) {

@@ -184,7 +184,7 @@ class LandMasses {
   std::vector<Cube> cube_;      // per slot: its cube coordinates, for the hex distance
   // The plain land search: marks (see SearchLand), parents, and its queue of the lowest three
   // priorities.
-  std::vector<uint64_t> marks_;
+  std::vector<uint32_t> marks_;
   std::vector<int32_t> parents_;
   uint64_t markBase_ = 0;
   std::vector<int32_t> ring_[3];
