@@ -194,10 +194,12 @@ bool LandMasses::Apart(const HexData* start, const HexData* goal) {
   const int32_t target = massOf(goal);
   if (target < 0) return true;
   if (gridLinks_) {
-    // Every link is the grid's: the start's neighbours are found without reading their records.
+    // Every link is the grid's, as the land search takes them: the start's neighbours on a land
+    // mass are its exits, found without reading a record.
     const HexPoint& p = start->worldPosition;
-    for (int d = 0; d < 6; ++d) {
-      if (!start->neighbors[static_cast<size_t>(d)]) continue;
+    const size_t slot = static_cast<size_t>(p.y) * static_cast<size_t>(width_) + static_cast<size_t>(p.x);
+    for (unsigned e = exits_[slot]; e; e &= e - 1) {
+      const int d = __builtin_ctz(e);
       const int nx = p.x + kNeighborDx[p.y & 1][d], ny = p.y + kNeighborDy[d];
       if (mass_[static_cast<size_t>(ny) * static_cast<size_t>(width_) + static_cast<size_t>(nx)] == target)
         return false;

@@ -206,7 +206,7 @@ class LandMasses {
     const HexPoint& p = h->worldPosition;
     if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) return false;
     const size_t slot = static_cast<size_t>(p.y) * static_cast<size_t>(width_) + static_cast<size_t>(p.x);
-    return hex_[slot] == h && biome_[slot] == h->biome;
+    return hex_[slot] == h;  // the biome copied with it follows the hex's log
   }
   // The labels stand for the grid between these two hexes.
   bool Usable(const HexData* start, const HexData* goal);
