@@ -349,7 +349,8 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
       break;
     }
     marks[slot] = base;
-    if (std::max({tail[0], tail[1], tail[2]}) + 6 > room) {
+    // No bucket holds more than the entries made so far.
+    if (entries + 6 > room) {
       room *= 2;
       for (int r = 0; r < 3; ++r) {
         ring_[r].resize(room);
