@@ -75,6 +75,20 @@ std::int64_t Ticks(std::chrono::milliseconds d) {
   return std::chrono::duration_cast<Clock::duration>(d).count();
 }
 
+// Whether `bytes` are well-formed UTF-8. Reads are mostly plain ASCII: taken four words at a
+// time up to the first byte that is not, and from there as UTF-8.
+bool IsValidText(std::string_view bytes) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const char* const p = bytes.data();
+  std::size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) & kHigh) break;
+  }
+  return IsValidUtf8(bytes.substr(i));
+}
+
 void Guarded(const std::function<void()>& action) {
   if (!action) return;
   try {
@@ -371,7 +385,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Checked as a whole, the read tells for every message inside it: a zero byte never
     // splits a character.
     const char* const chunkEnd = data + n;
-    const bool chunkValid = !messages.empty() && IsValidUtf8(std::string_view(data, n));
+    const bool chunkValid = !messages.empty() && IsValidText(std::string_view(data, n));
     for (std::string_view& bytes : messages) {
       largest = std::max(largest, bytes.size());
       const bool inChunk = std::less_equal<const char*>{}(data, bytes.data()) &&

@@ -315,16 +315,20 @@ TEST_F(net, TransportHandsOutMessagesAsUtf8HoweverTheyWereRead) {
       std::string("\xA9" "end\0tail\xE2\x82", 11),
       std::string("\xAC\0\xC3\0ok\0x\xFF", 9),
       std::string("y\0", 2),  // sound itself, it ends a message that is not
+      // Long plain runs, then a byte that is not UTF-8, or a character that is.
+      std::string(40, 'a') + "\xFF" + std::string(30, 'b') + '\0' + std::string(70, 'c') + "\xC3\xA9" + '\0',
   };
   for (const std::string& bytes : writes) {
     ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     std::this_thread::sleep_for(50ms);  // most often a read of its own
   }
-  ASSERT_TRUE(waiter.WaitFor([&] { return got.size() == 7; }));
+  ASSERT_TRUE(waiter.WaitFor([&] { return got.size() == 9; }));
   close(fd);
   std::lock_guard lock(waiter.Mutex());
   EXPECT_EQ(got, (std::vector<std::string>{"ok", "bad\xEF\xBF\xBD" "1", "split\xC3\xA9" "end",
-                                           "tail\xE2\x82\xAC", "\xEF\xBF\xBD", "ok", "x\xEF\xBF\xBDy"}));
+                                           "tail\xE2\x82\xAC", "\xEF\xBF\xBD", "ok", "x\xEF\xBF\xBDy",
+                                           std::string(40, 'a') + "\xEF\xBF\xBD" + std::string(30, 'b'),
+                                           std::string(70, 'c') + "\xC3\xA9"}));
 }
 
 TEST_F(net, TransportStartChoosesAndOrdersInterfaces) {

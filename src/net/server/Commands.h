@@ -63,6 +63,14 @@ struct VardoServer::RelayRun {
     buffer = std::move(larger);
     capacity = n;
   }
+  // A frame of the message as it came, for the others; where its bytes start.
+  char* Append(std::string_view message, const Command& command, std::optional<int> actor) {
+    char* const start = Extend(message.size() + 1);
+    std::memcpy(start, message.data(), message.size());
+    start[message.size()] = '\0';
+    items.push_back({size, &command, actor});
+    return start;
+  }
   // The frames as one, taken over: the run starts empty again.
   Frame Take() {
     Frame frame = Frame::Whole(std::move(buffer), size);

@@ -364,8 +364,10 @@ void VardoServer::Server_MessagesReceived(std::span<const std::string_view> mess
           if (actorAt >= 0) actor = ActorId(plain.Text(actorAt));
           const std::string_view as = command->relayAs;
           if (!command->namesSender && as.size() == plain.Name().size()) {
-            // The command as it came, renamed in place: one copy.
-            char* const out = QueueRelay(run, cData, sender, party, *command, actor, {data});
+            // The command as it came, renamed in place: one copy. A run already queued for
+            // this party has passed the guards that QueueRelay applies.
+            char* const out = run.party && run.party == party ? run.Append(data, *command, actor)
+                                                              : QueueRelay(run, cData, sender, party, *command, actor, {data});
             if (out) {
               std::memcpy(out + 1, as.data(), as.size());
               std::memcpy(out + data.size() - 1 - as.size(), as.data(), as.size());

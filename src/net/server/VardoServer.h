@@ -192,7 +192,20 @@ class VardoServer : private PartyRoom::Members {
                    const Command& command, std::optional<int> actor,
                    std::initializer_list<std::string_view> forwarded);
   // The acting player's id written in a command, as the text codec reads numbers.
-  static std::optional<int> ActorId(std::string_view text);
+  static std::optional<int> ActorId(std::string_view text) {
+    // Most ids are a few digits: read at once; anything else as the text codec reads it.
+    if (!text.empty() && text.size() <= 9) {
+      int value = 0;
+      bool digits = true;
+      for (const char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        value = value * 10 + (c - '0');
+      }
+      if (digits) return value;
+    }
+    return ActorIdSlow(text);
+  }
+  static std::optional<int> ActorIdSlow(std::string_view text);
   // Checks and sends the queued relays under one lock of the party, with their replies.
   void SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender);
   // The command forwarded as server message `code`: its children, nothing else.

@@ -118,19 +118,7 @@ char* VardoServer::QueueRelay(RelayRun& run, const Connection& cData, const Play
   return start;
 }
 
-std::optional<int> VardoServer::ActorId(std::string_view text) {
-  // Most ids are a few digits: read at once; anything else as the text codec reads it.
-  if (!text.empty() && text.size() <= 9) {
-    int value = 0;
-    bool digits = true;
-    for (const char c : text) {
-      digits = digits && c >= '0' && c <= '9';
-      value = value * 10 + (c - '0');
-    }
-    if (digits) return value;
-  }
-  return xml::TryParseInt(text);
-}
+std::optional<int> VardoServer::ActorIdSlow(std::string_view text) { return xml::TryParseInt(text); }
 
 void VardoServer::SendRelays(RelayRun& run, const Connection& cData, const PlayerPtr& sender) {
   if (run.items.empty()) return;
