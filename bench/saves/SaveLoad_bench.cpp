@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "app/CommandLine.h"
 #include "app/HeadlessGame.h"
 #include "engine/Time.h"
@@ -57,6 +59,12 @@ struct MidGame {
   }
 };
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 MidGame& Game() {
   static MidGame game;
   return game;
@@ -97,17 +105,22 @@ void BM_LoadGame128AtTurn100(benchmark::State& state) {
   options.mode = app::Mode::HeadlessLoad;
   options.game.load = copy;
   int64_t frames = 0;
+  double cpu = 0;
   for (auto _ : state) {
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int64_t firstFrame = tarnwick::engine::Time::frameCount();
     auto loaded = std::make_unique<app::HeadlessGame>(options);
     std::string error;
     if (!loaded->Start(error)) state.SkipWithError(error.c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu += ProcessCpuSeconds() - cpuStart;
     frames += tarnwick::engine::Time::frameCount() - firstFrame;
     loaded.reset();
   }
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  // Every thread's time, the workers' too: what a machine that others share has to find room for.
+  state.counters["all_threads_cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
 }
 // The quickest repetition beside the median: on a machine that others share, the workers the
 // load counts on may wait for a core.

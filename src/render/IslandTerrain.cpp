@@ -19,6 +19,7 @@
 #include "render/TerrainCommon.h"
 #include "worldgen/CustomTiles.h"
 #include "worldgen/HexIsland.h"
+#include "worldgen/IslandPool.h"
 
 namespace tarnwick::shared::hex {
 
@@ -107,19 +108,18 @@ const HexWorldParam& ParamOr(const HexWorldParam* param) {
 
 float BeachResolution(const HexWorldParam* param) { return ParamOr(param).beachResolution; }
 
-// The strips' meshes as the island object draws them.
+// The strips' meshes as the island object draws them, each strip's on any island worker.
 std::vector<std::shared_ptr<engine::Mesh>> CoastMeshes(std::vector<CoastMeshData>& coasts, bool bump) {
-  std::vector<std::shared_ptr<engine::Mesh>> meshes;
-  meshes.reserve(coasts.size());
-  for (CoastMeshData& data : coasts) {
+  std::vector<std::shared_ptr<engine::Mesh>> meshes(coasts.size());
+  IslandPool::Share(static_cast<int>(coasts.size()), [&](int i) {
     auto mesh = std::make_shared<engine::Mesh>();
-    FillMesh(*mesh, std::move(data.lists));
+    FillMesh(*mesh, std::move(coasts[static_cast<size_t>(i)].lists));
     if (bump) {
       CreateTangents(*mesh);
       mesh->RecalculateNormals();
     }
-    meshes.push_back(std::move(mesh));
-  }
+    meshes[static_cast<size_t>(i)] = std::move(mesh);
+  });
   return meshes;
 }
 

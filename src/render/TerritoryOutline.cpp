@@ -24,13 +24,22 @@ void OutlineShapeHelper::SetPoints(const std::vector<glm::vec3>& p) {
   // lays the shape's x-y plane flat over the map.
   transform().SetPosition({-OutlineX(), 1.0f, 0.0f});
   transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  // InverseTransformPoint's own steps, on the object's place read once for all the points.
   const engine::Transform& t = transform();
+  const float scale = t.lossyScale();
+  const glm::quat inverse = glm::inverse(t.rotation());
+  const glm::vec3 origin = t.position();
+  const auto local = [&](const glm::vec3& world) {
+    const glm::vec3 v = inverse * (world - origin);
+    return scale != 0 ? v / scale : v;
+  };
   _splineShape->points.clear();
+  _splineShape->points.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     SplineControlPoint c;
-    c.position = t.InverseTransformPoint(p[i]);
-    c.inControl = t.InverseTransformPoint(Vector3Lerp(p[i], p[(i + 1) % n], -0.1f));
-    c.outControl = t.InverseTransformPoint(Vector3Lerp(p[i], p[(i + n - 1) % n], -0.1f));
+    c.position = local(p[i]);
+    c.inControl = local(Vector3Lerp(p[i], p[(i + 1) % n], -0.1f));
+    c.outControl = local(Vector3Lerp(p[i], p[(i + n - 1) % n], -0.1f));
     c.width = 1.0f;
     c.natural = false;
     _splineShape->points.push_back(c);

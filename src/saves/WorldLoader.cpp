@@ -595,11 +595,9 @@ engine::Task BuildIslands(LoadState& s, shared::hex::IslandPool& pool,
   vardo::SaveWorldBuild& world = s.build;
   const size_t count = s.g.islands.size();
   std::vector<engine::GameObject*> objects;
+  // The lines were checked against the world's size as the file was read.
   for (size_t i = 0; i < count; ++i) {
-    std::string error;
-    if (!world.Builder().AddIslandsFromLines({"1", s.g.islands[i].ToString()}, error))
-      throw SaveFormatError(0, error);
-    objects.push_back(&world.Root().children().back()->gameObject());
+    objects.push_back(world.Builder().AddIslandFromLine(s.g.islands[i]));
     objects.back()->SetActive(false);
   }
   // Switched off again below, or by the loader when an island fails.

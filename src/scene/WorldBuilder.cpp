@@ -103,15 +103,17 @@ bool WorldBuilder::AddIslandsFromLines(const std::vector<std::string>& section, 
     engine::Log::Error(error);
     return false;
   }
-  for (const IslandLine& line : *lines) {
-    GameObject* object =
-        AddIsland(line.offset.x, line.offset.y, line.hexOffset.x, line.hexOffset.y, line.size);
-    auto* island = object->GetComponent<HexIsland>();
-    island->hexMap = MakeMap(line, &world_, island);
-    island->seed = island->hexMap->_seed;
-    island->islandSeed = island->hexMap->_islandSeed;
-  }
+  for (const IslandLine& line : *lines) AddIslandFromLine(line);
   return true;
+}
+
+GameObject* WorldBuilder::AddIslandFromLine(const IslandLine& line) {
+  GameObject* object = AddIsland(line.offset.x, line.offset.y, line.hexOffset.x, line.hexOffset.y, line.size);
+  auto* island = object->GetComponent<HexIsland>();
+  island->hexMap = MakeMap(line, &world_, island);
+  island->seed = island->hexMap->_seed;
+  island->islandSeed = island->hexMap->_islandSeed;
+  return object;
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "render/IslandTerrain.h"
 #include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
+#include "worldgen/IslandLine.h"
 #include "worldgen/Random.h"
 #include "worldgen/Water.h"
 #include "worldgen/WorldLayout.h"
@@ -113,6 +114,8 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
   // Island objects for the lines of a saved or received world, each with its map made from its
   // line; nothing is made when any line is refused (the reason is logged and returned).
   bool AddIslandsFromLines(const std::vector<std::string>& section, std::string& error);
+  // One island of lines read and checked already (a saved game's), its map made from the line.
+  engine::GameObject* AddIslandFromLine(const shared::hex::IslandLine& line);
 
   // The passes that finish every world, for the loaders that rebuild islands too.
   // Adds a built island's map to `maps` and its hexes to the grid; false when it has none.

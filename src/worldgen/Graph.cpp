@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <new>
 
 #include "engine/Saturating.h"
 #include "worldgen/DetMath.h"
+#include "worldgen/IslandPool.h"
 #include "worldgen/Noise2D.h"
 #include "worldgen/RankSort.h"
 
@@ -295,62 +297,84 @@ Graph::Graph(HexMapSizeEnum mapSize, float lakeThreshold, uint32_t seed, HexMapS
   RunTerrain(lakeThreshold);
 }
 
-// Every link of the copy points at the copy's own element of the same index.
+// Every link of the copy points at the copy's own element of the same index. A large island's
+// copy is made in pieces of elements, on whichever island workers are free: each piece makes
+// and links its own elements only.
 void Graph::CopyLinks(const Lattice& from) {
   width_ = from.width;
   height_ = from.height;
   cornerCells_ = from.cornerCells;
   const size_t nc = from.centerPoints.size(), nk = from.cornerBorder.size(), ne = from.edges.size();
-  // The polygons share one allocation; each pointer keeps all of them alive. Corners and edges
-  // fill one block each of the store, so an index is an offset from the first.
-  std::shared_ptr<Center[]> block(new Center[nc]);
+  // The polygons share one allocation, each made by the piece that links it; each pointer keeps
+  // all of them alive. Corners and edges fill one block each of the store, so an index is an
+  // offset from the first.
+  Center* c = nc ? static_cast<Center*>(::operator new(nc * sizeof(Center), std::align_val_t(alignof(Center))))
+                 : nullptr;
+  std::shared_ptr<Center[]> block(c, [nc](Center* p) {
+    if (!p) return;
+    std::destroy_n(p, nc);
+    ::operator delete(p, std::align_val_t(alignof(Center)));
+  });
   store->corners.reserve(nk);
   store->edges.reserve(ne);
   Corner* k = nk ? &store->corners.emplace_back() : nullptr;
   for (size_t i = 1; i < nk; ++i) store->corners.emplace_back();
   Edge* e = ne ? &store->edges.emplace_back() : nullptr;
   for (size_t i = 1; i < ne; ++i) store->edges.emplace_back();
-  Center* c = block.get();
   const int32_t* links = from.links.data();
   auto fill = [links](auto& list, uint32_t first, uint32_t last, auto* base) {
     list.Fill(last - first,
               [at = links + first, base](size_t j) { return at[j] < 0 ? nullptr : base + at[j]; });
   };
+  corners.resize(nk);
+  edges.resize(ne);
+  constexpr size_t kPiece = 1024;
+  const size_t centerPieces = (nc + kPiece - 1) / kPiece, cornerPieces = (nk + kPiece - 1) / kPiece;
+  const size_t edgePieces = (ne + kPiece - 1) / kPiece;
+  IslandPool::Share(static_cast<int>(centerPieces + cornerPieces + edgePieces), [&](int piece) {
+    size_t p = static_cast<size_t>(piece);
+    if (p < centerPieces) {
+      for (size_t i = p * kPiece; i < std::min(nc, (p + 1) * kPiece); ++i) {
+        Center& dst = *new (c + i) Center;
+        const uint32_t* at = &from.centerLinks[3 * i];
+        dst.index = static_cast<int>(i);
+        dst.point = from.centerPoints[i];
+        fill(dst.neighbors, at[0], at[1], c);
+        fill(dst.borders, at[1], at[2], e);
+        fill(dst.corners, at[2], at[3], k);
+      }
+      return;
+    }
+    p -= centerPieces;
+    if (p < cornerPieces) {
+      for (size_t i = p * kPiece; i < std::min(nk, (p + 1) * kPiece); ++i) {
+        Corner& dst = k[i];
+        const uint32_t* at = &from.cornerLinks[3 * i];
+        dst.index = static_cast<int>(i);
+        dst.point = from.cornerPoints[i];
+        dst.border = from.cornerBorder[i] != 0;
+        fill(dst.touches, at[0], at[1], c);
+        fill(dst.protrudes, at[1], at[2], e);
+        fill(dst.adjacent, at[2], at[3], k);
+        corners[i].reset(&dst);
+      }
+      return;
+    }
+    p -= cornerPieces;
+    for (size_t i = p * kPiece; i < std::min(ne, (p + 1) * kPiece); ++i) {
+      Edge& dst = e[i];
+      const Lattice::EdgeEnds& src = from.edges[i];
+      dst.index = static_cast<int>(i);
+      dst.d0 = src.d0 < 0 ? nullptr : c + src.d0;
+      dst.d1 = src.d1 < 0 ? nullptr : c + src.d1;
+      dst.v0 = src.v0 < 0 ? nullptr : k + src.v0;
+      dst.v1 = src.v1 < 0 ? nullptr : k + src.v1;
+      dst.midpoint = src.midpoint;
+      edges[i].reset(&dst);
+    }
+  });
   centers.reserve(nc);
-  for (size_t i = 0; i < nc; ++i) {
-    Center& dst = c[i];
-    const uint32_t* at = &from.centerLinks[3 * i];
-    dst.index = static_cast<int>(i);
-    dst.point = from.centerPoints[i];
-    fill(dst.neighbors, at[0], at[1], c);
-    fill(dst.borders, at[1], at[2], e);
-    fill(dst.corners, at[2], at[3], k);
-    centers.emplace_back(block, &dst);
-  }
-  corners.reserve(nk);
-  for (size_t i = 0; i < nk; ++i) {
-    Corner& dst = k[i];
-    const uint32_t* at = &from.cornerLinks[3 * i];
-    dst.index = static_cast<int>(i);
-    dst.point = from.cornerPoints[i];
-    dst.border = from.cornerBorder[i] != 0;
-    fill(dst.touches, at[0], at[1], c);
-    fill(dst.protrudes, at[1], at[2], e);
-    fill(dst.adjacent, at[2], at[3], k);
-    corners.emplace_back(&dst);
-  }
-  edges.reserve(ne);
-  for (size_t i = 0; i < ne; ++i) {
-    Edge& dst = e[i];
-    const Lattice::EdgeEnds& src = from.edges[i];
-    dst.index = static_cast<int>(i);
-    dst.d0 = src.d0 < 0 ? nullptr : c + src.d0;
-    dst.d1 = src.d1 < 0 ? nullptr : c + src.d1;
-    dst.v0 = src.v0 < 0 ? nullptr : k + src.v0;
-    dst.v1 = src.v1 < 0 ? nullptr : k + src.v1;
-    dst.midpoint = src.midpoint;
-    edges.emplace_back(&dst);
-  }
+  for (size_t i = 0; i < nc; ++i) centers.emplace_back(block, c + i);
 }
 
 void Graph::SetShape(uint32_t seed, HexMapShapeEnum islandShape) {

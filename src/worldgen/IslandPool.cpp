@@ -99,28 +99,88 @@ void IslandPool::Start(HexWorld* world, std::vector<Key> keys, AfterGenerate pre
 
 void IslandPool::Work() {
   std::unique_lock lock(mutex_);
-  while (!stop_ && next_ < jobs_.size()) {
-    const size_t i = order_[next_++];
-    const Key key = jobs_[i].key;
-    HexWorld* world = world_;
-    const AfterGenerate prepare = prepare_;
+  while (!stop_) {
+    // Once every map is started, the pieces of those still in the making: the largest maps
+    // share theirs, and they are the ones the world waits for.
+    if (Batch* batch = next_ < jobs_.size() ? nullptr : OpenBatch()) {
+      const int i = batch->next++;
+      ++batch->running;
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        (*batch->piece)(i);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      if (error && !batch->error) batch->error = error;
+      if (--batch->running == 0) pieceDone_.notify_all();
+      continue;
+    }
+    if (next_ < jobs_.size()) {
+      const size_t i = order_[next_++];
+      const Key key = jobs_[i].key;
+      HexWorld* world = world_;
+      const AfterGenerate prepare = prepare_;
+      lock.unlock();
+      std::unique_ptr<HexMap> map;
+      try {
+        map = std::make_unique<HexMap>(key.tileSize, glm::vec2(0.0f), HexPoint(0, 0), world, key.seed,
+                                       key.islandSeed, key.shape, key.islandFactor, key.size, nullptr,
+                                       key.randomBiome);
+        map->Generate();
+        if (prepare) prepare(*map);
+      } catch (const std::exception&) {
+        map.reset();  // the island generates itself and meets the error there
+      }
+      lock.lock();
+      jobs_[i].map = std::move(map);
+      jobs_[i].done = true;
+      ++done_;
+      ready_.notify_all();
+      work_.notify_all();
+      continue;
+    }
+    if (done_ >= jobs_.size()) break;
+    work_.wait(lock);
+  }
+}
+
+IslandPool::Batch* IslandPool::OpenBatch() {
+  for (Batch* batch : batches_)
+    if (batch->next < batch->count) return batch;
+  return nullptr;
+}
+
+void IslandPool::Share(int count, const std::function<void(int)>& piece) {
+  if (count <= 0) return;
+  if (count == 1) {
+    piece(0);
+    return;
+  }
+  IslandPool& pool = Shared();
+  Batch batch;
+  batch.piece = &piece;
+  batch.count = count;
+  std::unique_lock lock(pool.mutex_);
+  pool.batches_.push_back(&batch);
+  pool.work_.notify_all();
+  while (batch.next < count) {
+    const int i = batch.next++;
     lock.unlock();
-    std::unique_ptr<HexMap> map;
+    std::exception_ptr error;
     try {
-      map = std::make_unique<HexMap>(key.tileSize, glm::vec2(0.0f), HexPoint(0, 0), world, key.seed,
-                                     key.islandSeed, key.shape, key.islandFactor, key.size, nullptr,
-                                     key.randomBiome);
-      map->Generate();
-      if (prepare) prepare(*map);
-    } catch (const std::exception&) {
-      map.reset();  // the island generates itself and meets the error there
+      piece(i);
+    } catch (...) {
+      error = std::current_exception();
     }
     lock.lock();
-    jobs_[i].map = std::move(map);
-    jobs_[i].done = true;
-    ++done_;
-    ready_.notify_all();
+    if (error && !batch.error) batch.error = error;
   }
+  std::erase(pool.batches_, &batch);
+  pool.pieceDone_.wait(lock, [&] { return batch.running == 0; });
+  lock.unlock();
+  if (batch.error) std::rethrow_exception(batch.error);
 }
 
 std::unique_ptr<HexMap> IslandPool::Take(const HexWorld* world, const Key& key) {
@@ -155,6 +215,7 @@ void IslandPool::Clear() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
+    work_.notify_all();
   }
   for (std::thread& t : workers_) t.join();
   std::lock_guard lock(mutex_);

@@ -5,6 +5,8 @@
 // takes from here is the very one it would have generated itself, on any number of cores.
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -66,7 +68,19 @@ class IslandPool {
   // Maps handed out by Take since the last Start.
   int taken() const { return taken_; }
 
+  // Runs piece(0) ... piece(count - 1) and returns once all have run: on the calling thread and on
+  // the shared pool's workers that have no map left to start. Each piece must
+  // write only its own part of the result, which is then the same on any number of workers. The
+  // first exception a piece throws is thrown here once every piece has run.
+  static void Share(int count, const std::function<void(int)>& piece);
+
  private:
+  // The pieces of one Share call; `next` counts the pieces taken, `running` those still running.
+  struct Batch {
+    const std::function<void(int)>* piece = nullptr;
+    int count = 0, next = 0, running = 0;
+    std::exception_ptr error;
+  };
   struct Job {
     Key key;
     std::unique_ptr<HexMap> map;
@@ -75,6 +89,9 @@ class IslandPool {
   };
   std::mutex mutex_;
   std::condition_variable ready_;
+  std::condition_variable work_;       // an idle worker waits here for a map or a piece
+  std::condition_variable pieceDone_;  // a Share call waits here for pieces run by others
+  std::vector<Batch*> batches_;        // the Share calls with pieces not yet taken
   std::vector<Job> jobs_;
   std::vector<size_t> order_;  // the jobs by the order workers pick them
   size_t done_ = 0;
@@ -87,6 +104,7 @@ class IslandPool {
   AfterGenerate prepare_ = nullptr;
 
   void Work();
+  Batch* OpenBatch();
 };
 
 }  // namespace tarnwick::shared::hex
