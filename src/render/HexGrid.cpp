@@ -1,6 +1,6 @@
 #include "render/HexGrid.h"
 
-#include <set>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -74,28 +74,41 @@ HexData* HexGrid::GetHexData(const HexPoint& pt) const {
 std::vector<HexVertex*> HexGrid::GetTerritory(const std::vector<HexPoint>& pts) const {
   if (pts.empty()) throw std::out_of_range("HexGrid::GetTerritory: no hexes");
 
-  std::vector<HexVertex*> gathered;
-  std::set<std::tuple<float, float, float>> positions;
+  // Every corner of the hexes, the first of each position kept, in the order met: sorted
+  // vectors instead of node sets, for a city's few dozen corners.
+  std::vector<HexVertex*> met;
+  met.reserve(pts.size() * 6);
   for (const HexPoint& pt : pts) {
     HexData* cell = GetHexData(pt);
     if (!cell) throw std::out_of_range("HexGrid::GetTerritory: " + pt.ToSimpleString() + " is off the grid");
-    for (const auto& v : cell->vertices)
-      if (positions.insert({v->position.x, v->position.y, v->position.z}).second) gathered.push_back(v.get());
+    for (const auto& v : cell->vertices) met.push_back(v.get());
   }
-  const std::unordered_set<const HexVertex*> inGathered(gathered.begin(), gathered.end());
+  const auto key = [](const HexVertex* v) { return std::tuple(v->position.x, v->position.y, v->position.z); };
+  std::vector<size_t> order(met.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(met[a]) < key(met[b]); });
+  std::vector<bool> kept(met.size(), false);
+  for (size_t i = 0; i < order.size(); ++i)
+    kept[order[i]] = i == 0 || key(met[order[i - 1]]) < key(met[order[i]]);
+  std::vector<HexVertex*> gathered;
+  for (size_t i = 0; i < met.size(); ++i)
+    if (kept[i]) gathered.push_back(met[i]);
+  std::vector<const HexVertex*> inGathered(gathered.begin(), gathered.end());
+  std::sort(inGathered.begin(), inGathered.end());
+  const auto among = [](const std::vector<const HexVertex*>& set, const HexVertex* v) {
+    return std::binary_search(set.begin(), set.end(), v);
+  };
 
   // A lattice point whose three cells are all in the set lies inside the territory.
   std::vector<HexVertex*> remaining;
-  std::unordered_set<const HexVertex*> inRemaining;
   for (HexVertex* v : gathered) {
     const HexVertex* across = v->nextOutside;
     const bool interior =
-        across && inGathered.count(across) && across->nextOutside && inGathered.count(across->nextOutside);
-    if (!interior) {
-      remaining.push_back(v);
-      inRemaining.insert(v);
-    }
+        across && among(inGathered, across) && across->nextOutside && among(inGathered, across->nextOutside);
+    if (!interior) remaining.push_back(v);
   }
+  std::vector<const HexVertex*> inRemaining(remaining.begin(), remaining.end());
+  std::sort(inRemaining.begin(), inRemaining.end());
 
   HexData* start = nullptr;
   for (HexVertex* v : remaining) {
@@ -112,7 +125,7 @@ std::vector<HexVertex*> HexGrid::GetTerritory(const std::vector<HexPoint>& pts) 
   for (size_t step = 0; outline.back() != first; ++step) {
     if (step > maxSteps) throw std::logic_error("HexGrid::GetTerritory: the outline does not close");
     HexVertex* c = outline.back();
-    HexVertex* next = (c->nextOutside && inRemaining.count(c->nextOutside)) ? c->nextOutside : c->nextInside;
+    HexVertex* next = (c->nextOutside && among(inRemaining, c->nextOutside)) ? c->nextOutside : c->nextInside;
     outline.push_back(next);
   }
   outline.pop_back();

@@ -111,7 +111,7 @@ float BeachResolution(const HexWorldParam* param) { return ParamOr(param).beachR
 // The strips' meshes as the island object draws them, each strip's on any island worker.
 std::vector<std::shared_ptr<engine::Mesh>> CoastMeshes(std::vector<CoastMeshData>& coasts, bool bump) {
   std::vector<std::shared_ptr<engine::Mesh>> meshes(coasts.size());
-  IslandPool::Share(static_cast<int>(coasts.size()), [&](int i) {
+  const std::function<void(int)> make = [&](int i) {
     auto mesh = std::make_shared<engine::Mesh>();
     FillMesh(*mesh, std::move(coasts[static_cast<size_t>(i)].lists));
     if (bump) {
@@ -119,7 +119,14 @@ std::vector<std::shared_ptr<engine::Mesh>> CoastMeshes(std::vector<CoastMeshData
       mesh->RecalculateNormals();
     }
     meshes[static_cast<size_t>(i)] = std::move(mesh);
-  });
+  };
+  // A small island's few strips are quicker made here than handed out.
+  size_t vertices = 0;
+  for (const CoastMeshData& data : coasts) vertices += static_cast<size_t>(data.lists.VertexCount());
+  if (vertices >= 20000)
+    IslandPool::Share(static_cast<int>(coasts.size()), make);
+  else
+    for (size_t i = 0; i < coasts.size(); ++i) make(static_cast<int>(i));
   return meshes;
 }
 

@@ -331,7 +331,7 @@ void Graph::CopyLinks(const Lattice& from) {
   constexpr size_t kPiece = 1024;
   const size_t centerPieces = (nc + kPiece - 1) / kPiece, cornerPieces = (nk + kPiece - 1) / kPiece;
   const size_t edgePieces = (ne + kPiece - 1) / kPiece;
-  IslandPool::Share(static_cast<int>(centerPieces + cornerPieces + edgePieces), [&](int piece) {
+  const std::function<void(int)> copy = [&](int piece) {
     size_t p = static_cast<size_t>(piece);
     if (p < centerPieces) {
       for (size_t i = p * kPiece; i < std::min(nc, (p + 1) * kPiece); ++i) {
@@ -372,7 +372,13 @@ void Graph::CopyLinks(const Lattice& from) {
       dst.midpoint = src.midpoint;
       edges[i].reset(&dst);
     }
-  });
+  };
+  const int pieces = static_cast<int>(centerPieces + cornerPieces + edgePieces);
+  // A small island's copy is quicker made here than handed out.
+  if (nc >= 2 * kPiece)
+    IslandPool::Share(pieces, copy);
+  else
+    for (int piece = 0; piece < pieces; ++piece) copy(piece);
   centers.reserve(nc);
   for (size_t i = 0; i < nc; ++i) centers.emplace_back(block, c + i);
 }

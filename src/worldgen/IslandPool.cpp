@@ -138,7 +138,8 @@ void IslandPool::Work() {
       jobs_[i].done = true;
       ++done_;
       ready_.notify_all();
-      work_.notify_all();
+      // Idle workers wake for a piece, or to leave once every map is built; not for each map.
+      if (done_ >= jobs_.size()) work_.notify_all();
       continue;
     }
     if (done_ >= jobs_.size()) break;
