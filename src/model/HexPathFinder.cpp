@@ -123,7 +123,10 @@ void LandMasses::Label() {
   cube_.assign(labelled_ ? n : 0, Cube{0, 0});
   entries_.assign(labelled_ ? n : 0, Entry{nullptr, nullptr});
   flags_.assign(labelled_ ? n : 0, 0);
-  if (!labelled_) return;
+  if (!labelled_) {
+    Number();
+    return;
+  }
   for (size_t slot = 0; slot < n; ++slot) Refresh(slot);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
@@ -140,6 +143,48 @@ void LandMasses::Label() {
     }
   // Cube coordinates are kept in 16 bits; larger worlds search over the records.
   if (width_ > 16000 || height_ > 16000) gridLinks_ = false;
+  Number();
+}
+
+void LandMasses::Number() {
+  const size_t n = exits_.size();
+  local_.assign(n, -1);
+  links_.clear();
+  localHex_.clear();
+  localCube_.clear();
+  // Counting sort of the slots by mass; the slots outside every mass with an exit go last.
+  int32_t masses = 0;
+  for (size_t slot = 0; slot < n; ++slot) masses = std::max(masses, mass_[slot] + 1);
+  std::vector<int32_t> first(static_cast<size_t>(masses) + 2, 0);
+  auto group = [&](size_t slot) -> int32_t {
+    if (mass_[slot] >= 0) return mass_[slot];
+    return exits_[slot] != 0 ? masses : -1;
+  };
+  for (size_t slot = 0; slot < n; ++slot)
+    if (const int32_t g = group(slot); g >= 0) ++first[static_cast<size_t>(g) + 1];
+  for (size_t g = 1; g < first.size(); ++g) first[g] += first[g - 1];
+  const int32_t count = first.back();
+  links_.resize(static_cast<size_t>(count));
+  localHex_.resize(static_cast<size_t>(count));
+  localCube_.resize(static_cast<size_t>(count));
+  for (size_t slot = 0; slot < n; ++slot)
+    if (const int32_t g = group(slot); g >= 0) local_[slot] = first[static_cast<size_t>(g)]++;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const size_t slot = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+      const int32_t c = local_[slot];
+      if (c < 0) continue;
+      const auto i = static_cast<size_t>(c);
+      localHex_[i] = hex_[slot];
+      localCube_[i] = cube_[slot];
+      links_[i].fill(count);  // the slot past the last, closed in every search
+      for (unsigned e = exits_[slot]; e; e &= e - 1) {
+        const int d = __builtin_ctz(e);
+        const int nx = x + kNeighborDx[y & 1][d], ny = y + kNeighborDy[d];
+        links_[i][static_cast<size_t>(d)] =
+            local_[static_cast<size_t>(ny) * static_cast<size_t>(width_) + static_cast<size_t>(nx)];
+      }
+    }
 }
 
 bool LandMasses::Refresh(std::size_t slot) {
@@ -275,10 +320,22 @@ bool& RecordsOnly() {
 
 bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
   if (RecordsOnly() || !Usable(start, goal)) return false;
-  const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-  if (marks_.size() != n) {
-    marks_.assign(n, 0);
-    parents_.assign(n, -1);
+  auto slotOf = [&](const HexData* h) {
+    return static_cast<std::size_t>(h->worldPosition.y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(h->worldPosition.x);
+  };
+  const int32_t startSlot = local_[slotOf(start)], goalSlot = local_[slotOf(goal)];
+  if (startSlot < 0 || goalSlot < 0) {
+    // A start with no exit reaches only itself; a goal outside the numbering may not be entered.
+    LastSearchEntries() = 1;
+    path = start == goal ? std::make_shared<const HexPath<HexData>>(std::vector<HexPath<HexData>::Step>{{start, 0.0}})
+                         : nullptr;
+    return true;
+  }
+  const std::size_t n = localHex_.size();
+  if (marks_.size() != n + 1) {
+    marks_.assign(n + 1, 0);
+    parents_.assign(n + 1, -1);
     markBase_ = 0;
   }
   // A slot's mark, less this search's base, is 0 once closed and its cost + 1 while open (a cost
@@ -293,21 +350,16 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
   const uint32_t base = static_cast<uint32_t>(markBase_);
   uint32_t* const marks = marks_.data();
   int32_t* const parents = parents_.data();
-  const uint8_t* const exits = exits_.data();
-  const Cube* const cube = cube_.data();
+  const std::array<int32_t, 6>* const links = links_.data();
+  const Cube* const cube = localCube_.data();
   // As Search, with the grid standing for the links and the labels for the biomes.
-  auto slotOf = [&](const HexData* h) { return h->worldPosition.y * width_ + h->worldPosition.x; };
-  const int32_t startSlot = slotOf(start), goalSlot = slotOf(goal);
   const int gx = cube[goalSlot].x, gz = cube[goalSlot].z;
   auto distance = [gx, gz](int x, int z) {
     const int dx = x - gx, dz = z - gz, dy = dx + dz;
     return ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) + (dz < 0 ? -dz : dz)) / 2;
   };
-  // Direction d moves the cube coordinates alike on every row; the slot moves by a row's parity.
+  // Direction d moves the cube coordinates alike on every row.
   static constexpr int kCubeDx[6] = {0, 1, 1, 0, -1, -1}, kCubeDz[6] = {1, 0, -1, -1, 0, 1};
-  int32_t slotStep[2][6];
-  for (int p = 0; p < 2; ++p)
-    for (int d = 0; d < 6; ++d) slotStep[p][d] = kNeighborDy[d] * width_ + kNeighborDx[p][d];
 
   // Every step costs 1 and the hex distance changes by at most 1 a step, so a hex entered
   // from one taken out at priority f goes in at f, f + 1 or f + 2: three first-in first-out
@@ -318,14 +370,15 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
     room = 64;
     for (auto& r : ring_) r.resize(room);
   }
-  int32_t* ring[3] = {ring_[0].data(), ring_[1].data(), ring_[2].data()};
+  RingEntry* ring[3] = {ring_[0].data(), ring_[1].data(), ring_[2].data()};
   std::size_t head[3] = {0, 0, 0}, tail[3] = {0, 0, 0};
   int lowest = distance(cube[startSlot].x, cube[startSlot].z);
   int bucket = 0;  // ring[bucket] holds priority `lowest`
   std::size_t pending = 0, entries = 0;
+  marks[n] = base;
   marks[startSlot] = base + 1;
   parents[startSlot] = -1;
-  ring[0][tail[0]++] = startSlot;
+  ring[0][tail[0]++] = RingEntry{startSlot, cube[startSlot]};
   ++pending;
   ++entries;
   int32_t found = -1;
@@ -340,7 +393,8 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
       found = goalSlot;
       break;
     }
-    const int32_t slot = ring[bucket][head[bucket]++];
+    const RingEntry taken = ring[bucket][head[bucket]++];
+    const int32_t slot = taken.slot;
     --pending;
     const uint32_t mark = marks[slot] - base;
     if (mark == 0) continue;  // closed
@@ -359,19 +413,19 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
     }
     const int total = static_cast<int>(mark);  // the cost so far + 1
     const uint32_t skipBelow = static_cast<uint32_t>(total) + 1;
-    const int cx = cube[slot].x, cz = cube[slot].z;
-    const int32_t* step = slotStep[cz & 1];
-    for (unsigned e = exits[slot]; e; e &= e - 1) {
-      const int d = __builtin_ctz(e);
-      const int32_t next = slot + step[d];
+    const int cx = taken.cube.x, cz = taken.cube.z;
+    const int32_t* link = links[slot].data();
+    for (int d = 0; d < 6; ++d) {
+      const int32_t next = link[d];
       // Closed, or open at no more than `total`: one comparison.
       if (marks[next] - base <= skipBelow) continue;
       marks[next] = base + skipBelow;
       parents[next] = slot;
-      const int f = total + distance(cx + kCubeDx[d], cz + kCubeDz[d]);
+      const int nx = cx + kCubeDx[d], nz = cz + kCubeDz[d];
+      const int f = total + distance(nx, nz);
       int k = bucket + (f - lowest);
       if (k > 2) k -= 3;
-      ring[k][tail[k]++] = next;
+      ring[k][tail[k]++] = RingEntry{next, Cube{static_cast<int16_t>(nx), static_cast<int16_t>(nz)}};
       ++pending;
       ++entries;
       if (next == goalSlot) goalCost = total;
@@ -388,7 +442,7 @@ bool LandMasses::SearchLand(HexData* start, HexData* goal, PathPtr& path) {
   std::vector<HexPath<HexData>::Step> steps(count);
   for (int32_t i = found; count > 0; i = parents[i]) {
     --count;
-    steps[count] = {const_cast<HexData*>(hex_[static_cast<std::size_t>(i)]), static_cast<double>(count)};
+    steps[count] = {const_cast<HexData*>(localHex_[static_cast<std::size_t>(i)]), static_cast<double>(count)};
   }
   path = std::make_shared<const HexPath<HexData>>(std::move(steps));
   return true;

@@ -2,6 +2,7 @@
 // Best-first search over the neighbour links with priority = cost so far + hex distance to
 // the goal. Ten variants differ in which hexes may be entered, what a step costs and where
 // the search stops. Searches run on the main thread and change no game state.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -182,12 +183,26 @@ class LandMasses {
   uint64_t changesSeen_ = 0;    // HexChanges read up to here
   std::vector<uint8_t> exits_;  // per slot: bit d set when the neighbour in direction d may be entered
   std::vector<Cube> cube_;      // per slot: its cube coordinates, for the hex distance
-  // The plain land search: marks (see SearchLand), parents, and its queue of the lowest three
+  // The plain land search runs on its own numbering: the hexes it may enter, a land mass after
+  // another in row order, then the others a search may start from, so that one mass's marks lie
+  // together. Per grid slot its number or -1; per number its neighbours' numbers by direction
+  // (the number past the last where it may not be entered), its hex and cube coordinates.
+  std::vector<int32_t> local_;
+  std::vector<std::array<int32_t, 6>> links_;
+  std::vector<const HexData*> localHex_;
+  std::vector<Cube> localCube_;
+  void Number();
+  // Marks (see SearchLand) and parents by that numbering, and its queue of the lowest three
   // priorities.
   std::vector<uint32_t> marks_;
   std::vector<int32_t> parents_;
   uint64_t markBase_ = 0;
-  std::vector<int32_t> ring_[3];
+  // An entry carries its cube coordinates so that the expansion need not wait on a second load.
+  struct RingEntry {
+    int32_t slot;
+    Cube cube;
+  };
+  std::vector<RingEntry> ring_[3];
   // The unit's search. A slot's stamp is four times the search's generation plus its state,
   // older when the search has not met it; the costs apart, so that the closed test, the most
   // frequent, reads a small array. `step` keeps the rule's answer for a slot still open.
