@@ -44,7 +44,8 @@ class HexChanges {
     auto part = [](int v) { return static_cast<uint64_t>(static_cast<uint16_t>(v < 0 || v > 32767 ? -1 : v)); };
     return (n << 32) | (part(y) << 16) | part(x);
   }
-  static inline std::atomic<uint64_t> head_{0};
+  // Numbers start a ring past 0, so no zeroed entry ever matches one still being written.
+  static inline std::atomic<uint64_t> head_{kKept};
   static inline std::array<std::atomic<uint64_t>, kKept> entries_{};
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/GameRecords.h"
+#include "model/HexChanges.h"
 #include "model/HexPathFinder.h"
 #include "model/HexWorld.h"
 
@@ -333,4 +334,27 @@ TEST(model, PathFindLandMassesFollowTerrainChanges) {
   PathPtr ashore = HexPathFinder::FindLandPath(w.At(3, 3), w.At(4, 3));
   ASSERT_NE(ashore, nullptr);
   EXPECT_EQ(ashore->Count(), 2u);
+}
+
+// A writer takes its entry's number before it stores the entry: a reader that comes in between
+// must find that entry lost (and take everything anew), never read whatever the slot held, even
+// for the first change a process makes.
+TEST(model, HexChangesNeverReadAnEntryNotYetWritten) {
+  using tarnwick::shared::hex::HexChanges;
+  int seen = 0;
+  auto count = [&](int, int) { ++seen; };
+  const uint64_t next = HexChanges::Head();
+  EXPECT_FALSE(HexChanges::Read(next, next + 1, count));
+  EXPECT_EQ(seen, 0);
+  HexChanges::Record(5, 7);
+  int x = -1, y = -1;
+  EXPECT_TRUE(HexChanges::Read(next, next + 1, [&](int hx, int hy) {
+    x = hx;
+    y = hy;
+  }));
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 7);
+  // The entry after it is still unwritten.
+  EXPECT_FALSE(HexChanges::Read(next + 1, next + 2, count));
+  EXPECT_EQ(seen, 0);
 }
