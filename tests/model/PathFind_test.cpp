@@ -358,3 +358,26 @@ TEST(model, HexChangesNeverReadAnEntryNotYetWritten) {
   EXPECT_FALSE(HexChanges::Read(next + 1, next + 2, count));
   EXPECT_EQ(seen, 0);
 }
+
+// The plain land search stamps its marks on a base that moves by the world's hex count + 2 each
+// search and starts again before 32 bits run out. On 302 x 217 hexes that step is 2^16, so
+// 2^16 searches after the first the base would come round to its value again, and the first
+// search's marks, untouched since, would read as this one's.
+TEST(model, PathFindLandSearchesStayRightPastTheirMarksRunningOut) {
+  PathWorld world(std::vector<std::string>(217, std::string(302, '.')));
+  auto records = [](HexData* from, HexData* to) {
+    return tarnwick::shared::hex::pathfinding::detail::FindPathWith(from, to, [](HexData* n, double& cost) {
+      cost = 1.0;
+      return n->biome == BiomeEnum::Plain;
+    });
+  };
+  HexData* from = world.At(2, 2);
+  HexData* to = world.At(12, 9);
+  const auto expected = Points(records(from, to));
+  ASSERT_EQ(Points(HexPathFinder::FindLandPath(from, to)), expected);
+  for (int q = 1; q < 65536; ++q) {
+    HexData* far = world.At(200 + q % 90, 100 + q % 101);
+    ASSERT_NE(HexPathFinder::FindLandPath(far, world.At(201 + q % 90, 100 + q % 101)), nullptr);
+  }
+  EXPECT_EQ(Points(HexPathFinder::FindLandPath(from, to)), expected);
+}
