@@ -34,12 +34,12 @@ void KeepFreedHeap() {
   // all the time: given back and taken again, every one of their pages is faulted in anew.
   mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
   // Large messages (a garbage flood, a saved game) get pages of their own, given back when
-  // they are freed.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  // One heap for every thread: malloc_trim gives back only the main heap's free top, so the
-  // heaps of the I/O threads kept what a flood of input had taken. The threads' own caches
-  // keep the small allocations of the relay off the heap's lock.
-  mallopt(M_ARENA_MAX, 1);
+  // they are freed. A relayed read (64 KiB and its renamed tags) stays below it.
+  mallopt(M_MMAP_THRESHOLD, 96 * 1024);
+  // Two heaps for all the threads: with one each, what a flood of input left in the I/O
+  // threads' heaps stayed there; with a single one, the relay's threads queue on its lock.
+  // What stays in a heap is held small by the mapping threshold above.
+  mallopt(M_ARENA_MAX, 2);
 }
 
 namespace detail {
