@@ -37,10 +37,9 @@ std::optional<HexPoint> HexPoint::FromSimpleString(std::string_view text) {
   return HexPoint(*cx, *cy);
 }
 
-HexVertex::HexVertex(glm::vec3 p, HexData* parent) {
+HexVertex::HexVertex(glm::vec3 p, HexData* parent) : parents(parent) {
   using tarnwick::shared::utils::Utils;
   position = {Utils::Round(p.x, 2), Utils::Round(p.y, 2), Utils::Round(p.z, 2)};
-  if (parent) parents.push_back(parent);
 }
 
 }  // namespace tarnwick::shared::hex

@@ -1,5 +1,6 @@
 #pragma once
 // Hex coordinates (offset and cube), neighbours, distances and their text form.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,13 +60,30 @@ inline glm::vec3 ToVector3(const HexPoint& p) {
   return {static_cast<float>(p.x), static_cast<float>(p.y), 0.0f};
 }
 
+// The hex a corner belongs to, as a list of none or one: corners are never shared, and a map has
+// tens of thousands of them, so the entry is kept in line instead of in a heap block of its own.
+class VertexParents {
+ public:
+  VertexParents() = default;
+  explicit VertexParents(HexData* parent) : one_(parent) {}
+  bool empty() const { return one_ == nullptr; }
+  std::size_t size() const { return one_ ? 1 : 0; }
+  HexData* front() const { return one_; }
+  HexData* operator[](std::size_t) const { return one_; }
+  HexData* const* begin() const { return &one_; }
+  HexData* const* end() const { return &one_ + size(); }
+
+ private:
+  HexData* one_ = nullptr;
+};
+
 // A corner of one hex record; corners are never shared between hexes.
 class HexVertex {
  public:
   HexVertex(glm::vec3 position, HexData* parent);
 
   std::vector<HexVertex*> connectedVertices;
-  std::vector<HexData*> parents;
+  VertexParents parents;
   glm::vec3 position;  // each coordinate reduced to 2 decimals
   HexVertex* nextInside = nullptr;
   HexVertex* nextOutside = nullptr;
