@@ -49,7 +49,10 @@ function(vardo_test_area name)
   target_compile_definitions(test_${name} PRIVATE
     VARDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VARDO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   set(environment "VARDO_RESOURCES=${CMAKE_SOURCE_DIR}/data")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  # Tests write saves, settings and logs: into the build tree, never over the player's own.
+  # (A property of its own: discovery passes each property a single value.)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}"
+                       ENVIRONMENT_MODIFICATION "VARDO_DATA_DIR=set:${CMAKE_CURRENT_BINARY_DIR}/data-${name}")
 
   # The whole program once more in one process, in file order and shuffled under a fixed seed, so
   # that state one test leaves behind fails the suite. Named after the folder: tests/ui/window
@@ -74,7 +77,9 @@ function(vardo_test_area name)
       list(APPEND arguments --gtest_shuffle --gtest_random_seed=${VARDO_TEST_SHUFFLE_SEED})
     endif()
     add_test(NAME ${test} COMMAND test_${name} ${arguments} WORKING_DIRECTORY ${place})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment};TMPDIR=${place}" TIMEOUT 1500)
+    set_tests_properties(${test} PROPERTIES
+                         ENVIRONMENT "${environment};TMPDIR=${place};VARDO_DATA_DIR=${place}/data"
+                         TIMEOUT 1500)
   endforeach()
 endfunction()
 

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "../engine/TestSupport.h"
+
 namespace {
 
 struct Outcome {
@@ -85,7 +87,7 @@ TEST(app, HeadlessGameSavesAndGoesOnFromAFile) {
       std::filesystem::temp_directory_path() / ("vardo-program-save-" + std::to_string(getpid()));
   std::filesystem::create_directories(base);
   // The runs' autosaves stay out of the user's folder.
-  setenv("VARDO_DATA_DIR", base.c_str(), 1);
+  tarnwick::engine::testing::ScopedEnv data("VARDO_DATA_DIR", base.string());
   const auto out = base / "out";
   std::filesystem::create_directories(out);
   const std::string saved = (out / "turn 8.vardo").string();
@@ -130,7 +132,6 @@ TEST(app, HeadlessGameSavesAndGoesOnFromAFile) {
                               (std::filesystem::path(saved) / "inside a file.vardo").string() + "'");
   EXPECT_EQ(unwritable.code, 1);
   EXPECT_NE(unwritable.err.find("could not be saved"), std::string::npos) << unwritable.err;
-  unsetenv("VARDO_DATA_DIR");
   std::filesystem::remove_all(base);
 }
 
@@ -142,9 +143,11 @@ TEST(app, HeadlessGameIsTheSameInEveryBuild) {
   const auto base =
       std::filesystem::temp_directory_path() / ("vardo-program-pin-" + std::to_string(getpid()));
   std::filesystem::create_directories(base);
-  setenv("VARDO_DATA_DIR", base.c_str(), 1);  // the autosaves stay out of the user's folder
-  const Outcome run = Start(VARDO_BINARY, "--headless --seed 3 --size 8 --players 4 --turns 30");
-  unsetenv("VARDO_DATA_DIR");
+  const Outcome run = [&] {
+    // The autosaves stay out of the user's folder.
+    tarnwick::engine::testing::ScopedEnv data("VARDO_DATA_DIR", base.string());
+    return Start(VARDO_BINARY, "--headless --seed 3 --size 8 --players 4 --turns 30");
+  }();
   std::filesystem::remove_all(base);
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);

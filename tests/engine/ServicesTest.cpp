@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +43,21 @@ TEST(engine, DataFolderFollowsEnvironmentAndIsCreated) {
     EXPECT_EQ(DataFolder(), c.expected);
     EXPECT_TRUE(fs::is_directory(c.expected));
   }
+}
+
+// A test run saves games, settings and logs: never into the player's own folder, where it would
+// overwrite their autosave.
+TEST(engine, TestRunsKeepOutOfThePlayersDataFolder) {
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const fs::path folder = DataFolder();
+  if (home) {
+    EXPECT_NE(folder, fs::path(home) / ".local" / "share" / "vardo");
+  }
+  if (xdg) {
+    EXPECT_NE(folder, fs::path(xdg) / "vardo");
+  }
+  EXPECT_NE(std::getenv("VARDO_DATA_DIR"), nullptr);
 }
 
 TEST(engine, TextResourcesByPathWithExtensions) {
