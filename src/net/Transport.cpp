@@ -57,6 +57,9 @@ constexpr std::size_t kMaxBuffers = 64;
 constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
 // Frames up to this size are copied into one buffer for writing.
 constexpr std::size_t kCopiedFrame = 2048;
+// Slices written straight from the thread that starts a write, before it leaves the rest to
+// the socket's readiness.
+constexpr int kDirectSlices = 4;
 // The global budget is taken in slices, so that a send rarely touches it.
 constexpr std::size_t kBudgetSlice = 64u * 1024u;
 // A message this large leaves a heap worth giving back once it has gone.
@@ -170,7 +173,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
         socket_(std::move(socket)),
         flushTimer_(socket_.get_executor()),
         assembler_(limits.maxMessageSize),
-        limits_(std::move(limits)) {}
+        limits_(std::move(limits)) {
+    // Direct writes give up at once when the socket is full; asynchronous ones are not affected.
+    asio::error_code ignored;
+    socket_.non_blocking(true, ignored);
+  }
 
   void Start(Handlers handlers) {
     handlers_ = std::move(handlers);
@@ -421,26 +428,65 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void WriteNext() {
-    if (finished_) return;
-    if (batchAt_ == batch_.size()) {
-      batch_.clear();
-      batchAt_ = 0;
-      {
-        std::lock_guard lock(queueMutex_);
-        if (queue_.empty())
-          writing_ = false;
-        else
-          batch_.swap(queue_);
+    // While the socket takes a whole slice at once, the next one follows on this thread: no
+    // completion handed to another thread and woken there for each write.
+    for (int slices = 0;; ++slices) {
+      if (finished_) return;
+      if (batchAt_ == batch_.size()) {
+        batch_.clear();
+        batchAt_ = 0;
+        {
+          std::lock_guard lock(queueMutex_);
+          if (queue_.empty())
+            writing_ = false;
+          else
+            batch_.swap(queue_);
+        }
+        if (batch_.empty()) {
+          writeSince_ = 0;
+          std::string().swap(staging_);  // idle: no write buffer
+          if (closing_) {
+            // A write started by another connection's read does not end this one from there.
+            if (slices == 0)
+              Finish();
+            else
+              asio::post(socket_.get_executor(), [self = shared_from_this()] { self->Finish(); });
+          }
+          return;
+        }
       }
-      if (batch_.empty()) {
-        writeSince_ = 0;
-        std::string().swap(staging_);  // idle: no write buffer
-        if (closing_) Finish();
-        return;
+      PrepareSlice();
+      writeSince_ = Now();
+      std::size_t written = 0;
+      if (slices < kDirectSlices) {
+        asio::error_code ec;
+        written = socket_.write_some(buffers_, ec);
+        if (!ec && written == sliceBytes_) {
+          SliceWritten();
+          continue;
+        }
+        if (ec) written = 0;  // the write below meets the same fault and reports it
       }
+      if (written > 0) {
+        writeSince_ = Now();
+        Consume(written);
+      }
+      // The clock restarts at every piece the peer takes: a peer that reads a large
+      // message slowly but steadily is not one that takes nothing.
+      asio::async_write(
+          socket_, buffers_,
+          [this](const asio::error_code& ec, std::size_t n) {
+            if (n > 0) writeSince_ = Now();
+            return asio::transfer_all()(ec, n);
+          },
+          [self = shared_from_this()](const asio::error_code& ec, std::size_t) { self->OnWritten(ec); });
+      return;
     }
-    // Small frames are copied one after the other, large ones are written from
-    // where they are: few buffers per system call, and few copies.
+  }
+
+  // The next slice of the batch into buffers_: small frames are copied one after the other,
+  // large ones are written from where they are (few buffers per system call, and few copies).
+  void PrepareSlice() {
     std::size_t end = batchAt_, staged = 0, pieces = 0;
     sliceBytes_ = 0;
     for (bool lastStaged = false; end < batch_.size() && pieces < kMaxBuffers && sliceBytes_ < kMaxBatchBytes;
@@ -471,28 +517,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
       lastStaged = true;
     }
     sliceEnd_ = end;
-    writeSince_ = Now();
-    // The clock restarts at every piece the peer takes: a peer that reads a large
-    // message slowly but steadily is not one that takes nothing.
-    asio::async_write(
-        socket_, buffers_,
-        [this](const asio::error_code& ec, std::size_t n) {
-          if (n > 0) writeSince_ = Now();
-          return asio::transfer_all()(ec, n);
-        },
-        [self = shared_from_this()](const asio::error_code& ec, std::size_t) { self->OnWritten(ec); });
   }
 
-  void OnWritten(const asio::error_code& ec) {
+  // Drops the first `n` bytes of buffers_, which the socket has taken.
+  void Consume(std::size_t n) {
+    std::size_t whole = 0;
+    while (whole < buffers_.size() && n >= buffers_[whole].size()) n -= buffers_[whole++].size();
+    buffers_.erase(buffers_.begin(), buffers_.begin() + static_cast<std::ptrdiff_t>(whole));
+    if (n > 0) buffers_.front() += n;
+  }
+
+  void SliceWritten() {
     for (std::size_t i = batchAt_; i < sliceEnd_; ++i) batch_[i] = Frame();  // the buffers go back now
     batchAt_ = sliceEnd_;
     buffers_.clear();
+    Released(sliceBytes_);
+  }
+
+  void OnWritten(const asio::error_code& ec) {
     if (finished_) {
+      for (std::size_t i = batchAt_; i < sliceEnd_; ++i) batch_[i] = Frame();
       batch_.clear();
       batchAt_ = 0;
+      buffers_.clear();
       return;
     }
-    Released(sliceBytes_);
+    SliceWritten();
     if (ec) {
       Finish();
       return;
