@@ -214,13 +214,16 @@ TEST_F(net, PlainCommandReadsMessagesWrittenLikeEarlierOnes) {
   EXPECT_EQ(distinct.size(), layouts.size());
   // More layouts than are kept: the first ones are read in full again, as new ones.
   for (int points = 5; points < 20; ++points) read(move(points, points), "points " + std::to_string(points));
-  ASSERT_TRUE(plain.Read(move(1, 1)));
-  ExpectAsTheParserReadsIt(move(1, 1), plain);
+  // The reading points into its text, which must outlive it.
+  const std::string again = move(1, 1);
+  ASSERT_TRUE(plain.Read(again));
+  ExpectAsTheParserReadsIt(again, plain);
   EXPECT_NE(plain.Layout(), layouts["points 1"]);
   // One that reads as none of them and is no plain markup tells nothing of the others.
   EXPECT_FALSE(plain.Read("<C10><Id>1</Id><Owner a=\"1\">2</Owner><List></List></C10>"));
-  ASSERT_TRUE(plain.Read(move(2, 1)));
-  ExpectAsTheParserReadsIt(move(2, 1), plain);
+  const std::string after = move(2, 1);
+  ASSERT_TRUE(plain.Read(after));
+  ExpectAsTheParserReadsIt(after, plain);
 }
 
 // Whichever reader takes a command, the others get the same bytes: the quick reading takes a
