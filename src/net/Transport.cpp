@@ -59,7 +59,7 @@ constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
 constexpr std::size_t kCopiedFrame = 2048;
 // Slices written straight from the thread that starts a write, before it leaves the rest to
 // the socket's readiness.
-constexpr int kDirectSlices = 4;
+constexpr int kDirectSlices = 2;
 // The global budget is taken in slices, so that a send rarely touches it.
 constexpr std::size_t kBudgetSlice = 64u * 1024u;
 // A message this large leaves a heap worth giving back once it has gone.
