@@ -15,10 +15,13 @@ using game::GameData;
 using game::TerrainImprovementTypeEnum;
 
 HexData::HexData(int x, int y, HexMap* map_, HexPoint offset, HexTypeEnum hexType_, BiomeEnum biome_)
-    : biome(biome_), hexType(hexType_), position(x, y), map(map_) {
+    : biome(biome_),
+      hexType(hexType_),
+      position(x, y),
+      map(map_),
+      vertices(hexType_ == HexTypeEnum::SevenVertices ? 7 : 6) {
   worldPosition = map_ ? HexPoint(x + offset.x, y + offset.y) : HexPoint(x, y);
   isOdd = (y % 2) == 1;  // a negative odd row is not odd here
-  vertices.resize(hexType_ == HexTypeEnum::SevenVertices ? 7 : 6);
 }
 
 HexPoint HexData::NeighborOffset(int d, bool oddRow) {

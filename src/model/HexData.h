@@ -117,7 +117,6 @@ class alignas(64) HexData {
   HexMap* map = nullptr;
   std::array<HexData*, 6> neighbors{};
   bool isOdd = false;
-  std::vector<std::unique_ptr<HexVertex>> vertices;  // 6 or 7 entries, null until built
   ResourceTypeEnum resourceType = ResourceTypeEnum::None;
   ResourceTypeEnum hiddenResourceType = ResourceTypeEnum::None;
   HexVisibility visibility = HexVisibility::Hidden;
@@ -132,6 +131,8 @@ class alignas(64) HexData {
   engine::GameObject* resourceObject = nullptr;
   bool hasRiver = false;
   std::mutex lockObject;
+  // Last: the corners are read when meshes and outlines are made, rarely with the fields above.
+  HexCorners vertices;  // 6 or 7 entries, null until built
 
   // Links the six neighbours from the world grid; nothing for a hex without a map.
   void SetNeightbors();

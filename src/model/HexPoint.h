@@ -1,5 +1,6 @@
 #pragma once
 // Hex coordinates (offset and cube), neighbours, distances and their text form.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,15 +81,66 @@ class VertexParents {
 // A corner of one hex record; corners are never shared between hexes.
 class HexVertex {
  public:
+  HexVertex() = default;  // an unbuilt slot of HexCorners
   HexVertex(glm::vec3 position, HexData* parent);
 
   std::vector<HexVertex*> connectedVertices;
   VertexParents parents;
-  glm::vec3 position;  // each coordinate reduced to 2 decimals
+  glm::vec3 position{0.0f};  // each coordinate reduced to 2 decimals
   HexVertex* nextInside = nullptr;
   HexVertex* nextOutside = nullptr;
 
   bool IsEqualTo(const HexVertex& o) const { return position == o.position; }
+};
+
+// The 6 or 7 corners of one hex, held in the record itself: a load makes tens of thousands of hex
+// records, and a heap block per corner made the allocator the island workers' busiest part. Read
+// as a list of corner pointers, null until built; a corner keeps its address while its record lives.
+class HexCorners {
+ public:
+  static constexpr std::size_t kMost = 7;
+
+  explicit HexCorners(std::size_t count) : count_(static_cast<uint8_t>(count < kMost ? count : kMost)) {}
+  HexCorners(const HexCorners&) = delete;
+  HexCorners& operator=(const HexCorners&) = delete;
+
+  std::size_t size() const { return count_; }
+  HexVertex* operator[](std::size_t k) { return Built(k) ? &slots_[k] : nullptr; }
+  const HexVertex* operator[](std::size_t k) const { return Built(k) ? &slots_[k] : nullptr; }
+  // Corner k made afresh (unlinked) at `position`, owned by `parent`; nothing past size().
+  HexVertex* Make(std::size_t k, glm::vec3 position, HexData* parent) {
+    if (k >= count_) return nullptr;
+    slots_[k] = HexVertex(position, parent);
+    built_ = static_cast<uint8_t>(built_ | 1u << k);
+    return &slots_[k];
+  }
+
+  template <class Corners, class Pointer>
+  class Iterator {
+   public:
+    Iterator(Corners* corners, std::size_t k) : corners_(corners), k_(k) {}
+    Pointer operator*() const { return (*corners_)[k_]; }
+    Iterator& operator++() {
+      ++k_;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return k_ == o.k_; }
+
+   private:
+    Corners* corners_;
+    std::size_t k_;
+  };
+  Iterator<HexCorners, HexVertex*> begin() { return {this, 0}; }
+  Iterator<HexCorners, HexVertex*> end() { return {this, count_}; }
+  Iterator<const HexCorners, const HexVertex*> begin() const { return {this, 0}; }
+  Iterator<const HexCorners, const HexVertex*> end() const { return {this, count_}; }
+
+ private:
+  bool Built(std::size_t k) const { return k < count_ && (built_ >> k & 1u) != 0; }
+
+  std::array<HexVertex, kMost> slots_;
+  uint8_t count_;
+  uint8_t built_ = 0;
 };
 
 }  // namespace tarnwick::shared::hex

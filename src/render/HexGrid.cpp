@@ -37,10 +37,10 @@ HexGrid::HexGrid(int width, int height, float offset, bool offsetIsPercent, floa
           {cx - _tile_w_med + _offset, 0.0f, cz + _tile_s_med},
       };
       for (int k = 0; k < 6; ++k)
-        cell->vertices[static_cast<size_t>(k)] = std::make_unique<HexVertex>(corners[k], cell.get());
+        cell->vertices.Make(static_cast<size_t>(k), corners[k], cell.get());
       for (int k = 0; k < 6; ++k)
         cell->vertices[static_cast<size_t>(k)]->nextInside =
-            cell->vertices[static_cast<size_t>((k + 1) % 6)].get();
+            cell->vertices[static_cast<size_t>((k + 1) % 6)];
 
       HexData& c = *cell;
       _hexes[static_cast<size_t>(x)][static_cast<size_t>(y)] = std::move(cell);
@@ -62,8 +62,8 @@ void HexGrid::Link(HexData& a, int k, HexData& b) {
   const int back = (k + 3) % 6;
   a.neighbors[static_cast<size_t>(k)] = &b;
   b.neighbors[static_cast<size_t>(back)] = &a;
-  a.vertices[static_cast<size_t>(k)]->nextOutside = b.vertices[static_cast<size_t>((k + 4) % 6)].get();
-  b.vertices[static_cast<size_t>(back)]->nextOutside = a.vertices[static_cast<size_t>((k + 1) % 6)].get();
+  a.vertices[static_cast<size_t>(k)]->nextOutside = b.vertices[static_cast<size_t>((k + 4) % 6)];
+  b.vertices[static_cast<size_t>(back)]->nextOutside = a.vertices[static_cast<size_t>((k + 1) % 6)];
 }
 
 HexData* HexGrid::GetHexData(const HexPoint& pt) const {
@@ -81,7 +81,7 @@ std::vector<HexVertex*> HexGrid::GetTerritory(const std::vector<HexPoint>& pts) 
   for (const HexPoint& pt : pts) {
     HexData* cell = GetHexData(pt);
     if (!cell) throw std::out_of_range("HexGrid::GetTerritory: " + pt.ToSimpleString() + " is off the grid");
-    for (const auto& v : cell->vertices) met.push_back(v.get());
+    for (HexVertex* v : cell->vertices) met.push_back(v);
   }
   const auto key = [](const HexVertex* v) { return std::tuple(v->position.x, v->position.y, v->position.z); };
   std::vector<size_t> order(met.size());
@@ -118,7 +118,7 @@ std::vector<HexVertex*> HexGrid::GetTerritory(const std::vector<HexPoint>& pts) 
       start = cell;
   }
 
-  HexVertex* first = start->vertices[0].get();
+  HexVertex* first = start->vertices[0];
   std::vector<HexVertex*> outline{first, first->nextInside};
   // Every step lands on a remaining corner, so a walk longer than that set has lost its way.
   const size_t maxSteps = remaining.size() + 1;

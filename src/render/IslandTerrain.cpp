@@ -77,7 +77,7 @@ constexpr int kMostBands = 4;
 // The corner vertices 0 to count - 1 of a hex centred at `center`.
 void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& center, int count) {
   for (int k = 0; k < count; ++k)
-    hex.vertices[k] = std::make_unique<HexVertex>(metrics.Corner(center, k), &hex);
+    hex.vertices.Make(static_cast<size_t>(k), metrics.Corner(center, k), &hex);
 }
 
 // What an island worker makes of a generated map for the terrain with beaches: the hex records with
@@ -455,7 +455,7 @@ void IslandBuilder::BuildHexTerrain(int x, int y, HexData& h, Center& c, bool co
 void IslandBuilder::BuildFlat(HexData& hex, Center& c, const glm::vec3& center) {
   if (!beach_) MakeHexVertices(hex, metrics_, center, 6);
   hex.vertexIndex = c.vertexIndex = last_ + 1;
-  if (!hex.vertices[6]) hex.vertices[6] = std::make_unique<HexVertex>(center, &hex);
+  if (!hex.vertices[6]) hex.vertices.Make(6, center, &hex);
   for (int k = 0; k < 7; ++k) lists_.Add(metrics_.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
   for (int t : kFlatHexTriangles) lists_.triangles.push_back(last_ + 1 + t);
   last_ += 7;
@@ -792,7 +792,7 @@ void PrepareBeachHexRecords(HexMap& map) {
         MakeHexVertices(hex, metrics, center, 6);
         // A flat hex's centre (a mountain over the budget gets its own when it is flattened).
         if (!IsWater(hex.biome) && hex.biome != BiomeEnum::Hill && hex.biome != BiomeEnum::Mountain)
-          hex.vertices[6] = std::make_unique<HexVertex>(center, &hex);
+          hex.vertices.Make(6, center, &hex);
       }
   };
   // A large map's corners are most of its island's wait. Each record's are its own, and the beach

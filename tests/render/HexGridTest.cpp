@@ -16,7 +16,7 @@ std::vector<std::string> Names(const std::vector<HexVertex*>& outline) {
   for (const HexVertex* v : outline) {
     const HexData* cell = v->parents.front();
     int k = 0;
-    while (cell->vertices[static_cast<size_t>(k)].get() != v) ++k;
+    while (cell->vertices[static_cast<size_t>(k)] != v) ++k;
     out.push_back(std::to_string(cell->position.x) + "," + std::to_string(cell->position.y) + ":" +
                   std::to_string(k));
   }
@@ -54,7 +54,7 @@ TEST(render, HexGridMeasuresAndCorners) {
     EXPECT_FLOAT_EQ(v.position.x, expected[k].x);
     EXPECT_FLOAT_EQ(v.position.y, 0.0f);
     EXPECT_FLOAT_EQ(v.position.z, expected[k].z);
-    EXPECT_EQ(v.nextInside, c.vertices[static_cast<size_t>((k + 1) % 6)].get());
+    EXPECT_EQ(v.nextInside, c.vertices[static_cast<size_t>((k + 1) % 6)]);
     ASSERT_EQ(v.parents.size(), 1u);
     EXPECT_EQ(v.parents[0], &c);
   }
@@ -77,7 +77,7 @@ TEST(render, HexGridLinksEveryNeighbourBothWays) {
           EXPECT_EQ(across, nullptr);
           continue;
         }
-        EXPECT_EQ(across, n->vertices[static_cast<size_t>((k + 4) % 6)].get());
+        EXPECT_EQ(across, n->vertices[static_cast<size_t>((k + 4) % 6)]);
         EXPECT_EQ(n->neighbors[static_cast<size_t>((k + 3) % 6)], &c);
       }
     }

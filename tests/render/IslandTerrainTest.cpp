@@ -52,7 +52,7 @@ TEST(render, FlatHexBlockAndItsRecords) {
   const HexData& water = *map->ptHexes[0][0];
   EXPECT_TRUE(water.vertices[0]);
   EXPECT_FALSE(water.vertices[6]);
-  EXPECT_NE(water.vertices[1].get(), map->ptHexes[1][0]->vertices[5].get());
+  EXPECT_NE(water.vertices[1], map->ptHexes[1][0]->vertices[5]);
 }
 
 TEST(render, OneLandHexBeach) {
