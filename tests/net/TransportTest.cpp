@@ -185,6 +185,36 @@ TEST_F(net, TransportReportsConnectionsAndTheirEnd) {
   EXPECT_TRUE(waiter.WaitFor([&] { return connected == 2 && opened == 2; }));
 }
 
+// A disconnect right after a backlog of sends: all of it still reaches the server, whole and in
+// order, however many writes it takes, before the connection ends.
+TEST_F(net, TransportClientDisconnectSendsAWholeBacklogFirst) {
+  Waiter waiter;
+  Server server;
+  UseLoopback(server);
+  server.buffer = 64 * 1024;  // the backlog takes many writes, some of them waiting on the socket
+  std::vector<std::string> got;
+  bool ended = false;
+  server.DataReceived.Subscribe(
+      [&](const std::string& m, const auto&) { waiter.Notify([&] { got.push_back(m); }); });
+  server.ClientDisconnected.Subscribe([&](const auto&) { waiter.Notify([&] { ended = true; }); });
+  ASSERT_TRUE(server.Start());
+
+  constexpr int kMessages = 200;  // about 4 MB
+  Client client;
+  client.buffer = 64 * 1024;
+  ASSERT_TRUE(client.Connect("127.0.0.1", server.LocalPort()));
+  for (int seq = 0; seq < kMessages; ++seq) ASSERT_TRUE(client.SendData(MakeMessage(1, seq)));
+  client.Disconnect();
+  ASSERT_TRUE(waiter.WaitFor([&] { return ended; }));
+  std::lock_guard lock(waiter.Mutex());
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kMessages));
+  for (int i = 0; i < kMessages; ++i) {
+    int from = 0, seq = 0;
+    ASSERT_TRUE(CheckMessage(got[static_cast<std::size_t>(i)], from, seq)) << i;
+    EXPECT_EQ(seq, i);
+  }
+}
+
 TEST_F(net, TransportClientWithoutConnection) {
   Client client;
   int closed = 0;
