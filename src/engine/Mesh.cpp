@@ -138,6 +138,14 @@ Texture2D::Texture2D(int width, int height, std::string name_)
       height_(std::max(0, height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), Color32{255, 255, 255, 255}) {}
 
+Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels, std::string name_)
+    : name(std::move(name_)), width_(std::max(0, width)), height_(std::max(0, height)) {
+  if (pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_))
+    pixels_ = std::move(pixels);
+  else
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Color32{255, 255, 255, 255});
+}
+
 int Texture2D::Index(int x, int y) const {
   if (width_ == 0 || height_ == 0) return -1;
   if (wrapMode == TextureWrapMode::Repeat) {

@@ -68,6 +68,8 @@ enum class TextureWrapMode { Repeat, Clamp };
 class Texture2D {
  public:
   Texture2D(int width, int height, std::string name = {});
+  // Pixels drawn ahead, row-major from the bottom row; a list of another size leaves it white.
+  Texture2D(int width, int height, std::vector<Color32> pixels, std::string name = {});
   std::string name;
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;

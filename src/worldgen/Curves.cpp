@@ -1,6 +1,7 @@
 #include "worldgen/Curves.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -19,17 +20,27 @@ glm::vec2 Bezier::CalculateBezierPoint(float t, glm::vec2 p0, glm::vec2 p1, glm:
   return p;
 }
 
+PixelCanvas::PixelCanvas(int width_, int height_, engine::Color32 fill)
+    : width(std::max(0, width_)),
+      height(std::max(0, height_)),
+      pixels(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
+
 namespace {
+// A texture's pixels are set through its own bounds check, a canvas's in line.
+void Plot(engine::Texture2D& texture, int x, int y, engine::Color32 color) { texture.SetPixel32(x, y, color); }
+void Plot(PixelCanvas& canvas, int x, int y, engine::Color32 color) { canvas.Set(x, y, color); }
+
 // Bresenham between the truncated end points, with the colour already in bytes: the foam draws
 // millions of pixels and would otherwise convert the same colour at each one.
-void Line(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture, engine::Color32 color) {
+template <class Target>
+void Line(glm::vec2 start, glm::vec2 end, Target& texture, engine::Color32 color) {
   int x0 = static_cast<int>(start.x), y0 = static_cast<int>(start.y);
   const int x1 = static_cast<int>(end.x), y1 = static_cast<int>(end.y);
   const float dx = static_cast<float>(std::abs(x1 - x0)), dy = static_cast<float>(std::abs(y1 - y0));
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   float err = dx - dy;
   for (;;) {
-    texture.SetPixel32(x0, y0, color);
+    Plot(texture, x0, y0, color);
     if (x0 == x1 && y0 == y1) break;
     const float e2 = 2.0f * err;
     if (e2 > -dy) {
@@ -44,8 +55,8 @@ void Line(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture, engine::Co
 }
 
 // The fading side lines of one piece; their colours depend only on the stroke's colour and width.
-void DrawSideLines(glm::vec2 a, glm::vec2 b, engine::Texture2D& texture, const engine::Color32* colors,
-                   int width) {
+template <class Target>
+void DrawSideLines(glm::vec2 a, glm::vec2 b, Target& texture, const engine::Color32* colors, int width) {
   const float angle = std::fabs(std::atan((b.y - a.y) / (b.x - a.x))) * 57.29578f;
   float o = 0;
   for (int j = 1; j <= width - 1; ++j) {
@@ -63,6 +74,34 @@ void DrawSideLines(glm::vec2 a, glm::vec2 b, engine::Texture2D& texture, const e
     }
   }
 }
+
+template <class Target>
+void Stroke(int nbSegment, Target& texture, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, glm::vec2 p3,
+            const engine::Color& color, int width) {
+  if (nbSegment < 0) return;
+  // Zero pieces would divide by zero; one piece is the nearest sensible curve.
+  const int pieces = nbSegment == 0 ? 1 : nbSegment;
+  // Side line j fades by 0.9 on odd and 0.85 on even steps; a stroke of usual width keeps its side
+  // colours on the stack (the foam draws one stroke per coast step).
+  constexpr int kUsualSides = 32;
+  std::array<engine::Color32, kUsualSides> few;
+  std::vector<engine::Color32> many(width - 1 > kUsualSides ? static_cast<size_t>(width - 1) : 0);
+  engine::Color32* sides = many.empty() ? few.data() : many.data();
+  float alpha = color.a;
+  for (int j = 1; j <= width - 1; ++j) {
+    alpha *= j % 2 == 1 ? 0.9f : 0.85f;
+    sides[j - 1] = engine::Color32::From(engine::Color(color.r, color.g, color.b, alpha));
+  }
+  const engine::Color32 line = engine::Color32::From(color);
+  glm::vec2 prev = p0;
+  for (int i = 0; i <= pieces; ++i) {
+    const glm::vec2 pt =
+        Bezier::CalculateBezierPoint(static_cast<float>(i) / static_cast<float>(pieces), p0, p1, p2, p3);
+    Line(prev, pt, texture, line);
+    if (width > 1) DrawSideLines(prev, pt, texture, sides, width);
+    prev = pt;
+  }
+}
 }  // namespace
 
 void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture,
@@ -72,26 +111,12 @@ void Bezier::DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture
 
 void Bezier::DrawBezier(int nbSegment, engine::Texture2D& texture, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2,
                         glm::vec2 p3, const engine::Color& color, int width) {
-  if (nbSegment < 0) return;
-  // Zero pieces would divide by zero; one piece is the nearest sensible curve.
-  const int pieces = nbSegment == 0 ? 1 : nbSegment;
-  // Side line j fades by 0.9 on odd and 0.85 on even steps.
-  std::vector<engine::Color32> sides(static_cast<size_t>(std::max(width - 1, 0)));
-  float alpha = color.a;
-  for (int j = 1; j <= width - 1; ++j) {
-    alpha *= j % 2 == 1 ? 0.9f : 0.85f;
-    sides[static_cast<size_t>(j - 1)] =
-        engine::Color32::From(engine::Color(color.r, color.g, color.b, alpha));
-  }
-  const engine::Color32 line = engine::Color32::From(color);
-  glm::vec2 prev = p0;
-  for (int i = 0; i <= pieces; ++i) {
-    const glm::vec2 pt =
-        CalculateBezierPoint(static_cast<float>(i) / static_cast<float>(pieces), p0, p1, p2, p3);
-    Line(prev, pt, texture, line);
-    if (width > 1) DrawSideLines(prev, pt, texture, sides.data(), width);
-    prev = pt;
-  }
+  Stroke(nbSegment, texture, p0, p1, p2, p3, color, width);
+}
+
+void Bezier::DrawBezier(int nbSegment, PixelCanvas& canvas, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2,
+                        glm::vec2 p3, const engine::Color& color, int width) {
+  Stroke(nbSegment, canvas, p0, p1, p2, p3, color, width);
 }
 
 glm::vec3 Bezier::GetQuadraticCoordinates(float time, glm::vec3 p0, glm::vec3 p1, glm::vec3 c0) {

@@ -1,6 +1,8 @@
 #pragma once
 // Curve and aiming arithmetic: cubic points, strokes drawn into textures (the coast foam), the
 // quadratic arc of a missile and the aim point that meets a moving target.
+#include <vector>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -10,12 +12,29 @@
 
 namespace tarnwick::shared::geom {
 
+// The pixels of a texture still being drawn (row 0 at the bottom, as in a texture), written in
+// place: a mask of millions of stroke pixels is drawn here and handed to its texture whole.
+struct PixelCanvas {
+  PixelCanvas(int width, int height, engine::Color32 fill);
+  int width, height;
+  std::vector<engine::Color32> pixels;
+  // Nothing outside the canvas.
+  void Set(int x, int y, engine::Color32 color) {
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(height))
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = color;
+  }
+};
+
 struct Bezier {
   // u³·p0 + 3u²t·p1 + 3ut²·p2 + t³·p3 with u = 1 − t, in single precision.
   static glm::vec2 CalculateBezierPoint(float t, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, glm::vec2 p3);
   // A polyline of nbSegment pieces (0 counts as 1, below 0 draws nothing), width pixels wide with
   // side lines that fade outwards. Pixels outside the texture are clipped.
   static void DrawBezier(int nbSegment, engine::Texture2D& texture, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2,
+                         glm::vec2 p3, const engine::Color& color, int width);
+  // The same strokes, pixel for pixel, on a canvas.
+  static void DrawBezier(int nbSegment, PixelCanvas& canvas, glm::vec2 p0, glm::vec2 p1, glm::vec2 p2,
                          glm::vec2 p3, const engine::Color& color, int width);
   // Bresenham between the truncated end points; both ends are set.
   static void DrawLine(glm::vec2 start, glm::vec2 end, engine::Texture2D& texture,

@@ -47,7 +47,7 @@ std::vector<std::vector<HexPoint>> FoamLoops(const std::vector<HexMap*>& maps) {
 
 namespace {
 
-void DrawLoops(engine::Texture2D& mask, const std::vector<std::vector<HexPoint>>& loops, int worldHexWidth,
+void DrawLoops(geom::PixelCanvas& mask, const std::vector<std::vector<HexPoint>>& loops, int worldHexWidth,
                int worldHexHeight) {
   for (const auto& loop : loops) {
     for (size_t i = 0; i < loop.size(); ++i) {
@@ -65,9 +65,14 @@ void DrawLoops(engine::Texture2D& mask, const std::vector<std::vector<HexPoint>>
   }
 }
 
-std::shared_ptr<engine::Texture2D> ClearMask() {
-  auto mask = std::make_shared<engine::Texture2D>(kFoamMaskSize, kFoamMaskSize, "ShoreGray");
-  mask->Fill(engine::Color::clear());
+geom::PixelCanvas ClearMask() {
+  return geom::PixelCanvas(kFoamMaskSize, kFoamMaskSize, engine::Color32::From(engine::Color::clear()));
+}
+
+std::shared_ptr<engine::Texture2D> MaskTexture(geom::PixelCanvas&& canvas) {
+  auto mask =
+      std::make_shared<engine::Texture2D>(canvas.width, canvas.height, std::move(canvas.pixels), "ShoreGray");
+  mask->Apply();
   return mask;
 }
 
@@ -75,10 +80,9 @@ std::shared_ptr<engine::Texture2D> ClearMask() {
 
 std::shared_ptr<engine::Texture2D> DrawFoam(const std::vector<std::vector<HexPoint>>& loops,
                                             int worldHexWidth, int worldHexHeight) {
-  auto mask = ClearMask();
-  DrawLoops(*mask, loops, worldHexWidth, worldHexHeight);
-  mask->Apply();
-  return mask;
+  geom::PixelCanvas mask = ClearMask();
+  DrawLoops(mask, loops, worldHexWidth, worldHexHeight);
+  return MaskTexture(std::move(mask));
 }
 
 FoamPainter::FoamPainter(int worldHexWidth, int worldHexHeight)
@@ -104,7 +108,7 @@ void FoamPainter::Add(const HexMap& map) {
 }
 
 void FoamPainter::Work() {
-  auto mask = ClearMask();
+  geom::PixelCanvas mask = ClearMask();
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
@@ -112,11 +116,10 @@ void FoamPainter::Work() {
     const auto loops = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    DrawLoops(*mask, loops, width_, height_);
+    DrawLoops(mask, loops, width_, height_);
     lock.lock();
   }
-  mask->Apply();
-  mask_ = std::move(mask);
+  mask_ = MaskTexture(std::move(mask));
 }
 
 std::shared_ptr<engine::Texture2D> FoamPainter::Finish() {

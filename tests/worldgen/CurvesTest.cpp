@@ -77,6 +77,33 @@ TEST(worldgen, DrawBezierFadesItsSides) {
   EXPECT_EQ(SetPixels(none), 13);
 }
 
+TEST(worldgen, DrawBezierOnACanvasMatchesTheTexture) {
+  // The foam's strokes: steep, flat, upright, reversed, clipped at each edge, and wider than the
+  // side colours kept on the stack; every pixel and its order of writes must match.
+  struct Case {
+    glm::vec2 p0, p1, p2, p3;
+    int pieces, width;
+  } cases[] = {
+      {{4, 4}, {6, 9}, {9, 11}, {12, 14}, 3, 16},     {{30, 20}, {25, 18}, {12, 17}, {5, 16}, 3, 16},
+      {{10, 2}, {10, 8}, {10, 14}, {10, 30}, 3, 5},   {{2, 10}, {8, 10}, {14, 10}, {28, 10}, 0, 4},
+      {{-3, -3}, {1, 2}, {3, 5}, {6, 9}, 3, 16},      {{28, 29}, {31, 33}, {35, 36}, {40, 41}, 3, 16},
+      {{16, 16}, {17, 30}, {2, 24}, {20, 4}, 5, 40},  {{8, 8}, {8, 8}, {8, 8}, {8, 8}, 3, 16},
+  };
+  for (const Case& c : cases) {
+    Texture2D texture(32, 32);
+    texture.Fill(Color::clear());
+    tarnwick::shared::geom::PixelCanvas canvas(32, 32, tarnwick::engine::Color32{0, 0, 0, 0});
+    // Strokes over each other in two colours, so that the later write must win in both.
+    for (const Color& colour : {Color(1, 1, 1, 1), Color(0.2f, 0.6f, 1.0f, 0.8f)})
+      for (const glm::vec2 shift : {glm::vec2(0.0f), glm::vec2(1.5f, -1.0f)}) {
+        Bezier::DrawBezier(c.pieces, texture, c.p0 + shift, c.p1, c.p2, c.p3 - shift, colour, c.width);
+        Bezier::DrawBezier(c.pieces, canvas, c.p0 + shift, c.p1, c.p2, c.p3 - shift, colour, c.width);
+      }
+    EXPECT_GT(SetPixels(texture), 0);
+    EXPECT_EQ(canvas.pixels, texture.pixels32()) << c.p0.x << "," << c.p0.y << " width " << c.width;
+  }
+}
+
 TEST(worldgen, InterceptPrediction) {
   const glm::vec3 shooter{0, 0, 0}, target{30, 0, 40};
   // A target standing still: it is reached after its distance over the speed, and aimed at directly.
