@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -79,6 +82,38 @@ void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& c
   for (int k = 0; k < count; ++k)
     hex.vertices.Make(static_cast<size_t>(k), metrics.Corner(center, k), &hex);
 }
+
+// Hex records made side by side in one aligned block: a load makes tens of thousands of them, and an
+// aligned heap block each was the allocator's slowest path. Each record's pointer shares the
+// block, so the block lives as long as any of its records.
+class RecordBlock {
+ public:
+  explicit RecordBlock(size_t capacity)
+      : first_(capacity ? static_cast<HexData*>(
+                              ::operator new(capacity * sizeof(HexData), std::align_val_t(alignof(HexData))))
+                        : nullptr),
+        capacity_(capacity) {}
+  RecordBlock(const RecordBlock&) = delete;
+  RecordBlock& operator=(const RecordBlock&) = delete;
+  ~RecordBlock() {
+    std::destroy_n(first_, made_);
+    if (first_) ::operator delete(first_, std::align_val_t(alignof(HexData)));
+  }
+
+  // The next record of the block, owned with all of it.
+  static std::shared_ptr<HexData> Make(const std::shared_ptr<RecordBlock>& block, int x, int y, HexMap* map,
+                                       BiomeEnum biome) {
+    if (block->made_ >= block->capacity_) throw std::length_error("RecordBlock: full");
+    HexData* hex = new (block->first_ + block->made_) HexData(x, y, map, HexTypeEnum::SevenVertices, biome);
+    ++block->made_;
+    return std::shared_ptr<HexData>(block, hex);
+  }
+
+ private:
+  HexData* first_;
+  size_t capacity_;
+  size_t made_ = 0;
+};
 
 // What an island worker makes of a generated map for the terrain with beaches: the hex records with
 // their corner vertices and, when it could draw it unheard, the beach of those records.
@@ -778,10 +813,12 @@ void PrepareBeachHexRecords(HexMap& map) {
   auto ahead = std::make_unique<BeachTerrainAhead>();
   ahead->hexes.assign(map.centers.size(), nullptr);
   const auto records = [&hexes = ahead->hexes, &map, n](int from, int to) {
+    if (to <= from || n <= 0) return;
+    const auto block = std::make_shared<RecordBlock>(static_cast<size_t>(to - from) * static_cast<size_t>(n));
     for (int y = from; y < to; ++y)
       for (int x = 0; x < n; ++x) {
         const size_t i = static_cast<size_t>(y * n + x);
-        hexes[i] = std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices, map.centers[i]->biome);
+        hexes[i] = RecordBlock::Make(block, x, y, &map, map.centers[i]->biome);
       }
   };
   const auto corners = [&hexes = ahead->hexes, &metrics, n](int from, int to) {

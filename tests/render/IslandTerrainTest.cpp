@@ -254,6 +254,37 @@ TEST(render, EveryHexRollsAndEveryLandHexTurns) {
   }
 }
 
+TEST(render, RecordsMadeAheadOutliveTheirMap) {
+  // Records made ahead in bands of rows share their band's storage; one kept from each band stays
+  // whole, corners and all, after the map, the island and every other record are gone.
+  auto rows = std::vector<std::string>(35, "." + std::string(33, 'g') + ".");
+  rows.front() = rows.back() = std::string(35, '.');
+  const int kRows[] = {0, 17, 34};
+  std::vector<std::shared_ptr<HexData>> kept;
+  std::vector<glm::vec3> corners;
+  {
+    Island island;
+    auto map = DrawnMap(rows);
+    PrepareBeachHexRecords(*map);
+    GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
+    for (const int y : kRows) {
+      kept.push_back(map->ptHexes[5][static_cast<size_t>(y)]);
+      corners.push_back(kept.back()->vertices[0]->position);
+    }
+  }
+  const HexMetrics m = HexMetrics::FromSize(20.0f);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const HexData& hex = *kept[i];
+    const int y = kRows[i];
+    EXPECT_EQ(hex.position, HexPoint(5, y));
+    EXPECT_EQ(hex.biome.value(), y == 0 || y == 34 ? BiomeEnum::Ocean : BiomeEnum::Grassland);
+    ASSERT_TRUE(hex.vertices[0]);
+    EXPECT_EQ(hex.vertices[0]->parents.front(), &hex);
+    EXPECT_EQ(hex.vertices[0]->position, corners[i]);
+    EXPECT_NEAR(corners[i].x, m.Corner(m.Center(5, y), 0).x, 0.01f);
+  }
+}
+
 TEST(render, RecordsMadeAheadBuildTheSameIsland) {
   // Hex records and beaches made ahead of the terrain (as island workers do) give the island the
   // terrain builds alone: the same records, coasts and beach strips, also where the mountain budget
