@@ -59,11 +59,13 @@ struct MidGame {
   }
 };
 
-double ProcessCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 MidGame& Game() {
   static MidGame game;
@@ -105,9 +107,10 @@ void BM_LoadGame128AtTurn100(benchmark::State& state) {
   options.mode = app::Mode::HeadlessLoad;
   options.game.load = copy;
   int64_t frames = 0;
-  double cpu = 0;
+  double cpu = 0, mainCpu = 0;
   for (auto _ : state) {
     const double cpuStart = ProcessCpuSeconds();
+    const double mainStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int64_t firstFrame = tarnwick::engine::Time::frameCount();
     auto loaded = std::make_unique<app::HeadlessGame>(options);
@@ -115,12 +118,16 @@ void BM_LoadGame128AtTurn100(benchmark::State& state) {
     if (!loaded->Start(error)) state.SkipWithError(error.c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     cpu += ProcessCpuSeconds() - cpuStart;
+    mainCpu += ThreadCpuSeconds() - mainStart;
     frames += tarnwick::engine::Time::frameCount() - firstFrame;
     loaded.reset();
   }
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   // Every thread's time, the workers' too: what a machine that others share has to find room for.
   state.counters["all_threads_cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+  // The main thread's own share, which no number of cores hides: steadier than the wall time on a
+  // machine that others share.
+  state.counters["main_thread_cpu_ms"] = benchmark::Counter(mainCpu * 1000.0, benchmark::Counter::kAvgIterations);
 }
 // The quickest repetition beside the median: on a machine that others share, the workers the
 // load counts on may wait for a core.

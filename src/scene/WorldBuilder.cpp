@@ -266,7 +266,9 @@ void WorldBuilder::LinkRowsOnWorkers() {
 void WorldBuilder::DropGraphLater(HexMap& map) {
   // The generation graph is the bulk of what a map lets go; nothing but the map points into it.
   if (shared::hex::IslandPool::Threads() <= 0) return;
-  droppedGraphs_.push_back({std::move(map.graphStore), std::move(map.corners), std::move(map.edges)});
+  droppedGraphs_.push_back(
+      {std::move(map.centers), std::move(map.graphStore), std::move(map.corners), std::move(map.edges)});
+  map.centers.clear();
   map.graphStore.reset();
   map.corners.clear();
   map.edges.clear();
@@ -279,7 +281,16 @@ void WorldBuilder::Settle() {
 void WorldBuilder::FreeDroppedGraphs() {
   if (droppedGraphs_.empty()) return;
   if (freeing_.valid()) freeing_.wait();
-  freeing_ = std::async(std::launch::async, [graphs = std::move(droppedGraphs_)]() mutable { graphs.clear(); });
+  freeing_ = std::async(std::launch::async, [graphs = std::move(droppedGraphs_)]() mutable {
+    // What the map's ClearVariables does to its polygons, on the polygons it no longer lists.
+    for (DroppedGraph& graph : graphs)
+      for (const auto& c : graph.centers) {
+        c->neighbors.clear();
+        c->borders.clear();
+        c->corners.clear();
+      }
+    graphs.clear();
+  });
   droppedGraphs_.clear();
 }
 

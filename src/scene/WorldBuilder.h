@@ -170,8 +170,11 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
   // built (nothing after changes them).
   std::future<std::shared_ptr<engine::Texture2D>> foamAhead_;
   std::unique_ptr<shared::hex::FoamPainter> foamPainter_;
-  // The islands' generation graphs, freed on a worker once their rivers are made.
+  // The islands' generation graphs, freed on a worker once their rivers are made. The polygons
+  // stay (the map's grid of them holds them too); only their links into the graph are cleared,
+  // there, before the graph goes.
   struct DroppedGraph {
+    std::vector<std::shared_ptr<shared::hex::Center>> centers;
     std::shared_ptr<shared::hex::generator::map::GraphStore> store;
     std::vector<shared::hex::generator::map::StoredPtr<shared::hex::Corner>> corners;
     std::vector<shared::hex::generator::map::StoredPtr<shared::hex::Edge>> edges;
