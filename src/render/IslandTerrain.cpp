@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -125,7 +127,42 @@ struct BeachTerrainAhead : PreparedTerrain {
   // The strips' meshes, finished as the island object takes them (with tangents when `bumped`).
   std::vector<std::shared_ptr<engine::Mesh>> coasts;
   bool bumped = false;
+
+  // The first try's resources (on the records) and terrain, laid out from the map's streams as
+  // they stood; the streams are left as they were, and the island object moves them on to where
+  // the try left them when it takes the terrain. Only a try that fits its budgets without a
+  // flattened mountain is made ahead.
+  struct Terrain {
+    int level = 0;
+    std::shared_ptr<engine::Texture2D> mountainHeight, hillHeight;
+    const game::GameData* gameData = nullptr;
+    int resourcesAmount = 0;
+    bool bumped = false;
+    uint32_t randomBefore = 0, mountainBefore = 0, randomAfter = 0, mountainAfter = 0;
+    std::vector<BiomeEnum> biomes;  // of the centres, in order, as laid out
+    std::shared_ptr<engine::Mesh> mesh;
+    int last = -1, budgetVertices = 0, mountainBudget = 0;
+    std::vector<std::shared_ptr<engine::Mesh>> mountains;  // in scan order
+  };
+  std::optional<Terrain> terrain;
 };
+
+struct SharedTerrainInputs {
+  std::mutex mutex;
+  std::map<const HexWorld*, TerrainAheadInputs> byWorld;
+};
+SharedTerrainInputs& TerrainInputs() {
+  static SharedTerrainInputs shared;
+  return shared;
+}
+
+std::optional<TerrainAheadInputs> TerrainInputsOf(const HexWorld* world) {
+  SharedTerrainInputs& shared = TerrainInputs();
+  std::lock_guard lock(shared.mutex);
+  const auto it = shared.byWorld.find(world);
+  if (it == shared.byWorld.end()) return std::nullopt;
+  return it->second;
+}
 
 // The beach marks on an island's records and polygons as they are before its beach is drawn.
 void ClearBeachMarks(HexMap& map, const std::vector<std::shared_ptr<HexData>>& hexes) {
@@ -224,6 +261,9 @@ class IslandBuilder {
 
   std::shared_ptr<HexData> TakePreparedHex(int x, int y, const Center& c);
   void BuildHex(int x, int y, Center& c);
+  // The try laid out ahead when it was made from what this build would use.
+  const BeachTerrainAhead::Terrain* AheadTerrain();
+  void TakeAheadHex(int x, int y, Center& c, const BeachTerrainAhead::Terrain& terrain, size_t& mountain);
   void BuildFlat(HexData& hex, Center& c, const glm::vec3& center);
   void BuildMountain(HexData& hex, Center& c, const glm::vec3& center, float rotation);
   void BuildTrees(HexData& hex, Center& c, const glm::vec3& center);
@@ -260,6 +300,7 @@ class IslandBuilder {
   std::unique_ptr<BeachTerrainAhead> ahead_;  // made by an island worker for the first try
   bool allAhead_ = true;                      // every hex of the try took its record from ahead_
   bool flattened_ = false;                    // a mountain over the budget became flat
+  bool terrainAhead_ = false;                 // the terrain mesh came finished from ahead_
 };
 
 GameObject* IslandBuilder::NewGroup(const std::string& name) {
@@ -405,6 +446,20 @@ std::shared_ptr<engine::Mesh> IslandBuilder::Build() {
     mountain_.vertices = forest_.vertices = jungle_.vertices = 0;
     merged_.clear();
     const int n = SquareSide(map_.centers.size());
+    if (const BeachTerrainAhead::Terrain* ahead = tries == 0 ? AheadTerrain() : nullptr) {
+      terrainAhead_ = true;
+      terrain_ = ahead->mesh;
+      size_t mountain = 0;
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+          TakeAheadHex(x, y, *map_.centers[static_cast<size_t>(y * n + x)], *ahead, mountain);
+      last_ = ahead->last;
+      budgetVertices_ = ahead->budgetVertices;
+      mountainBudget_ = ahead->mountainBudget;
+      map_._random->seed = ahead->randomAfter;
+      RandomMountain(map_).seed = ahead->mountainAfter;
+      break;
+    }
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) BuildHex(x, y, *map_.centers[static_cast<size_t>(y * n + x)]);
     if (budgetVertices_ < kMaxMeshVertices) break;
@@ -438,6 +493,53 @@ std::shared_ptr<HexData> IslandBuilder::TakePreparedHex(int x, int y, const Cent
   // Made before the island had its place in the world.
   hex->worldPosition = HexPoint(x + map_.hexOffset.x, y + map_.hexOffset.y);
   return hex;
+}
+
+const BeachTerrainAhead::Terrain* IslandBuilder::AheadTerrain() {
+  if (!beach_ || custom_ || !ahead_ || !ahead_->terrain) return nullptr;
+  const BeachTerrainAhead::Terrain& t = *ahead_->terrain;
+  const game::GameData* data = world_.gameData ? world_.gameData : game::GameData::instance;
+  if (t.level != level_ || t.mountainHeight != world_.mountainHeight || t.hillHeight != world_.hillHeight ||
+      t.gameData != data || t.resourcesAmount != param_.resourcesAmount || t.bumped != param_.bumpMapping ||
+      !map_._random || map_._random->seed != t.randomBefore || RandomMountain(map_).seed != t.mountainBefore ||
+      t.biomes.size() != map_.centers.size() || ahead_->hexes.size() != map_.centers.size() ||
+      map_.width != SquareSide(map_.centers.size()))
+    return nullptr;
+  for (size_t i = 0; i < t.biomes.size(); ++i)
+    if (!map_.centers[i] || map_.centers[i]->biome != t.biomes[i]) return nullptr;
+  return &t;
+}
+
+// A hex of the try laid out ahead: its record with its resource, and what only this thread may
+// make of it (the resource's model, the mountain's place in its group, the trees), in the order
+// BuildHex makes them.
+void IslandBuilder::TakeAheadHex(int x, int y, Center& c, const BeachTerrainAhead::Terrain& terrain,
+                                 size_t& mountain) {
+  std::shared_ptr<HexData> hex = TakePreparedHex(x, y, c);
+  if (!hex) throw std::logic_error("a hex record made ahead is missing");
+  hex->island = islandComponent_;
+  hex->meshFilter = terrain_.get();
+  HexData& h = *hex;
+  if (static_cast<size_t>(x) < map_.ptHexes.size() && static_cast<size_t>(y) < map_.ptHexes[x].size())
+    map_.ptHexes[x][y] = hex;
+  map_.lstHexes.push_back(std::move(hex));
+  if (h.resourceType != game::ResourceTypeEnum::None && world_.hooks) world_.hooks->PlaceResource(h);
+  if (IsWater(c.biome)) return;
+  const glm::vec3 center = metrics_.Center(x, y);
+  if (c.biome == BiomeEnum::Mountain) {
+    if (mountain >= terrain.mountains.size()) throw std::logic_error("a mountain made ahead is missing");
+    const GameObject* templ =
+        param_.bumpMapping && world_.mountainBumpObject ? world_.mountainBumpObject : world_.mountainObject;
+    const std::shared_ptr<engine::Mesh>& mesh = terrain.mountains[mountain++];
+    mountain_.vertices += mesh->vertexCount();
+    GameObject* object = Made(mountainStamp_, templ, "Mountain", metrics_.BoxOrigin(center));
+    const glm::mat4 place = PlacedMatrix(mountainStamp_, metrics_.BoxOrigin(center));
+    if (mountain_.stamped.empty()) mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
+    mountain_.stamped.emplace_back(mesh, place);
+    merged_.insert(&c);
+    map_.hexMountains.push_back(&h);
+  }
+  BuildTrees(h, c, center);
 }
 
 void IslandBuilder::BuildHex(int x, int y, Center& c) {
@@ -650,8 +752,8 @@ void IslandBuilder::DiscardTry() {
 }
 
 void IslandBuilder::Finish() {
-  FillMesh(*terrain_, std::move(lists_));
-  if (param_.bumpMapping) {
+  if (!terrainAhead_) FillMesh(*terrain_, std::move(lists_));
+  if (param_.bumpMapping && !terrainAhead_) {
     CreateTangents(*terrain_);
     terrain_->RecalculateNormals();
   }
@@ -805,7 +907,98 @@ void IslandBuilder::CutPart(size_t from, size_t to) {
   lists_.Clear();
 }
 
+// The first try of BuildHex over the records made ahead, for what depends on the map, its streams
+// and the inputs alone: the resource rolls, the flat hexes' lists, the hills and the mountains'
+// meshes. Nothing is kept when the try would not fit its budgets or would flatten a mountain;
+// the records then get no resources, and the streams stand where they were in every case.
+void LayOutTerrainAhead(HexMap& map, BeachTerrainAhead& ahead, int n, const HexMetrics& metrics,
+                        const TerrainAheadInputs& in) {
+  if (!map._random || !map._randomMountain || map.width != n || ahead.hexes.size() != map.centers.size())
+    return;
+  const HexWorldParam& param = in.param ? *in.param : ParamOr(map.world ? map.world->worldParam.get() : nullptr);
+  const game::GameData* data = in.gameData ? in.gameData : game::GameData::instance;
+  BeachTerrainAhead::Terrain t;
+  t.level = in.tessellationLevel;
+  t.mountainHeight = in.mountainHeight;
+  t.hillHeight = in.hillHeight;
+  t.gameData = data;
+  t.resourcesAmount = param.resourcesAmount;
+  t.bumped = param.bumpMapping;
+  utils::Random& random = *map._random;
+  utils::Random& looks = *map._randomMountain;
+  t.randomBefore = random.seed;
+  t.mountainBefore = looks.seed;
+  t.biomes.reserve(map.centers.size());
+  MeshLists lists;
+  const int content = ReliefLattice::VertexCount(kContentTessellationLevel);
+  int mountainVertices = 0;
+  bool fits = true;
+  for (int y = 0; y < n && fits; ++y)
+    for (int x = 0; x < n; ++x) {
+      const size_t i = static_cast<size_t>(y * n + x);
+      Center& c = *map.centers[i];
+      HexData& hex = *ahead.hexes[i];
+      t.biomes.push_back(c.biome);
+      const uint32_t roll = random.NextUIntRange(0, 100);
+      if (static_cast<int64_t>(roll) < param.resourcesAmount && data)
+        hex.resourceType = data->GetResourceFromBiome(c.biome, random);
+      if (IsWater(c.biome)) continue;
+      const float rotation = looks.NextFloatRange(0.0f, 360.0f);
+      const glm::vec3 center = metrics.Center(x, y);
+      if (c.biome == BiomeEnum::Hill) {
+        GenerateMountainHill(map, t.last, lists, center, t.level, t.hillHeight.get(), c, rotation);
+        t.budgetVertices += content;
+      } else if (c.biome == BiomeEnum::Mountain) {
+        if (t.mountainBudget + content >= kMaxMeshVertices) {
+          fits = false;
+          break;
+        }
+        auto mesh = GenerateMountain(map, 0.0f, t.level, t.mountainHeight.get(), c, rotation, t.bumped);
+        c.vertexIndex = mountainVertices;
+        mountainVertices += mesh->vertexCount();
+        t.mountainBudget += content;
+        t.mountains.push_back(std::move(mesh));
+      } else {
+        // Its centre vertex comes with its corners.
+        hex.vertexIndex = c.vertexIndex = t.last + 1;
+        for (int k = 0; k < 7; ++k) lists.Add(metrics.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
+        for (int k : kFlatHexTriangles) lists.triangles.push_back(t.last + 1 + k);
+        t.last += 7;
+        t.budgetVertices += 7;
+      }
+    }
+  t.randomAfter = random.seed;
+  t.mountainAfter = looks.seed;
+  random.seed = t.randomBefore;
+  looks.seed = t.mountainBefore;
+  if (!fits || t.budgetVertices >= kMaxMeshVertices) {
+    for (const auto& hex : ahead.hexes) hex->resourceType = game::ResourceTypeEnum::None;
+    return;
+  }
+  t.mesh = std::make_shared<engine::Mesh>();
+  FillMesh(*t.mesh, std::move(lists));
+  if (t.bumped) {
+    CreateTangents(*t.mesh);
+    t.mesh->RecalculateNormals();
+  }
+  ahead.terrain = std::move(t);
+}
+
 }  // namespace
+
+void ShareTerrainAheadInputs(const HexWorld* world, std::optional<TerrainAheadInputs> inputs) {
+  SharedTerrainInputs& shared = TerrainInputs();
+  std::lock_guard lock(shared.mutex);
+  if (inputs)
+    shared.byWorld[world] = std::move(*inputs);
+  else
+    shared.byWorld.erase(world);
+}
+
+bool TerrainMadeAhead(const HexMap& map) {
+  const auto* ahead = dynamic_cast<const BeachTerrainAhead*>(map.preparedTerrain.get());
+  return ahead && ahead->terrain;
+}
 
 void PrepareBeachHexRecords(HexMap& map) {
   const int n = SquareSide(map.centers.size());
@@ -851,6 +1044,8 @@ void PrepareBeachHexRecords(HexMap& map) {
   helpers.clear();
   for (int b = 0; b < bands; ++b) helpers.emplace_back(corners, n * b / bands, n * (b + 1) / bands);
   if (bands == 0) corners(0, n);
+  // Beside the corners, which it does not touch: it reads and writes other fields of the records.
+  if (const auto inputs = TerrainInputsOf(map.world)) LayOutTerrainAhead(map, *ahead, n, metrics, *inputs);
   // The beach as the terrain draws it after its hexes, from the same records, coasts and biomes.
   const HexWorldParam& param = ParamOr(map.world ? map.world->worldParam.get() : nullptr);
   const float resolution = param.beachResolution;

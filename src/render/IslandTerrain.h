@@ -2,6 +2,7 @@
 // Builds an island's terrain mesh with its coasts, beaches and texture blending.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -65,9 +66,26 @@ void SetTextureSplattingForCustomMap(HexMap& map);
 // Draws the beach strips of the island as "AllCoast" children of the island object.
 void GenerateBeach(HexMap& map, engine::GameObject& islandObject, const TerrainWorld& world);
 
+// What island workers need of the world scene to lay out a generated map's terrain ahead as its
+// island object would: the display level, the relief art, the tables and the settings. Shared per
+// world before its islands are planned; with none shared for a map's world, the island object lays
+// out its terrain itself. The art is only read.
+struct TerrainAheadInputs {
+  int tessellationLevel = 2;
+  std::shared_ptr<engine::Texture2D> mountainHeight;
+  std::shared_ptr<engine::Texture2D> hillHeight;
+  const game::GameData* gameData = nullptr;  // GameData::instance when missing
+  const HexWorldParam* param = nullptr;      // the world's own when missing
+};
+void ShareTerrainAheadInputs(const HexWorld* world, std::optional<TerrainAheadInputs> inputs);
+
 // The hex records GenerateMapWithBeach makes of a freshly generated map, made ahead (on any thread:
-// they depend on the map alone) into its preparedHexes.
+// they depend on the map alone) into its preparedHexes; with the inputs of its world shared, also
+// its resources and the terrain of its flat hexes, hills and mountains, which the island object
+// takes when it builds with the very inputs and streams.
 void PrepareBeachHexRecords(HexMap& map);
+// Whether the map's terrain waits laid out ahead.
+bool TerrainMadeAhead(const HexMap& map);
 
 // Builds a generated island: hex records, resources, flat hexes, hills, mountains and trees, retried
 // with new seeds (and at last a smaller size) while the terrain does not fit its budget, then the

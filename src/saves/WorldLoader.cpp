@@ -665,6 +665,7 @@ engine::Task Build(vardo::HexWorld& scene, SavedGame game) {
       keys.push_back({line.hexSize, line.seed, line.islandSeed, line.shape, line.islandFactor, line.size,
                       line.randomBiome});
     shared::hex::IslandPool& pool = shared::hex::IslandPool::Shared();
+    world.Builder().ShareTerrainInputs();
     pool.Start(&s.map, keys, s.map.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);
     PrepareWorld(s);
     s.step = LoadingStep(s.g);

@@ -30,7 +30,14 @@ WorldBuilder::WorldBuilder(HexWorld& world) : world_(world) {
   _random.seed = static_cast<uint32_t>(engine::WallClock::Now().time_since_epoch().count());
 }
 
-WorldBuilder::~WorldBuilder() = default;
+WorldBuilder::~WorldBuilder() { ShareTerrainAheadInputs(&world_, std::nullopt); }
+
+void WorldBuilder::ShareTerrainInputs() {
+  FillTerrainWorld();
+  ShareTerrainAheadInputs(&world_, TerrainAheadInputs{terrainWorld.tessellationLevel, terrainWorld.mountainHeight,
+                                                      terrainWorld.hillHeight, terrainWorld.gameData,
+                                                      terrainWorld.param});
+}
 
 void WorldBuilder::Advance() {
   current_ += step_;
@@ -388,6 +395,7 @@ engine::Task WorldBuilder::GenerateWorld() {
     co_return;
   }
   // Island maps are built ahead on worker threads; each island takes its own as it starts.
+  ShareTerrainInputs();
   shared::hex::IslandPool::Shared().Start(
       &world_, shared::hex::IslandPool::Plan(_mapSizes, _random, randomBiome, world_._tile_s),
       world_.generateBeach ? &shared::hex::PrepareBeachHexRecords : nullptr);

@@ -77,6 +77,10 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
   // The map camera's box.
   shared::hex::CameraBounds cameraBounds;
 
+  // Lets the island workers lay out each generated map's terrain ahead with what the islands will
+  // build it with; before the islands are planned.
+  void ShareTerrainInputs();
+
   // The new world.
   engine::Task GenerateWorld();
   engine::GameObject* AddIsland(float x, float z, int xStart, int yStart, HexMapSizeEnum size);

@@ -286,38 +286,61 @@ TEST(render, RecordsMadeAheadOutliveTheirMap) {
 }
 
 TEST(render, RecordsMadeAheadBuildTheSameIsland) {
-  // Hex records and beaches made ahead of the terrain (as island workers do) give the island the
-  // terrain builds alone: the same records, coasts and beach strips, also where the mountain budget
-  // flattens mountains beside the shore (the beach made ahead then no longer holds).
+  // Hex records, beaches and terrain made ahead of the island object (as island workers do) give
+  // the island the terrain builds alone: the same records with their resources, coasts, beach
+  // strips, terrain and mountains, and the streams left where they would be; also where the
+  // mountain budget flattens mountains beside the shore (the terrain and the beach made ahead then
+  // no longer hold).
+  if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
   auto rim = std::vector<std::string>(35, "." + std::string(33, 'm') + ".");
   rim.front() = rim.back() = std::string(35, '.');
   const std::vector<std::vector<std::string>> maps = {
       {".......", ".ggmh..", ".pfl.d.", "..jmrt.", ".hhgg..", ".i.ggp.", "......."}, rim};
   for (size_t m = 0; m < maps.size(); ++m) {
     SCOPED_TRACE(m);
-    std::vector<float> looks[2];
-    for (int ahead = 0; ahead < 2; ++ahead) {
+    // Nothing ahead, the records and beach ahead, and the terrain ahead too.
+    std::vector<float> looks[3];
+    for (int ahead = 0; ahead < 3; ++ahead) {
+      SCOPED_TRACE(ahead);
       Island island;
+      island.param.resourcesAmount = 40;
       auto map = DrawnMap(maps[m]);
+      if (ahead == 2)
+        ShareTerrainAheadInputs(map->world, TerrainAheadInputs{island.world.tessellationLevel, nullptr, nullptr,
+                                                               nullptr, &island.param});
       if (ahead) PrepareBeachHexRecords(*map);
+      ShareTerrainAheadInputs(map->world, std::nullopt);
+      if (ahead == 2) {
+        EXPECT_EQ(TerrainMadeAhead(*map), m == 0);
+      }
       auto terrain = GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
       std::vector<float>& out = looks[ahead];
       out.push_back(static_cast<float>(terrain->vertexCount()));
+      for (const glm::vec3& v : terrain->vertices()) out.insert(out.end(), {v.x, v.y, v.z});
+      for (const glm::vec2& w : terrain->uv2()) out.insert(out.end(), {w.x, w.y});
+      for (int t : terrain->triangles()) out.push_back(static_cast<float>(t));
+      out.insert(out.end(), {static_cast<float>(map->_random->seed), static_cast<float>(map->_randomMountain->seed)});
+      int resources = 0;
       for (const auto& hex : map->lstHexes) {
-        out.insert(out.end(), {static_cast<float>(hex->biome.value()), hex->hasCoast ? 1.0f : 0.0f});
+        resources += hex->resourceType != tarnwick::shared::game::ResourceTypeEnum::None;
+        out.insert(out.end(), {static_cast<float>(hex->biome.value()), hex->hasCoast ? 1.0f : 0.0f,
+                               static_cast<float>(hex->resourceType), static_cast<float>(hex->vertexIndex)});
         for (const auto& v : hex->vertices)
           if (v) out.insert(out.end(), {v->position.x, v->position.y, v->position.z});
       }
+      EXPECT_GT(resources, 0);
       for (const auto& loop : map->lstBorders) out.push_back(static_cast<float>(loop.size()));
-      for (GameObject* strip : island.Children("AllCoast")) {
-        const auto mesh = island.MeshOf(strip);
-        ASSERT_TRUE(mesh);
-        for (const glm::vec3& v : mesh->vertices()) out.insert(out.end(), {v.x, v.y, v.z});
-        for (const auto& c : mesh->colors()) out.insert(out.end(), {c.r, c.g, c.b, c.a});
-        for (const glm::vec2& w : mesh->uv2()) out.insert(out.end(), {w.x, w.y});
-      }
+      for (const char* group : {"AllCoast", "AllMountain"})
+        for (GameObject* strip : island.Children(group)) {
+          const auto mesh = island.MeshOf(strip);
+          if (!mesh) continue;
+          for (const glm::vec3& v : mesh->vertices()) out.insert(out.end(), {v.x, v.y, v.z});
+          for (const auto& c : mesh->colors()) out.insert(out.end(), {c.r, c.g, c.b, c.a});
+          for (const glm::vec2& w : mesh->uv2()) out.insert(out.end(), {w.x, w.y});
+        }
       EXPECT_FALSE(island.Children("AllCoast").empty());
     }
     EXPECT_TRUE(looks[0] == looks[1]);
+    EXPECT_TRUE(looks[0] == looks[2]);
   }
 }
