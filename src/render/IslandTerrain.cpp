@@ -498,15 +498,22 @@ std::shared_ptr<HexData> IslandBuilder::TakePreparedHex(int x, int y, const Cent
 const BeachTerrainAhead::Terrain* IslandBuilder::AheadTerrain() {
   if (!beach_ || custom_ || !ahead_ || !ahead_->terrain) return nullptr;
   const BeachTerrainAhead::Terrain& t = *ahead_->terrain;
+  // Not taken: the records go on without the resources its rolls left on them.
+  const auto drop = [this] {
+    for (const auto& hex : ahead_->hexes)
+      if (hex) hex->resourceType = game::ResourceTypeEnum::None;
+    ahead_->terrain.reset();
+    return nullptr;
+  };
   const game::GameData* data = world_.gameData ? world_.gameData : game::GameData::instance;
   if (t.level != level_ || t.mountainHeight != world_.mountainHeight || t.hillHeight != world_.hillHeight ||
       t.gameData != data || t.resourcesAmount != param_.resourcesAmount || t.bumped != param_.bumpMapping ||
       !map_._random || map_._random->seed != t.randomBefore || RandomMountain(map_).seed != t.mountainBefore ||
       t.biomes.size() != map_.centers.size() || ahead_->hexes.size() != map_.centers.size() ||
       map_.width != SquareSide(map_.centers.size()))
-    return nullptr;
+    return drop();
   for (size_t i = 0; i < t.biomes.size(); ++i)
-    if (!map_.centers[i] || map_.centers[i]->biome != t.biomes[i]) return nullptr;
+    if (!map_.centers[i] || map_.centers[i]->biome != t.biomes[i]) return drop();
   return &t;
 }
 

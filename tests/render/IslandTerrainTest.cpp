@@ -344,3 +344,35 @@ TEST(render, RecordsMadeAheadBuildTheSameIsland) {
     EXPECT_TRUE(looks[0] == looks[2]);
   }
 }
+
+TEST(render, TerrainLaidOutForOtherSettingsLeavesNoTrace) {
+  // A terrain laid out ahead with settings the island no longer builds with is not taken; the
+  // island builds from the records alone and must end as the island built without anything ahead.
+  if (!tarnwick::shared::game::GameData::instance) tarnwick::shared::game::GameData::CreateInstance();
+  const std::vector<std::string> rows = {".......", ".ggmh..", ".pfl.d.", "..jmrt.", ".hhgg..", ".i.ggp.", "......."};
+  struct Case {
+    const char* what;
+    int aheadAmount, builtAmount;
+  } cases[] = {{"fewer resources", 100, 0}, {"more resources", 0, 100}, {"some resources", 100, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> records[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      Island island;
+      auto map = DrawnMap(rows);
+      if (ahead) {
+        island.param.resourcesAmount = c.aheadAmount;
+        ShareTerrainAheadInputs(map->world, TerrainAheadInputs{island.world.tessellationLevel, nullptr, nullptr,
+                                                               nullptr, &island.param});
+        PrepareBeachHexRecords(*map);
+        ShareTerrainAheadInputs(map->world, std::nullopt);
+        ASSERT_TRUE(TerrainMadeAhead(*map));
+      }
+      island.param.resourcesAmount = c.builtAmount;
+      GenerateMapWithBeach(*map, *island.object, nullptr, island.world);
+      for (const auto& hex : map->lstHexes)
+        records[ahead].insert(records[ahead].end(), {static_cast<int>(hex->resourceType), hex->vertexIndex});
+    }
+    EXPECT_EQ(records[0], records[1]);
+  }
+}
