@@ -81,8 +81,7 @@ constexpr int kMostBands = 4;
 
 // The corner vertices 0 to count - 1 of a hex centred at `center`.
 void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& center, int count) {
-  for (int k = 0; k < count; ++k)
-    hex.vertices.Make(static_cast<size_t>(k), metrics.Corner(center, k), &hex);
+  for (int k = 0; k < count; ++k) hex.vertices.Make(static_cast<size_t>(k), metrics.Corner(center, k), &hex);
 }
 
 // Hex records made side by side in one aligned block: a load makes tens of thousands of them, and an
@@ -121,7 +120,7 @@ class RecordBlock {
 // their corner vertices and, when it could draw it unheard, the beach of those records.
 struct BeachTerrainAhead : PreparedTerrain {
   std::vector<std::shared_ptr<HexData>> hexes;  // row-major
-  bool coastsFound = false;  // GetCoasts ran on the map as generated
+  bool coastsFound = false;                     // GetCoasts ran on the map as generated
   bool beachMade = false;
   float beachResolution = 0;
   // The strips' meshes, finished as the island object takes them (with tangents when `bumped`).
@@ -200,6 +199,16 @@ std::vector<std::shared_ptr<engine::Mesh>> CoastMeshes(std::vector<CoastMeshData
   else
     for (size_t i = 0; i < coasts.size(); ++i) make(static_cast<int>(i));
   return meshes;
+}
+
+// A flat hex's seven vertices and six triangles after `last`, which it moves on; its first index.
+int AddFlatHex(MeshLists& lists, int& last, const HexMetrics& metrics, const glm::vec3& center,
+               const Center& c) {
+  const int first = last + 1;
+  for (int k = 0; k < 7; ++k) lists.Add(metrics.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
+  for (int t : kFlatHexTriangles) lists.triangles.push_back(first + t);
+  last += 7;
+  return first;
 }
 
 // The "AllCoast" children of the island object, one per strip.
@@ -379,8 +388,8 @@ glm::mat4 IslandBuilder::PlacedMatrix(const Stamp& stamp, const glm::vec3& posit
     p.scale = t.lossyScale();
     p.local = islandLocal();
     // SetParent keeping the world rotation, then rotation() of the child.
-    p.turn = glm::mat4_cast(
-        glm::normalize(p.rotation * glm::normalize(p.inverseRotation * glm::normalize(glm::quat(1, 0, 0, 0)))));
+    p.turn = glm::mat4_cast(glm::normalize(
+        p.rotation * glm::normalize(p.inverseRotation * glm::normalize(glm::quat(1, 0, 0, 0)))));
   }
   const ParentPlace& p = *parent_;
   const auto toWorld = [&p](const glm::vec3& local) { return p.position + p.rotation * (local * p.scale); };
@@ -508,9 +517,9 @@ const BeachTerrainAhead::Terrain* IslandBuilder::AheadTerrain() {
   const game::GameData* data = world_.gameData ? world_.gameData : game::GameData::instance;
   if (t.level != level_ || t.mountainHeight != world_.mountainHeight || t.hillHeight != world_.hillHeight ||
       t.gameData != data || t.resourcesAmount != param_.resourcesAmount || t.bumped != param_.bumpMapping ||
-      !map_._random || map_._random->seed != t.randomBefore || RandomMountain(map_).seed != t.mountainBefore ||
-      t.biomes.size() != map_.centers.size() || ahead_->hexes.size() != map_.centers.size() ||
-      map_.width != SquareSide(map_.centers.size()))
+      !map_._random || map_._random->seed != t.randomBefore ||
+      RandomMountain(map_).seed != t.mountainBefore || t.biomes.size() != map_.centers.size() ||
+      ahead_->hexes.size() != map_.centers.size() || map_.width != SquareSide(map_.centers.size()))
     return drop();
   for (size_t i = 0; i < t.biomes.size(); ++i)
     if (!map_.centers[i] || map_.centers[i]->biome != t.biomes[i]) return drop();
@@ -541,7 +550,8 @@ void IslandBuilder::TakeAheadHex(int x, int y, Center& c, const BeachTerrainAhea
     mountain_.vertices += mesh->vertexCount();
     GameObject* object = Made(mountainStamp_, templ, "Mountain", metrics_.BoxOrigin(center));
     const glm::mat4 place = PlacedMatrix(mountainStamp_, metrics_.BoxOrigin(center));
-    if (mountain_.stamped.empty()) mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
+    if (mountain_.stamped.empty())
+      mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
     mountain_.stamped.emplace_back(mesh, place);
     merged_.insert(&c);
     map_.hexMountains.push_back(&h);
@@ -598,18 +608,16 @@ void IslandBuilder::BuildHexTerrain(int x, int y, HexData& h, Center& c, bool co
 
 void IslandBuilder::BuildFlat(HexData& hex, Center& c, const glm::vec3& center) {
   if (!beach_) MakeHexVertices(hex, metrics_, center, 6);
-  hex.vertexIndex = c.vertexIndex = last_ + 1;
   if (!hex.vertices[6]) hex.vertices.Make(6, center, &hex);
-  for (int k = 0; k < 7; ++k) lists_.Add(metrics_.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
-  for (int t : kFlatHexTriangles) lists_.triangles.push_back(last_ + 1 + t);
-  last_ += 7;
+  hex.vertexIndex = c.vertexIndex = AddFlatHex(lists_, last_, metrics_, center, c);
   budgetVertices_ += 7;
 }
 
 void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& center, float rotation) {
   const GameObject* templ =
       param_.bumpMapping && world_.mountainBumpObject ? world_.mountainBumpObject : world_.mountainObject;
-  auto mesh = GenerateMountain(map_, 0.0f, level_, world_.mountainHeight.get(), c, rotation, param_.bumpMapping);
+  auto mesh =
+      GenerateMountain(map_, 0.0f, level_, world_.mountainHeight.get(), c, rotation, param_.bumpMapping);
   c.vertexIndex = mountain_.vertices;
   const int budget = ReliefLattice::VertexCount(kContentTessellationLevel);
   if (mountainBudget_ + budget < kMaxMeshVertices) {
@@ -618,7 +626,8 @@ void IslandBuilder::BuildMountain(HexData& hex, Center& c, const glm::vec3& cent
     mountain_.vertices += mesh->vertexCount();
     GameObject* object = Made(mountainStamp_, templ, "Mountain", metrics_.BoxOrigin(center));
     const glm::mat4 place = PlacedMatrix(mountainStamp_, metrics_.BoxOrigin(center));
-    if (mountain_.stamped.empty()) mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
+    if (mountain_.stamped.empty())
+      mountain_.stampedMaterial = object->GetComponent<MeshRenderer>()->material();
     mountain_.stamped.emplace_back(std::move(mesh), place);
     merged_.insert(&c);
     if (beach_) map_.hexMountains.push_back(&hex);
@@ -645,8 +654,8 @@ void IslandBuilder::BuildTrees(HexData& hex, Center& c, const glm::vec3& center)
   Group& group = forest ? forest_ : jungle_;
   Stamp& stamp = forest ? forestStamp_ : jungleStamp_;
   const glm::vec3 corner{center.x - metrics_._tile_w_med, 0.2f, center.z - metrics_._tile_s};
-  GameObject* object = Made(stamp, forest ? world_.forestObject : world_.jungleObject,
-                            forest ? "Forest" : "Jungle", corner);
+  GameObject* object =
+      Made(stamp, forest ? world_.forestObject : world_.jungleObject, forest ? "Forest" : "Jungle", corner);
   auto* trees = object->GetComponent<TreeCreator>();
   if (!trees) trees = object->AddComponent<TreeCreator>();
   trees->forests = forest ? world_.forests : world_.jungles;
@@ -922,7 +931,8 @@ void LayOutTerrainAhead(HexMap& map, BeachTerrainAhead& ahead, int n, const HexM
                         const TerrainAheadInputs& in) {
   if (!map._random || !map._randomMountain || map.width != n || ahead.hexes.size() != map.centers.size())
     return;
-  const HexWorldParam& param = in.param ? *in.param : ParamOr(map.world ? map.world->worldParam.get() : nullptr);
+  const HexWorldParam& param =
+      in.param ? *in.param : ParamOr(map.world ? map.world->worldParam.get() : nullptr);
   const game::GameData* data = in.gameData ? in.gameData : game::GameData::instance;
   BeachTerrainAhead::Terrain t;
   t.level = in.tessellationLevel;
@@ -967,10 +977,7 @@ void LayOutTerrainAhead(HexMap& map, BeachTerrainAhead& ahead, int n, const HexM
         t.mountains.push_back(std::move(mesh));
       } else {
         // Its centre vertex comes with its corners.
-        hex.vertexIndex = c.vertexIndex = t.last + 1;
-        for (int k = 0; k < 7; ++k) lists.Add(metrics.Corner(center, k), kFlatHexUV[k], c.uvs[k], c.colors[k]);
-        for (int k : kFlatHexTriangles) lists.triangles.push_back(t.last + 1 + k);
-        t.last += 7;
+        hex.vertexIndex = c.vertexIndex = AddFlatHex(lists, t.last, metrics, center, c);
         t.budgetVertices += 7;
       }
     }
