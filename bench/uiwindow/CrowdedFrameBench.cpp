@@ -57,7 +57,16 @@ const std::filesystem::path& SavedAtTurn(int turn, int cells = kCells, int playe
   static std::map<std::tuple<int, int, int>, std::filesystem::path> saved;
   const auto key = std::make_tuple(turn, cells, players);
   if (auto it = saved.find(key); it != saved.end()) return it->second;
-  const auto folder = std::filesystem::temp_directory_path() / ("vardo-crowded-" + std::to_string(getpid()));
+  // The run's own folder, gone when the program ends.
+  static const struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vardo-crowded-" + std::to_string(getpid()));
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } run;
+  const std::filesystem::path& folder = run.path;
   std::filesystem::create_directories(folder);
   app::Options options;
   options.mode = app::Mode::HeadlessGame;

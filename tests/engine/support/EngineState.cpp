@@ -22,7 +22,15 @@ namespace {
 // folder, where one test's settings would reach the next test and the next run.
 void FreshSettingsStore() {
   static int count = 0;
-  static std::filesystem::path last;
+  // The last test's file goes when the program ends: no run leaves one behind.
+  static struct LastFile {
+    std::filesystem::path path;
+    ~LastFile() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove(path, ignored);
+    }
+  } lastFile;
+  std::filesystem::path& last = lastFile.path;
   std::error_code ignored;
   if (!last.empty()) std::filesystem::remove(last, ignored);
   last = std::filesystem::temp_directory_path() /
