@@ -381,7 +381,9 @@ void SceneWorldUi::CityWorld::RazeCityConfirmed(City* city) {
 }
 
 void SceneWorldUi::SelectUnitAndSeeIt(Unit* unit) {
-  if (IsLiveUnit(unit)) MoveCameraSlowly(unit->position, kCameraSpeed);
+  if (!IsLiveUnit(unit)) return;
+  worldUi_.SelectUnit(unit);
+  MoveCameraSlowly(unit->position, kCameraSpeed);
 }
 
 void SceneWorldUi::QuitGame() { worldUi_.QuitGame(); }

@@ -74,7 +74,10 @@ void UITroopInfoHelper::Bind() {
 }
 
 void UITroopInfoHelper::UpdateInfo() {
-  if (!IsLiveUnit(unit)) return;
+  if (IsLiveUnit(unit)) ShowInfo();
+}
+
+void UITroopInfoHelper::ShowInfo() {
   txtHealth->text = std::to_string(unit->currentHitPoints()) + " / " + std::to_string(unit->hitPoints());
   txtAction->text = OrderText(unit->currentAction());
 }
@@ -100,7 +103,8 @@ UITroopInfoHelper* UITroopsHelper::AddUnitHelper(Unit* unit) {
   helper->Bind();
   helper->unit = unit;
   helper->txtName->text = unit->type ? unit->type->name : unit->name;
-  helper->UpdateInfo();
+  // The unit given is live even before its owner lists it, as a loaded game's units are placed.
+  helper->ShowInfo();
   helper->list = this;
   rowsByUnit.Set(unit, helper);
   helper->buttonSelectUnit->onClick.AddListener([] { WorldUi().HideUITroops(); });

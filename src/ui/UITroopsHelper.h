@@ -29,6 +29,10 @@ class UITroopInfoHelper : public engine::Component {
   void UpdateInfo();
   void SelectUnit();
   void OnDestroy() override;
+
+ private:
+  friend class UITroopsHelper;
+  void ShowInfo();
 };
 
 class UITroopsHelper : public engine::Component {

@@ -71,9 +71,23 @@ TEST_F(ui, ALoadedGameListsTheUsersTroopsAndCities) {
   ASSERT_EQ(Session().userPlayer->units.size(), units);
   EXPECT_EQ(r.ui->uiTroopsHelper->rows().size(), units) << "every troop of the user is listed";
   ASSERT_EQ(r.ui->uiCitiesHelper->rows().size(), 1u);
+  // Each row reads its unit's hit points and order, as a row made in play does.
+  for (const shared::ui::UITroopInfoHelper* row : r.ui->uiTroopsHelper->rows()) {
+    ASSERT_TRUE(row->unit);
+    EXPECT_EQ(row->txtHealth->text, std::to_string(row->unit->currentHitPoints()) + " / " +
+                                        std::to_string(row->unit->hitPoints()));
+    EXPECT_FALSE(row->txtAction->text.empty()) << row->unit->name;
+  }
   r.Click(*r.ui->btnTroops);
   EXPECT_TRUE(Shown(r.ui->uiTroopsHelper));
   r.Shot("loaded-troops");
+  // A row's press selects its unit: the unit's panels open and the list closes.
+  shared::ui::UITroopInfoHelper* last = r.ui->uiTroopsHelper->rows().back();
+  shared::game::Unit* chosen = last->unit;
+  r.Click(*last->buttonSelectUnit);
+  EXPECT_EQ(r.objects.world->selection().unitSelected, chosen);
+  EXPECT_FALSE(Shown(r.ui->uiTroopsHelper));
+  r.Shot("loaded-troop-selected");
 }
 
 namespace {
