@@ -31,7 +31,11 @@ HexPoint HexData::NeighborOffset(int d, bool oddRow) {
 }
 
 void HexData::SetNeightbors() {
-  if (!map) return;
+  if (LinkNeighborsQuietly()) pathfinding::HexPathFinder::TerrainChanged();  // the land masses follow the links
+}
+
+bool HexData::LinkNeighborsQuietly() {
+  if (!map) return false;
   HexWorld* world = HexWorld::instance;
   std::array<HexData*, 6> next{};
   for (int d = 0; d < 6; ++d) {
@@ -39,9 +43,9 @@ void HexData::SetNeightbors() {
     next[static_cast<size_t>(d)] =
         world ? world->GetHexData(worldPosition.x + o.x, worldPosition.y + o.y) : nullptr;
   }
-  if (neighbors == next) return;
+  if (neighbors == next) return false;
   neighbors = next;
-  pathfinding::HexPathFinder::TerrainChanged();  // the land masses follow the links
+  return true;
 }
 
 void HexData::Changed() const { HexChanges::Record(worldPosition.x, worldPosition.y); }

@@ -136,6 +136,9 @@ class alignas(64) HexData {
 
   // Links the six neighbours from the world grid; nothing for a hex without a map.
   void SetNeightbors();
+  // The same links without telling the path finder; true when they changed. For a caller that
+  // links many hexes, on several threads, and tells it once.
+  bool LinkNeighborsQuietly();
   // Under lockObject; AddUnit adds a unit once.
   void AddUnit(game::Unit* unit);
   void RemoveUnit(game::Unit* unit);

@@ -1,6 +1,7 @@
 #include "scene/WorldBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "model/GameData.h"
+#include "model/HexPathFinder.h"
 #include "render/MeshGen.h"
 #include "render/WaterFlow.h"
 #include "scene/BuildPacer.h"
@@ -248,26 +250,43 @@ bool WorldBuilder::TakeIsland(HexIsland& island) {
   return true;
 }
 
-void WorldBuilder::LinkRow(int y) {
+bool WorldBuilder::LinkRowQuietly(int y, std::vector<HexData*>* lakes) {
+  bool changed = false;
   for (int x = 0; x < world_.worldHexWidth(); ++x)
-    if (auto& hex = world_._hexes[static_cast<size_t>(x)][static_cast<size_t>(y)]) hex->SetNeightbors();
+    if (HexData* hex = world_._hexes[static_cast<size_t>(x)][static_cast<size_t>(y)].get()) {
+      changed = hex->LinkNeighborsQuietly() || changed;
+      if (lakes && hex->biome == BiomeEnum::Lake) lakes->push_back(hex);
+    }
+  return changed;
+}
+
+void WorldBuilder::LinkRow(int y) {
+  if (LinkRowQuietly(y, nullptr)) pathfinding::HexPathFinder::TerrainChanged();
 }
 
 void WorldBuilder::LinkRowsOnWorkers() {
   const int height = world_.worldHexHeight();
+  // Each row's lakes as the scan meets them, for the drain that follows; a row is one band's.
+  lakeRows_.assign(static_cast<size_t>(std::max(height, 0)), {});
   const int bands = std::clamp(shared::hex::IslandPool::Threads(), 0, std::max(height / 16, 0));
-  if (bands <= 1) {
-    for (int y = 0; y < height; ++y) LinkRow(y);
-    return;
-  }
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(bands - 1));
-  const auto band = [this, height, bands](int b) {
-    for (int y = height * b / bands; y < height * (b + 1) / bands; ++y) LinkRow(y);
+  // The path finder is told once: every band bumping one shared counter per hex only fights over it.
+  std::atomic<bool> changed = false;
+  const auto band = [this, height, &changed](int from, int to) {
+    bool any = false;
+    for (int y = from; y < to; ++y) any = LinkRowQuietly(y, &lakeRows_[static_cast<size_t>(y)]) || any;
+    if (any) changed.store(true, std::memory_order_relaxed);
   };
-  for (int b = 1; b < bands; ++b) workers.emplace_back(band, b);
-  band(0);
-  for (std::thread& t : workers) t.join();
+  if (bands <= 1) {
+    band(0, height);
+  } else {
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(bands - 1));
+    for (int b = 1; b < bands; ++b) workers.emplace_back(band, height * b / bands, height * (b + 1) / bands);
+    band(0, height / bands);
+    for (std::thread& t : workers) t.join();
+  }
+  if (changed.load()) pathfinding::HexPathFinder::TerrainChanged();
+  lakesListed_ = true;
 }
 
 void WorldBuilder::DropGraphLater(HexMap& map) {
@@ -301,16 +320,25 @@ void WorldBuilder::FreeDroppedGraphs() {
   droppedGraphs_.clear();
 }
 
+namespace {
+void DrainLake(HexData& hex) {
+  if (hex.biome != BiomeEnum::Lake) return;
+  for (HexData* n : hex.neighbors)
+    if (n && n->biome == BiomeEnum::Ocean) {
+      hex.SetBiome(BiomeEnum::Ocean);
+      return;
+    }
+}
+}  // namespace
+
 void WorldBuilder::DrainLakesRow(int y) {
-  for (int x = 0; x < world_.worldHexWidth(); ++x) {
-    HexData* hex = world_._hexes[static_cast<size_t>(x)][static_cast<size_t>(y)].get();
-    if (!hex || hex->biome != BiomeEnum::Lake) continue;
-    for (HexData* n : hex->neighbors)
-      if (n && n->biome == BiomeEnum::Ocean) {
-        hex->SetBiome(BiomeEnum::Ocean);
-        break;
-      }
+  // The lakes the linking listed, in the same scan order; else the row's hexes.
+  if (lakesListed_ && static_cast<size_t>(y) < lakeRows_.size()) {
+    for (HexData* hex : lakeRows_[static_cast<size_t>(y)]) DrainLake(*hex);
+    return;
   }
+  for (int x = 0; x < world_.worldHexWidth(); ++x)
+    if (HexData* hex = world_._hexes[static_cast<size_t>(x)][static_cast<size_t>(y)].get()) DrainLake(*hex);
 }
 
 engine::Task WorldBuilder::LinkRiversAndFoam(std::function<void()> advance) {
@@ -334,6 +362,8 @@ engine::Task WorldBuilder::LinkRiversAndFoam(std::function<void()> advance) {
     advance();
     co_await pacer.Step();
   }
+  lakesListed_ = false;
+  lakeRows_.clear();
   for (HexIsland* island : islands_) {
     island->CreateRivers();
     DropGraphLater(*island->hexMap);

@@ -159,6 +159,8 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
   engine::GameObject* NewIslandObject(float x, float z);
   void FillTerrainWorld();
   void Advance();
+  // One row linked without telling the path finder (true when a link changed); its lakes listed.
+  bool LinkRowQuietly(int y, std::vector<shared::hex::HexData*>* lakes);
 
   HexWorld& world_;
   float step_ = 0;
@@ -166,6 +168,9 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
   bool completed_ = false;
   std::vector<shared::hex::HexIsland*> islands_;
   std::unique_ptr<shared::hex::HexMap> oceanMap_;
+  // Each row's lakes, in scan order, listed by the last linking of every row until the drain.
+  std::vector<std::vector<shared::hex::HexData*>> lakeRows_;
+  bool lakesListed_ = false;
   std::shared_ptr<shared::hex::HexGrid> hexGrid_;
   // The outline grid of a new world, built on a worker while the islands are made: it depends on
   // the world's size and hex size alone.

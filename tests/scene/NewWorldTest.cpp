@@ -414,28 +414,35 @@ TEST_F(scene, NetworkGameTakesThePartyParameters) {
 
 TEST_F(scene, LakesDrainInScanOrder) {
   // Row 0: ocean then two lakes, both drain. Row 1: two lakes then ocean: the first lake was
-  // looked at while its neighbour was still a lake, so it stays.
-  Scene stage;
-  auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
-  HexWorld::instance = world;
-  world->InitGrid(3, 2);
-  HexMap map;
-  const char* rows[] = {"oll", "llo"};
-  for (int y = 0; y < 2; ++y)
+  // looked at while its neighbour was still a lake, so it stays. The same whether the rows were
+  // linked one by one or all at once (which lists each row's lakes for the drain).
+  for (const bool allRows : {false, true}) {
+    SCOPED_TRACE(allRows ? "all rows linked at once" : "rows linked one by one");
+    Scene stage;
+    auto* world = stage.CreateGameObject("World")->AddComponent<LoaderWorld>();
+    HexWorld::instance = world;
+    world->InitGrid(3, 2);
+    HexMap map;
+    const char* rows[] = {"oll", "llo"};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices,
+                                                    rows[y][x] == 'o' ? BiomeEnum::Ocean : BiomeEnum::Lake));
+    if (allRows)
+      world->builder().LinkRowsOnWorkers();
+    else
+      for (int y = 0; y < 2; ++y) world->builder().LinkRow(y);
+    // Keep row 1 apart from row 0 so that only the row's own order counts.
     for (int x = 0; x < 3; ++x)
-      world->SetHexData(std::make_shared<HexData>(x, y, &map, HexTypeEnum::SevenVertices,
-                                                  rows[y][x] == 'o' ? BiomeEnum::Ocean : BiomeEnum::Lake));
-  for (int y = 0; y < 2; ++y) world->builder().LinkRow(y);
-  // Keep row 1 apart from row 0 so that only the row's own order counts.
-  for (int x = 0; x < 3; ++x)
-    for (HexData*& n : world->GetHexData(x, 1)->neighbors)
-      if (n && n->worldPosition.y != 1) n = nullptr;
-  for (int y = 0; y < 2; ++y) world->builder().DrainLakesRow(y);
-  EXPECT_EQ(world->GetHexData(1, 0)->biome, BiomeEnum::Ocean);
-  EXPECT_EQ(world->GetHexData(2, 0)->biome, BiomeEnum::Ocean);
-  EXPECT_EQ(world->GetHexData(0, 1)->biome, BiomeEnum::Lake);
-  EXPECT_EQ(world->GetHexData(1, 1)->biome, BiomeEnum::Ocean);
-  HexWorld::instance = nullptr;
+      for (HexData*& n : world->GetHexData(x, 1)->neighbors)
+        if (n && n->worldPosition.y != 1) n = nullptr;
+    for (int y = 0; y < 2; ++y) world->builder().DrainLakesRow(y);
+    EXPECT_EQ(world->GetHexData(1, 0)->biome, BiomeEnum::Ocean);
+    EXPECT_EQ(world->GetHexData(2, 0)->biome, BiomeEnum::Ocean);
+    EXPECT_EQ(world->GetHexData(0, 1)->biome, BiomeEnum::Lake);
+    EXPECT_EQ(world->GetHexData(1, 1)->biome, BiomeEnum::Ocean);
+    HexWorld::instance = nullptr;
+  }
 }
 
 TEST_F(scene, TreeAtlasesTakeTheShadowOnlyWhenItExists) {
