@@ -1,5 +1,6 @@
 #include "saves/WorldLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <exception>
@@ -154,6 +155,7 @@ void PrepareWorld(LoadState& s) {
   w.Builder().StartHexGridAhead();
   w.Builder().StartFoamPainter();
   w.SetWorldSize(g.width / 8);
+  if (g.useFogOfWar) w.StartFogOfWarAhead();
   s.map.maps.clear();
   w.Builder().InitWater();
   if (!g.network) w.Builder().SetMinMaxCamera();
@@ -344,12 +346,23 @@ void RestoreStacks(LoadState& s) {
     const auto it = place.find(u);
     return it == place.end() ? INT_MAX : it->second;
   };
-  for (auto& column : s.map._hexes)
-    for (auto& hex : column)
-      if (hex && hex->units.size() > 1)
-        hex->EditUnits([&](auto& units) {
-          std::stable_sort(units.begin(), units.end(), [&](const Unit* a, const Unit* b) { return key(a) < key(b); });
-        });
+  // Only the hexes the loaded units stand on hold a stack, taken in grid order.
+  std::vector<HexData*> hexes;
+  hexes.reserve(s.units.size());
+  for (const auto& [id, unit] : s.units) {
+    if (unit->unitHexData) hexes.push_back(unit->unitHexData);
+    if (HexData* at = s.map.GetHexData(unit->position); at && at != unit->unitHexData) hexes.push_back(at);
+  }
+  const auto order = [](const HexData* a, const HexData* b) {
+    return std::pair(a->worldPosition.x, a->worldPosition.y) < std::pair(b->worldPosition.x, b->worldPosition.y);
+  };
+  std::sort(hexes.begin(), hexes.end(), order);
+  hexes.erase(std::unique(hexes.begin(), hexes.end()), hexes.end());
+  for (HexData* hex : hexes)
+    if (hex->units.size() > 1)
+      hex->EditUnits([&](auto& units) {
+        std::stable_sort(units.begin(), units.end(), [&](const Unit* a, const Unit* b) { return key(a) < key(b); });
+      });
 }
 
 void RestoreSpies(LoadState& s) {
@@ -388,6 +401,8 @@ void RestoreLinks(LoadState& s) {
   // Improvements, row by row. Placed as the user's own work (not from the network), each goes to
   // the server of a network game ("C14").
   for (size_t i = 0; i < g.terrainImprovements.size(); ++i) {
+    // Most hexes have neither: the hex is looked up only for one that has.
+    if (g.terrainImprovements[i] < 0 && g.urbanImprovements[i] < 0) continue;
     HexData* hex = s.map.GetHexData(static_cast<int>(i % static_cast<size_t>(g.width)),
                                     static_cast<int>(i / static_cast<size_t>(g.width)));
     if (!hex) continue;

@@ -29,6 +29,8 @@ struct SaveWorldBuild {
   virtual void SetWorldSize(int cells) = 0;
   // The camera off the world while it is built.
   virtual void HideEverything() = 0;
+  // The fog's mesh laid out on a worker from the world's size while the islands are built.
+  virtual void StartFogOfWarAhead() = 0;
   virtual void CreateFogOfWar() = 0;
   virtual void SetMapVisibility(const std::vector<shared::hex::HexPoint>& pts,
                                 shared::hex::HexVisibility visibility) = 0;

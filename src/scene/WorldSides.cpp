@@ -95,6 +95,7 @@ WorldBuilder& WorldSides::Builder() { return world_.builder(); }
 engine::Transform& WorldSides::Root() { return world_.transform(); }
 void WorldSides::SetWorldSize(int cells) { world_.worldWidth = world_.worldHeight = cells; }
 void WorldSides::HideEverything() { world_.HideEverything(); }
+void WorldSides::StartFogOfWarAhead() { world_.StartFogOfWarAhead(); }
 void WorldSides::CreateFogOfWar() { world_.CreateFogOfWar(); }
 void WorldSides::SetMapVisibility(const std::vector<shared::hex::HexPoint>& pts,
                                   shared::hex::HexVisibility visibility) {

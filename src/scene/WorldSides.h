@@ -76,6 +76,7 @@ class WorldSides final : public TurnWorldFlow,
   engine::Transform& Root() override;
   void SetWorldSize(int cells) override;
   void HideEverything() override;
+  void StartFogOfWarAhead() override;
   void CreateFogOfWar() override;
   void SetMapVisibility(const std::vector<shared::hex::HexPoint>& pts,
                         shared::hex::HexVisibility visibility) override;
