@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unordered_set>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -75,9 +75,8 @@ struct Stamp {
   float scale = 1;  // the template's, as a fresh copy has it
 };
 
-// The hex records of a map made ahead: a band of rows per thread, up to four.
-constexpr int kRowsPerBand = 16;
-constexpr int kMostBands = 4;
+// The hex records of a large map made ahead: a band of rows per piece.
+constexpr int kRowsPerBand = 8;
 
 // The corner vertices 0 to count - 1 of a hex centred at `center`.
 void MakeHexVertices(HexData& hex, const HexMetrics& metrics, const glm::vec3& center, int count) {
@@ -1039,31 +1038,26 @@ void PrepareBeachHexRecords(HexMap& map) {
           hex.vertices.Make(6, center, &hex);
       }
   };
-  // A large map's corners are most of its island's wait. Each record's are its own, and the beach
-  // reads the records but not their corners: bands of rows get their corners on helpers while
-  // this thread draws the beach.
-  const int bands = n >= 2 * kRowsPerBand ? std::min(n / kRowsPerBand, kMostBands) : 0;
-  std::vector<std::thread> helpers;
-  struct JoinAll {
-    std::vector<std::thread>& threads;
-    ~JoinAll() {
-      for (std::thread& t : threads)
-        if (t.joinable()) t.join();
-    }
-  } join{helpers};
-  // The records themselves side by side first, by the same bands.
-  for (int b = 1; b < bands; ++b) helpers.emplace_back(records, n * b / bands, n * (b + 1) / bands);
-  records(0, bands > 0 ? n / bands : n);
-  for (std::thread& t : helpers) t.join();
-  helpers.clear();
-  for (int b = 0; b < bands; ++b) helpers.emplace_back(corners, n * b / bands, n * (b + 1) / bands);
-  if (bands == 0) corners(0, n);
-  // Beside the corners, which it does not touch: it reads and writes other fields of the records.
-  if (const auto inputs = TerrainInputsOf(map.world)) LayOutTerrainAhead(map, *ahead, n, metrics, *inputs);
-  // The beach as the terrain draws it after its hexes, from the same records, coasts and biomes.
+  // A large map's records, corners, terrain layout and beach are most of its island's wait, and
+  // the other island workers are mostly idle by then: they are made in pieces on whichever of
+  // them are free. The records come first, in bands of rows. Then, side by side: each band's
+  // corners, the terrain laid out ahead and the beach. Each record's corners are its own; the
+  // layout and the beach read the records and the polygons and write fields of them the others
+  // do not touch, and each keeps its own order of draws.
+  const bool share = n >= 2 * kRowsPerBand;
+  const int bands = share ? n / kRowsPerBand : 1;
+  const auto run = [share](int count, const std::function<void(int)>& piece) {
+    if (share)
+      IslandPool::Share(count, piece);
+    else
+      for (int i = 0; i < count; ++i) piece(i);
+  };
+  run(bands, [&](int b) { records(n * b / bands, n * (b + 1) / bands); });
   const HexWorldParam& param = ParamOr(map.world ? map.world->worldParam.get() : nullptr);
   const float resolution = param.beachResolution;
-  if (resolution > 0.0f) {
+  // The beach as the terrain draws it after its hexes, from the same records, coasts and biomes.
+  const auto beach = [&] {
+    if (!(resolution > 0.0f)) return;
     GetCoasts(map);
     ahead->coastsFound = true;
     for (int y = 0; y < n; ++y)
@@ -1081,9 +1075,19 @@ void PrepareBeachHexRecords(HexMap& map) {
       ClearBeachMarks(map, ahead->hexes);
     }
     for (auto& column : map.ptHexes) std::fill(column.begin(), column.end(), nullptr);
-  }
-  for (std::thread& t : helpers) t.join();
-  helpers.clear();
+  };
+  const std::optional<TerrainAheadInputs> inputs = TerrainInputsOf(map.world);
+  // The beach first: it takes longest.
+  run(2 + bands, [&](int piece) {
+    if (piece == 0)
+      beach();
+    else if (piece == 1) {
+      if (inputs) LayOutTerrainAhead(map, *ahead, n, metrics, *inputs);
+    } else {
+      const int b = piece - 2;
+      corners(n * b / bands, n * (b + 1) / bands);
+    }
+  });
   map.preparedTerrain = std::move(ahead);
 }
 

@@ -100,9 +100,9 @@ void IslandPool::Start(HexWorld* world, std::vector<Key> keys, AfterGenerate pre
 void IslandPool::Work() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    // Once every map is started, the pieces of those still in the making: the largest maps
-    // share theirs, and they are the ones the world waits for.
-    if (Batch* batch = next_ < jobs_.size() ? nullptr : OpenBatch()) {
+    // The pieces of a map in the making before a map of its own: only the largest maps share
+    // theirs, and they are the ones the world waits for.
+    if (Batch* batch = OpenBatch()) {
       const int i = batch->next++;
       ++batch->running;
       lock.unlock();

@@ -69,7 +69,7 @@ class IslandPool {
   int taken() const { return taken_; }
 
   // Runs piece(0) ... piece(count - 1) and returns once all have run: on the calling thread and on
-  // the shared pool's workers that have no map left to start. Each piece must
+  // the shared pool's workers, which take open pieces before a map of their own. Each piece must
   // write only its own part of the result, which is then the same on any number of workers. The
   // first exception a piece throws is thrown here once every piece has run.
   static void Share(int count, const std::function<void(int)>& piece);
