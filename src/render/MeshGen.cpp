@@ -133,8 +133,15 @@ void MeshGen::GenerateMesh() {
 
 void MeshGen::GenerateMesh(RibbonPoints& points) {
   if (subdivision <= 0) return;
-  lastBuild = BuildRibbon(*this, points, &xRelative);
+  float x = xRelative;
+  RibbonMesh build = BuildRibbon(*this, points, &x);
+  TakeBuild(std::move(build), x);
+}
 
+void MeshGen::TakeBuild(RibbonMesh build, float x) {
+  if (subdivision <= 0) return;
+  lastBuild = std::move(build);
+  xRelative = x;
   _mesh = MakeMesh(lastBuild.newVertices, lastBuild.newUV, lastBuild.newTriangles);
   if (auto* filter = GetComponent<engine::MeshFilter>()) filter->mesh = _mesh;
   EnableBorders(enableMeshBorders);

@@ -44,6 +44,10 @@ class MeshGen : public engine::Component, public RibbonSettings {
   void GenerateMesh();
   // Builds the ribbon of plain control points (relative to this object) instead of the chain.
   void GenerateMesh(RibbonPoints& points);
+  // A build of this ribbon's settings made elsewhere (BuildRibbon, on any thread) taken as
+  // GenerateMesh takes its own: the mesh, the side strips and the colliders; `x` is the side sign
+  // the build left.
+  void TakeBuild(RibbonMesh build, float x);
 
   // The mesh of the last build, also given to the object's MeshFilter when it has one.
   const std::shared_ptr<engine::Mesh>& mesh() const { return _mesh; }

@@ -98,8 +98,41 @@ void WorldBuilder::BuildRiverRibbon(GameObject& river, const std::vector<glm::ve
     if (i > 0) point.scale = {i < widths.size() ? widths[i] : 1.0f, 1.0f, 1.0f};
     list.points.push_back(point);
   }
+  if (holdRibbons_) {
+    heldRibbons_.push_back({&river, ribbon, *ribbon, std::move(list), ribbon->xRelative, {}});
+    return;
+  }
   ribbon->GenerateMesh(list);
   if (auto* flow = river.GetComponent<WaterFlow>()) flow->SetEnabled(true);
+}
+
+void WorldBuilder::BuildHeldRibbons() {
+  holdRibbons_ = false;
+  std::vector<HeldRibbon> held = std::move(heldRibbons_);
+  heldRibbons_.clear();
+  const auto build = [&held](size_t from, size_t step) {
+    for (size_t i = from; i < held.size(); i += step) {
+      HeldRibbon& r = held[i];
+      if (r.settings.subdivision > 0) r.build = BuildRibbon(r.settings, r.points, &r.xRelative);
+    }
+  };
+  const size_t threads =
+      std::min(static_cast<size_t>(std::max(shared::hex::IslandPool::Threads(), 1)), (held.size() + 7) / 8);
+  if (threads <= 1) {
+    build(0, 1);
+  } else {
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(build, t, threads);
+    build(0, threads);
+    for (std::thread& t : workers) t.join();
+  }
+  // Taken in the order the rivers were laid out.
+  for (HeldRibbon& r : held) {
+    if (!r.river || r.river->destroyed() || !r.ribbon) continue;
+    r.ribbon->TakeBuild(std::move(r.build), r.xRelative);
+    if (auto* flow = r.river->GetComponent<WaterFlow>()) flow->SetEnabled(true);
+  }
 }
 
 void WorldBuilder::FreezeRiverRibbon(GameObject& river) {
@@ -364,12 +397,18 @@ engine::Task WorldBuilder::LinkRiversAndFoam(std::function<void()> advance) {
   }
   lakesListed_ = false;
   lakeRows_.clear();
+  // Each island lays out its rivers; their ribbons are built together once all are laid out.
+  heldRibbons_.clear();
+  holdRibbons_ = true;
   for (HexIsland* island : islands_) {
     island->CreateRivers();
+    co_await pacer.Step();
+  }
+  BuildHeldRibbons();
+  for (HexIsland* island : islands_) {
     DropGraphLater(*island->hexMap);
     island->hexMap->ClearVariables();
     if (island->rivers) island->rivers->Clean();
-    co_await pacer.Step();
   }
   FreeDroppedGraphs();
   BuildHexGrid();

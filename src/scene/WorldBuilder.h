@@ -18,6 +18,8 @@
 #include "model/HexWorld.h"
 #include "render/HexGrid.h"
 #include "render/IslandTerrain.h"
+#include "render/MeshGen.h"
+#include "render/RibbonBuilder.h"
 #include "worldgen/HexIsland.h"
 #include "worldgen/HexMap.h"
 #include "worldgen/IslandLine.h"
@@ -189,6 +191,19 @@ class WorldBuilder : public shared::hex::IIslandBuilders {
     std::vector<shared::hex::generator::map::StoredPtr<shared::hex::Edge>> edges;
   };
   std::vector<DroppedGraph> droppedGraphs_;
+  // The river ribbons of one rivers pass, held while the islands lay out their rivers and then
+  // built side by side: each build reads its own settings and points alone.
+  struct HeldRibbon {
+    engine::ObjectRef<engine::GameObject> river;
+    engine::ObjectRef<MeshGen> ribbon;
+    RibbonSettings settings;
+    RibbonPointList points;
+    float xRelative = 1.0f;
+    RibbonMesh build;
+  };
+  bool holdRibbons_ = false;
+  std::vector<HeldRibbon> heldRibbons_;
+  void BuildHeldRibbons();
   std::future<void> freeing_;
   void DropGraphLater(shared::hex::HexMap& map);
   void FreeDroppedGraphs();

@@ -261,6 +261,42 @@ TEST(render, MeshGenBuildsOnItsObject) {
   EXPECT_EQ(river->GetComponent<tarnwick::engine::MeshCollider>(), nullptr);
 }
 
+TEST(render, MeshGenTakesABuildMadeElsewhereAsItsOwn) {
+  // Two ribbons of the same settings and points, one built by itself, one from a build made
+  // apart (as the world builder makes them on workers): the same mesh, side strips and side sign.
+  Scene scene;
+  const std::vector<glm::vec3> course{{0, 0, 0}, {4, 0, 1}, {9, 0, -2}, {12, 0, 3}};
+  MeshGen* gens[2];
+  for (MeshGen*& gen : gens) {
+    auto* river = scene.CreateGameObject("River");
+    river->AddComponent<tarnwick::engine::MeshFilter>();
+    gen = river->AddComponent<MeshGen>();
+    gen->enableMeshBorders = true;
+    gen->subdivision = 4;
+  }
+  RibbonPointList own = Points(course);
+  gens[0]->GenerateMesh(own);
+  RibbonPointList apart = Points(course);
+  const RibbonSettings settings = *gens[1];
+  float side = gens[1]->xRelative;
+  RibbonMesh build = BuildRibbon(settings, apart, &side);
+  gens[1]->TakeBuild(std::move(build), side);
+
+  ASSERT_NE(gens[1]->mesh(), nullptr);
+  EXPECT_EQ(gens[1]->mesh()->vertices(), gens[0]->mesh()->vertices());
+  EXPECT_EQ(gens[1]->mesh()->uv(), gens[0]->mesh()->uv());
+  EXPECT_EQ(gens[1]->mesh()->triangles(), gens[0]->mesh()->triangles());
+  EXPECT_EQ(gens[1]->xRelative, gens[0]->xRelative);
+  EXPECT_EQ(gens[1]->lastBuild.leftBorderVertices, gens[0]->lastBuild.leftBorderVertices);
+  EXPECT_EQ(gens[1]->lastBuild.rightBorderVertices, gens[0]->lastBuild.rightBorderVertices);
+  for (const char* strip : {"leftBorderMeshObj", "rightBorderMeshObj"}) {
+    auto* taken = gens[1]->transform().Find(strip);
+    ASSERT_NE(taken, nullptr) << strip;
+    EXPECT_EQ(taken->gameObject().GetComponent<tarnwick::engine::MeshFilter>()->mesh->vertices(),
+              gens[0]->transform().Find(strip)->gameObject().GetComponent<tarnwick::engine::MeshFilter>()->mesh->vertices());
+  }
+}
+
 TEST(render, MeshGenParentingAndSnappedEnd) {
   Scene scene;
   auto* river = scene.CreateGameObject("River");
