@@ -1,5 +1,6 @@
 #include "model/TextCodec.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -115,17 +116,18 @@ std::string FormatDecimal(double value, int digits) {
 const char* FormatBool(bool value) { return value ? "True" : "False"; }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
+  // Saved grids are lines of thousands of one-character fields: a plain scan beats a search call
+  // per field, and the count sizes the list once.
   std::vector<std::string_view> parts;
+  parts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
   std::size_t at = 0;
-  while (true) {
-    const std::size_t end = text.find(separator, at);
-    if (end == std::string_view::npos) {
-      parts.push_back(text.substr(at));
-      return parts;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == separator) {
+      parts.push_back(text.substr(at, i - at));
+      at = i + 1;
     }
-    parts.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
+  parts.push_back(text.substr(at));
+  return parts;
 }
 
 std::vector<std::string_view> SplitTerminated(std::string_view text, char separator) {

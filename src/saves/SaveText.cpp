@@ -32,7 +32,10 @@ int64_t LineReader::remainingLines() const { return totalLines_ - line_; }
 
 std::optional<std::string_view> LineReader::TryLine() {
   if (AtEnd()) return std::nullopt;
-  const size_t end = text_.find_first_of("\r\n", at_);
+  // A plain scan: find_first_of searches its set once per character, and grid lines are long.
+  size_t end = at_;
+  while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  if (end == text_.size()) end = std::string_view::npos;
   std::string_view line =
       text_.substr(at_, end == std::string_view::npos ? std::string_view::npos : end - at_);
   at_ = end == std::string_view::npos ? text_.size() : end + 1;
