@@ -1,5 +1,6 @@
 #include "render/Beach.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -123,6 +124,29 @@ std::vector<CoastMeshData> BeachBuilder::GenerateBeach() {
   return out;
 }
 
+int BeachBuilder::CoastSteps(Center* c, int coast, int most) const {
+  const NextCoastInfo start(c, coast);
+  NextCoastInfo at = start;
+  int steps = 0;
+  while (steps < most) {
+    ++steps;
+    const NextCoastInfo next = GetNextCoast(at.center, at.coast);
+    if (next == start || !next.center || next.center->coastIsDrawn[next.coast]) break;
+    at = next;
+  }
+  return steps;
+}
+
+void BeachBuilder::ReserveSteps(MeshLists& lists, int steps) const {
+  // Per edge: its cross-sections, the join before it and the corner piece after it; then the
+  // closing pieces. The lists grow by copying otherwise, which was most of a long coast's time.
+  const size_t n = static_cast<size_t>(std::max(Subdivisions(), 0));
+  const size_t perVertices = 3 * (n + 1) + 4, perIndices = 12 * n + 18;
+  const size_t fit = static_cast<size_t>(kMaxVertices) / perVertices + 1;
+  const size_t count = std::min(static_cast<size_t>(std::max(steps, 0)), fit);
+  lists.Reserve(count * perVertices + 8, count * perIndices + 9);
+}
+
 void BeachBuilder::AddCopy(MeshLists& lists, int from, const glm::vec3& center) {
   const glm::vec3 p = lists.vertices[from];
   lists.Add(p, metrics_.GetUVFromPosition(center, p), map_.hillUV, map_.hillColor);
@@ -132,8 +156,12 @@ void BeachBuilder::DrawCoasts(Center* c, int coast, std::vector<CoastMeshData>& 
   const NextCoastInfo start(c, coast);
   std::vector<HexData*> loop;
   loop.push_back(HexOf(*c));
+  // Every shore edge is drawn once, so no walk is longer than the map has edges.
+  const int steps = CoastSteps(c, coast, 6 * static_cast<int>(map_.centers.size()) + 6);
+  int drawnSteps = 1;
   out.emplace_back();
   MeshLists* lists = &out.back().lists;
+  ReserveSteps(*lists, steps);
   float sinusoidX = 0.0f;
   bool split = false;
   glm::vec3 firstSection[3];
@@ -160,12 +188,14 @@ void BeachBuilder::DrawCoasts(Center* c, int coast, std::vector<CoastMeshData>& 
     loop.push_back(HexOf(*next.center));
     const NextCoastInfo current = next;
     next = DrawCoast(current.center, current.coast, *lists, sinusoidX, drawn);
+    ++drawnSteps;
     drawn = current;
     if (next == start) {
       closed = true;
     } else if (lists->VertexCount() > kMaxVertices) {
       out.emplace_back();
       lists = &out.back().lists;
+      ReserveSteps(*lists, steps - drawnSteps);
       split = true;
     }
   }

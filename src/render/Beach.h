@@ -57,6 +57,10 @@ class BeachBuilder {
 
  private:
   HexData* HexOf(const Center& c) const;
+  // The shore edges a walk from edge `coast` of c meets before it closes or stops, at most `most`.
+  int CoastSteps(Center* c, int coast, int most) const;
+  // Room in `lists` for `steps` more shore edges, as many as fit before the lists are closed.
+  void ReserveSteps(MeshLists& lists, int steps) const;
   glm::vec3 CenterOf(const Center& c) const { return metrics_.Center(c.x, c.y); }
   void AddCopy(MeshLists& lists, int from, const glm::vec3& center);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The vertex, normal, uv, colour and triangle lists a mesh builder fills.
 
+#include <cstddef>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -28,6 +29,15 @@ struct MeshLists {
     triangles.push_back(a);
     triangles.push_back(b);
     triangles.push_back(c);
+  }
+  // Room for `vertices` more vertices and `indices` more triangle indices.
+  void Reserve(size_t vertices, size_t indices) {
+    const size_t v = this->vertices.size() + vertices;
+    this->vertices.reserve(v);
+    uvs.reserve(v);
+    uvs2.reserve(v);
+    colors.reserve(v);
+    triangles.reserve(triangles.size() + indices);
   }
   void Clear() {
     vertices.clear();
