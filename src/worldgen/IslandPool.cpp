@@ -102,21 +102,7 @@ void IslandPool::Work() {
   while (!stop_) {
     // The pieces of a map in the making before a map of its own: only the largest maps share
     // theirs, and they are the ones the world waits for.
-    if (Batch* batch = OpenBatch()) {
-      const int i = batch->next++;
-      ++batch->running;
-      lock.unlock();
-      std::exception_ptr error;
-      try {
-        (*batch->piece)(i);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      if (error && !batch->error) batch->error = error;
-      if (--batch->running == 0) pieceDone_.notify_all();
-      continue;
-    }
+    if (RunOpenPiece(lock)) continue;
     if (next_ < jobs_.size()) {
       const size_t i = order_[next_++];
       const Key key = jobs_[i].key;
@@ -147,6 +133,24 @@ void IslandPool::Work() {
   }
 }
 
+bool IslandPool::RunOpenPiece(std::unique_lock<std::mutex>& lock) {
+  Batch* batch = OpenBatch();
+  if (!batch) return false;
+  const int i = batch->next++;
+  ++batch->running;
+  lock.unlock();
+  std::exception_ptr error;
+  try {
+    (*batch->piece)(i);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  lock.lock();
+  if (error && !batch->error) batch->error = error;
+  if (--batch->running == 0) pieceDone_.notify_all();
+  return true;
+}
+
 IslandPool::Batch* IslandPool::OpenBatch() {
   for (Batch* batch : batches_)
     if (batch->next < batch->count) return batch;
@@ -166,6 +170,7 @@ void IslandPool::Share(int count, const std::function<void(int)>& piece) {
   std::unique_lock lock(pool.mutex_);
   pool.batches_.push_back(&batch);
   pool.work_.notify_all();
+  pool.ready_.notify_all();  // a thread waiting for maps runs pieces meanwhile
   while (batch.next < count) {
     const int i = batch.next++;
     lock.unlock();
@@ -208,7 +213,9 @@ bool IslandPool::Ready(const HexWorld* world, const Key& key) {
 size_t IslandPool::WaitForMore(const HexWorld* world, size_t done) {
   std::unique_lock lock(mutex_);
   if (world != world_) return done_;
-  ready_.wait(lock, [&] { return done_ > done || done_ >= jobs_.size() || workers_.empty(); });
+  // The thread that waits is an idle core too: it runs the open pieces of the maps in the making.
+  while (!(done_ > done || done_ >= jobs_.size() || workers_.empty()))
+    if (!RunOpenPiece(lock)) ready_.wait(lock);
   return done_;
 }
 

@@ -58,8 +58,8 @@ class IslandPool {
   std::unique_ptr<HexMap> Take(const HexWorld* world, const Key& key);
   // Whether Take would hand out the map for `key` at once.
   bool Ready(const HexWorld* world, const Key& key);
-  // Waits until more than `done` maps of `world` are built, or no map is left to build; returns
-  // how many are built.
+  // Waits until more than `done` maps of `world` are built, or no map is left to build, running
+  // open pieces of the maps in the making meanwhile; returns how many are built.
   size_t WaitForMore(const HexWorld* world, size_t done);
   void Clear();
   // Clear, and waits for the lattice worker too: for a program that ends without running the
@@ -105,6 +105,8 @@ class IslandPool {
 
   void Work();
   Batch* OpenBatch();
+  // Runs one piece of an open batch, unlocking meanwhile; false when no piece is open.
+  bool RunOpenPiece(std::unique_lock<std::mutex>& lock);
 };
 
 }  // namespace tarnwick::shared::hex

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "worldgen/Graph.h"
@@ -96,4 +98,36 @@ TEST(worldgen, SharedPiecesAllRunAndTheirErrorReachesTheCaller) {
                std::runtime_error);
   EXPECT_EQ(ran.load(), 5);
   IslandPool::Share(0, [](int) { FAIL() << "no piece to run"; });
+}
+
+namespace {
+// A map's pieces where the first, run by the map's own worker, waits for the second to have run
+// elsewhere: with one worker, only a thread waiting for maps can be that other thread.
+std::atomic<bool> secondRan{false};
+std::thread::id secondRanOn;
+void ShareTwoPieces(HexMap&) {
+  IslandPool::Share(2, [](int i) {
+    if (i == 1) {
+      secondRanOn = std::this_thread::get_id();
+      secondRan = true;
+      return;
+    }
+    for (int wait = 0; wait < 5000 && !secondRan; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+}
+}  // namespace
+
+// The thread that waits for maps is an idle core: it runs the open pieces of the maps in the
+// making instead of only waiting.
+TEST(worldgen, AThreadWaitingForMapsRunsTheirOpenPieces) {
+  secondRan = false;
+  IslandPool::SetThreads(1);
+  IslandPool& pool = IslandPool::Shared();
+  pool.Start(nullptr, {KeyOf(HexMapSizeEnum::Small, 8)}, ShareTwoPieces);
+  EXPECT_EQ(pool.WaitForMore(nullptr, 0), 1u);
+  EXPECT_TRUE(secondRan.load());
+  EXPECT_EQ(secondRanOn, std::this_thread::get_id());
+  pool.Clear();
+  IslandPool::SetThreads(-1);
 }
