@@ -174,6 +174,11 @@ bool GameObject::ActiveChain() const {
 void GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner) {
   component->owner_ = this;
   Component* raw = component.get();
+  // Most objects hold a few components: room for them at once, not a regrowth with each.
+  if (components_.capacity() == 0) {
+    components_.reserve(kFirstComponents);
+    cloners_.reserve(kFirstComponents);
+  }
   components_.push_back(std::move(component));
   cloners_.push_back(cloner);
   scene_->RegisterComponent(raw);

@@ -105,7 +105,7 @@ class Component {
  public:
   Component() = default;
   // A copy belongs to no object until added to one.
-  Component(const Component& other) : enabled_(other.enabled_) {}
+  Component(const Component& other) : kind_(other.kind_), enabled_(other.enabled_) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component();
 
@@ -145,10 +145,17 @@ class Component {
 
   std::weak_ptr<void> LifeToken() const { return life_; }
 
+ protected:
+  // The kinds the scene keeps lists of, known from the constructor: registering and retiring a
+  // component then asks no cast.
+  enum class Kind : uint8_t { Plain, Body, Camera };
+  explicit Component(Kind kind) : kind_(kind) {}
+
  private:
   friend class GameObject;
   friend class Scene;
   GameObject* owner_ = nullptr;
+  Kind kind_ = Kind::Plain;
   bool enabled_ = true;
   bool started_ = false;
   bool destroyed_ = false;
@@ -227,6 +234,7 @@ class GameObject {
   int layer_ = 0;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
+  static constexpr size_t kFirstComponents = 4;
   std::vector<Cloner> cloners_;  // null for components that cannot be copied
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

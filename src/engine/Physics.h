@@ -44,6 +44,7 @@ struct Collision {
 // with a collider raises OnCollisionEnter on both objects' components, once until they separate.
 class Rigidbody : public Component {
  public:
+  Rigidbody() : Component(Kind::Body) {}
   int collisionMask = kAllLayers;
   bool detectCollisions = true;
 
@@ -71,6 +72,7 @@ class Physics {
 // A perspective or orthographic camera. Screen points are in pixels from the bottom-left corner.
 class Camera : public Component {
  public:
+  Camera() : Component(Kind::Camera) {}
   float fieldOfView = 60;  // vertical, degrees
   bool orthographic = false;
   float orthographicSize = 5;  // half the view's height in world units

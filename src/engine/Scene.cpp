@@ -86,8 +86,8 @@ void Scene::RegisterComponent(Component* component) {
   guis_.push_back(component);
   unstarted_.push_back(component);
   NoteActivation();
-  if (dynamic_cast<Rigidbody*>(component)) ++liveBodies_;
-  if (auto* camera = dynamic_cast<Camera*>(component)) cameras_.push_back(camera);
+  if (component->kind_ == Component::Kind::Body) ++liveBodies_;
+  if (component->kind_ == Component::Kind::Camera) cameras_.push_back(static_cast<Camera*>(component));
 }
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
@@ -192,8 +192,8 @@ void Scene::Retire(Component* component) {
   tasks_.StopOwnedBy(component);
   if (component->updateSlot_ != Component::kNoSlot) updates_[component->updateSlot_] = nullptr;
   if (component->guiSlot_ != Component::kNoSlot) guis_[component->guiSlot_] = nullptr;
-  if (dynamic_cast<Rigidbody*>(component)) --liveBodies_;
-  if (auto* camera = dynamic_cast<Camera*>(component)) std::erase(cameras_, camera);
+  if (component->kind_ == Component::Kind::Body) --liveBodies_;
+  if (component->kind_ == Component::Kind::Camera) std::erase(cameras_, static_cast<Camera*>(component));
   hasDead_ = true;
   Guarded("OnDestroy", [component] { component->OnDestroy(); });
 }
