@@ -64,9 +64,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Log::Error("Cannot put " + owner_->name() + " under its own descendant");
     return;
   }
-  const glm::vec3 worldPosition = position();
-  const glm::quat worldRotation = rotation();
-  const float worldScale = lossyScale();
+  // The place in the world before the move, read only when it is to stay: each walks up the tree.
+  glm::vec3 worldPosition(0);
+  glm::quat worldRotation(1, 0, 0, 0);
+  float worldScale = 1;
+  if (worldPositionStays) {
+    worldPosition = position();
+    worldRotation = rotation();
+    worldScale = lossyScale();
+  }
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
