@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,16 +104,24 @@ class HexCorners {
   explicit HexCorners(std::size_t count) : count_(static_cast<uint8_t>(count < kMost ? count : kMost)) {}
   HexCorners(const HexCorners&) = delete;
   HexCorners& operator=(const HexCorners&) = delete;
+  ~HexCorners() {
+    for (std::size_t k = 0; k < count_; ++k)
+      if (Built(k)) std::destroy_at(&slots_[k].vertex);
+  }
 
   std::size_t size() const { return count_; }
-  HexVertex* operator[](std::size_t k) { return Built(k) ? &slots_[k] : nullptr; }
-  const HexVertex* operator[](std::size_t k) const { return Built(k) ? &slots_[k] : nullptr; }
+  HexVertex* operator[](std::size_t k) { return Built(k) ? &slots_[k].vertex : nullptr; }
+  const HexVertex* operator[](std::size_t k) const { return Built(k) ? &slots_[k].vertex : nullptr; }
   // Corner k made afresh (unlinked) at `position`, owned by `parent`; nothing past size().
   HexVertex* Make(std::size_t k, glm::vec3 position, HexData* parent) {
     if (k >= count_) return nullptr;
-    slots_[k] = HexVertex(position, parent);
-    built_ = static_cast<uint8_t>(built_ | 1u << k);
-    return &slots_[k];
+    if (Built(k)) {
+      slots_[k].vertex = HexVertex(position, parent);
+    } else {
+      std::construct_at(&slots_[k].vertex, position, parent);
+      built_ = static_cast<uint8_t>(built_ | 1u << k);
+    }
+    return &slots_[k].vertex;
   }
 
   template <class Corners, class Pointer>
@@ -138,9 +147,16 @@ class HexCorners {
  private:
   bool Built(std::size_t k) const { return k < count_ && (built_ >> k & 1u) != 0; }
 
-  std::array<HexVertex, kMost> slots_;
+  // A slot is left unmade until its corner is: a record's corners are most of its size and are
+  // made in a later pass, so a new record writes only its first lines.
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    HexVertex vertex;
+  };
   uint8_t count_;
   uint8_t built_ = 0;
+  std::array<Slot, kMost> slots_;
 };
 
 }  // namespace tarnwick::shared::hex

@@ -315,12 +315,8 @@ void Graph::CopyLinks(const Lattice& from) {
     std::destroy_n(p, nc);
     ::operator delete(p, std::align_val_t(alignof(Center)));
   });
-  store->corners.reserve(nk);
-  store->edges.reserve(ne);
-  Corner* k = nk ? &store->corners.emplace_back() : nullptr;
-  for (size_t i = 1; i < nk; ++i) store->corners.emplace_back();
-  Edge* e = ne ? &store->edges.emplace_back() : nullptr;
-  for (size_t i = 1; i < ne; ++i) store->edges.emplace_back();
+  Corner* k = store->corners.EmplaceUnmade(nk);
+  Edge* e = store->edges.EmplaceUnmade(ne);
   const int32_t* links = from.links.data();
   auto fill = [links](auto& list, uint32_t first, uint32_t last, auto* base) {
     list.Fill(last - first,
@@ -333,9 +329,13 @@ void Graph::CopyLinks(const Lattice& from) {
   const size_t edgePieces = (ne + kPiece - 1) / kPiece;
   const std::function<void(int)> copy = [&](int piece) {
     size_t p = static_cast<size_t>(piece);
+    // A piece makes all its elements before it links any: a link list that fails to grow must
+    // leave no element unmade behind it, as the blocks destroy every one.
     if (p < centerPieces) {
-      for (size_t i = p * kPiece; i < std::min(nc, (p + 1) * kPiece); ++i) {
-        Center& dst = *new (c + i) Center;
+      const size_t first = p * kPiece, last = std::min(nc, (p + 1) * kPiece);
+      for (size_t i = first; i < last; ++i) new (c + i) Center;
+      for (size_t i = first; i < last; ++i) {
+        Center& dst = c[i];
         const uint32_t* at = &from.centerLinks[3 * i];
         dst.index = static_cast<int>(i);
         dst.point = from.centerPoints[i];
@@ -347,7 +347,9 @@ void Graph::CopyLinks(const Lattice& from) {
     }
     p -= centerPieces;
     if (p < cornerPieces) {
-      for (size_t i = p * kPiece; i < std::min(nk, (p + 1) * kPiece); ++i) {
+      const size_t first = p * kPiece, last = std::min(nk, (p + 1) * kPiece);
+      for (size_t i = first; i < last; ++i) new (k + i) Corner;
+      for (size_t i = first; i < last; ++i) {
         Corner& dst = k[i];
         const uint32_t* at = &from.cornerLinks[3 * i];
         dst.index = static_cast<int>(i);
@@ -362,7 +364,7 @@ void Graph::CopyLinks(const Lattice& from) {
     }
     p -= cornerPieces;
     for (size_t i = p * kPiece; i < std::min(ne, (p + 1) * kPiece); ++i) {
-      Edge& dst = e[i];
+      Edge& dst = *new (e + i) Edge;
       const Lattice::EdgeEnds& src = from.edges[i];
       dst.index = static_cast<int>(i);
       dst.d0 = src.d0 < 0 ? nullptr : c + src.d0;

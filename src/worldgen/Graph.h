@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -200,19 +202,43 @@ class GraphBlocks {
     }
     return blocks_.back()[used_++];
   }
-  // Room for n elements in one block, when nothing is stored yet.
-  void reserve(std::size_t n) {
-    if (!blocks_.empty() || n == 0) return;
-    size_ = n;
-    blocks_.push_back(NewBlock(size_));
-    used_ = 0;
+  // The first n elements in one block, when nothing is stored yet, left unmade: the caller makes
+  // every one of them in place (`new (first + i) T`) before the store is used or freed. A large
+  // copy makes them in pieces on several threads instead of twice, here and there.
+  T* EmplaceUnmade(std::size_t n) {
+    if (!blocks_.empty()) throw std::logic_error("GraphBlocks: unmade elements after made ones");
+    if (n == 0) return nullptr;
+    blocks_.push_back(UnmadeBlock(n));
+    size_ = used_ = n;
+    return blocks_.back().get();
   }
 
  private:
+  struct FreeBlock {
+    std::size_t n = 0;
+    void operator()(T* p) const {
+      std::destroy_n(p, n);
+      ::operator delete(p, std::align_val_t(alignof(T)));
+    }
+  };
+  using Block = std::unique_ptr<T[], FreeBlock>;
   // Each element as its own constructor leaves it, without zeroing the whole block first.
-  static std::unique_ptr<T[]> NewBlock(std::size_t n) { return std::unique_ptr<T[]>(new T[n]); }
+  static Block NewBlock(std::size_t n) {
+    T* p = Room(n);
+    try {
+      std::uninitialized_default_construct_n(p, n);
+    } catch (...) {
+      ::operator delete(p, std::align_val_t(alignof(T)));
+      throw;
+    }
+    return Block(p, FreeBlock{n});
+  }
+  static Block UnmadeBlock(std::size_t n) { return Block(Room(n), FreeBlock{n}); }
+  static T* Room(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+  }
 
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::vector<Block> blocks_;
   std::size_t size_ = 0, used_ = 0;
 };
 

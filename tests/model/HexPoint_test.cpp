@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "model/HexData.h"
 #include "model/HexPoint.h"
 
+using tarnwick::shared::hex::HexCorners;
+using tarnwick::shared::hex::HexData;
 using tarnwick::shared::hex::HexPoint;
 using tarnwick::shared::hex::HexVertex;
 
@@ -62,4 +65,44 @@ TEST(model, HexVertexEqualityAfterRounding) {
   EXPECT_TRUE(a.parents.empty());
   EXPECT_TRUE(a.connectedVertices.empty());
   EXPECT_EQ(a.nextInside, nullptr);
+}
+
+// Corners are made one by one after their record: unmade ones read as null, and a corner made again
+// keeps its address but starts unlinked.
+TEST(model, HexCornersMadeAndRemade) {
+  HexData record(0, 0, nullptr, tarnwick::shared::hex::HexTypeEnum::SevenVertices,
+                 tarnwick::shared::hex::BiomeEnum::Plain);
+  HexData* owner = &record;
+  HexCorners corners(7);
+  ASSERT_EQ(corners.size(), 7u);
+  for (const HexVertex* v : corners) EXPECT_EQ(v, nullptr);
+
+  HexVertex* first = corners.Make(2, {1.004f, 0.0f, 2.0f}, owner);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(corners[2], first);
+  EXPECT_EQ(corners[1], nullptr);
+  EXPECT_EQ(corners[3], nullptr);
+  EXPECT_EQ(first->parents.front(), owner);
+  EXPECT_FLOAT_EQ(first->position.x, 1.0f);
+  HexVertex* other = corners.Make(3, {0.0f, 0.0f, 0.0f}, owner);
+  first->connectedVertices.assign(5, other);
+  first->nextInside = first->nextOutside = other;
+
+  HexVertex* again = corners.Make(2, {5.0f, 0.0f, 0.0f}, nullptr);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(again->connectedVertices.empty());
+  EXPECT_EQ(again->nextInside, nullptr);
+  EXPECT_EQ(again->nextOutside, nullptr);
+  EXPECT_TRUE(again->parents.empty());
+  EXPECT_FLOAT_EQ(again->position.x, 5.0f);
+
+  struct Case {
+    std::size_t count, expectedSize, beyond;
+  };
+  for (const Case& c : {Case{6, 6, 6}, Case{7, 7, 7}, Case{9, 7, 8}}) {
+    HexCorners few(c.count);
+    EXPECT_EQ(few.size(), c.expectedSize) << c.count;
+    EXPECT_EQ(few.Make(c.beyond, {}, owner), nullptr) << c.count;
+    EXPECT_EQ(few[c.beyond], nullptr) << c.count;
+  }
 }
