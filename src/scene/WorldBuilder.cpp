@@ -106,6 +106,18 @@ void WorldBuilder::BuildRiverRibbon(GameObject& river, const std::vector<glm::ve
   if (auto* flow = river.GetComponent<WaterFlow>()) flow->SetEnabled(true);
 }
 
+namespace {
+// `work(t)` for every t below `threads` (at least one), each on its own thread, this one taking 0.
+template <typename Work>
+void OnThreads(size_t threads, const Work& work) {
+  std::vector<std::thread> workers;
+  workers.reserve(threads > 1 ? threads - 1 : 0);
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back([&work, t] { work(t); });
+  work(0);
+  for (std::thread& t : workers) t.join();
+}
+}  // namespace
+
 void WorldBuilder::BuildHeldRibbons() {
   holdRibbons_ = false;
   std::vector<HeldRibbon> held = std::move(heldRibbons_);
@@ -116,17 +128,9 @@ void WorldBuilder::BuildHeldRibbons() {
       if (r.settings.subdivision > 0) r.build = BuildRibbon(r.settings, r.points, &r.xRelative);
     }
   };
-  const size_t threads =
-      std::min(static_cast<size_t>(std::max(shared::hex::IslandPool::Threads(), 1)), (held.size() + 7) / 8);
-  if (threads <= 1) {
-    build(0, 1);
-  } else {
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) workers.emplace_back(build, t, threads);
-    build(0, threads);
-    for (std::thread& t : workers) t.join();
-  }
+  const size_t threads = std::max<size_t>(
+      std::min(static_cast<size_t>(std::max(shared::hex::IslandPool::Threads(), 1)), (held.size() + 7) / 8), 1);
+  OnThreads(threads, [&build, threads](size_t t) { build(t, threads); });
   // Taken in the order the rivers were laid out.
   for (HeldRibbon& r : held) {
     if (!r.river || r.river->destroyed() || !r.ribbon) continue;
@@ -301,7 +305,7 @@ void WorldBuilder::LinkRowsOnWorkers() {
   const int height = world_.worldHexHeight();
   // Each row's lakes as the scan meets them, for the drain that follows; a row is one band's.
   lakeRows_.assign(static_cast<size_t>(std::max(height, 0)), {});
-  const int bands = std::clamp(shared::hex::IslandPool::Threads(), 0, std::max(height / 16, 0));
+  const int bands = std::clamp(shared::hex::IslandPool::Threads(), 1, std::max(height / 16, 1));
   // The path finder is told once: every band bumping one shared counter per hex only fights over it.
   std::atomic<bool> changed = false;
   const auto band = [this, height, &changed](int from, int to) {
@@ -309,15 +313,10 @@ void WorldBuilder::LinkRowsOnWorkers() {
     for (int y = from; y < to; ++y) any = LinkRowQuietly(y, &lakeRows_[static_cast<size_t>(y)]) || any;
     if (any) changed.store(true, std::memory_order_relaxed);
   };
-  if (bands <= 1) {
-    band(0, height);
-  } else {
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(bands - 1));
-    for (int b = 1; b < bands; ++b) workers.emplace_back(band, height * b / bands, height * (b + 1) / bands);
-    band(0, height / bands);
-    for (std::thread& t : workers) t.join();
-  }
+  OnThreads(static_cast<size_t>(bands), [&band, height, bands](size_t b) {
+    const int i = static_cast<int>(b);
+    band(height * i / bands, height * (i + 1) / bands);
+  });
   if (changed.load()) pathfinding::HexPathFinder::TerrainChanged();
   lakesListed_ = true;
 }
